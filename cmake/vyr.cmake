@@ -1,0 +1,40 @@
+# Helpers shared by every CMakeLists of the tree.
+
+# vyr_library(NAME src...): one static library of a subsystem, with src/ on the
+# include path so that headers are named by their folder ("frame/routines.h").
+function(vyr_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+endfunction()
+
+# Test programs are listed here as they are defined, so that the plain build
+# can also run the sanitizer build's copies of them (see subbuilds.cmake).
+set_property(GLOBAL PROPERTY VYR_TEST_PROGRAMS "")
+set_property(GLOBAL PROPERTY VYR_FUZZ_TARGETS "")
+
+# vyr_test(NAME SOURCES src... LIBS lib...): one GoogleTest program; each of its
+# cases becomes a ctest test.
+function(vyr_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} vyr_test_support GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "VYR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set_property(GLOBAL APPEND PROPERTY VYR_TEST_PROGRAMS ${name})
+endfunction()
+
+# vyr_fuzzer(NAME SOURCES src... LIBS lib... SEEDS dir): a libFuzzer target of a
+# file reader. Seeds live in the source tree or are written by vyrdata at build
+# time; the smoke test runs the target for VYR_FUZZ_SECONDS over them.
+function(vyr_fuzzer name)
+  cmake_parse_arguments(F "" "SEEDS" "SOURCES;LIBS" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY VYR_FUZZ_TARGETS "${name}|${F_SEEDS}")
+  if(VYR_FUZZ)
+    add_executable(${name} ${F_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  endif()
+endfunction()

@@ -1,0 +1,3 @@
+#include "champions/registration.h"
+
+void RegisterChampionsSubsystem() {}

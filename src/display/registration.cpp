@@ -1,0 +1,3 @@
+#include "display/registration.h"
+
+void RegisterDisplaySubsystem() {}

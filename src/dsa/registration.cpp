@@ -1,0 +1,3 @@
+#include "dsa/registration.h"
+
+void RegisterDSASubsystem() {}

@@ -1,0 +1,3 @@
+#include "dungeon/registration.h"
+
+void RegisterDungeonSubsystem() {}

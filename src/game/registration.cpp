@@ -1,0 +1,3 @@
+#include "game/registration.h"
+
+void RegisterGameSubsystem() {}

@@ -1,0 +1,89 @@
+// The headless backend: no window, a virtual clock that the caller advances,
+// a script of host events, scripted answers to boxes and dialogs, and a log of
+// everything the game showed or played. Tests and batch runs use it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform::headless {
+
+const Api& GetApi();
+
+struct BoxRecord {
+  std::string text;
+  std::string caption;
+  uint32_t style = 0;
+  int answer = 0;
+};
+
+struct DialogRecord {
+  std::string caption;
+  std::string textShown;
+  bool editable = false;
+  bool accepted = false;
+};
+
+struct SoundRecord {
+  size_t size = 0;
+  bool noStop = false;
+  bool accepted = false;
+  std::vector<uint8_t> image;
+};
+
+struct Frame {
+  int width = 0, height = 0;
+  std::vector<uint16_t> pixels;  // RGB555, width * height
+};
+
+struct StatusText {
+  int x = 0, y = 0;
+  std::string text;
+  uint16_t colour = 0;
+};
+
+// Everything the backend holds. Reset() puts it back to a fresh start.
+struct State {
+  uint32_t clock = 0;         // virtual milliseconds
+  uint32_t timerStepMs = 50;  // the clock moves this much before each timer event
+  std::deque<HostEvent> script;
+  std::deque<int> boxAnswers;            // answers to message boxes, in order
+  int defaultYesNoAnswer = BOX_ANSWER_NO;
+  std::deque<std::pair<bool, std::string>> dialogAnswers;  // (OK?, text)
+  std::vector<BoxRecord> boxes;
+  std::vector<DialogRecord> dialogs;
+  std::vector<std::string> aboutBoxes;
+  std::vector<SoundRecord> sounds;
+  int soundStops = 0;
+  bool soundPlaying = false;
+  std::vector<StatusText> statusTexts;
+  Frame lastFrame;
+  uint64_t framesPresented = 0;
+  uint64_t invalidations = 0;
+  bool windowOpen = false;
+  WindowSpec window;
+  std::vector<MenuPopup> menu;
+  bool menuHidden = false;
+  bool cursorShown = true;
+  bool quitPosted = false;
+  int exitCode = 0;
+  std::string programDirectory = "./";
+  std::vector<std::string> arguments;
+  // Called before a message box returns its answer (tests use it to look at
+  // the game while the box is up).
+  void (*onBox)(const BoxRecord&) = nullptr;
+};
+
+State& Get();
+void Reset();
+
+// Script helpers.
+void QueueEvent(HostEventKind kind, int32_t a = 0, int32_t b = 0);
+void QueueTimers(int count);
+void AdvanceClock(uint32_t ms);
+
+}  // namespace platform::headless

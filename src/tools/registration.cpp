@@ -1,0 +1,3 @@
+#include "tools/registration.h"
+
+void RegisterToolsSubsystem() {}

@@ -1,0 +1,17 @@
+# Fails when code outside src/frame and src/platform includes a platform header
+# (src/main.cpp, which chooses the backend, is the one other place allowed).
+file(GLOB_RECURSE files ${SOURCE}/*.h ${SOURCE}/*.cpp)
+set(bad "")
+foreach(f IN LISTS files)
+  file(RELATIVE_PATH rel ${SOURCE} ${f})
+  if(rel MATCHES "^(frame|platform)/" OR rel STREQUAL "main.cpp")
+    continue()
+  endif()
+  file(STRINGS ${f} lines REGEX "#include \"platform/")
+  if(lines)
+    list(APPEND bad ${rel})
+  endif()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "platform headers included outside the frame: ${bad}")
+endif()
