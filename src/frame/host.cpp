@@ -1,7 +1,10 @@
 #include "frame/host.h"
 
 #include "common/game_record.h"
+#include "frame/config.h"
 #include "frame/dispatcher.h"
+#include "frame/input.h"
+#include "frame/screen_areas.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "frame/routines.h"
@@ -141,6 +144,9 @@ void ResetFrame() {
   ResetDispatcher();
   ResetSettings();
   ResetServices();
+  ResetConfig();
+  ResetKeyQueue();
+  ResetScreenAreas();
   FreePrintlineList(&printlineList);
   cursorShown = true;
   randomDrawCount = 0;

@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "common/game_record.h"
+#include "frame/input.h"
 #include "frame/messages.h"
+#include "frame/screen_areas.h"
 #include "frame/settings.h"
 
 namespace {
@@ -15,28 +17,16 @@ void DefaultShowGraphicsDebugMessage(const char* text, int32_t value) {
 }
 
 void DefaultSetPalette(const uint16_t*) {}
-int32_t DefaultLookupKeyMapping(int32_t, int32_t, int32_t) { return 0; }
-void DefaultPutKey(int32_t) {}
-void DefaultOnMouseSwitchAction(int32_t buttons, int32_t, int32_t) {
-  d.MouseSwitches = static_cast<uint16_t>(buttons);
+int32_t LookupInKeyMapTable(int32_t key, int32_t context, int32_t mode) {
+  return LookupKeyMapping(&keyMapTable, key, context, mode);
 }
 
-bool DefaultWindowToGamePoint(int32_t wx, int32_t wy, int32_t* gx, int32_t* gy) {
-  const int32_t s = displaySize > 0 ? displaySize : 1;
-  if (wx >= 0 && wy >= 0 && wx / s < 320 && wy / s < 200) {
-    *gx = wx / s;
-    *gy = wy / s;
-    return true;
-  }
-  *gx = 0;
-  *gy = 200;
-  return false;
-}
-
-bool DefaultFalse2(int32_t, int32_t) { return false; }
 void DefaultNothing() {}
-void DefaultTimeArea(int32_t* x, int32_t* y) { *x = 0; *y = 0; }
 bool DefaultFalse() { return false; }
+void DefaultQueueClick(int32_t, int32_t, int32_t) {}
+void DefaultTrace(int32_t) {}
+bool DefaultReadTextFile(const char*, std::string*) { return false; }
+int32_t DefaultAddDiscardParameters(const char*, int32_t, double, double, double) { return 0; }
 void DefaultClick(int32_t, int32_t, int32_t) {}
 void DefaultShowItemsRemaining(int32_t) {
   ShowMessageBox("The item lists are not available in this build.", "Items Remaining", MBF_OK);
@@ -45,28 +35,33 @@ void DefaultStartStop(bool) {}
 void DefaultRecordLine(const char*) {}
 
 constexpr FrameServices kDefaults = {
-    nullptr,
-    DefaultShowGraphicsDebugMessage,
-    DefaultSetPalette,
-    DefaultLookupKeyMapping,
-    DefaultPutKey,
-    DefaultOnMouseSwitchAction,
-    DefaultWindowToGamePoint,
-    DefaultFalse2,
-    DefaultFalse2,
-    DefaultNothing,
-    DefaultNothing,
-    DefaultTimeArea,
-    DefaultNothing,
-    DefaultFalse,
-    DefaultClick,
-    DefaultClick,
-    DefaultShowItemsRemaining,
-    DefaultStartStop,
-    DefaultRecordLine,
-    DefaultStartStop,
-    DefaultFalse,
-    DefaultNothing,
+    .RunVBLTask = nullptr,
+    .ShowGraphicsDebugMessage = DefaultShowGraphicsDebugMessage,
+    .SetPalette = DefaultSetPalette,
+    .LookupKeyMapping = LookupInKeyMapTable,
+    .PutKey = PutKey,
+    .OnMouseSwitchAction = OnMouseSwitchAction,
+    .WindowToGamePoint = WindowToGamePoint,
+    .IsInPortraitHandStrip = IsInPortraitHandStrip,
+    .IsOverScrollingText = IsOverScrollingText,
+    .PaintWindow = DefaultNothing,
+    .ForceFullRepaint = ForceFullRepaint,
+    .GetTimeAreaWindowPosition = GetTimeAreaWindowPosition,
+    .QueueClick = DefaultQueueClick,
+    .QueueMouseButtonUp = DefaultNothing,
+    .IsGameFrozen = DefaultFalse,
+    .PostUtilityClick = DefaultClick,
+    .PostHintClick = DefaultClick,
+    .ShowItemsRemaining = DefaultShowItemsRemaining,
+    .StartStopRecording = DefaultStartStop,
+    .RecordLine = DefaultRecordLine,
+    .StartStopPlayback = DefaultStartStop,
+    .IsPlaybackActive = DefaultFalse,
+    .EditGameInformation = DefaultNothing,
+    .ArmRecordLineQueue = DefaultNothing,
+    .TraceMouseSwitches = DefaultTrace,
+    .ReadTextFile = DefaultReadTextFile,
+    .AddDiscardParameters = DefaultAddDiscardParameters,
 };
 
 }  // namespace

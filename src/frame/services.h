@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct FrameServices {
   // Screen, graphics and sound.
@@ -16,20 +17,22 @@ struct FrameServices {
   void (*SetPalette)(const uint16_t* colours);                        // default: nothing
 
   // Key maps, key queue and stylus input.
-  int32_t (*LookupKeyMapping)(int32_t key, int32_t context, int32_t mode);  // default: no mapping (0)
-  void (*PutKey)(int32_t code);                                             // default: dropped
-  void (*OnMouseSwitchAction)(int32_t buttons, int32_t x, int32_t y);       // default: d.MouseSwitches only
+  // The defaults of this group and the next are the frame's own; tests put doubles here.
+  int32_t (*LookupKeyMapping)(int32_t key, int32_t context, int32_t mode);
+  void (*PutKey)(int32_t code);
+  void (*OnMouseSwitchAction)(int32_t buttons, int32_t x, int32_t y);       // default: the frame's own
 
   // Screen areas and painting.
   // Maps a window point to the game screen; false when it hits no area.
-  bool (*WindowToGamePoint)(int32_t wx, int32_t wy, int32_t* gx, int32_t* gy);  // default: divide by displaySize
-  bool (*IsInPortraitHandStrip)(int32_t gx, int32_t gy);                       // default: false
-  bool (*IsOverScrollingText)(int32_t gx, int32_t gy);                         // default: false
-  void (*PaintWindow)();                                                       // default: nothing
-  void (*ForceFullRepaint)();                                                  // default: nothing
-  void (*GetTimeAreaWindowPosition)(int32_t* x, int32_t* y);                   // default: (0, 0)
+  bool (*WindowToGamePoint)(int32_t wx, int32_t wy, int32_t* gx, int32_t* gy);
+  bool (*IsInPortraitHandStrip)(int32_t gx, int32_t gy);
+  bool (*IsOverScrollingText)(int32_t gx, int32_t gy);
+  void (*PaintWindow)();  // default: nothing
+  void (*ForceFullRepaint)();
+  void (*GetTimeAreaWindowPosition)(int32_t* x, int32_t* y);
 
   // Game simulation.
+  void (*QueueClick)(int32_t x, int32_t y, int32_t buttons);  // default: nothing
   void (*QueueMouseButtonUp)();  // default: nothing
   bool (*IsGameFrozen)();        // default: false
 
@@ -44,6 +47,13 @@ struct FrameServices {
   void (*StartStopPlayback)(bool start);   // default: nothing (no playback)
   bool (*IsPlaybackActive)();              // default: false
   void (*EditGameInformation)();           // default: nothing
+  void (*ArmRecordLineQueue)();            // default: nothing
+  void (*TraceMouseSwitches)(int32_t buttons);  // default: nothing (no trace file)
+
+  // Files and the discard parameters.
+  bool (*ReadTextFile)(const char* name, std::string* text);  // default: no file layer, false
+  int32_t (*AddDiscardParameters)(const char* name, int32_t count, double a, double b,
+                                  double c);  // default: accepted (0)
 };
 
 extern FrameServices services;

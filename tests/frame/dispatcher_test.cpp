@@ -196,13 +196,12 @@ TEST_F(DispatcherTest, KeyDownUsesScanThenMouseScanMaps) {
 }
 
 TEST_F(DispatcherTest, AStylusPressReachesTheGameAndBothTools) {
-  displaySize = 2;
-  Dispatch(UIM_LBUTTONDOWN, 200, 100);
+  Dispatch(UIM_LBUTTONDOWN, 100, 50);  // the start screen: window and game points agree
   EXPECT_EQ(input.switches, (std::vector<std::string>{"2 100 50"}));
   EXPECT_EQ(input.toolClicks, (std::vector<std::string>{"utility 100 50 1", "hint 100 50 1"}));
   EXPECT_EQ(lastStylusPoint.x, 100);
   EXPECT_EQ(holdTicks, 4);
-  Dispatch(UIM_LBUTTONUP, 200, 100);
+  Dispatch(UIM_LBUTTONUP, 100, 50);
   EXPECT_EQ(input.buttonUps, 1);
   EXPECT_EQ(holdWindowX, -1);
 

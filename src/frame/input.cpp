@@ -1,0 +1,75 @@
+#include "frame/input.h"
+
+#include "common/game_record.h"
+#include "frame/helpers.h"
+#include "frame/services.h"
+
+KeyMapTable keyMapTable;
+
+namespace {
+int32_t keySlots[3] = {};
+int readIndex = 0;
+int writeIndex = 0;
+}  // namespace
+
+bool AddKeyMapping(KeyMapTable* table, int32_t key, int32_t value, int32_t context, int32_t mode) {
+  auto* grown = static_cast<KeyMapping*>(
+      ReallocateMemory(table->entries, (table->count + 1) * sizeof(KeyMapping)));
+  if (!grown) return false;  // the table stays as it was
+  table->entries = grown;
+  table->entries[table->count++] = {key, value, context, mode};
+  return true;
+}
+
+int32_t LookupKeyMapping(const KeyMapTable* table, int32_t key, int32_t context, int32_t mode) {
+  for (uint32_t i = 0; i < table->count; ++i) {
+    const KeyMapping& m = table->entries[i];
+    if (m.key == key && m.context == context && m.mode == mode) return m.value;
+  }
+  return 0;
+}
+
+void FreeKeyMapTable(KeyMapTable* table) {
+  FreeMemory(table->entries);
+  table->entries = nullptr;
+  table->count = 0;
+}
+
+void PutKey(int32_t key) {
+  const int next = (writeIndex + 1) % 3;
+  if (next == readIndex) return;
+  keySlots[writeIndex] = key;
+  writeIndex = next;
+}
+
+bool IsKeyAvailable() { return readIndex != writeIndex; }
+
+int32_t GetKey() {
+  if (readIndex == writeIndex) return -1;
+  const int32_t key = keySlots[readIndex];
+  readIndex = (readIndex + 1) % 3;
+  return key;
+}
+
+void ResetKeyQueue() { readIndex = writeIndex = 0; }
+
+void OnMouseSwitchAction(int32_t buttons, int32_t x, int32_t y) {
+  if (d.mouseSwitchBusy) return;  // a call from inside itself is refused
+  d.mouseSwitchBusy = 1;
+  if (d.MouseSwitches == 0 || buttons == 0) {
+    services.TraceMouseSwitches(buttons);
+    d.MouseSwitches = static_cast<uint16_t>(buttons);
+    if (buttons != 0) {
+      if (x == -1) {
+        x = d.mouseX;
+        y = d.mouseY;
+      } else {
+        d.mouseX = static_cast<int16_t>(x);
+        d.mouseY = static_cast<int16_t>(y);
+      }
+      services.QueueClick(x, y, buttons);
+    }
+  }
+  d.mouseSwitchBusy = 0;
+}
+
