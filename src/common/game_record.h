@@ -23,6 +23,7 @@ struct GameRecord {
   uint16_t MouseSwitches;
 
   // game-state words
+  int16_t gameRunning;
   int16_t tickDue;
   int16_t vblsPerTick;
   int16_t vblCount;

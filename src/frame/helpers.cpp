@@ -182,8 +182,12 @@ void AppendTextLine(char** text, const char* line) {
 }
 
 void ShowTextList(char** text, const char* caption) {
-  if (!HasPlatform() || !*text) return;
-  std::string shown = *text;
+  if (*text) ShowTextDialog(*text, caption);
+}
+
+void ShowTextDialog(const char* text, const char* caption) {
+  if (!HasPlatform()) return;
+  std::string shown = text ? text : "";
   const int saved = SuspendUIDispatch();
   Host().TextDialog(caption ? caption : "", shown, false);
   ResumeUIDispatch(saved);

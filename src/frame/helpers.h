@@ -65,6 +65,8 @@ void FailNextAllocations(int n);
 void NewTextList(char** text);
 void AppendTextLine(char** text, const char* line);
 void ShowTextList(char** text, const char* caption = nullptr);
+// The modal text dialog: nothing of the game runs until it is closed.
+void ShowTextDialog(const char* text, const char* caption);
 void FreeTextList(char** text);
 
 // ---- text records for host calls ---------------------------------------------

@@ -7,6 +7,8 @@
 #include "frame/screen_areas.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
+#include "frame/playback.h"
+#include "frame/recording.h"
 #include "frame/routines.h"
 #include "frame/services.h"
 #include "frame/settings.h"
@@ -147,6 +149,8 @@ void ResetFrame() {
   ResetConfig();
   ResetKeyQueue();
   ResetScreenAreas();
+  ResetRecording();
+  ResetPlayback();
   FreePrintlineList(&printlineList);
   cursorShown = true;
   randomDrawCount = 0;

@@ -5,6 +5,8 @@
 #include "common/game_record.h"
 #include "frame/input.h"
 #include "frame/messages.h"
+#include "frame/playback.h"
+#include "frame/recording.h"
 #include "frame/screen_areas.h"
 #include "frame/settings.h"
 
@@ -31,8 +33,9 @@ void DefaultClick(int32_t, int32_t, int32_t) {}
 void DefaultShowItemsRemaining(int32_t) {
   ShowMessageBox("The item lists are not available in this build.", "Items Remaining", MBF_OK);
 }
-void DefaultStartStop(bool) {}
-void DefaultRecordLine(const char*) {}
+void DefaultDiscardPass(bool) {}
+void DefaultSetTraceOption(int32_t, bool) {}
+void DefaultWriteTrace(const char*) {}
 
 constexpr FrameServices kDefaults = {
     .RunVBLTask = nullptr,
@@ -53,13 +56,19 @@ constexpr FrameServices kDefaults = {
     .PostUtilityClick = DefaultClick,
     .PostHintClick = DefaultClick,
     .ShowItemsRemaining = DefaultShowItemsRemaining,
-    .StartStopRecording = DefaultStartStop,
-    .RecordLine = DefaultRecordLine,
-    .StartStopPlayback = DefaultStartStop,
-    .IsPlaybackActive = DefaultFalse,
+    .StartStopRecording = StartStopRecording,
+    .RecordLine = RecordLine,
+    .StartStopPlayback = StartStopPlayback,
+    .IsPlaybackActive = IsPlaybackActive,
     .EditGameInformation = DefaultNothing,
-    .ArmRecordLineQueue = DefaultNothing,
+    .ArmRecordLineQueue = ArmRecordLineQueue,
+    .PlaybackDiscardPass = DefaultDiscardPass,
     .TraceMouseSwitches = DefaultTrace,
+    .SetTraceOption = DefaultSetTraceOption,
+    .IsTimerTraceOn = DefaultFalse,
+    .WriteTrace = DefaultWriteTrace,
+    .HideMousePointer = DefaultTrace,
+    .ShowMousePointer = DefaultNothing,
     .ReadTextFile = DefaultReadTextFile,
     .AddDiscardParameters = DefaultAddDiscardParameters,
 };

@@ -41,14 +41,27 @@ struct FrameServices {
   void (*PostHintClick)(int32_t x, int32_t y, int32_t buttons);     // default: nothing
   void (*ShowItemsRemaining)(int32_t mode);                         // default: "not available" box
 
-  // Recording, playback and the game-information dialog.
-  void (*StartStopRecording)(bool start);  // default: nothing (no recording)
-  void (*RecordLine)(const char* line);    // default: nothing
-  void (*StartStopPlayback)(bool start);   // default: nothing (no playback)
-  bool (*IsPlaybackActive)();              // default: false
+  // Recording, playback and the game-information dialog. The defaults of
+  // the recording and playback slots are the frame's own.
+  void (*StartStopRecording)(bool start);
+  void (*RecordLine)(const char* line);
+  void (*StartStopPlayback)(bool start);
+  bool (*IsPlaybackActive)();
   void (*EditGameInformation)();           // default: nothing
-  void (*ArmRecordLineQueue)();            // default: nothing
+  void (*ArmRecordLineQueue)();
+  // A play file's discard pass: monster groups deactivated and activated
+  // again, one SmartDiscard pass; reset also clears the acting champion.
+  void (*PlaybackDiscardPass)(bool reset);  // default: nothing
+
+  // Traces.
   void (*TraceMouseSwitches)(int32_t buttons);  // default: nothing (no trace file)
+  void (*SetTraceOption)(int32_t kind, bool on);  // 0 timer, 1 AI, 2 DSA; default: nothing
+  bool (*IsTimerTraceOn)();                       // default: false
+  void (*WriteTrace)(const char* text);           // default: nothing
+
+  // The mouse pointer (screen, graphics and sound).
+  void (*HideMousePointer)(int32_t reason);  // default: nothing
+  void (*ShowMousePointer)();                // default: nothing
 
   // Files and the discard parameters.
   bool (*ReadTextFile)(const char* name, std::string* text);  // default: no file layer, false
