@@ -18,6 +18,7 @@
 #include "frame/messages.h"
 #include "frame/routines.h"
 #include "frame/vbl.h"
+#include "frame/window.h"
 #include "platform/headless.h"
 #include "startup.h"
 
@@ -77,15 +78,10 @@ int main(int argc, char** argv) {
   namespace hl = platform::headless;
   hl::Reset();
   hl::Get().arguments = rest;
-  UsePlatform(&hl::GetApi());
   ConstructGameRecord();
   RegisterSubsystems();
-  InitPacingTables();
-
-  Host().OpenWindow({"vyr", 0, 0, 240, 320, false});
-  hl::QueueEvent(platform::HostEventKind::Create);
   hl::QueueTimers(seconds * 20);
-  int code = RunMessageLoop();
+  int code = RunProgram(&hl::GetApi());
   if (FatalErrorPending() && code == 0) code = 1;  // a fatal error is a failed run
 
   std::printf("vyr: no window yet, so the game ran headless on a virtual clock.\n");

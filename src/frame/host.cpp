@@ -13,31 +13,12 @@
 #include "frame/services.h"
 #include "frame/settings.h"
 #include "frame/vbl.h"
+#include "frame/window.h"
 #include "platform/platform.h"
 
 namespace {
 const platform::Api* api = nullptr;
 bool quitPosted = false;
-
-// Menu and accelerator command ids.
-enum MenuCommand : int32_t {
-  IDM_CLOSE = 1,  // Ctrl+Q
-  IDM_ABOUT = 40003,
-  IDM_EXIT = 40014,
-  IDM_RECORD = 40011,
-  IDM_PLAYBACK = 40015,
-  IDM_QKRULES = 40016,
-  IDM_QUICKPLAY = 40017,
-  IDM_VOLUME_FIRST = 40021,
-  IDM_VOLUME_LAST = 40025,
-  IDM_GAMEINFO = 40026,
-  IDM_SPEED_FIRST = 40030,
-  IDM_SPEED_LAST = 40036,
-  IDM_PLAYERCLOCK = 40037,
-  IDM_EXTRATICKS = 40038,
-  IDM_ITEMSREMAINING = 40039,
-  IDM_NONVYRITEMS = 40040,
-};
 
 bool Dispatch(uint32_t kind, uint32_t p1 = 0, int32_t p2 = 0) {
   UIMessage m;
@@ -49,43 +30,6 @@ bool Dispatch(uint32_t kind, uint32_t p1 = 0, int32_t p2 = 0) {
     return false;
   }
   return true;
-}
-
-bool OnMenuCommand(int32_t id) {
-  if (id >= IDM_VOLUME_FIRST && id <= IDM_VOLUME_LAST)
-    return Dispatch(UIM_COMMAND, UIC_VOLUME, id - IDM_VOLUME_FIRST);
-  if (id >= IDM_SPEED_FIRST && id <= IDM_SPEED_LAST)
-    return Dispatch(UIM_COMMAND, UIC_SPEED, id - IDM_SPEED_FIRST);
-  switch (id) {
-    case IDM_CLOSE:
-    case IDM_EXIT:
-      PostQuitMessage(0);
-      return false;
-    case IDM_ABOUT:
-      Host().AboutBox("vyr\nA real-time dungeon role-playing game.");
-      return true;
-    case IDM_RECORD:
-      return Dispatch(UIM_COMMAND, UIC_RECORD, recordRequested ? 0 : 1);
-    case IDM_PLAYBACK:
-      return Dispatch(UIM_COMMAND, UIC_PLAYBACK, services.IsPlaybackActive() ? 0 : 1);
-    case IDM_QKRULES:
-      return Dispatch(UIM_COMMAND, UIC_QKRULES);
-    case IDM_QUICKPLAY:
-      if (!services.IsPlaybackActive()) return true;
-      return Dispatch(UIM_COMMAND, UIC_QUICKPLAY, quickPlay != 0 ? 0 : 1);
-    case IDM_GAMEINFO:
-      return Dispatch(UIM_GAMEINFO);
-    case IDM_PLAYERCLOCK:
-      return Dispatch(UIM_COMMAND, UIC_PLAYERCLOCK);
-    case IDM_EXTRATICKS:
-      return Dispatch(UIM_COMMAND, UIC_EXTRATICKS);
-    case IDM_ITEMSREMAINING:
-      return Dispatch(UIM_COMMAND, UIC_ITEMSREMAINING);
-    case IDM_NONVYRITEMS:
-      return Dispatch(UIM_COMMAND, UIC_NONVYRITEMS);
-    default:
-      return true;
-  }
 }
 }  // namespace
 
@@ -121,6 +65,12 @@ bool WindowProcedure(const platform::HostEvent& e) {
     case K::RButtonDown: return Dispatch(UIM_RBUTTONDOWN, a, e.b);
     case K::RButtonUp: return Dispatch(UIM_RBUTTONUP, a, e.b);
     case K::Command: return OnMenuCommand(e.a);
+    case K::InitMenu:
+      Host().SetMenu(BuildMenu(), hideMenu);
+      return true;
+    case K::MouseMove:
+      OnMouseMove(e.a, e.b);
+      return true;
     case K::Paint: return Dispatch(UIM_PAINT);
     case K::EraseBackground: return Dispatch(UIM_ERASEBKGND);
     case K::Close:
@@ -157,5 +107,7 @@ void ResetFrame() {
   secondarySeed = 12345;
   redrawRequestCount = 0;
   FailNextAllocations(0);
+  gameInformationText.clear();
+  inPlay = 0;
   ConstructGameRecord();
 }

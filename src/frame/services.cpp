@@ -9,6 +9,7 @@
 #include "frame/recording.h"
 #include "frame/screen_areas.h"
 #include "frame/settings.h"
+#include "frame/window.h"
 
 namespace {
 
@@ -60,7 +61,9 @@ constexpr FrameServices kDefaults = {
     .RecordLine = RecordLine,
     .StartStopPlayback = StartStopPlayback,
     .IsPlaybackActive = IsPlaybackActive,
-    .EditGameInformation = DefaultNothing,
+    .EditGameInformation = EditGameInformation,
+    .GameInformationChanged = DefaultNothing,
+    .AreItemListsAvailable = DefaultFalse,
     .ArmRecordLineQueue = ArmRecordLineQueue,
     .PlaybackDiscardPass = DefaultDiscardPass,
     .TraceMouseSwitches = DefaultTrace,

@@ -47,7 +47,9 @@ struct FrameServices {
   void (*RecordLine)(const char* line);
   void (*StartStopPlayback)(bool start);
   bool (*IsPlaybackActive)();
-  void (*EditGameInformation)();           // default: nothing
+  void (*EditGameInformation)();           // default: the frame's own
+  void (*GameInformationChanged)();        // the text was edited; default: nothing
+  bool (*AreItemListsAvailable)();         // a full dungeon is loaded, not enciphered; default: false
   void (*ArmRecordLineQueue)();
   // A play file's discard pass: monster groups deactivated and activated
   // again, one SmartDiscard pass; reset also clears the acting champion.

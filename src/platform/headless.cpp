@@ -5,9 +5,12 @@ namespace {
 
 State state;
 
+// A new window is created first of all, as a real window's creation message
+// comes before any other.
 bool OpenWindow(const WindowSpec& spec) {
   state.window = spec;
   state.windowOpen = true;
+  state.script.push_front({HostEventKind::Create, 0, 0});
   return true;
 }
 
@@ -36,6 +39,8 @@ void SetMenu(const std::vector<MenuPopup>& popups, bool hidden) {
   state.menu = popups;
   state.menuHidden = hidden;
 }
+
+bool ClaimSingleInstance(const std::string&) { return !state.otherInstanceRunning; }
 
 uint32_t TickCount() { return state.clock; }
 
@@ -104,10 +109,26 @@ std::string ProgramDirectory() { return state.programDirectory; }
 std::vector<std::string> Arguments() { return state.arguments; }
 
 const Api api = {
-    "headless",   OpenWindow,   CloseWindow,    GetEvent,       PostQuit,
-    ExitCode,     InvalidateWindow, ShowCursor, SetMenu,        TickCount,
-    PresentPicture, DrawStatusText, MessageBox, TextDialog,     AboutBox,
-    PlayWave,     StopSound,    ProgramDirectory, Arguments,
+    .name = "headless",
+    .OpenWindow = OpenWindow,
+    .CloseWindow = CloseWindow,
+    .GetEvent = GetEvent,
+    .PostQuit = PostQuit,
+    .ExitCode = ExitCode,
+    .InvalidateWindow = InvalidateWindow,
+    .ShowCursor = ShowCursor,
+    .SetMenu = SetMenu,
+    .ClaimSingleInstance = ClaimSingleInstance,
+    .TickCount = TickCount,
+    .PresentPicture = PresentPicture,
+    .DrawStatusText = DrawStatusText,
+    .MessageBox = MessageBox,
+    .TextDialog = TextDialog,
+    .AboutBox = AboutBox,
+    .PlayWave = PlayWave,
+    .StopSound = StopSound,
+    .ProgramDirectory = ProgramDirectory,
+    .Arguments = Arguments,
 };
 
 }  // namespace

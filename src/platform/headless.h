@@ -68,6 +68,7 @@ struct State {
   WindowSpec window;
   std::vector<MenuPopup> menu;
   bool menuHidden = false;
+  bool otherInstanceRunning = false;
   bool cursorShown = true;
   bool quitPosted = false;
   int exitCode = 0;

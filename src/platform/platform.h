@@ -30,6 +30,8 @@ enum class HostEventKind : uint32_t {
   RButtonDown,
   RButtonUp,
   Command,          // a = menu or accelerator command id
+  InitMenu,         // a menu popup is about to open: a = its menu-bar command id
+  MouseMove,        // a, b = signed window point
   Paint,            // the window needs painting
   EraseBackground,  // the window was exposed: erase, then paint
   Close,            // the user closed the window
@@ -86,6 +88,9 @@ struct Api {
   void (*InvalidateWindow)(bool erase);
   void (*ShowCursor)(bool shown);
   void (*SetMenu)(const std::vector<MenuPopup>& popups, bool hidden);
+  // One instance of the program at a time: false when another runs (it has
+  // been brought to the front, and this one should end).
+  bool (*ClaimSingleInstance)(const std::string& title);
 
   // Time: milliseconds since an arbitrary start, wrapping at 2^32.
   uint32_t (*TickCount)();
