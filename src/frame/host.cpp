@@ -20,7 +20,9 @@ namespace {
 const platform::Api* api = nullptr;
 bool quitPosted = false;
 
-bool Dispatch(uint32_t kind, uint32_t p1 = 0, int32_t p2 = 0) {
+}  // namespace
+
+bool DispatchFromHost(uint32_t kind, uint32_t p1, int32_t p2) {
   UIMessage m;
   m.kind = kind;
   m.p1 = p1;
@@ -31,6 +33,9 @@ bool Dispatch(uint32_t kind, uint32_t p1 = 0, int32_t p2 = 0) {
   }
   return true;
 }
+
+namespace {
+bool Dispatch(uint32_t kind, uint32_t p1 = 0, int32_t p2 = 0) { return DispatchFromHost(kind, p1, p2); }
 }  // namespace
 
 void UsePlatform(const platform::Api* a) { api = a; }

@@ -21,6 +21,10 @@ void PostQuitMessage(int exitCode);
 bool QuitPosted();
 uint32_t GetTickCount();
 
+// Dispatches one UI message; on a quit result the quit is posted and the
+// result is false.
+bool DispatchFromHost(uint32_t kind, uint32_t p1 = 0, int32_t p2 = 0);
+
 // Turns one host event into a UI message and dispatches it; returns false
 // when the dispatcher asked to quit (the quit has then been posted).
 bool WindowProcedure(const platform::HostEvent& e);

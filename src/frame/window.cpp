@@ -17,17 +17,7 @@ int32_t inPlay = 0;
 
 namespace {
 
-bool Dispatch(uint32_t kind, uint32_t p1 = 0, int32_t p2 = 0) {
-  UIMessage m;
-  m.kind = kind;
-  m.p1 = p1;
-  m.p2 = p2;
-  if (DispatchUIMessage(m) != 1) {
-    PostQuitMessage(0);
-    return false;
-  }
-  return true;
-}
+bool Dispatch(uint32_t kind, uint32_t p1 = 0, int32_t p2 = 0) { return DispatchFromHost(kind, p1, p2); }
 
 platform::MenuItem Item(int id, const char* text, bool checked = false, bool enabled = true,
                         bool separatorBefore = false) {
