@@ -583,8 +583,10 @@ bool LoadTimerQueue(TimerQueue* q, const SavedTimerFields& fields, const uint8_t
     return false;
   }
   // Records beyond the saved capacity stay free.
-  std::memset(q->timers, 0, q->capacity * sizeof(TimerRecord));
-  std::memset(q->timerIndex, 0, q->capacity * sizeof(uint16_t));
+  if (q->capacity) {
+    std::memset(q->timers, 0, q->capacity * sizeof(TimerRecord));
+    std::memset(q->timerIndex, 0, q->capacity * sizeof(uint16_t));
+  }
   if (needRecords) std::memcpy(q->timers, records, needRecords);
   if (!wideTimers) {
     const uint16_t saved = q->capacity;
