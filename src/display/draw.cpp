@@ -135,14 +135,14 @@ void FillRectangle(uint8_t* bitmap, const void* rect, uint16_t colour, int16_t s
 
 bool ScaleBitmap(const uint8_t* source, uint8_t* destination, int16_t sourceWidth,
                  int16_t sourceHeight, int16_t destinationWidth, int16_t destinationHeight,
-                 const int8_t* colourMap) {
+                 const uint8_t* colourMap) {
   const int32_t sw = sourceWidth, sh = sourceHeight;
   const int32_t dw = destinationWidth, dh = destinationHeight;
   if (dw <= 0 || dh <= 0 || dw > sw || dh > sh || sw >= 64 * dw || sh >= 64 * dh) return false;
   const uint64_t hx = static_cast<uint64_t>(1024 * sw / dw) & 0xFFFF;
   const uint64_t hy = static_cast<uint64_t>(1024 * sh / dh) & 0xFFFF;
   const int32_t sstride = PlanarStride(sw), dstride = PlanarStride(dw);
-  int8_t mapped[16];
+  int8_t mapped[16];  // the colour each source colour becomes, -1 when the entry is bad
   for (int k = 0; k < 16; ++k) {
     const int v = colourMap[k] / 10;
     mapped[k] = static_cast<int8_t>(v >= 0 && v <= 15 ? v : -1);

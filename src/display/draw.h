@@ -19,13 +19,13 @@ void BlitBitmap(const uint8_t* source, uint8_t* destination, const void* rect, i
 // Colour in bits 0-3; bit 15 paints only the pixels whose x + y is odd.
 void FillRectangle(uint8_t* bitmap, const void* rect, uint16_t colour, int16_t stride);
 
-// Shrinks (or keeps the size of) a picture through a colour map of 16 signed
-// bytes (entry k is ten times the colour that k becomes). Strides are those
+// Shrinks (or keeps the size of) a picture through a colour map of 16 bytes
+// (entry k is ten times the colour that k becomes, 0 to 159). Strides are those
 // of the widths. Sizes that grow, are zero or shrink 64 times or more are
 // refused (false, nothing drawn).
 bool ScaleBitmap(const uint8_t* source, uint8_t* destination, int16_t sourceWidth,
                  int16_t sourceHeight, int16_t destinationWidth, int16_t destinationHeight,
-                 const int8_t* colourMap);
+                 const uint8_t* colourMap);
 
 // Fills the caller's work buffer with pattern groups taken cyclically from
 // the start index and blits it into the rectangle. Mode: low byte 0xFF opaque;
