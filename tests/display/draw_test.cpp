@@ -303,7 +303,7 @@ TEST_F(TextTest, LimitsColoursAndRowsAboveTheBitmap) {
   EXPECT_EQ(std::vector<uint8_t>(b, b + sizeof b), want);
   for (int i = 3 * 80; i < 6 * 80; ++i) EXPECT_EQ(b[i], 0x11) << i;
   EXPECT_FALSE(FatalErrorPending());
-  DrawText(b, 80, 0, 5, 16, 2, "A", 999, 0);
+  DrawText(b, 80, 0, 4, 16, 2, "A", 999, 0);
   EXPECT_NE(LastBox().find("0x001756"), std::string::npos);
 }
 
