@@ -27,6 +27,28 @@ struct GameRecord {
   int16_t tickDue;
   int16_t vblsPerTick;
   int16_t vblCount;
+
+  // display fields
+  // game memory pool
+  int32_t poolValue;
+  uint8_t* poolStart;
+  uint8_t* poolMark1;
+  uint8_t* poolMark2;
+  int32_t poolBytesFree;
+  // pool ends
+  uint8_t* poolTop;
+  uint8_t* poolEnd;
+  // graphics cache: the slot array holds 1275 block pointers; the two
+  // expanded-graphic tables hold 730 little-endian 16-bit entries each
+  uint8_t* cacheSlots;
+  uint8_t* expandedSizes;
+  uint8_t* expandedSlots;
+  // name tables
+  uint8_t* font;
+  // display buffers
+  uint8_t* screen;
+  // drawing mode: rectangles are read as four bytes while it is non-zero
+  int16_t byteRects;
 };
 
 extern GameRecord d;

@@ -1,3 +1,11 @@
 #include "display/registration.h"
 
-void RegisterDisplaySubsystem() {}
+#include "display/planar.h"
+#include "display/seams.h"
+#include "frame/routines.h"
+#include "frame/services.h"
+
+void RegisterDisplaySubsystem() {
+  RegisterRoutine(RID_FadePalette, FadePalette);
+  services.SetPalette = SetStandardPalette;
+}

@@ -1,0 +1,61 @@
+#include "builder/png_writer.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "builder/picture_encoder.h"
+
+namespace builder {
+
+namespace {
+
+// 3-bit channel to 8 bits: c * 36 | c >> 1 (0 to 255).
+uint8_t Widen(int c) { return static_cast<uint8_t>(c * 36 | c >> 1); }
+
+}  // namespace
+
+bool WritePlanarPng(const char* path, const uint8_t* bitmap, int32_t width, int32_t height,
+                    int32_t stride, const uint16_t* palette) {
+  if (!path || !bitmap || !palette || width <= 0 || height <= 0) return false;
+  std::FILE* f = std::fopen(path, "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    std::fclose(f);
+    std::remove(path);
+    return false;
+  }
+  std::vector<png_byte> row(static_cast<size_t>(width));
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    std::remove(path);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_color colours[16];
+  for (int i = 0; i < 16; ++i) {
+    colours[i].red = Widen(palette[i] >> 8 & 7);
+    colours[i].green = Widen(palette[i] >> 4 & 7);
+    colours[i].blue = Widen(palette[i] & 7);
+  }
+  png_set_PLTE(png, info, colours, 16);
+  png_write_info(png, info);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x)
+      row[static_cast<size_t>(x)] = static_cast<png_byte>(PlanarPixel(bitmap, stride, x, y));
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+}  // namespace builder

@@ -1,0 +1,25 @@
+// Services that the screen code calls and that later work provides: each slot
+// is filled by an explicit call at start-up by the code that builds it, and
+// tests put doubles in them.
+#pragma once
+
+#include <cstdint>
+
+struct DisplaySeams {
+  // Copies object icon `icon` as a 16 x 16 bitmap (8 bytes a row) into `bitmap`.
+  // Default: diagnostic failure (the champions code provides it).
+  void (*ExtractObjectIcon)(int16_t icon, uint8_t* bitmap);
+  // Frees every cached graphic, the cache slot array and everything hung on
+  // the graphics file. Default: frees the cache blocks and the slot array.
+  void (*ReleaseAllGraphics)();
+  // The buffers that the game tables take just before the graphics area is
+  // reserved. Default: nothing.
+  void (*AllocateSecondGraphicBuffers)();
+};
+
+extern DisplaySeams displaySeams;
+
+void ResetDisplaySeams();
+
+// The default release: every block of the cache slot array, then the array.
+void FreeGraphicCache();
