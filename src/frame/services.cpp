@@ -43,6 +43,8 @@ void DefaultShowItemsRemaining(int32_t) {
 }
 void DefaultStartStop(bool) {}
 void DefaultRecordLine(const char*) {}
+uint8_t* DefaultGetLogicalScreen() { return nullptr; }
+void DefaultHideMousePointer(int32_t) {}
 
 constexpr FrameServices kDefaults = {
     nullptr,
@@ -66,6 +68,10 @@ constexpr FrameServices kDefaults = {
     DefaultRecordLine,
     DefaultStartStop,
     DefaultFalse,
+    DefaultNothing,
+    DefaultGetLogicalScreen,
+    DefaultNothing,
+    DefaultHideMousePointer,
     DefaultNothing,
 };
 

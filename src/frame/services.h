@@ -44,6 +44,13 @@ struct FrameServices {
   void (*StartStopPlayback)(bool start);   // default: nothing (no playback)
   bool (*IsPlaybackActive)();              // default: false
   void (*EditGameInformation)();           // default: nothing
+
+  // Steps of ResetGameRecord that belong to the graphics, the command queue
+  // and the painter.
+  uint8_t* (*GetLogicalScreen)();       // default: null (no screen yet)
+  void (*SetClickZoneListPointers)();   // default: nothing
+  void (*HideMousePointer)(int32_t reason);  // default: nothing
+  void (*BuildColourChannelTables)();   // default: nothing
 };
 
 extern FrameServices services;
