@@ -37,6 +37,7 @@ void DefaultShowItemsRemaining(int32_t) {
 void DefaultDiscardPass(bool) {}
 void DefaultSetTraceOption(int32_t, bool) {}
 void DefaultWriteTrace(const char*) {}
+uint8_t* DefaultGetLogicalScreen() { return nullptr; }
 
 constexpr FrameServices kDefaults = {
     .RunVBLTask = nullptr,
@@ -74,6 +75,9 @@ constexpr FrameServices kDefaults = {
     .ShowMousePointer = DefaultNothing,
     .ReadTextFile = DefaultReadTextFile,
     .AddDiscardParameters = DefaultAddDiscardParameters,
+    .GetLogicalScreen = DefaultGetLogicalScreen,
+    .SetClickZoneListPointers = DefaultNothing,
+    .BuildColourChannelTables = DefaultNothing,
 };
 
 }  // namespace

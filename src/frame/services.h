@@ -69,6 +69,12 @@ struct FrameServices {
   bool (*ReadTextFile)(const char* name, std::string* text);  // default: no file layer, false
   int32_t (*AddDiscardParameters)(const char* name, int32_t count, double a, double b,
                                   double c);  // default: accepted (0)
+
+  // Steps of ResetGameRecord that belong to the graphics, the command queue
+  // and the painter.
+  uint8_t* (*GetLogicalScreen)();       // default: null (no screen yet)
+  void (*SetClickZoneListPointers)();   // default: nothing
+  void (*BuildColourChannelTables)();   // default: nothing
 };
 
 extern FrameServices services;

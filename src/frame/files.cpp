@@ -1,0 +1,440 @@
+#include "frame/files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+#include "frame/messages.h"
+#include "frame/trace.h"
+
+FileTable fileTable;
+std::string defaultDirectory;
+std::string secondDirectory;
+std::string programDirectory;
+FileFaults fileFaults;
+
+namespace {
+
+// The built-in default of the cipher key setting.
+constexpr uint8_t kDefaultCipherKey[kFileCipherKeyLength] = {0x56, 0x79, 0x72, 0x2d, 0x68, 0x69, 0x64, 0x65};
+
+}  // namespace
+
+uint8_t fileCipherKey[kFileCipherKeyLength] = {0x56, 0x79, 0x72, 0x2d, 0x68, 0x69, 0x64, 0x65};
+
+namespace {
+
+std::string Slashed(const char* text) {
+  std::string s = text ? text : "";
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
+std::string AsDirectory(const char* text) {
+  std::string s = Slashed(text);
+  if (!s.empty() && s.back() != '/') s += '/';
+  return s;
+}
+
+// The parent of a directory that ends in '/'.
+std::string ParentDirectory(const std::string& dir) {
+  if (dir.empty()) return dir;
+  std::string s = dir;
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  if (s == "/") return s;
+  const size_t cut = s.rfind('/');
+  if (cut == std::string::npos) return "./";
+  return s.substr(0, cut + 1);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// The entry of directory dir (ending in '/', or empty for the current one)
+// that matches name regardless of case: the exact name when it exists, else
+// the first match in byte order. Empty when none.
+std::string MatchInDirectory(const std::string& dir, const std::string& name) {
+  if (name == "." || name == ".." || Exists(dir + name)) return name;
+  DIR* dp = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!dp) return std::string();
+  std::string best;
+  while (dirent* e = ::readdir(dp)) {
+    if (::strcasecmp(e->d_name, name.c_str()) == 0 && (best.empty() || best > e->d_name)) best = e->d_name;
+  }
+  ::closedir(dp);
+  return best;
+}
+
+std::vector<std::string> Components(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i < path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    if (j > i) parts.push_back(path.substr(i, j - i));
+    i = j + 1;
+  }
+  return parts;
+}
+
+// The path to create: the directories matched regardless of case, and an
+// existing file of the same name regardless of case taken over.
+std::string PathForCreate(const std::string& path) {
+  const size_t cut = path.rfind('/');
+  std::string dir = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+  const std::string leaf = cut == std::string::npos ? path : path.substr(cut + 1);
+  if (!dir.empty() && dir != "/") {
+    const std::string found = FindExistingPath(dir.substr(0, dir.size() - 1));
+    if (!found.empty()) dir = found + "/";
+  }
+  const std::string match = MatchInDirectory(dir, leaf);
+  return dir + (match.empty() ? leaf : match);
+}
+
+bool ReadsExisting(const char* mode) { return mode && mode[0] == 'r'; }
+
+FileEntry* EntryOf(int handle) {
+  if (handle < kFirstHandle || handle > kLastHandle) return nullptr;
+  FileEntry* e = &fileTable.entries[handle];
+  return e->stream ? e : nullptr;
+}
+
+void FreeEntry(FileEntry& e) {
+  e.stream = nullptr;
+  e.enciphered = false;
+  e.owner = FILE_OWNER_GAME;
+  e.cipherKey = 0;
+  e.name.clear();
+}
+
+// The lowest free entry; "Too many files open" and -1 when there is none.
+int TakeFreeEntry() {
+  for (int h = kFirstHandle; h <= kLastHandle; ++h)
+    if (!fileTable.entries[h].stream) return h;
+  SystemError(141, nullptr);
+  return -1;
+}
+
+bool InjectedFailure(int& count) {
+  if (count <= 0) return false;
+  --count;
+  return true;
+}
+
+FILE* OpenCandidate(const std::string& candidate, const char* mode, std::string* opened) {
+  const std::string path = ReadsExisting(mode) ? FindExistingPath(candidate) : PathForCreate(candidate);
+  if (path.empty()) return nullptr;
+  FILE* f = OpenStream(path.c_str(), mode);
+  if (f) *opened = path;
+  return f;
+}
+
+int Install(int handle, FILE* f, const std::string& path, FileOwner owner) {
+  FileEntry& e = fileTable.entries[handle];
+  FreeEntry(e);
+  e.stream = f;
+  e.owner = owner;
+  e.name = path;
+  return handle;
+}
+
+uint64_t Mix64(uint64_t z) {
+  z += 0x9e3779b97f4a7c15ull;
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  return z ^ (z >> 31);
+}
+
+void ApplyCipher(uint64_t key, uint64_t position, uint8_t* bytes, size_t n) {
+  for (size_t i = 0; i < n; ++i) bytes[i] ^= CipherByte(key, position + i);
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+// ---- directories and names ---------------------------------------------------------
+
+void SetDefaultDirectory(const char* directory) {
+  defaultDirectory = AsDirectory(directory);
+  secondDirectory = ParentDirectory(defaultDirectory);
+}
+
+void SetProgramDirectory(const char* directory) { programDirectory = AsDirectory(directory); }
+
+void SetProgramDirectoryFromPath(const char* programPath) {
+  const std::string s = Slashed(programPath);
+  const size_t cut = s.rfind('/');
+  programDirectory = cut == std::string::npos ? std::string("./") : s.substr(0, cut + 1);
+}
+
+SearchPaths BuildSearchPaths(const char* name) {
+  SearchPaths p;
+  const std::string n = Slashed(name);
+  if (n.empty()) return p;
+  if (n[0] == '/') {
+    p.candidates[0] = n;
+    return p;
+  }
+  const std::string* dirs[3] = {&defaultDirectory, &secondDirectory, &programDirectory};
+  for (int i = 0; i < 3; ++i)
+    if (!dirs[i]->empty()) p.candidates[i] = *dirs[i] + n;
+  return p;
+}
+
+std::string FindExistingPath(const std::string& path) {
+  if (path.empty()) return path;
+  std::string out = path[0] == '/' ? "/" : "";
+  const std::vector<std::string> parts = Components(path);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string match = MatchInDirectory(out, parts[i]);
+    if (match.empty()) return std::string();
+    out += match;
+    if (i + 1 < parts.size()) out += '/';
+  }
+  return Exists(out) ? out : std::string();
+}
+
+FILE* OpenStream(const char* path, const char* mode) { return std::fopen(path, mode); }
+
+// ---- opening and closing -------------------------------------------------------------
+
+int OpenFile(const char* name, const char* mode, FileOwner owner) {
+  const int handle = TakeFreeEntry();
+  if (handle < 0) return -1;
+  if (InjectedFailure(fileFaults.failOpens)) return -1;
+  SearchPaths p = BuildSearchPaths(name);
+  for (const std::string& c : p.candidates) {
+    if (c.empty()) continue;
+    if (FILE* f = OpenCandidate(c, mode, &p.openedName)) {
+      Install(handle, f, p.openedName, owner);
+      if (timerTrace) {
+        if (FILE* t = GetFileStream(traceFile)) std::fprintf(t, "Opened %s\n", p.openedName.c_str());
+      }
+      return handle;
+    }
+  }
+  return -1;
+}
+
+int CreateFile(const char* name, const char* mode, bool mustSucceed, FileOwner owner) {
+  const int handle = TakeFreeEntry();
+  if (handle < 0) return -1;
+  const SearchPaths p = BuildSearchPaths(name);
+  FILE* f = nullptr;
+  std::string opened;
+  const bool injected = InjectedFailure(fileFaults.failOpens);
+  for (const std::string& c : p.candidates) {
+    if (c.empty()) continue;
+    if (!injected) f = OpenCandidate(c, mode, &opened);
+    break;  // only the first known place
+  }
+  if (!f) {
+    if (mustSucceed) {
+      char text[300];
+      std::snprintf(text, sizeof text, "Cannot create %s", name ? name : "");
+      SystemError(0, text);
+    }
+    return -1;
+  }
+  return Install(handle, f, opened, owner);
+}
+
+int CloseFile(int handle) {
+  FileEntry* e = EntryOf(handle);
+  if (!e) return -1;
+  const int result = std::fclose(e->stream);
+  FreeEntry(*e);
+  if (InjectedFailure(fileFaults.failCloses)) return -1;
+  return result == 0 ? 0 : -1;
+}
+
+void SetFileOwner(int handle, FileOwner owner) {
+  if (FileEntry* e = EntryOf(handle)) e->owner = owner;
+}
+
+void CloseAllFiles() {
+  for (int h = kFirstHandle; h <= kLastHandle; ++h) {
+    FileEntry* e = EntryOf(h);
+    if (e && e->owner == FILE_OWNER_GAME) CloseFile(h);
+  }
+}
+
+void CloseEveryFile() {
+  for (int h = kLastHandle; h >= kFirstHandle; --h)
+    if (EntryOf(h)) CloseFile(h);
+}
+
+// ---- reading and writing ---------------------------------------------------------------
+
+int32_t ReadFile(int handle, int32_t n, void* buffer) {
+  FileEntry* e = EntryOf(handle);
+  if (!e || n < 0 || (n > 0 && !buffer)) return -1;
+  const long position = std::ftell(e->stream);
+  if (e->enciphered && position < 0) return -1;
+  int32_t want = n;
+  if (InjectedFailure(fileFaults.shortReads)) want = n / 2;
+  const size_t got = std::fread(buffer, 1, static_cast<size_t>(want), e->stream);
+  if (e->enciphered) ApplyCipher(e->cipherKey, static_cast<uint64_t>(position), static_cast<uint8_t*>(buffer), got);
+  return static_cast<int32_t>(got);
+}
+
+int32_t WriteFile(int handle, int32_t n, const void* data) {
+  FileEntry* e = EntryOf(handle);
+  if (!e || n < 0 || (n > 0 && !data)) return -1;
+  if (InjectedFailure(fileFaults.failWrites)) return -1;
+  if (!e->enciphered) {
+    const size_t put = std::fwrite(data, 1, static_cast<size_t>(n), e->stream);
+    return put == 0 && n > 0 ? -1 : static_cast<int32_t>(put);
+  }
+  const long start = std::ftell(e->stream);
+  if (start < 0) return -1;
+  // Encipher a copy, a piece at a time: the caller's bytes stay as they are.
+  const uint8_t* source = static_cast<const uint8_t*>(data);
+  uint8_t piece[4096];
+  int32_t done = 0;
+  while (done < n) {
+    const size_t len = std::min<size_t>(sizeof piece, static_cast<size_t>(n - done));
+    std::memcpy(piece, source + done, len);
+    ApplyCipher(e->cipherKey, static_cast<uint64_t>(start) + static_cast<uint64_t>(done), piece, len);
+    const size_t put = std::fwrite(piece, 1, len, e->stream);
+    done += static_cast<int32_t>(put);
+    if (put < len) break;
+  }
+  return done == 0 && n > 0 ? -1 : done;
+}
+
+int64_t SeekFile(int64_t offset, int handle, int whence) {
+  FileEntry* e = EntryOf(handle);
+  if (!e) return -1;
+  int origin = SEEK_SET;
+  switch (whence) {
+    case FILE_SEEK_SET: origin = SEEK_SET; break;
+    case FILE_SEEK_CUR: origin = SEEK_CUR; break;
+    case FILE_SEEK_END: origin = SEEK_END; break;
+    default: return -1;
+  }
+  if (::fseeko(e->stream, static_cast<off_t>(offset), origin) != 0) return -1;
+  return static_cast<int64_t>(::ftello(e->stream));
+}
+
+int64_t TellFile(int handle) {
+  FileEntry* e = EntryOf(handle);
+  return e ? static_cast<int64_t>(::ftello(e->stream)) : -1;
+}
+
+char* ReadFileLine(char* buffer, int size, int handle) {
+  FileEntry* e = EntryOf(handle);
+  if (!e || !buffer || size <= 0) return nullptr;
+  return std::fgets(buffer, size, e->stream);
+}
+
+FILE* GetFileStream(int handle) {
+  FileEntry* e = EntryOf(handle);
+  return e ? e->stream : nullptr;
+}
+
+const char* GetFileName(int handle) {
+  FileEntry* e = EntryOf(handle);
+  return e ? e->name.c_str() : nullptr;
+}
+
+bool IsFileOpen(int handle) { return EntryOf(handle) != nullptr; }
+
+uint64_t GetOpenFileTime(int handle) {
+  FileEntry* e = EntryOf(handle);
+  if (!e) return 0;
+  std::fflush(e->stream);
+  struct stat st;
+  if (::stat(e->name.c_str(), &st) != 0) return 0;
+  return static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000ull + static_cast<uint64_t>(st.st_mtim.tv_nsec);
+}
+
+// ---- renaming and deleting ----------------------------------------------------------------
+
+int RenameFile(const char* oldName, const char* newName) {
+  const SearchPaths from = BuildSearchPaths(oldName);
+  const SearchPaths to = BuildSearchPaths(newName);
+  for (int i = 0; i < 3; ++i) {
+    if (from.candidates[i].empty()) continue;
+    const std::string existing = FindExistingPath(from.candidates[i]);
+    if (existing.empty()) continue;
+    if (to.candidates[i].empty()) return -1;
+    if (InjectedFailure(fileFaults.failRenames)) return -1;
+    const std::string target = PathForCreate(to.candidates[i]);
+    return std::rename(existing.c_str(), target.c_str()) == 0 ? 0 : -1;
+  }
+  return -1;
+}
+
+int DeleteFile(const char* name) {
+  const SearchPaths p = BuildSearchPaths(name);
+  for (const std::string& c : p.candidates) {
+    if (c.empty()) continue;
+    const std::string existing = FindExistingPath(c);
+    if (existing.empty()) continue;
+    return std::remove(existing.c_str()) == 0 ? 0 : -1;
+  }
+  return -1;
+}
+
+int DeleteFileQuietly(const char* name) { return DeleteFile(name); }
+
+// ---- the cipher ------------------------------------------------------------------------------
+
+uint64_t MakeCipherKey(const uint8_t* key, int keyLength) {
+  uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a over the key bytes, then mixed
+  for (int i = 0; key && i < keyLength; ++i) {
+    h ^= key[i];
+    h *= 0x100000001b3ull;
+  }
+  return Mix64(h ^ static_cast<uint64_t>(keyLength));
+}
+
+// Eight keystream bytes for each aligned group of eight positions.
+uint8_t CipherByte(uint64_t key, uint64_t position) {
+  const uint64_t block = Mix64(key ^ Mix64(position >> 3));
+  return static_cast<uint8_t>(block >> (8 * (position & 7)));
+}
+
+void EncipherFile(int handle, const uint8_t* key, int keyLength) {
+  FileEntry* e = EntryOf(handle);
+  if (!e) return;
+  e->cipherKey = MakeCipherKey(key, keyLength);
+  e->enciphered = true;
+}
+
+bool SetFileCipherKeyText(const char* text) {
+  if (!text || std::strlen(text) != 2 * kFileCipherKeyLength) return false;
+  uint8_t key[kFileCipherKeyLength];
+  for (int i = 0; i < kFileCipherKeyLength; ++i) {
+    const int hi = HexDigit(text[2 * i]), lo = HexDigit(text[2 * i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    key[i] = static_cast<uint8_t>(hi * 16 + lo);
+  }
+  std::memcpy(fileCipherKey, key, sizeof key);
+  return true;
+}
+
+void ResetFileLayer() {
+  CloseEveryFile();
+  for (FileEntry& e : fileTable.entries) FreeEntry(e);
+  defaultDirectory.clear();
+  secondDirectory.clear();
+  programDirectory.clear();
+  fileFaults = FileFaults{};
+  std::memcpy(fileCipherKey, kDefaultCipherKey, sizeof fileCipherKey);
+}

@@ -1,0 +1,157 @@
+// The file layer: every file of the game is opened through one small table of
+// handles. A handle is 1 to 7; -1 means failure. A name is looked up in three
+// search directories and new files go to the first known one. A handle can be
+// switched to a position-keyed stream cipher, so that files can be kept
+// enciphered on disk while the rest of the program sees plain bytes.
+//
+// Names: '\' separates directories as well as '/', an absolute name is used
+// as it is, and every directory and file name is matched regardless of case
+// (the game's stored names mix cases), an exact match winning.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+constexpr int kFileTableEntries = 8;  // entry 0 is never used
+constexpr int kFirstHandle = 1;
+constexpr int kLastHandle = 7;
+
+// Who owns an open file. Releasing the game's memory closes the files that the
+// game owns; persistent files (record, play and trace files) keep their
+// handles until their owners close them or the program ends.
+enum FileOwner : uint8_t {
+  FILE_OWNER_GAME = 0,
+  FILE_OWNER_PERSISTENT = 1,
+};
+
+enum FileSeekOrigin : int {
+  FILE_SEEK_SET = 0,
+  FILE_SEEK_CUR = 1,
+  FILE_SEEK_END = 2,
+};
+
+struct FileEntry {
+  FILE* stream;        // null when the entry is free
+  bool enciphered;     // the cipher is applied to reads and writes
+  FileOwner owner;
+  uint64_t cipherKey;  // the key as the keystream uses it
+  std::string name;    // the full path that was opened; empty when free
+};
+
+struct FileTable {
+  FileEntry entries[kFileTableEntries];
+};
+extern FileTable fileTable;
+
+// ---- search directories ---------------------------------------------------------
+// Each is empty while unknown; a known directory ends in '/'.
+//  - defaultDirectory: from DIRECTORY= on the command line or in config.txt;
+//  - secondDirectory: the parent of the default directory (set with it; for a
+//    default of one relative component, "./");
+//  - programDirectory: the directory of the program file.
+extern std::string defaultDirectory;
+extern std::string secondDirectory;
+extern std::string programDirectory;
+
+// Sets the default directory (and the second, its parent); null or empty
+// makes both unknown. '\' becomes '/', and a missing final '/' is added.
+void SetDefaultDirectory(const char* directory);
+void SetProgramDirectory(const char* directory);
+// The directory part of the program file's full path.
+void SetProgramDirectoryFromPath(const char* programPath);
+
+// The candidate paths of one name: default, second, program directory (each
+// empty when its directory is unknown or the name is empty). An absolute name
+// is its own single candidate, in place 0.
+struct SearchPaths {
+  std::string candidates[3];
+  std::string openedName;
+};
+SearchPaths BuildSearchPaths(const char* name);
+
+// ---- operations ------------------------------------------------------------------
+// Opens the first candidate that opens with the mode ("r", "rb", ...). The
+// entry keeps the full path; not enciphered. -1 when none opens (no message;
+// the caller reports) or when seven files are open ("Too many files open").
+int OpenFile(const char* name, const char* mode, FileOwner owner = FILE_OWNER_GAME);
+// Creates (opens with the mode) the first candidate only. -1 when that fails;
+// with mustSucceed also the fatal "Cannot create %s".
+int CreateFile(const char* name, const char* mode, bool mustSucceed, FileOwner owner = FILE_OWNER_GAME);
+// 0, or -1 for a handle with no stream or a failed close (the entry is freed
+// either way).
+int CloseFile(int handle);
+// The number of bytes read (fewer at the end of the file), -1 for a handle
+// with no stream.
+int32_t ReadFile(int handle, int32_t n, void* buffer);
+// The number of bytes written (fewer when the write failed part way), -1 for a
+// handle with no stream or a failed write. The caller's bytes are never
+// changed, enciphered or not.
+int32_t WriteFile(int handle, int32_t n, const void* data);
+// The new position, or -1.
+int64_t SeekFile(int64_t offset, int handle, int whence);
+int64_t TellFile(int handle);
+// One line as fgets reads it; null for a handle with no stream or at the end.
+char* ReadFileLine(char* buffer, int size, int handle);
+FILE* GetFileStream(int handle);
+const char* GetFileName(int handle);  // null when free
+bool IsFileOpen(int handle);
+// The last-write time of the open file (nanoseconds since 1970), 0 when it
+// cannot be found.
+uint64_t GetOpenFileTime(int handle);
+// Renames the file where it exists: the first search place in which the old
+// name is found, to the new name in that same place (an existing file of the
+// new name is replaced). 0, or -1.
+int RenameFile(const char* oldName, const char* newName);
+// Deletes the file where it exists (the first search place that has it). 0, or
+// -1 when there is none or it cannot be deleted.
+int DeleteFile(const char* name);
+int DeleteFileQuietly(const char* name);
+void SetFileOwner(int handle, FileOwner owner);
+// Releasing the game's memory: closes every file the game owns.
+void CloseAllFiles();
+// Program exit: closes every entry, from 7 down to 1.
+void CloseEveryFile();
+// The standard library's open, unwrapped.
+FILE* OpenStream(const char* path, const char* mode);
+// The existing file a path names, its components matched regardless of case;
+// empty when there is none.
+std::string FindExistingPath(const std::string& path);
+
+// ---- the file cipher ---------------------------------------------------------------
+// A keystream XOR in which each keystream byte is a function of the key and
+// the byte's position in the file only, so any stretch deciphers on its own
+// and enciphering twice gives the plain bytes back.
+//
+// The cipher HIDES the contents of game files from casual eyes; it does NOT
+// protect them: the key is known to every copy of the program. Damage and
+// tampering are caught by the checksums of the file formats, not here. The key
+// is never written to logs or traces.
+void EncipherFile(int handle, const uint8_t* key, int keyLength);
+uint64_t MakeCipherKey(const uint8_t* key, int keyLength);
+uint8_t CipherByte(uint64_t key, uint64_t position);
+
+// The key the game's files are enciphered with: a setting, with a built-in
+// default.
+constexpr int kFileCipherKeyLength = 8;
+extern uint8_t fileCipherKey[kFileCipherKeyLength];
+// From a setting's text of 16 hexadecimal digits; false (key unchanged) for
+// any other text.
+bool SetFileCipherKeyText(const char* text);
+
+// ---- fault injection (tests) ----------------------------------------------------------
+// Each count makes that many of the next calls of its kind fail: an open or
+// create finds nothing, a read returns half the bytes asked for, a write
+// writes nothing, a close or rename reports failure.
+struct FileFaults {
+  int failOpens;
+  int shortReads;
+  int failWrites;
+  int failCloses;
+  int failRenames;
+};
+extern FileFaults fileFaults;
+
+// Every file closed, directories unknown, no faults, the default key (tests
+// and a new run of the frame).
+void ResetFileLayer();

@@ -1,0 +1,108 @@
+#include "frame/trace.h"
+
+#include <cstdio>
+
+#include "frame/files.h"
+#include "frame/helpers.h"
+#include "frame/messages.h"
+
+int16_t traceFile = -1;
+bool timerTrace = false;
+bool attackTrace = false;
+bool aiTrace = false;
+bool dsaTrace = false;
+uint8_t* scratchBuffer = nullptr;
+int32_t scratchBufferSize = 0;
+
+namespace {
+
+constexpr int kTraceNumbers = 100;
+// The traces folder first, then the search directory itself.
+const char* const kTraceDirectories[2] = {"traces\\", ""};
+
+bool* SwitchOf(TraceSwitch which) {
+  switch (which) {
+    case TRACE_TIMER: return &timerTrace;
+    case TRACE_ATTACK: return &attackTrace;
+    case TRACE_AI: return &aiTrace;
+  }
+  return nullptr;
+}
+
+bool AnySharedTraceOn() { return timerTrace || attackTrace || aiTrace; }
+
+}  // namespace
+
+bool OpenTraceFile() {
+  char name[300];
+  bool allTaken = false;
+  for (int dir = 0; dir < 2; ++dir) {
+    allTaken = true;
+    for (int i = 0; i < kTraceNumbers; ++i) {
+      std::snprintf(name, sizeof name, "%sTRACE%03d.txt", kTraceDirectories[dir], i);
+      const int existing = OpenFile(name, "r");
+      if (existing >= 0) {
+        CloseFile(existing);
+        continue;
+      }
+      allTaken = false;
+      const int h = CreateFile(name, "w", false, FILE_OWNER_PERSISTENT);
+      if (h >= 0) {
+        traceFile = static_cast<int16_t>(h);
+        return true;
+      }
+      if (dir == 1) {
+        char text[400];
+        std::snprintf(text, sizeof text, "Cannot open file %s for Trace", name);
+        ShowMessageBox(text, "", MBF_OK);
+      }
+      break;
+    }
+  }
+  if (allTaken) ShowMessageBox("Too many Trace files", "", MBF_OK);
+  return false;
+}
+
+void CloseTraceFile() {
+  if (traceFile >= 0) CloseFile(traceFile);
+  traceFile = -1;
+}
+
+bool SwitchTrace(TraceSwitch which, bool on) {
+  bool* s = SwitchOf(which);
+  if (!s) return false;
+  if (on == *s) return *s;
+  if (on) {
+    if (!AnySharedTraceOn() && !OpenTraceFile()) return false;
+    *s = true;
+    return true;
+  }
+  *s = false;
+  if (!AnySharedTraceOn()) CloseTraceFile();
+  return false;
+}
+
+FILE* TraceStream() { return traceFile >= 0 ? GetFileStream(traceFile) : nullptr; }
+
+void GrowScratchBuffer(int32_t n) {
+  if (n <= scratchBufferSize) return;
+  void* p = ReallocateMemory(scratchBuffer, static_cast<size_t>(n));
+  if (!p) {
+    SystemError(19197, nullptr);
+    return;
+  }
+  scratchBuffer = static_cast<uint8_t*>(p);
+  scratchBufferSize = n;
+}
+
+void FreeScratchBuffer() {
+  FreeMemory(scratchBuffer);
+  scratchBuffer = nullptr;
+  scratchBufferSize = 0;
+}
+
+void ResetTraces() {
+  CloseTraceFile();
+  timerTrace = attackTrace = aiTrace = dsaTrace = false;
+  FreeScratchBuffer();
+}

@@ -1,0 +1,48 @@
+// Trace files: one shared text file that the diagnostic traces (timer
+// events, attacks, monster AI, files opened, ...) write into while their
+// switches are on; and the growable drawing scratch buffer.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// The handle of the trace file; negative while none is open.
+extern int16_t traceFile;
+
+// The three switches that share the trace file, and the scripting machine's.
+extern bool timerTrace;
+extern bool attackTrace;
+extern bool aiTrace;
+extern bool dsaTrace;
+
+enum TraceSwitch : int {
+  TRACE_TIMER = 0,
+  TRACE_ATTACK = 1,
+  TRACE_AI = 2,
+};
+
+// Opens a new trace file "TRACE%03d.txt" (000 to 099, the first number not
+// taken), in the traces folder of the first search directory when that
+// folder exists and has a free number, else in the first search directory
+// itself. True on success; the failures show their box.
+bool OpenTraceFile();
+// Closes the trace file; traceFile becomes -1.
+void CloseTraceFile();
+// The sharing rule: switching one of the three on while the other two are off
+// opens a trace file first, and the switch goes on only when that succeeds;
+// switching the last one off closes the file. Returns the switch's new state.
+bool SwitchTrace(TraceSwitch which, bool on);
+// The trace file's stream, null while none is open.
+FILE* TraceStream();
+
+// The drawing scratch buffer and its size in bytes.
+extern uint8_t* scratchBuffer;
+extern int32_t scratchBufferSize;
+// Makes scratchBuffer at least n bytes long, keeping its contents. Out of
+// memory: the fatal error, and the buffer and its recorded size stay as they
+// were.
+void GrowScratchBuffer(int32_t n);
+void FreeScratchBuffer();
+
+// No trace file, every switch off, no scratch buffer (tests).
+void ResetTraces();
