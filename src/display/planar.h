@@ -7,6 +7,8 @@
 // bits times 2 to the power of the plane.
 #pragma once
 
+#include "common/table_images.h"  // ByteRect
+
 #include <cstddef>
 #include <cstdint>
 
@@ -38,9 +40,6 @@ inline void StorePlane(uint8_t* p, uint16_t v) {
 // while d.byteRects is non-zero.
 struct ScreenRect {
   int16_t x1, x2, y1, y2;
-};
-struct ByteRect {
-  uint8_t x1, x2, y1, y2;
 };
 static_assert(sizeof(ScreenRect) == 8 && sizeof(ByteRect) == 4);
 

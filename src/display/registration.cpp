@@ -8,4 +8,5 @@
 void RegisterDisplaySubsystem() {
   RegisterRoutine(RID_FadePalette, FadePalette);
   services.SetPalette = SetStandardPalette;
+  services.GetLogicalScreen = MainScreenImage;
 }

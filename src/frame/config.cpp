@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/files.h"
 #include "frame/input.h"
 #include "frame/messages.h"
 #include "frame/screen_areas.h"
@@ -86,6 +87,7 @@ void ApplyCommandLineOption(const std::string& key, const std::string& value) {
   int64_t n = 0;
   if (key == "DIRECTORY") {
     configuredDirectory = WithSeparator(value);
+    SetDefaultDirectory(configuredDirectory.c_str());
   } else if (key == "REPEAT") {
     repeatPlayback = true;
   } else if (key == "QUICK") {
@@ -236,6 +238,7 @@ bool ConfigLine(const char* line) {
     const std::string dir = NextConfigToken(line, &at);
     if (dir.empty()) return false;
     configuredDirectory = WithSeparator(dir);
+    SetDefaultDirectory(configuredDirectory.c_str());
     return true;
   }
   if (token == "CEDISPLAY") {

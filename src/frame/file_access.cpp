@@ -1,54 +1,33 @@
 #include "frame/file_access.h"
 
 #include <cstdio>
-#include <map>
 
-// Until the file table is in place these use the standard library in the
-// current directory.
+#include "frame/files.h"
+
+// The record, play and annotation files are the frame's own: they keep their
+// handles when the game's memory is released.
 namespace textfile {
-namespace {
-struct Open {
-  std::FILE* stream;
-  std::string path;
-};
-std::map<int16_t, Open> files;
-int16_t nextHandle = 1;
-
-int16_t Keep(std::FILE* f, const std::string& path) {
-  if (!f) return -1;
-  const int16_t h = nextHandle++;
-  files[h] = {f, path};
-  return h;
-}
-std::string Normal(std::string name) {
-  for (char& c : name)
-    if (c == '\\') c = '/';
-  return name;
-}
-}  // namespace
 
 int16_t OpenForReading(const std::string& name) {
-  const std::string p = Normal(name);
-  return Keep(std::fopen(p.c_str(), "r"), p);
+  return static_cast<int16_t>(OpenFile(name.c_str(), "r", FILE_OWNER_PERSISTENT));
 }
 
 int16_t Create(const std::string& name) {
-  const std::string p = Normal(name);
-  return Keep(std::fopen(p.c_str(), "w"), p);
+  return static_cast<int16_t>(CreateFile(name.c_str(), "w", false, FILE_OWNER_PERSISTENT));
 }
 
 std::string PathOf(int16_t handle) {
-  auto it = files.find(handle);
-  return it == files.end() ? std::string() : it->second.path;
+  const char* name = GetFileName(handle);
+  return name ? name : "";
 }
 
 bool ReadLine(int16_t handle, std::string* line, size_t limit, bool* tooLong) {
-  auto it = files.find(handle);
   line->clear();
   *tooLong = false;
-  if (it == files.end()) return false;
+  FILE* stream = GetFileStream(handle);
+  if (!stream) return false;
   int c;
-  while ((c = std::fgetc(it->second.stream)) != EOF) {
+  while ((c = std::fgetc(stream)) != EOF) {
     if (line->size() < limit)
       *line += static_cast<char>(c);
     else if (c != '\n')
@@ -59,18 +38,13 @@ bool ReadLine(int16_t handle, std::string* line, size_t limit, bool* tooLong) {
 }
 
 bool Write(int16_t handle, const std::string& text) {
-  auto it = files.find(handle);
-  if (it == files.end()) return false;
-  const bool ok = std::fputs(text.c_str(), it->second.stream) >= 0;
-  return std::fflush(it->second.stream) == 0 && ok;
+  const int32_t n = static_cast<int32_t>(text.size());
+  if (WriteFile(handle, n, text.data()) != n) return false;
+  FILE* stream = GetFileStream(handle);
+  return stream && std::fflush(stream) == 0;
 }
 
-void Close(int16_t handle) {
-  auto it = files.find(handle);
-  if (it == files.end()) return;
-  std::fclose(it->second.stream);
-  files.erase(it);
-}
+void Close(int16_t handle) { CloseFile(handle); }
 
 bool DeletePath(const std::string& path) { return std::remove(path.c_str()) == 0; }
 

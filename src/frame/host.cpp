@@ -3,6 +3,8 @@
 #include "common/game_record.h"
 #include "frame/config.h"
 #include "frame/dispatcher.h"
+#include "frame/files.h"
+#include "frame/trace.h"
 #include "frame/input.h"
 #include "frame/screen_areas.h"
 #include "frame/helpers.h"
@@ -106,6 +108,8 @@ void ResetFrame() {
   ResetScreenAreas();
   ResetRecording();
   ResetPlayback();
+  ResetTraces();
+  ResetFileLayer();
   FreePrintlineList(&printlineList);
   cursorShown = true;
   randomDrawCount = 0;

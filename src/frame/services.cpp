@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "common/game_record.h"
+#include "frame/files.h"
 #include "frame/input.h"
+#include "frame/trace.h"
 #include "frame/messages.h"
 #include "frame/playback.h"
 #include "frame/recording.h"
@@ -28,15 +30,48 @@ void DefaultNothing() {}
 bool DefaultFalse() { return false; }
 void DefaultQueueClick(int32_t, int32_t, int32_t) {}
 void DefaultTrace(int32_t) {}
-bool DefaultReadTextFile(const char*, std::string*) { return false; }
+// A text file found in the search directories, read whole.
+bool ReadWholeTextFile(const char* name, std::string* text) {
+  const int h = OpenFile(name, "r");
+  if (h < 0) return false;
+  text->clear();
+  char chunk[4096];
+  int32_t n;
+  while ((n = ReadFile(h, sizeof chunk, chunk)) > 0) text->append(chunk, static_cast<size_t>(n));
+  CloseFile(h);
+  return true;
+}
+
+void TraceMouseSwitchLine(int32_t buttons) {
+  if (!timerTrace || !TraceStream()) return;
+  std::fprintf(TraceStream(), " Set MouseSwitches to 0x%02x in OnMouseSwitchAction\n",
+               static_cast<unsigned>(buttons));
+}
+
+// The play file's trace switches: 0 timer, 1 monster AI, 2 scripts.
+void SetTraceOption(int32_t kind, bool on) {
+  if (kind == 2) {
+    if (!on) services.StopDSATrace();
+    dsaTrace = on;
+    return;
+  }
+  SwitchTrace(kind == 0 ? TRACE_TIMER : TRACE_AI, on);
+  if (kind == 0) services.SetSmartDiscardTrace(on && timerTrace);
+}
+
+bool TimerTraceOn() { return timerTrace && TraceStream(); }
+
+void WriteTraceText(const char* text) {
+  if (TraceStream()) std::fputs(text, TraceStream());
+}
+
+void DefaultSetSmartDiscardTrace(bool) {}
 int32_t DefaultAddDiscardParameters(const char*, int32_t, double, double, double) { return 0; }
 void DefaultClick(int32_t, int32_t, int32_t) {}
 void DefaultShowItemsRemaining(int32_t) {
   ShowMessageBox("The item lists are not available in this build.", "Items Remaining", MBF_OK);
 }
 void DefaultDiscardPass(bool) {}
-void DefaultSetTraceOption(int32_t, bool) {}
-void DefaultWriteTrace(const char*) {}
 uint8_t* DefaultGetLogicalScreen() { return nullptr; }
 
 constexpr FrameServices kDefaults = {
@@ -67,13 +102,15 @@ constexpr FrameServices kDefaults = {
     .AreItemListsAvailable = DefaultFalse,
     .ArmRecordLineQueue = ArmRecordLineQueue,
     .PlaybackDiscardPass = DefaultDiscardPass,
-    .TraceMouseSwitches = DefaultTrace,
-    .SetTraceOption = DefaultSetTraceOption,
-    .IsTimerTraceOn = DefaultFalse,
-    .WriteTrace = DefaultWriteTrace,
+    .TraceMouseSwitches = TraceMouseSwitchLine,
+    .SetTraceOption = SetTraceOption,
+    .IsTimerTraceOn = TimerTraceOn,
+    .WriteTrace = WriteTraceText,
+    .StopDSATrace = DefaultNothing,
+    .SetSmartDiscardTrace = DefaultSetSmartDiscardTrace,
     .HideMousePointer = DefaultTrace,
     .ShowMousePointer = DefaultNothing,
-    .ReadTextFile = DefaultReadTextFile,
+    .ReadTextFile = ReadWholeTextFile,
     .AddDiscardParameters = DefaultAddDiscardParameters,
     .GetLogicalScreen = DefaultGetLogicalScreen,
     .SetClickZoneListPointers = DefaultNothing,

@@ -57,16 +57,18 @@ struct FrameServices {
 
   // Traces.
   void (*TraceMouseSwitches)(int32_t buttons);  // default: nothing (no trace file)
-  void (*SetTraceOption)(int32_t kind, bool on);  // 0 timer, 1 AI, 2 DSA; default: nothing
-  bool (*IsTimerTraceOn)();                       // default: false
-  void (*WriteTrace)(const char* text);           // default: nothing
+  void (*SetTraceOption)(int32_t kind, bool on);  // 0 timer, 1 AI, 2 DSA; the frame's own
+  bool (*IsTimerTraceOn)();                       // the frame's own
+  void (*WriteTrace)(const char* text);           // into the trace file; the frame's own
+  void (*StopDSATrace)();                         // the scripts' trace; default: nothing
+  void (*SetSmartDiscardTrace)(bool on);          // default: nothing
 
   // The mouse pointer (screen, graphics and sound).
   void (*HideMousePointer)(int32_t reason);  // default: nothing
   void (*ShowMousePointer)();                // default: nothing
 
   // Files and the discard parameters.
-  bool (*ReadTextFile)(const char* name, std::string* text);  // default: no file layer, false
+  bool (*ReadTextFile)(const char* name, std::string* text);  // the frame's own (the search directories)
   int32_t (*AddDiscardParameters)(const char* name, int32_t count, double a, double b,
                                   double c);  // default: accepted (0)
 

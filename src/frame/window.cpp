@@ -2,6 +2,7 @@
 
 #include "frame/config.h"
 #include "frame/dispatcher.h"
+#include "frame/files.h"
 #include "frame/host.h"
 #include "frame/messages.h"
 #include "frame/playback.h"
@@ -144,6 +145,7 @@ void EditGameInformation() {
 int RunProgram(const platform::Api* api) {
   UsePlatform(api);
   if (!Host().ClaimSingleInstance(kWindowTitle)) return 0;
+  SetProgramDirectory(Host().ProgramDirectory().c_str());
   ParseCommandLine(Host().Arguments());
   ReadConfigFile();
   InitPacingTables();  // before the window: the main menu's first state runs at its creation

@@ -14,8 +14,6 @@ static_assert(std::endian::native == std::endian::little,
 
 TimerQueue timerQueue;
 int32_t timerMergeSwitch = 1;
-uint32_t watchdogTime;
-int32_t newGame;
 TimerTraceSeams timerTraceSeams;
 
 namespace {
@@ -162,7 +160,7 @@ void QueueWatchdogOn(TimerQueue* q) {
   InitTimerRecord(&r);
   r.type = TT_WATCHDOG;
   SetTimerTimeAndLevel(&r, d.gameTime + 300, 0);
-  watchdogTime = d.gameTime + 300;
+  d.watchdogTime = d.gameTime + 300;
   AddTimer(q, r);
 }
 
@@ -421,7 +419,7 @@ void FreeTimerQueue(TimerQueue* q) {
 
 void ResetTimerQueue(TimerQueue* q) {
   GrowTimerQueue(q, q->capacity);
-  if (!newGame) return;
+  if (!d.newGame) return;
   EmptyTimerQueue(q);
   QueueWatchdogOn(q);
 }

@@ -132,12 +132,6 @@ extern TimerQueue timerQueue;
 // is loaded); on when the key is absent.
 extern int32_t timerMergeSwitch;
 
-// Until the game record carries them: the watchdog's due time, which
-// QueueWatchdog keeps 300 ticks ahead, and whether the game being started is
-// new (ResetTimerQueue then clears the queue).
-extern uint32_t watchdogTime;
-extern int32_t newGame;
-
 // The trace file is kept elsewhere; while traceOn says yes, every change of
 // the queue writes a line through writeTrace. Filled at start-up by the code
 // that keeps the trace file; empty means no trace.

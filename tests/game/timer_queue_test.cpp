@@ -430,21 +430,21 @@ TEST_F(TimerQueueTest, SearchInsideASearchIsFatal) {
 TEST_F(TimerQueueTest, ResetForANewGameLeavesOnlyTheWatchdog) {
   Add({TT_SOUND, 110});
   Add({TT_MONSTER_B1, 120});
-  newGame = 0;
+  d.newGame = 0;
   ResetTimerQueue(&q);
   EXPECT_EQ(q.count, 2);
 
   d.gameTime = 5000;
-  newGame = 1;
+  d.newGame = 1;
   ResetTimerQueue(&q);
-  newGame = 0;
+  d.newGame = 0;
   ASSERT_EQ(q.count, 1);
   const TimerRecord& w = q.timers[q.timerIndex[0]];
   EXPECT_EQ(w.type, TT_WATCHDOG);
   EXPECT_EQ(TimerTime(w), 5300u);
   EXPECT_EQ(TimerLevel(w), 0);
   EXPECT_EQ(w.x, 0xCD);
-  EXPECT_EQ(watchdogTime, 5300u);
+  EXPECT_EQ(d.watchdogTime, 5300u);
 }
 
 TEST_F(TimerQueueTest, TraceLineOfAWallMessage) {

@@ -1,6 +1,7 @@
 #include "support/frame_fixture.h"
 
 #include "frame/dispatcher.h"
+#include "frame/files.h"
 #include "frame/messages.h"
 #include "frame/vbl.h"
 
@@ -11,6 +12,7 @@ void ResetHeadlessFrame() {
   platform::headless::Get().clock = 100000;  // far from 0, like a real tick count
   UsePlatform(&platform::headless::GetApi());
   ResetFrame();
+  SetProgramDirectory(platform::headless::Get().programDirectory.c_str());  // "./", as at start-up
   ClearRoutineRegistry();
   RegisterFrameRoutines();
   InitPacingTables();
