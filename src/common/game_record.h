@@ -26,6 +26,10 @@ struct GameRecord {
   int16_t tickDue;
   int16_t vblsPerTick;
   int16_t vblCount;
+
+  // dungeon fields
+  uint8_t* dungeonHeader;  // the DungeonHeader in memory order (words 6-21: record counts)
+  int16_t partyFacing;
 };
 
 extern GameRecord d;
