@@ -1,3 +1,9 @@
 #include "dsa/registration.h"
 
-void RegisterDSASubsystem() {}
+#include "dsa/dsa.h"
+
+void RegisterDSASubsystem() {
+  InitDSATable(DSATable);
+  ClearDSALevelIndex();
+  ResetDSAServices();
+}

@@ -1,3 +1,11 @@
 #include "dungeon/registration.h"
 
-void RegisterDungeonSubsystem() {}
+#include "dungeon/database.h"
+#include "dungeon/keyed_store.h"
+#include "dungeon/services.h"
+
+void RegisterDungeonSubsystem() {
+  ConstructDatabaseTable();
+  ConstructKeyedRecordStore();
+  ResetDungeonServices();
+}

@@ -20,7 +20,6 @@ Playback playback;
 PlaybackTupleTable playTriples, playPairs, playChecks;
 bool checkDungeonSignature = false;
 bool playbackEyePress = false;
-bool autoEnlarge = false;
 bool noSleep = false;
 
 namespace {

@@ -34,7 +34,6 @@ extern PlaybackTupleTable playTriples, playPairs, playChecks;
 
 extern bool checkDungeonSignature;
 extern bool playbackEyePress;
-extern bool autoEnlarge;
 extern bool noSleep;
 
 // Draw counts a line may ask for; more is a format error.

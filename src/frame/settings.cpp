@@ -13,11 +13,12 @@ bool extraTicks = false;
 bool qkRules = false;
 bool noSound = false;
 bool directXOption = false;
+bool autoEnlarge = false;
 
 void ResetSettings() {
   hideTime = hideMenu = hideTaskBar = regionMapping = false;
   displaySize = 1;
   inputContext = 1;
   recordRequested = recordStoppedByUser = false;
-  playerClock = extraTicks = qkRules = noSound = directXOption = false;
+  playerClock = extraTicks = qkRules = noSound = directXOption = autoEnlarge = false;
 }

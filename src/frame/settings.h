@@ -17,5 +17,6 @@ extern bool extraTicks;
 extern bool qkRules;
 extern bool noSound;
 extern bool directXOption;
+extern bool autoEnlarge;  // full databases grow without asking
 
 void ResetSettings();

@@ -1,0 +1,31 @@
+// What the record databases use of Parts that are not built into this library:
+// the game tables that the main graphics file carries, and the reclaim of an
+// old object when a database is full (it walks levels and cells). Each slot is
+// filled by an explicit call at start-up by the code that builds the service;
+// tests put doubles in them.
+#pragma once
+
+#include <cstdint>
+
+#include "common/rn.h"
+
+struct DungeonServices {
+  // The ObjectType of an item from the object-information table: 255 for
+  // RNnul and when GetObjectInfoIndex gives -1. Default: the missing-service
+  // failure (naming objects without the table would silently be wrong).
+  int32_t (*GetObjectType)(RN r);
+  // The entry of the 16-entry torch table for a lit torch's charges.
+  // Default: the missing-service failure, 0.
+  int32_t (*TorchTypeOffset)(int32_t charges);
+  // The 16-bit flags word (byte 2) of MonsterType n (0-26). Default: the
+  // missing-service failure, 0.
+  uint16_t (*MonsterTypeFlags)(int32_t monsterType);
+  // Frees an old object of database db for reuse when NewRecord gave none.
+  // Default: nothing to reclaim (RNnul), as for a database whose objects are
+  // all kept.
+  RN (*AllocateRecordOrDiscard)(RN& r, int32_t db);
+};
+
+extern DungeonServices dungeonServices;
+
+void ResetDungeonServices();
