@@ -9,4 +9,5 @@ void RegisterDisplaySubsystem() {
   RegisterRoutine(RID_FadePalette, FadePalette);
   services.SetPalette = SetStandardPalette;
   services.GetLogicalScreen = MainScreenImage;
+  services.StandardPalette = [] { return static_cast<const uint16_t*>(standardPalette); };
 }

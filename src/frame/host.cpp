@@ -4,6 +4,7 @@
 #include "frame/config.h"
 #include "frame/dispatcher.h"
 #include "frame/files.h"
+#include "frame/paint.h"
 #include "frame/trace.h"
 #include "frame/input.h"
 #include "frame/screen_areas.h"
@@ -110,6 +111,7 @@ void ResetFrame() {
   ResetPlayback();
   ResetTraces();
   ResetFileLayer();
+  ResetPainter();
   FreePrintlineList(&printlineList);
   cursorShown = true;
   randomDrawCount = 0;

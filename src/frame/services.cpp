@@ -7,6 +7,7 @@
 #include "frame/input.h"
 #include "frame/trace.h"
 #include "frame/messages.h"
+#include "frame/paint.h"
 #include "frame/playback.h"
 #include "frame/recording.h"
 #include "frame/screen_areas.h"
@@ -74,6 +75,20 @@ void DefaultShowItemsRemaining(int32_t) {
 void DefaultDiscardPass(bool) {}
 uint8_t* DefaultGetLogicalScreen() { return nullptr; }
 
+// Until the graphics code gives its standard palette: grey levels.
+const uint16_t* DefaultStandardPalette() {
+  static uint16_t grey[16];
+  for (int i = 0; i < 16; ++i) {
+    const uint16_t c = static_cast<uint16_t>(i / 2);
+    grey[i] = static_cast<uint16_t>(c << 8 | c << 4 | c);
+  }
+  return grey;
+}
+
+bool DefaultGetViewportOverlay(const uint16_t*, const uint8_t**, const uint16_t**, bool*) {
+  return false;
+}
+
 constexpr FrameServices kDefaults = {
     .RunVBLTask = nullptr,
     .ShowGraphicsDebugMessage = DefaultShowGraphicsDebugMessage,
@@ -84,7 +99,7 @@ constexpr FrameServices kDefaults = {
     .WindowToGamePoint = WindowToGamePoint,
     .IsInPortraitHandStrip = IsInPortraitHandStrip,
     .IsOverScrollingText = IsOverScrollingText,
-    .PaintWindow = DefaultNothing,
+    .PaintWindow = PaintWindow,
     .ForceFullRepaint = ForceFullRepaint,
     .GetTimeAreaWindowPosition = GetTimeAreaWindowPosition,
     .QueueClick = DefaultQueueClick,
@@ -114,7 +129,9 @@ constexpr FrameServices kDefaults = {
     .AddDiscardParameters = DefaultAddDiscardParameters,
     .GetLogicalScreen = DefaultGetLogicalScreen,
     .SetClickZoneListPointers = DefaultNothing,
-    .BuildColourChannelTables = DefaultNothing,
+    .BuildColourChannelTables = BuildColourChannelTables,
+    .StandardPalette = DefaultStandardPalette,
+    .GetViewportOverlay = DefaultGetViewportOverlay,
 };
 
 }  // namespace

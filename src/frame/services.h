@@ -27,7 +27,7 @@ struct FrameServices {
   bool (*WindowToGamePoint)(int32_t wx, int32_t wy, int32_t* gx, int32_t* gy);
   bool (*IsInPortraitHandStrip)(int32_t gx, int32_t gy);
   bool (*IsOverScrollingText)(int32_t gx, int32_t gy);
-  void (*PaintWindow)();  // default: nothing
+  void (*PaintWindow)();  // the frame's own
   void (*ForceFullRepaint)();
   void (*GetTimeAreaWindowPosition)(int32_t* x, int32_t* y);
 
@@ -76,7 +76,14 @@ struct FrameServices {
   // and the painter.
   uint8_t* (*GetLogicalScreen)();       // default: null (no screen yet)
   void (*SetClickZoneListPointers)();   // default: nothing
-  void (*BuildColourChannelTables)();   // default: nothing
+  void (*BuildColourChannelTables)();   // the frame's own
+
+  // The painter's palettes and the viewport overlay.
+  const uint16_t* (*StandardPalette)();  // default: the frame's own black-to-white palette
+  // When an overlay is active: its 224 by 136 map, its table of 256 palettes
+  // of 16 RGB555 colours built from the palette, and whether it changed.
+  bool (*GetViewportOverlay)(const uint16_t* palette, const uint8_t** map, const uint16_t** table,
+                             bool* changed);  // default: none (false)
 };
 
 extern FrameServices services;

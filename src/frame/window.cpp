@@ -5,6 +5,7 @@
 #include "frame/files.h"
 #include "frame/host.h"
 #include "frame/messages.h"
+#include "frame/paint.h"
 #include "frame/playback.h"
 #include "frame/recording.h"
 #include "frame/screen_areas.h"
@@ -157,6 +158,7 @@ int RunProgram(const platform::Api* api) {
   spec.height = windowRectangle.bottom - windowRectangle.top + 1;
   spec.fullScreen = fullScreen;
   if (!Host().OpenWindow(spec)) return 0;
+  SetWindowPictureSize(spec.width, spec.height);
   Host().SetMenu(BuildMenu(), hideMenu);
   const int code = RunMessageLoop();
   Host().CloseWindow();
