@@ -161,11 +161,12 @@ void PaintWindow() {
         const size_t at = static_cast<size_t>(wy) * windowPicture.width + wx;
         if (owner[at] != r + 1) continue;  // an area above covers it
         const int sx = a.mode == 1 ? SqueezedSource(x) : x;
-        const uint8_t value = pixels[static_cast<size_t>(y) * a.width + sx];
+        // A squeezed area narrower than 64 pixels has nothing past its width: colour 0.
+        const uint8_t value = sx < a.width ? pixels[static_cast<size_t>(y) * a.width + sx] : 0;
         uint16_t rgb = colours[value];
         if (overlay) {
           // The overlay map runs from its last row backwards, 224 bytes a row.
-          const uint8_t j = overlayMap[static_cast<size_t>(a.height - 1 - y) * 224 + sx];
+          const uint8_t j = sx < 224 ? overlayMap[static_cast<size_t>(a.height - 1 - y) * 224 + sx] : 0;
           rgb = overlayTable[16 * j + value];
         }
         windowPicture.pixels[at] = rgb;

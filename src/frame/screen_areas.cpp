@@ -126,11 +126,10 @@ bool ParseScreenAreaLine(const char* line, int* position) {
   int32_t v[10];
   for (int i = 0; i < 10; ++i)
     if (!NextConfigInt(line, position, &v[i], kFields[i].low, kFields[i].high)) return false;
-  // The area must lie inside the game screen, a squeezed area is 64 pixels
-  // wide, and the overlay covers exactly the viewport's size.
+  // The area must lie inside the game screen, and the overlay, which has the
+  // viewport's size, must cover it.
   if (v[0] + v[4] > 320 || v[1] + v[5] > 200) return false;
-  if (v[6] == 1 && v[4] != 64) return false;
-  if (v[8] == 1 && (v[4] != 224 || v[5] != 136)) return false;
+  if (v[8] == 1 && (v[4] > 224 || v[5] > 136)) return false;
   ScreenArea& a = screenAreas[ScreenAreaRecord(id)];
   a.x = static_cast<int16_t>(v[0]);
   a.y = static_cast<int16_t>(v[1]);

@@ -113,8 +113,8 @@ TEST_F(ScreenAreasTest, CEDisplayLines) {
       {"TIME 0 0 8 100 0 0 0 0 0 5", true},
       {"VIEWPORT 0 33 0 0 224 136 0 1 1", false},     // a number missing
       {"PORTRAIT_A 300 0 0 0 64 29 1 0 0 6", false},  // past the right edge of the screen
-      {"PORTRAIT_A 0 0 0 0 60 29 1 0 0 6", false},    // a squeezed area is 64 wide
-      {"SCROLLING_TEXT 0 169 0 0 153 30 0 0 1 16", false},  // the overlay needs 224 by 136
+      {"MARCHING_ORDER 275 0 195 169 45 33 1 1 0 17", true},  // the built-in placement
+      {"HFULL_VCENTER 0 0 0 0 240 200 0 0 1 0", false},  // larger than the overlay
       {"SPELL_CONTROLS 233 32 0 169 87 43 0 1 0 8", true},
   };
   for (const Case& c : cases) {
