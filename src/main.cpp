@@ -1,8 +1,8 @@
 // vyr: the game.
 //
-// The window of the SDL2 backend is not built yet: the game starts on the
-// headless backend, runs its message loop on a virtual clock for a few
-// seconds of game time, and says what it did.
+// With a display (and the SDL2 backend built) the game opens its window;
+// otherwise, or with --headless, it runs on the headless backend on a virtual
+// clock for a few seconds of game time and says what it did.
 
 #include <csignal>
 #include <cstdio>
@@ -14,13 +14,14 @@
 #include <unistd.h>
 
 #include "common/game_record.h"
-#include "frame/host.h"
 #include "frame/messages.h"
-#include "frame/routines.h"
 #include "frame/vbl.h"
 #include "frame/window.h"
 #include "platform/headless.h"
 #include "startup.h"
+#ifdef VYR_HAVE_SDL
+#include "platform/sdl.h"
+#endif
 
 namespace {
 
@@ -50,41 +51,21 @@ void InstallFaultGuard() {
 void Usage() {
   std::puts(
       "usage: vyr [--headless] [--seconds N] [KEY=value ...]\n"
-      "  --headless   run without a window on a virtual clock (the only mode so far)\n"
-      "  --seconds N  how many seconds of virtual time the headless run lasts (default 5)");
+      "  --headless   run without a window on a virtual clock\n"
+      "  --seconds N  how many seconds of virtual time the headless run lasts (default 5)\n"
+      "  KEY=value    DIRECTORY, DUNGEON, PLAY, RECORD, NORECORD, QUICK, VBLMULTIPLIER,\n"
+      "               SIZE (FULL, EXTRALARGE, VERYLARGE, LARGE, SMALL), REPEAT, DIRECTX");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  InstallFaultGuard();
-  int seconds = 5;
-  std::vector<std::string> rest;
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--headless")) continue;
-    if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
-      seconds = std::atoi(argv[++i]);
-      if (seconds < 0) seconds = 0;
-      if (seconds > 3600) seconds = 3600;
-      continue;
-    }
-    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-      Usage();
-      return 0;
-    }
-    rest.push_back(argv[i]);
-  }
-
+int RunHeadless(const std::vector<std::string>& arguments, int seconds, bool asked) {
   namespace hl = platform::headless;
   hl::Reset();
-  hl::Get().arguments = rest;
-  ConstructGameRecord();
-  RegisterSubsystems();
+  hl::Get().arguments = arguments;
   hl::QueueTimers(seconds * 20);
   int code = RunProgram(&hl::GetApi());
   if (FatalErrorPending() && code == 0) code = 1;  // a fatal error is a failed run
-
-  std::printf("vyr: no window yet, so the game ran headless on a virtual clock.\n");
+  std::printf("vyr: %s, so the game ran headless on a virtual clock.\n",
+              asked ? "--headless was given" : "no window could be opened");
   std::printf("vyr: %u ms of virtual time, %u emulated vertical blanks, %zu message box(es).\n",
               static_cast<unsigned>(hl::Get().clock), static_cast<unsigned>(vblCount),
               hl::Get().boxes.size());
@@ -92,4 +73,38 @@ int main(int argc, char** argv) {
     std::printf("vyr: box \"%s\": %s\n", box.caption.c_str(), box.text.c_str());
   std::printf("vyr: ended with exit code %d.\n", code);
   return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InstallFaultGuard();
+  int seconds = 5;
+  bool headless = false;
+  std::vector<std::string> rest;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--headless")) {
+      headless = true;
+    } else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
+      seconds = std::atoi(argv[++i]);
+      if (seconds < 0) seconds = 0;
+      if (seconds > 3600) seconds = 3600;
+    } else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+      Usage();
+      return 0;
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  ConstructGameRecord();
+  RegisterSubsystems();
+#ifdef VYR_HAVE_SDL
+  if (!headless && platform::sdl::DisplayAvailable()) {
+    platform::sdl::SetArguments(rest);
+    int code = RunProgram(&platform::sdl::GetApi());
+    if (FatalErrorPending() && code == 0) code = 1;
+    return code;
+  }
+#endif
+  return RunHeadless(rest, seconds, headless);
 }

@@ -157,6 +157,7 @@ int RunProgram(const platform::Api* api) {
   spec.width = windowRectangle.right - windowRectangle.left + 1;
   spec.height = windowRectangle.bottom - windowRectangle.top + 1;
   spec.fullScreen = fullScreen;
+  spec.scale = displaySize;
   if (!Host().OpenWindow(spec)) return 0;
   SetWindowPictureSize(spec.width, spec.height);
   Host().SetMenu(BuildMenu(), hideMenu);

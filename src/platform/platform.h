@@ -57,6 +57,7 @@ struct WindowSpec {
   int x = 0, y = 0;          // placement
   int width = 240;           // client size in window pixels
   int height = 320;
+  int scale = 1;             // window pixels per game-window pixel
   bool fullScreen = false;
 };
 
