@@ -1,7 +1,9 @@
 #include "display/registration.h"
 
 #include "display/planar.h"
+#include "display/pool.h"
 #include "display/seams.h"
+#include "dungeon/game_memory.h"
 #include "frame/routines.h"
 #include "frame/services.h"
 
@@ -9,4 +11,5 @@ void RegisterDisplaySubsystem() {
   RegisterRoutine(RID_FadePalette, FadePalette);
   services.SetPalette = SetStandardPalette;
   services.GetLogicalScreen = MainScreenImage;
+  SetGameMemoryRelease(RELEASE_MEMORY_POOL, FreeMemoryPool);
 }
