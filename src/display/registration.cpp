@@ -1,7 +1,9 @@
 #include "display/registration.h"
 
 #include "display/planar.h"
+#include "display/pool.h"
 #include "display/seams.h"
+#include "dungeon/game_memory.h"
 #include "frame/routines.h"
 #include "frame/services.h"
 
@@ -10,4 +12,5 @@ void RegisterDisplaySubsystem() {
   services.SetPalette = SetStandardPalette;
   services.GetLogicalScreen = MainScreenImage;
   services.StandardPalette = [] { return static_cast<const uint16_t*>(standardPalette); };
+  SetGameMemoryRelease(RELEASE_MEMORY_POOL, FreeMemoryPool);
 }

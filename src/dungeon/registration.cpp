@@ -1,11 +1,16 @@
 #include "dungeon/registration.h"
 
 #include "dungeon/database.h"
+#include "dungeon/extended_features.h"
+#include "dungeon/game_memory.h"
 #include "dungeon/keyed_store.h"
 #include "dungeon/services.h"
+#include "frame/services.h"
 
 void RegisterDungeonSubsystem() {
   ConstructDatabaseTable();
   ConstructKeyedRecordStore();
   ResetDungeonServices();
+  RegisterDungeonMemoryReleases();
+  services.GameInformationChanged = OnGameInformationChanged;
 }

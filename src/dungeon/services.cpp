@@ -1,5 +1,8 @@
 #include "dungeon/services.h"
 
+#include "common/game_file_settings.h"
+#include "common/game_record.h"
+#include "frame/files.h"
 #include "frame/services.h"
 
 namespace {
@@ -24,11 +27,29 @@ RN NothingToReclaim(RN& r, int32_t) {
   return RNnul;
 }
 
+bool ReadPlainDungeonBytes(void* buffer, int32_t n) {
+  if (n <= 0) return n == 0;
+  return ReadFile(d.gameFile, n, buffer) == n;
+}
+
+void NoViewportOverlay(int32_t, int32_t, int32_t, int32_t, int32_t) { overlayActive = false; }
+
+bool NoCurrentOverlay(int32_t* id, int32_t parameters[4]) {
+  *id = -1;
+  for (int i = 0; i < 4; ++i) parameters[i] = 0;
+  return false;
+}
+
 constexpr DungeonServices kDefaults = {
     MissingGetObjectType,
     MissingTorchTypeOffset,
     MissingMonsterTypeFlags,
     NothingToReclaim,
+    ReadPlainDungeonBytes,
+    nullptr,
+    nullptr,
+    NoViewportOverlay,
+    NoCurrentOverlay,
 };
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include "common/rn.h"
 
+struct DSADescriptor;  // the scripting machine's program of one DSA
+
 struct DungeonServices {
   // The ObjectType of an item from the object-information table: 255 for
   // RNnul and when GetObjectInfoIndex gives -1. Default: the missing-service
@@ -24,6 +26,25 @@ struct DungeonServices {
   // Default: nothing to reclaim (RNnul), as for a database whose objects are
   // all kept.
   RN (*AllocateRecordOrDiscard)(RN& r, int32_t db);
+
+  // Reads n bytes of the dungeon data (unpacked when the file is
+  // compressed); false when fewer than n come. Default: n bytes of the open
+  // game file as they stand (a file that is not compressed).
+  bool (*ReadDungeonBytes)(void* buffer, int32_t n);
+
+  // One DSA through the checked stream, in the form the game files keep.
+  // false on a damaged block (after its message). Default: none (null): a
+  // file that carries scripts is refused with a message, since a game
+  // without its scripts would play differently.
+  bool (*ReadDSA)(DSADescriptor* descriptor);
+  bool (*WriteDSA)(const DSADescriptor* descriptor);
+
+  // The viewport overlay of the custom graphics file. Select loads overlay
+  // id (0 up) with its four drawing parameters and sets overlayActive when it
+  // was loaded; Get gives the current overlay id and parameters, false when
+  // none is in use. Defaults: no overlays (overlayActive cleared; none).
+  void (*SelectViewportOverlay)(int32_t id, int32_t p1, int32_t p2, int32_t p3, int32_t p4);
+  bool (*GetViewportOverlay)(int32_t* id, int32_t parameters[4]);
 };
 
 extern DungeonServices dungeonServices;

@@ -1,3 +1,10 @@
 #include "game/registration.h"
 
-void RegisterGameSubsystem() {}
+#include "dungeon/game_memory.h"
+#include "game/timer_queue.h"
+
+namespace {
+void ReleaseTimerQueue() { FreeTimerQueue(&timerQueue); }
+}  // namespace
+
+void RegisterGameSubsystem() { SetGameMemoryRelease(RELEASE_TIMER_QUEUE, ReleaseTimerQueue); }

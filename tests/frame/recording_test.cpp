@@ -143,4 +143,60 @@ TEST_F(RecordingTest, AFullSetOfLogsIsDeletedOnlyWhenTheUserSaysSo) {
   EXPECT_FALSE(dir.Exists("logs/Record050.log"));
 }
 
+// Where the next record file goes: the first free number of "logs", up to
+// the last one, else the current directory when there is no "logs".
+TEST_F(RecordingTest, NumberingUpToTheLimitAndTheFallbackDirectory) {
+  struct Case {
+    const char* name;
+    bool logsDirectory;
+    int takenInLogs;     // Record000 .. below this exist in logs
+    int takenInCurrent;  // the same in the current directory
+    const char* want;
+  } cases[] = {
+      {"the last number in logs", true, 99, 0, "logs/Record099.log"},
+      {"no logs directory", false, 0, 0, "Record000.log"},
+      {"no logs directory, numbers taken here", false, 0, 3, "Record003.log"},
+      {"the last number here", false, 0, 99, "Record099.log"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vyrtest::TempDir here;
+    vyrtest::ResetHeadlessFrame();
+    ResetRecording();
+    char name[32];
+    if (c.logsDirectory) here.Write("logs/placeholder", "");
+    for (int i = 0; i < c.takenInLogs; ++i) {
+      std::snprintf(name, sizeof name, "logs/Record%03d.log", i);
+      here.Write(name, "old");
+    }
+    for (int i = 0; i < c.takenInCurrent; ++i) {
+      std::snprintf(name, sizeof name, "Record%03d.log", i);
+      here.Write(name, "old");
+    }
+    OpenRecordFile();
+    ASSERT_TRUE(IsRecording());
+    CloseRecordFile();
+    EXPECT_EQ(Lines(here.Read(c.want)).size(), 41u);
+    EXPECT_TRUE(Headless().boxes.empty());
+    if (c.logsDirectory) {
+      EXPECT_FALSE(here.Exists("Record000.log"));
+    }
+  }
+}
+
+// With every name of logs taken and the user refusing, nothing is written
+// anywhere, and the current directory is not used instead.
+TEST_F(RecordingTest, AFullLogsDirectoryIsNotReplacedByTheCurrentOne) {
+  for (int i = 0; i < 100; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "logs/Record%03d.log", i);
+    dir.Write(name, "old");
+  }
+  Headless().boxAnswers = {platform::BOX_ANSWER_NO};
+  OpenRecordFile();
+  EXPECT_FALSE(IsRecording());
+  EXPECT_FALSE(dir.Exists("Record000.log"));
+  EXPECT_EQ(dir.Read("logs/Record099.log"), "old");
+}
+
 }  // namespace

@@ -1,0 +1,75 @@
+// Extended features sections from outside: any bytes are read as absent,
+// present or damaged, never with a crash, an overrun or a huge allocation.
+// A section that reads as present is written again and must read back the
+// same.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "common/game_file_settings.h"
+#include "dsa/dsa.h"
+#include "dungeon/checks.h"
+#include "dungeon/extended_features.h"
+#include "dungeon/services.h"
+#include "frame/files.h"
+#include "frame/messages.h"
+#include "support/frame_fixture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// A script machine stand-in that reads the fixed fields of a DSA, so that the
+// DSA numbers, the running check and the stored check are explored too.
+bool ReadFixedFields(DSADescriptor* dsa) {
+  int32_t defined = 0;
+  return ReadCheckedBytes(dsa->name, 80) && ReadCheckedWords(&dsa->storedState, 1) &&
+         ReadCheckedBytes(&dsa->localState, 1) && ReadCheckedBytes(&dsa->reservedByte, 1) &&
+         ReadCheckedInts(&dsa->stateCount, 1) && ReadCheckedInts(&dsa->reservedWord, 1) &&
+         ReadCheckedInts(&defined, 1) && defined == 0;
+}
+bool WriteFixedFields(const DSADescriptor* dsa) {
+  const int32_t defined = 0;
+  return WriteCheckedBytes(dsa->name, 80) && WriteCheckedWords(&dsa->storedState, 1) &&
+         WriteCheckedBytes(&dsa->localState, 1) && WriteCheckedBytes(&dsa->reservedByte, 1) &&
+         WriteCheckedInts(&dsa->stateCount, 1) && WriteCheckedInts(&dsa->reservedWord, 1) &&
+         WriteCheckedInts(&defined, 1);
+}
+
+int32_t ReadFrom(const char* name) {
+  const int handle = OpenFile(name, "rb");
+  if (handle < 1) __builtin_trap();
+  const int32_t size = ReadExtendedFeatures(handle);
+  CloseFile(handle);
+  return size;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static vyrtest::TempDir dir;
+  vyrtest::ResetHeadlessFrame();
+  ResetDungeonServices();
+  const bool scripts = size > 0 && (data[size - 1] & 1);
+  if (scripts) {
+    dungeonServices.ReadDSA = ReadFixedFields;
+    dungeonServices.WriteDSA = WriteFixedFields;
+  }
+  dir.Write("in.dat", std::string(reinterpret_cast<const char*>(data), size));
+  const int32_t got = ReadFrom("in.dat");
+  if (got > static_cast<int32_t>(size)) __builtin_trap();
+  if (got > 0 && !FatalErrorPending()) {
+    loadedEnciphered = false;  // written plain here
+    const int out = CreateFile("out.dat", "wb", false);
+    if (out < 1 || !WriteExtendedFeatures(out)) __builtin_trap();
+    CloseFile(out);
+    const std::string first = dir.Read("out.dat");
+    if (ReadFrom("out.dat") != static_cast<int32_t>(first.size()) || FatalErrorPending()) __builtin_trap();
+    const int again = CreateFile("out.dat", "wb", false);
+    if (again < 1 || !WriteExtendedFeatures(again)) __builtin_trap();
+    CloseFile(again);
+    if (dir.Read("out.dat") != first) __builtin_trap();
+  }
+  ResetExtendedFeatures();
+  ClearFatalError();
+  return 0;
+}
