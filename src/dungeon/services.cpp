@@ -24,11 +24,26 @@ RN NothingToReclaim(RN& r, int32_t) {
   return RNnul;
 }
 
+void MissingQueueTimer(const TimerRecord&) { ReportMissingService("The timer queue"); }
+void MissingDeleteMonsterTimersAt(int32_t, int32_t) { ReportMissingService("The monster timers"); }
+void NoSound(int32_t, int32_t, int32_t, int32_t) {}
+void MissingDiscardMonsterGroup(RN, int32_t, int32_t) { ReportMissingService("The deletion of monster groups"); }
+void MissingMoveObjectOffMap(RN, int32_t, int32_t) { ReportMissingService("The object mover"); }
+void MissingDeleteMissileTimer(RN) { ReportMissingService("The missile timers"); }
+void MissingEndMissile(RN, RN, int32_t, int32_t) { ReportMissingService("The end of missiles"); }
+
 constexpr DungeonServices kDefaults = {
     MissingGetObjectType,
     MissingTorchTypeOffset,
     MissingMonsterTypeFlags,
     NothingToReclaim,
+    MissingQueueTimer,
+    MissingDeleteMonsterTimersAt,
+    NoSound,
+    MissingDiscardMonsterGroup,
+    MissingMoveObjectOffMap,
+    MissingDeleteMissileTimer,
+    MissingEndMissile,
 };
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include "common/rn.h"
 
+struct TimerRecord;
+
 struct DungeonServices {
   // The ObjectType of an item from the object-information table: 255 for
   // RNnul and when GetObjectInfoIndex gives -1. Default: the missing-service
@@ -24,6 +26,26 @@ struct DungeonServices {
   // Default: nothing to reclaim (RNnul), as for a database whose objects are
   // all kept.
   RN (*AllocateRecordOrDiscard)(RN& r, int32_t db);
+
+  // ---- what the levels, chains and active groups use of the game simulation
+  // Each default is the missing-service failure unless it says otherwise.
+  // Queues a timer record in the game's timer queue.
+  void (*QueueTimer)(const TimerRecord& r);
+  // Deletes every monster timer of square (x, y) of the current level.
+  void (*DeleteMonsterTimersAt)(int32_t x, int32_t y);
+  // Plays a sound at a square of the current level. Default: nothing (a game
+  // without sound).
+  void (*RequestSound)(int32_t sound, int32_t x, int32_t y, int32_t mode);
+  // The reclaim of a full database (the square is on the current level):
+  // a monster group removed as a kill (its kill reported, its possessions
+  // dropped, the group deleted and its record freed);
+  void (*DiscardMonsterGroup)(RN group, int32_t x, int32_t y);
+  // an item taken off the map (moved to x -1);
+  void (*MoveObjectOffMap)(RN r, int32_t x, int32_t y);
+  // a missile's flight timer deleted, and the missile ended (its record freed)
+  // once it has left its square.
+  void (*DeleteMissileTimer)(RN missile);
+  void (*EndMissile)(RN missile, RN chain, int32_t x, int32_t y);
 };
 
 extern DungeonServices dungeonServices;
