@@ -8,17 +8,13 @@
 
 #include <cstdint>
 
+#include "common/location.h"
 #include "common/rn.h"
 
 struct TimerRecord;  // the timer queue's record
 
 // ---- locations ---------------------------------------------------------------------
-struct Location {
-  int32_t level;
-  int32_t x;
-  int32_t y;
-  int32_t position;
-};
+// Location itself: common/location.h.
 
 // 18 bits: y in bits 0-4, x in bits 5-9, level in bits 10-15, position in bits 16-17.
 using PackedLocation = int32_t;

@@ -6,6 +6,7 @@
 namespace {
 void ReleaseDSATable() { ClearDSATable(DSATable); }
 }  // namespace
+#include "dungeon/levels.h"
 
 void RegisterDSASubsystem() {
   InitDSATable(DSATable);
@@ -13,4 +14,7 @@ void RegisterDSASubsystem() {
   ResetDSAServices();
   SetGameMemoryRelease(RELEASE_DSA_TABLE, ReleaseDSATable);
   SetGameMemoryRelease(RELEASE_DSA_GLOBAL_VARIABLES, FreeDSAGlobalVariables);
+  // The level table is the dungeon's.
+  dsaServices.GetLevelCount = LevelCount;
+  dsaServices.GetLevelSize = GetLevelSize;
 }

@@ -4,6 +4,7 @@
 #include "dungeon/extended_features.h"
 #include "dungeon/game_memory.h"
 #include "dungeon/keyed_store.h"
+#include "dungeon/levels.h"
 #include "dungeon/services.h"
 #include "frame/services.h"
 
@@ -13,4 +14,5 @@ void RegisterDungeonSubsystem() {
   ResetDungeonServices();
   RegisterDungeonMemoryReleases();
   services.GameInformationChanged = OnGameInformationChanged;
+  dungeonServices.AllocateRecordOrDiscard = AllocateRecordOrDiscard;
 }

@@ -39,6 +39,13 @@ bool NoCurrentOverlay(int32_t* id, int32_t parameters[4]) {
   for (int i = 0; i < 4; ++i) parameters[i] = 0;
   return false;
 }
+void MissingQueueTimer(const TimerRecord&) { ReportMissingService("The timer queue"); }
+void MissingDeleteMonsterTimersAt(int32_t, int32_t) { ReportMissingService("The monster timers"); }
+void NoSound(int32_t, int32_t, int32_t, int32_t) {}
+void MissingDiscardMonsterGroup(RN, int32_t, int32_t) { ReportMissingService("The deletion of monster groups"); }
+void MissingMoveObjectOffMap(RN, int32_t, int32_t) { ReportMissingService("The object mover"); }
+void MissingDeleteMissileTimer(RN) { ReportMissingService("The missile timers"); }
+void MissingEndMissile(RN, RN, int32_t, int32_t) { ReportMissingService("The end of missiles"); }
 
 constexpr DungeonServices kDefaults = {
     MissingGetObjectType,
@@ -50,6 +57,13 @@ constexpr DungeonServices kDefaults = {
     nullptr,
     NoViewportOverlay,
     NoCurrentOverlay,
+    MissingQueueTimer,
+    MissingDeleteMonsterTimersAt,
+    NoSound,
+    MissingDiscardMonsterGroup,
+    MissingMoveObjectOffMap,
+    MissingDeleteMissileTimer,
+    MissingEndMissile,
 };
 
 }  // namespace

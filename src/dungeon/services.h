@@ -10,6 +10,7 @@
 #include "common/rn.h"
 
 struct DSADescriptor;  // the scripting machine's program of one DSA
+struct TimerRecord;
 
 struct DungeonServices {
   // The ObjectType of an item from the object-information table: 255 for
@@ -45,6 +46,25 @@ struct DungeonServices {
   // none is in use. Defaults: no overlays (overlayActive cleared; none).
   void (*SelectViewportOverlay)(int32_t id, int32_t p1, int32_t p2, int32_t p3, int32_t p4);
   bool (*GetViewportOverlay)(int32_t* id, int32_t parameters[4]);
+  // ---- what the levels, chains and active groups use of the game simulation
+  // Each default is the missing-service failure unless it says otherwise.
+  // Queues a timer record in the game's timer queue.
+  void (*QueueTimer)(const TimerRecord& r);
+  // Deletes every monster timer of square (x, y) of the current level.
+  void (*DeleteMonsterTimersAt)(int32_t x, int32_t y);
+  // Plays a sound at a square of the current level. Default: nothing (a game
+  // without sound).
+  void (*RequestSound)(int32_t sound, int32_t x, int32_t y, int32_t mode);
+  // The reclaim of a full database (the square is on the current level):
+  // a monster group removed as a kill (its kill reported, its possessions
+  // dropped, the group deleted and its record freed);
+  void (*DiscardMonsterGroup)(RN group, int32_t x, int32_t y);
+  // an item taken off the map (moved to x -1);
+  void (*MoveObjectOffMap)(RN r, int32_t x, int32_t y);
+  // a missile's flight timer deleted, and the missile ended (its record freed)
+  // once it has left its square.
+  void (*DeleteMissileTimer)(RN missile);
+  void (*EndMissile)(RN missile, RN chain, int32_t x, int32_t y);
 };
 
 extern DungeonServices dungeonServices;
