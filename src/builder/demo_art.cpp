@@ -177,7 +177,7 @@ Canvas DrawPictureItem(int item) {
       } else if (view == 1) {  // one eye from the side
         c.Ellipse(3 * w / 4, h / 3, 2, 2, kWhite, true);
       }
-      c.Text(w / 2 - 2, h / 2, s.label, kBlack);
+      c.Text(w / 2 - 2, h / 2, s.label, kWhite);
       break;
     }
     case Art::kPanel:

@@ -54,7 +54,7 @@ constexpr size_t kSize = 1256;
 namespace f561 {
 constexpr size_t kDialogLists[8] = {0x138, 0x114, 0x0E4, 0x0A8, 0x090, 0x06C, 0x03C, 0x000};  // layout*4 + count-1
 constexpr size_t kDialogRects = 336;
-constexpr size_t kEntrance = 0x7D4, kOldSize = 2004;
+constexpr size_t kOldSize = 2004;  // the entrance list at 0x7D4 is appended by the loader
 }  // namespace f561
 
 // Item 562, fixed by the format.
