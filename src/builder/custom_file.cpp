@@ -1,0 +1,281 @@
+#include "builder/custom_file.h"
+
+#include <map>
+
+#include "builder/bytes.h"
+#include "builder/canvas.h"
+#include "builder/demo_art.h"
+#include "builder/picture_encoder.h"
+
+namespace builder {
+
+namespace {
+
+struct WordWriter {
+  std::vector<uint8_t>& out;
+  uint32_t word = 0;
+  int used = 0;  // bits of the word filled, from the low end
+
+  void Put(uint32_t code, int width) {
+    const int left = 32 - used;
+    if (width <= left) {
+      word |= code << used;
+      used += width;
+    } else {
+      // The bits that fit are the code's high part; its low part starts the
+      // next word.
+      const int low = width - left;
+      word |= (code >> low) << used;
+      used = 32;
+      Flush();
+      word = code & ((1u << low) - 1);
+      used = low;
+    }
+    if (used == 32) Flush();
+  }
+  void Flush() {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(word >> (8 * i)));
+    word = 0;
+    used = 0;
+  }
+  void End() {
+    if (used > 0) Flush();
+  }
+};
+
+// Section bytes of the demo.
+std::vector<uint8_t> Bmp(int width, int height, int bitsPerPixel, int colours, const Canvas& art) {
+  // A bottom-up BMP image of the canvas, one palette entry per colour.
+  const int rowBytes = bitsPerPixel == 8 ? (width + 1) / 2 * 2 : (width + 1) / 2;
+  ByteImage b(54);
+  b.Text(0, "BM");
+  const uint32_t size = 54 + 4 * colours + rowBytes * height;
+  b.Le32(2, size);
+  b.Le32(10, 54 + 4 * colours);
+  b.Le32(14, 40);
+  b.Le32(18, width);
+  b.Le32(22, height);
+  b.Le16(26, 1);
+  b.Le16(28, bitsPerPixel);
+  b.Le32(34, rowBytes * height);
+  b.Le32(46, colours);
+  static const uint8_t kRgb[16][3] = {{255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255},
+                                      {36, 36, 36},    {72, 72, 72}, {109, 109, 109}, {145, 145, 145},
+                                      {182, 182, 182}, {0, 0, 0},   {0, 0, 72},  {0, 72, 0},
+                                      {72, 0, 0},      {145, 0, 0}, {0, 145, 0}, {0, 0, 145}};
+  for (int c = 0; c < colours; ++c) {
+    b.U8(54 + 4 * c, kRgb[c % 16][2]);
+    b.U8(54 + 4 * c + 1, kRgb[c % 16][1]);
+    b.U8(54 + 4 * c + 2, kRgb[c % 16][0]);
+    b.U8(54 + 4 * c + 3, 0);
+  }
+  for (int y = height - 1; y >= 0; --y) {
+    std::vector<uint8_t> row(static_cast<size_t>(rowBytes), 0);
+    for (int x = 0; x < width; ++x) {
+      const int c = PlanarPixel(art.bitmap.data(), art.stride, x, y);
+      if (bitsPerPixel == 8) row[static_cast<size_t>(x)] = static_cast<uint8_t>(c);
+      else row[static_cast<size_t>(x / 2)] = static_cast<uint8_t>(row[x / 2] | (x % 2 ? c : c << 4));
+    }
+    b.Append(row);
+  }
+  return b.bytes;
+}
+
+std::vector<uint8_t> Overlay() {
+  Canvas art(224, 136, kNavy);
+  art.Frame(2, 2, 221, 133, kWhite);
+  art.Text(40, 56, "OVERLAY", kWhite, 3);
+  return Bmp(224, 136, 8, 16, art);
+}
+
+std::vector<uint8_t> Portrait() {
+  Canvas art(32, 29, 1);
+  art.Ellipse(15, 13, 9, 11, kGreen, true);
+  art.Text(13, 10, "C", kBlack);
+  return Bmp(32, 29, 4, 16, art);
+}
+
+std::vector<uint8_t> Sound() {
+  // Decoded: a 44-byte WAVE header (only the sample count at 40 is read)
+  // and the samples; stored as differences to the previous byte.
+  const int samples = 2000;
+  ByteImage wave(44);
+  wave.Text(0, "RIFF");
+  wave.Le32(4, samples + 36);
+  wave.Text(8, "WAVEfmt ");
+  wave.Le32(16, 16);
+  wave.Le16(20, 1);
+  wave.Le16(22, 1);
+  wave.Le32(24, 11025);
+  wave.Le32(28, 11025);
+  wave.Le16(32, 1);
+  wave.Le16(34, 8);
+  wave.Text(36, "data");
+  wave.Le32(40, samples);
+  for (int i = 0; i < samples; ++i) wave.U8(44 + static_cast<size_t>(i), (i / 10) % 2 ? 200 : 56);
+  std::vector<uint8_t> out(wave.bytes.size());
+  uint8_t previous = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    out[i] = static_cast<uint8_t>(wave.bytes[i] - previous);
+    previous = wave.bytes[i];
+  }
+  return out;
+}
+
+std::vector<uint8_t> SectionPicture() {
+  // i32 width (a multiple of 16), then the four-plane rows.
+  Canvas art(32, 16, kGrey2);
+  art.Frame(0, 0, 31, 15, kWhite);
+  art.Text(4, 5, "BG", kWhite);
+  ByteImage b(4);
+  b.Le32(0, 32);
+  b.Append(art.bitmap);
+  return b.bytes;
+}
+
+std::vector<uint8_t> Palette() {
+  // 512 RGB555 words, one per 9-bit colour.
+  ByteImage b(1024);
+  for (int c = 0; c < 512; ++c) {
+    const int r = c >> 6 & 7, g = c >> 3 & 7, bl = c & 7;
+    b.Le16(2 * static_cast<size_t>(c), (r * 31 / 7) << 10 | (g * 31 / 7) << 5 | (bl * 31 / 7));
+  }
+  return b.bytes;
+}
+
+std::vector<uint8_t> AlternateMonster() {
+  ByteImage b(188);
+  b.Le16(4, 0);                     // picture flags: the front view only
+  b.U8(30, 16); b.U8(31, 32);       // front: bytes a row, rows
+  b.U8(32, 16); b.U8(33, 32);       // side
+  b.U8(34, 16); b.U8(35, 32);       // attack
+  b.U8(36, 10);                     // transparent colour
+  for (int slot = 0; slot < 11; ++slot)
+    for (int code = 0; code < 5; ++code) {
+      const size_t at = 38 + (static_cast<size_t>(slot) * 5 + code) * 2;
+      b.U8(at, 40 + 16 * (slot % 8) + 4 * code);
+      b.U8(at + 1, 60 + 4 * (slot / 4));
+    }
+  for (int i = 0; i < 10; ++i) b.Le32(148 + 4 * static_cast<size_t>(i), 0);  // all from the one picture
+  Canvas art(32, 32, kNavy);
+  art.Ellipse(15, 17, 13, 13, kRed, true);
+  art.Text(13, 14, "M", kWhite);
+  b.Append(art.bitmap);
+  return b.bytes;
+}
+
+std::vector<uint8_t> WallDecorations() {
+  ByteImage b(80);
+  for (int p = 0; p < 13; ++p) {
+    const int bpr = p >= 10 ? 16 : 8, rows = p >= 10 ? 32 : 16;
+    const size_t at = 6 * static_cast<size_t>(p);
+    b.U8(at, 20 + 10 * (p % 10));
+    b.U8(at + 1, 20 + 10 * (p % 10) + bpr * 2 - 1);
+    b.U8(at + 2, 30);
+    b.U8(at + 3, 30 + rows - 1);
+    b.U8(at + 4, bpr);
+    b.U8(at + 5, rows);
+  }
+  for (int k = 0; k < 2; ++k) {  // record 11's picture, then record 12's
+    Canvas art(32, 32, kNavy);
+    art.Frame(0, 0, 31, 31, kGreen);
+    art.Text(10, 12, k ? "WF" : "WS", kWhite);
+    b.Append(art.bitmap);
+  }
+  return b.bytes;
+}
+
+std::vector<uint8_t> FloorDecorations() {
+  ByteImage b(56);
+  for (int p = 0; p < 9; ++p) {
+    const size_t at = 6 * static_cast<size_t>(p);
+    const int w = p == 7 ? 64 : 32, rows = p == 7 ? 16 : 8;
+    b.U8(at, 80);
+    b.U8(at + 1, 80 + w - 1);
+    b.U8(at + 2, 100);
+    b.U8(at + 3, 100 + rows - 1);
+    b.U8(at + 4, w / 2);
+    b.U8(at + 5, rows);
+  }
+  b.Le16(54, 0x0024);  // mirror mask
+  Canvas art(64, 16, kNavy);
+  art.Ellipse(31, 7, 30, 7, kForest, true);
+  art.Text(26, 5, "FD", kWhite);
+  b.Append(art.bitmap);
+  return b.bytes;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeCustomLzw(const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> out;
+  if (data.empty()) return out;
+  WordWriter writer{out};
+  std::map<uint32_t, uint32_t> dictionary;  // (prefix << 8 | byte) -> entry
+  uint32_t nextEntry = 256, capacity = 512;
+  int width = 9;
+  uint32_t codes = 0;  // codes sent, widen codes not counted
+  auto send = [&](uint32_t code) {
+    // The decoder's next free entry after `codes` codes is 255 + codes.
+    if (codes > 0 && 255 + codes == capacity - 1) {
+      writer.Put(capacity - 1, width);
+      capacity *= 2;
+      ++width;
+    }
+    writer.Put(code, width);
+    ++codes;
+  };
+  uint32_t prefix = data[0];
+  size_t length = 1;  // bytes of the prefix's string
+  for (size_t i = 1; i < data.size(); ++i) {
+    const uint32_t key = prefix << 8 | data[i];
+    const auto found = dictionary.find(key);
+    if (found != dictionary.end() && length < 1024) {
+      prefix = found->second;
+      ++length;
+      continue;
+    }
+    send(prefix);
+    dictionary.emplace(key, nextEntry++);
+    prefix = data[i];
+    length = 1;
+  }
+  send(prefix);
+  writer.End();
+  return out;
+}
+
+std::vector<uint8_t> WriteCustomGraphicsFile(const std::vector<CustomSection>& sections) {
+  ByteImage b(12);
+  b.Text(0, "VYRg");
+  b.Le32(4, 0);
+  b.Le32(8, static_cast<uint32_t>(sections.size()));
+  const size_t directory = 12;
+  b.Fit(directory + 36 * sections.size());
+  for (size_t i = 0; i < sections.size(); ++i) {
+    const std::vector<uint8_t> packed = EncodeCustomLzw(sections[i].bytes);
+    const size_t at = directory + 36 * i;
+    b.Le32(at, sections[i].type);
+    b.Le32(at + 4, sections[i].id);
+    b.Le32(at + 8, static_cast<uint32_t>(packed.size()));
+    b.Le32(at + 12, static_cast<uint32_t>(sections[i].bytes.size()));
+    b.Le32(at + 16, static_cast<uint32_t>(b.bytes.size()));
+    b.Append(packed);
+  }
+  return b.bytes;
+}
+
+std::vector<CustomSection> BuildDemoCustomSections() {
+  return {
+      {kSectionViewportOverlay, 1, Overlay()},
+      {kSectionPortrait, 24, Portrait()},
+      {kSectionSound, 0, Sound()},
+      {kSectionBackgroundGraphic, 2, SectionPicture()},
+      {kSectionViewportPalette, 1, Palette()},
+      {kSectionAlternateMonsterGraphic, 1, AlternateMonster()},
+      {kSectionWallDecorations, 1, WallDecorations()},
+      {kSectionFloorDecorations, 1, FloorDecorations()},
+  };
+}
+
+}  // namespace builder

@@ -1,0 +1,197 @@
+#include "builder/demo_art.h"
+
+#include <algorithm>
+#include <string>
+
+#include "builder/demo_font.h"
+#include "builder/demo_layout.h"
+
+namespace builder {
+
+namespace {
+
+void LabelFitting(Canvas& c, const std::string& text, int colour) {
+  // The whole text when it fits, else its first character, else nothing.
+  if (static_cast<int>(text.size()) * 6 - 1 <= c.width - 2 && c.height >= 7) {
+    c.Label(text, colour);
+  } else if (!text.empty() && c.width >= 7 && c.height >= 7) {
+    c.Label(text.substr(0, 1), colour);
+  }
+}
+
+void Bricks(Canvas& c, int brick, int mortar, int bw, int bh) {
+  c.Fill(0, 0, c.width - 1, c.height - 1, brick);
+  for (int y = 0; y < c.height; y += bh) {
+    c.Fill(0, y, c.width - 1, y, mortar);
+    const int shift = (y / bh) % 2 ? bw / 2 : 0;
+    for (int x = shift; x < c.width; x += bw) c.Fill(x, y, x, std::min(c.height - 1, y + bh - 1), mortar);
+  }
+}
+
+void DrawIcon(Canvas& c, int icon, int x, int y) {
+  // Sixteen shapes in turn, each icon numbered.
+  const int colour = 1 + icon % 8;
+  switch (icon % 4) {
+    case 0: c.Line(x + 2, y + 13, x + 13, y + 2, colour); c.Line(x + 3, y + 13, x + 13, y + 3, colour); break;  // blade
+    case 1: c.Ellipse(x + 7, y + 7, 6, 6, colour, false); break;                                              // ring
+    case 2: c.Frame(x + 2, y + 2, x + 13, y + 13, colour); break;                                             // box
+    default: c.Fill(x + 5, y + 2, x + 10, y + 13, colour); c.Fill(x + 3, y + 6, x + 12, y + 13, colour); break;  // flask
+  }
+  c.SmallNumber(x + 1, y + 10, icon, kWhite);
+}
+
+}  // namespace
+
+Canvas DrawPictureItem(int item) {
+  const PictureShape s = ShapeOfItem(item);
+  Canvas c(s.width, s.height, s.background);
+  const int w = s.width, h = s.height;
+  switch (s.art) {
+    case Art::kDialog:
+      c.Fill(0, 0, w - 1, h - 1, kGrey2);
+      c.Frame(0, 0, w - 1, h - 1, kWhite);
+      c.Frame(3, 3, w - 4, h - 4, kGrey4);
+      // The choice boxes where the dialog click zones lie.
+      for (int i = 0; i < 4; ++i) c.Frame(16 + (i % 2) * 100, 80 + (i / 2) * 24, 107 + (i % 2) * 100, 99 + (i / 2) * 24, kWhite);
+      c.Text(8, 8, "DIALOG", kWhite, 2);
+      break;
+    case Art::kTitle:
+      c.Fill(0, 0, w - 1, h - 1, kBlack);
+      c.Frame(4, 4, w - 5, h - 5, kRed);
+      c.Text(88, 40, "VYR", kRed, 8);
+      c.Text(100, 150, "DEMO GRAPHICS", kWhite, 1);
+      break;
+    case Art::kEntranceDoor:
+      c.Fill(0, 0, w - 1, h - 1, kRust);
+      for (int x = 0; x < w; x += 16) c.Fill(x, 0, x, h - 1, kMaroon);
+      c.Frame(0, 0, w - 1, h - 1, kBlack);
+      c.Ellipse(s.label == "L" ? w - 12 : 11, h / 2, 4, 4, kGrey5, true);
+      c.Text(w / 2 - 10, 20, s.label, kWhite, 4);
+      break;
+    case Art::kEntrance:
+      Bricks(c, kGrey2, kGrey1, 32, 12);
+      c.Fill(96, 30, 223, 190, kBlack);
+      c.Text(120, 8, s.label, kWhite, 2);
+      break;
+    case Art::kIconSheet:
+      for (int i = 0; i < 32; ++i) DrawIcon(c, (item - 42) * 32 + i, (i % 16) * 16, (i / 16) * 16);
+      break;
+    case Art::kPortraits:
+      for (int n = 0; n < 24; ++n) {
+        const int x = (n % 8) * 32, y = (n / 8) * 29;
+        c.Fill(x, y, x + 31, y + 28, kGrey1);
+        c.Ellipse(x + 15, y + 12, 8, 10, 2 + n % 6, true);  // a face
+        c.Fill(x + 11, y + 9, x + 12, y + 10, kBlack);
+        c.Fill(x + 18, y + 9, x + 19, y + 10, kBlack);
+        c.SmallNumber(x + 2, y + 22, n, kWhite);
+      }
+      break;
+    case Art::kFloor:
+      c.Fill(0, 0, w - 1, h - 1, kGrey2);
+      for (int y = 0; y < h; y += 10) c.Fill(0, y, w - 1, y, kGrey1);
+      for (int x = -224; x < 448; x += 56) c.Line(112 + (x - 112) / 4, 0, x, h - 1, kGrey1);
+      c.Text(4, 2, "FLOOR", kGrey4);
+      break;
+    case Art::kCeiling:
+      c.Fill(0, 0, w - 1, h - 1, kGrey1);
+      for (int x = -224; x < 448; x += 56) c.Line(x, 0, 112 + (x - 112) / 4, h - 1, kBlack);
+      c.Text(4, 20, "CEILING", kGrey3);
+      break;
+    case Art::kWall:
+      Bricks(c, kGrey3, kGrey1, 16, 8);
+      c.Frame(0, 0, w - 1, h - 1, kBlack);
+      LabelFitting(c, s.label, kWhite);
+      break;
+    case Art::kStairs:
+      for (int i = 0; i < 6; ++i) c.Fill(i * 5, h - 8 - i * 8, w - 1 - i * 5, h - 1 - i * 8, i % 2 ? kGrey3 : kGrey4);
+      c.Text(2, 1, "ST", kWhite);
+      break;
+    case Art::kDoor:
+      c.Fill(0, 0, w - 1, h - 1, kRust);
+      for (int x = 0; x < w; x += 8) c.Fill(x, 0, x, h - 1, kMaroon);
+      c.Frame(0, 0, w - 1, h - 1, kBlack);
+      LabelFitting(c, s.label, kWhite);
+      break;
+    case Art::kWallFont:
+      // 36 glyphs of 8 by 8: letters, space, dot, then four more signs.
+      for (int g = 0; g < 36; ++g) {
+        const int code = g < 26 ? 'A' + g : g == 26 ? ' ' : g == 27 ? '.' : "!?-'0123"[g - 28];
+        c.Text(g * 8 + 1, 1, std::string(1, static_cast<char>(code)), kWhite);
+      }
+      break;
+    case Art::kPit:
+    case Art::kCeilingPit:
+      c.Ellipse(w / 2, h / 2, w / 2 - 1, h / 2 - 1, kBlack, true);
+      c.Ellipse(w / 2, h / 2, w / 2 - 1, h / 2 - 1, kGrey4, false);
+      break;
+    case Art::kMask:
+      c.Ellipse(w / 2, h / 2, w / 2 - 1, h / 2 - 1, kRed, true);  // plane 0 set inside
+      break;
+    case Art::kPattern:
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) c.Pixel(x, y, ((x / 4 + y / 4) % 2) ? kBlue : kSea);
+      c.Frame(0, 0, w - 1, h - 1, kWhite);
+      break;
+    case Art::kWallDecoration:
+      c.Fill(1, 1, w - 2, h - 2, kOlive);
+      c.Frame(0, 0, w - 1, h - 1, kGreen);
+      c.SmallNumber(2, 2, std::stoi(s.label), kWhite);
+      break;
+    case Art::kFloorDecoration:
+      c.Ellipse(w / 2, h / 2, w / 2 - 1, h / 2 - 1, kForest, true);
+      c.Ellipse(w / 2, h / 2, w / 2 - 1, h / 2 - 1, kGreen, false);
+      break;
+    case Art::kDoorOrnament:
+      c.Ellipse(w / 2, h / 2, w / 2 - 2, h / 2 - 2, kGrey4, true);
+      c.Ellipse(w / 2, h / 2, w / 2 - 2, h / 2 - 2, kBlack, false);
+      LabelFitting(c, s.label, kRed);
+      break;
+    case Art::kDoorButton:
+      c.Fill(2, 2, w - 3, h - 3, kGrey3);
+      c.Frame(2, 2, w - 3, h - 3, kBlack);
+      c.Ellipse(w / 2, h / 2, 3, 3, kRed, true);
+      break;
+    case Art::kMissile:
+      c.Ellipse(w / 2, h / 2, std::min(w, h) / 2 - 1, std::min(w, h) / 2 - 1, kRed, true);
+      c.Ellipse(w / 2, h / 2, std::min(w, h) / 4, std::min(w, h) / 4, kWhite, true);
+      break;
+    case Art::kExplosion:
+      for (int a = 0; a < 16; ++a) {
+        static const int kDx[16] = {8, 7, 6, 3, 0, -3, -6, -7, -8, -7, -6, -3, 0, 3, 6, 7};
+        static const int kDy[16] = {0, 3, 6, 7, 8, 7, 6, 3, 0, -3, -6, -7, -8, -7, -6, -3};
+        c.Line(w / 2, h / 2, w / 2 + kDx[a] * (w / 2 - 1) / 8, h / 2 + kDy[a] * (h / 2 - 1) / 8, a % 2 ? kRed : kOlive);
+      }
+      c.Ellipse(w / 2, h / 2, w / 6, h / 6, kWhite, true);
+      break;
+    case Art::kObject:
+      c.Fill(1, h / 3, w - 2, h - 2, kGrey5);
+      c.Frame(1, h / 3, w - 2, h - 2, kBlack);
+      c.SmallNumber(2, h / 3 + 2, std::stoi(s.label), kBlack);
+      break;
+    case Art::kCreature: {
+      const int view = (item - kFirstCreatureItem) % kCreatureViews;
+      c.Ellipse(w / 2, h / 2 + 2, w / 2 - 2, h / 2 - 3, view == 2 ? kRed : kForest, true);  // body
+      if (view == 0) {  // two eyes in front
+        c.Ellipse(w / 3, h / 3, 2, 2, kWhite, true);
+        c.Ellipse(2 * w / 3, h / 3, 2, 2, kWhite, true);
+      } else if (view == 1) {  // one eye from the side
+        c.Ellipse(3 * w / 4, h / 3, 2, 2, kWhite, true);
+      }
+      c.Text(w / 2 - 2, h / 2, s.label, kWhite);
+      break;
+    }
+    case Art::kPanel:
+      if (s.background == 0) c.Fill(0, 0, w - 1, h - 1, kGrey2);
+      c.Frame(0, 0, w - 1, h - 1, kGrey5);
+      LabelFitting(c, s.label, kWhite);
+      break;
+    case Art::kSpare:
+      c.Fill(0, 0, w - 1, h - 1, kGrey1);
+      c.Frame(0, 0, w - 1, h - 1, kGrey4);
+      c.SmallNumber(3, 5, item, kWhite);
+      break;
+  }
+  return c;
+}
+
+}  // namespace builder

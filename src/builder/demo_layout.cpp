@@ -1,0 +1,159 @@
+#include "builder/demo_layout.h"
+
+namespace builder {
+
+ItemKind KindOfItem(int item) {
+  if (item >= kFirstSoundItem && item <= kLastSoundItem) return ItemKind::kSound;
+  if (item == kObjectNamesItem) return ItemKind::kNames;
+  if (item == kFontItem) return ItemKind::kFont;
+  if (item >= kFirstTableItem) return ItemKind::kTables;
+  return ItemKind::kPicture;
+}
+
+Size CreatureSize(int record, int /*view*/) {
+  static const Size kBySize[3] = {{32, 32}, {48, 44}, {64, 60}};
+  return kBySize[record % 3];
+}
+
+Size ObjectSize(int record) { return record % 2 ? Size{32, 20} : Size{16, 16}; }
+
+int MissileMode(int record) {
+  if (record < 4) return 0;
+  if (record < 8) return 2;
+  if (record < 11) return 3;
+  return 1;
+}
+
+int MissileVariants(int record) {
+  const int mode = MissileMode(record);
+  return mode == 3 ? 1 : mode == 2 ? 2 : 3;
+}
+
+int MissileOrdinal(int record) {
+  int ordinal = 0;
+  for (int r = 0; r < record; ++r) ordinal += MissileVariants(r);
+  return ordinal;
+}
+
+Size MissileSize(int record) { return record % 3 == 2 ? Size{32, 16} : Size{16, 16}; }
+
+Size ExplosionSize(int kind) {
+  static const Size kSizes[4] = {{32, 32}, {48, 40}, {64, 48}, {64, 48}};
+  return kSizes[kind & 3];
+}
+
+Size WallDecorationSize(int descriptor, bool front) {
+  if (descriptor == 7) return front ? Size{64, 43} : Size{16, 43};
+  return front ? Size{32, 20 + 4 * descriptor} : Size{16, 20 + 4 * descriptor};
+}
+
+Size FloorDecorationSize(int picture) {
+  static const Size kSizes[3] = {{32, 6}, {48, 10}, {64, 14}};
+  return kSizes[(picture / 2) % 3];
+}
+
+Size DoorOrnamentSize() { return {32, 32}; }
+Size DoorButtonSize() { return {16, 16}; }
+
+Size WallElementSize(int element) {
+  static const Size kSizes[13] = {{32, 123}, {32, 94}, {48, 65}, {32, 44}, {16, 86},
+                                  {32, 16},  {16, 18}, {32, 136}, {32, 136}, {256, 111},
+                                  {144, 71}, {128, 51}, {16, 49}};
+  return kSizes[element];
+}
+
+Size DoorPieceSize(int piece) {
+  static const Size kSizes[3] = {{48, 41}, {64, 61}, {96, 88}};
+  return kSizes[piece];
+}
+
+namespace {
+
+PictureShape Shape(Size s, Art art, int background, std::string label) {
+  return PictureShape{s.w, s.h, art, background, std::move(label)};
+}
+
+// The wall decoration descriptor of a decoration id; id 43's front picture
+// is item 208, which the end screen also shows as the champion frame.
+int WallDescriptorOf(int id) { return id == 43 ? 7 : id % 7; }
+
+}  // namespace
+
+PictureShape ShapeOfItem(int item) {
+  const std::string n = std::to_string(item);
+  switch (item) {
+    case 0: return Shape({224, 136}, Art::kDialog, 0, "DIALOG");
+    case 1: return Shape({320, 200}, Art::kTitle, 0, "VYR");
+    case 2: return Shape({128, 161}, Art::kEntranceDoor, 9, "L");
+    case 3: return Shape({128, 161}, Art::kEntranceDoor, 9, "R");
+    case 4: return Shape({320, 200}, Art::kEntrance, 0, "ENTER");
+    case 5: return Shape({320, 200}, Art::kEntrance, 0, "THE END");
+    case 6: return Shape({80, 14}, Art::kPanel, 0, "GAME OVER");
+    case 9: return Shape({96, 36}, Art::kPanel, 0, "SPELLS");
+    case 10: return Shape({96, 45}, Art::kPanel, 0, "MENU");
+    case 11: return Shape({96, 48}, Art::kPanel, 0, "RUNES");
+    case 13: return Shape({96, 45}, Art::kPanel, 0, "MOVE");
+    case 14: return Shape({96, 45}, Art::kPanel, 10, "BURST");
+    case 15: return Shape({48, 7}, Art::kPanel, 10, "NAME");
+    case 16: return Shape({32, 29}, Art::kPanel, 10, "HIT");
+    case 17: return Shape({224, 136}, Art::kPanel, 0, "INVENTORY");
+    case 18: return Shape({16, 16}, Art::kPanel, 8, "E");
+    case 19: return Shape({16, 16}, Art::kPanel, 8, "P");
+    case 20: return Shape({144, 73}, Art::kPanel, 8, "INFO");
+    case 23: return Shape({144, 73}, Art::kPanel, 8, "SCROLL");
+    case 25: return Shape({144, 73}, Art::kPanel, 8, "CHEST");
+    case 26: return Shape({256, 87}, Art::kPortraits, 1, "");
+    case 27: return Shape({144, 42}, Art::kPanel, 4, "KEYS");
+    case 28: return Shape({80, 14}, Art::kPanel, 12, "NESW");
+    case 29: return Shape({32, 16}, Art::kPanel, 12, "O");
+    case 30: return Shape({48, 13}, Art::kPanel, 12, "FOOD");
+    case 31: return Shape({48, 13}, Art::kPanel, 12, "WATER");
+    case 32: return Shape({96, 15}, Art::kPanel, 12, "POISON");
+    case 40: return Shape({144, 73}, Art::kPanel, 6, "MIRROR");
+    case 41: return Shape({96, 48}, Art::kPanel, 10, "MARK");
+    case 75: return Shape({224, 70}, Art::kFloor, 0, "FLOOR");
+    case 76: return Shape({224, 29}, Art::kCeiling, 0, "CEILING");
+    case 120: return Shape({288, 8}, Art::kWallFont, 9, "");
+    case 208: return Shape(WallDecorationSize(7, true), Art::kPanel, 10, "FRAME");
+    case 315: return Shape(DoorButtonSize(), Art::kDoorButton, 10, "B");
+    default: break;
+  }
+  if (item >= 42 && item <= 48) return Shape({256, 32}, Art::kIconSheet, 12, n);
+  if (item >= 49 && item <= 62) return Shape(kFloorPitSize, Art::kPit, 10, "PIT");
+  if (item >= 63 && item <= 68) return Shape(kCeilingPitSize, Art::kCeilingPit, 10, "PIT");
+  if (item >= 69 && item <= 72) return Shape(kFieldMaskSize, Art::kMask, 0, "MASK");
+  if (item >= 73 && item <= 74) return Shape(kFieldPatternSize, Art::kPattern, 0, "FIELD");
+  if (item >= 77 && item <= 89) return Shape(WallElementSize(item - 77), Art::kWall, 10, "W" + std::to_string(item - 77));
+  if (item >= 90 && item <= 107) return Shape(kStairsSize, Art::kStairs, 10, "STAIRS");
+  if (item >= 108 && item <= 119) return Shape(DoorPieceSize((item - 108) % 3), Art::kDoor, 9, "D" + std::to_string((item - 108) / 3));
+  if (item >= 121 && item <= 240) {
+    const int id = (item - 121) / 2;
+    const bool front = (item - 121) % 2 == 1;
+    return Shape(WallDecorationSize(WallDescriptorOf(id), front), Art::kWallDecoration, 10, std::to_string(id));
+  }
+  if (item >= 241 && item <= 246) return Shape(FloorDecorationSize(item - 241), Art::kFloorDecoration, 10, "F");
+  if (item >= 247 && item <= 300) return Shape(FloorDecorationSize((item - 247) % 6), Art::kFloorDecoration, 10, std::to_string((item - 247) / 6));
+  if (item >= 301 && item <= 314) return Shape(DoorOrnamentSize(), Art::kDoorOrnament, 10, item <= 302 ? (item == 301 ? "X" : "!") : std::to_string(item - 303));
+  if (item >= kFirstMissileItem && item < kFirstExplosionItem) {
+    for (int r = 0; r < kMissileGraphics; ++r) {
+      const int first = kFirstMissileItem + MissileOrdinal(r);
+      if (item >= first && item < first + MissileVariants(r))
+        return Shape(MissileSize(r), Art::kMissile, 10, std::to_string(r));
+    }
+    return Shape({16, 16}, Art::kMissile, 10, "M");
+  }
+  if (item >= 348 && item <= 350) return Shape(ExplosionSize(item - 348), Art::kExplosion, 10, "");
+  if (item >= 351 && item <= 359) return Shape({48, 32}, Art::kPattern, 0, "BOOM");
+  if (item >= kFirstObjectItem && item <= 445) {
+    const int record = item - kFirstObjectItem < kAlcoveObjectRecord ? item - kFirstObjectItem : kAlcoveObjectRecord;
+    return Shape(ObjectSize(record), Art::kObject, 10, std::to_string(record));
+  }
+  if (item >= kFirstCreatureItem && item < kFirstCreatureItem + kCreatureGraphics * kCreatureViews) {
+    const int record = (item - kFirstCreatureItem) / kCreatureViews;
+    return Shape(CreatureSize(record, (item - kFirstCreatureItem) % kCreatureViews), Art::kCreature, 10,
+                 std::string(1, static_cast<char>('A' + record % 26)));
+  }
+  return Shape({32, 16}, Art::kSpare, 0, n);
+}
+
+}  // namespace builder

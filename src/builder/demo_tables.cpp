@@ -1,0 +1,755 @@
+#include "builder/demo_tables.h"
+
+#include <cstring>
+#include <string>
+
+#include "builder/bytes.h"
+#include "builder/demo_layout.h"
+#include "common/table_images.h"
+
+// Offsets that the file format fixes are written out here on their own, not
+// taken from common/table_images.h, so that a wrong constant on either side
+// shows up when the engine reads this file. Offsets of our own layout (where
+// the format leaves the place open) come from the header.
+
+namespace builder {
+
+namespace {
+
+// Item 558, fixed by the format.
+namespace f558 {
+constexpr size_t kImpactPlacement = 0, kCloudPlacement = 84, kCentredClouds = 204;
+constexpr size_t kCreaturePlacement = 264, kThingOffsets = 594, kCreatureMaps = 618;
+constexpr size_t kLightColours = 650, kCreatureGraphics = 832, kObjectPlacement = 1156;
+constexpr size_t kObjectShifts = 1456, kExplosionScales = 1488, kMissileScales = 1494;
+constexpr size_t kObjectMaps = 1502, kExplosionRecolour = 1534, kExplosionSizes = 1550;
+constexpr size_t kMissileGraphics = 1558, kObjectGraphics = 1642, kDoorButtons = 2152;
+constexpr size_t kDoorOrnaments = 2176, kFloorDecorations = 2248, kWallDecorations = 2410;
+constexpr size_t kWallTextRows = 3050, kWallTextRect = 3054, kDepthMaps = 3058;
+constexpr size_t kButtonDescriptors = 3122, kOrnamentDescriptor = 3124;
+constexpr size_t kFloorDescriptor = 3136, kWallDescriptor = 3146, kAlcoveId = 3206;
+constexpr size_t kListedIds = 3208, kFloorPictureIndex = 3212, kWallExpandedOffset = 3222;
+constexpr size_t kFields = 3236, kDoorPlaces = 3332, kRectsFrom = 4052, kCeilingPits = 4292;
+constexpr size_t kMirrorRect3 = 4284, kMirrorRect4 = 4288, kFloorPitRects = 4364;
+constexpr size_t kStairsRects = 4460, kRectsTo = 4700, kSpecialPlaces = 4700;
+constexpr size_t kDoorOrnamentEntries = 4720, kFloorEntries = 4788, kWallEntries = 4852;
+constexpr size_t kDoorPieceItems = 5184, kWallSetExtraItems = 5196;
+}  // namespace f558
+
+// Item 559, fixed by the format.
+namespace f559 {
+constexpr size_t kRawLongStrings = 4, kShortStrings = 260, kLongStrings = 324;
+constexpr size_t kRun244 = 0x244, kMonsterTypes = 0x2A4, kWeapons = 0x692, kObjectInfo = 0x7A6;
+constexpr size_t kDirectionDX = 0xBFE, kDirectionDY = 0xC06;
+}  // namespace f559
+
+// Item 560, fixed by the format.
+namespace f560 {
+constexpr size_t kActionRects = 0, kHandIconColours = 48, kAttackTables = 64, kActionNames = 372;
+constexpr size_t kActionSets = 672, kSpells = 1026, kPowerFactors = 1226, kRuneCosts = 1232;
+constexpr size_t kSize = 1256;
+}  // namespace f560
+
+// Item 561, fixed by the format.
+namespace f561 {
+constexpr size_t kDialogLists[8] = {0x138, 0x114, 0x0E4, 0x0A8, 0x090, 0x06C, 0x03C, 0x000};  // layout*4 + count-1
+constexpr size_t kDialogRects = 336;
+constexpr size_t kOldSize = 2004;  // the entrance list at 0x7D4 is appended by the loader
+}  // namespace f561
+
+// Item 562, fixed by the format.
+namespace f562 {
+constexpr size_t kLineBreak = 0, kTextMasks = 2, kRects022 = 0x22, kSoundTable = 0x3A;
+constexpr size_t kMarchingRects = 0x178, kShadowMap = 0x1C0, kViewMap = 0x1D0;
+constexpr size_t kHandImage = 0x1E0, kArrowImage = 0x260, kPanelRects = 864;
+constexpr size_t kSlotBoxes = 0x392, kViewportRect = 1206, kLightPalettes = 0x4FE;
+constexpr size_t kEntrancePalette = 1470, kExtraPalette = 1502, kPreload = 1534;
+constexpr size_t kZoomMap = 1674, kRecords69A = 0x69A, kEntranceRects = 1730;
+}  // namespace f562
+
+int Ceil8(int v) { return (v + 7) / 8 * 8; }
+// A w-bytes-a-row, h-rows picture at scale s/32.
+int ScaledBytes(int bytes, int s) { return Ceil8((bytes * s + s / 2) / 32); }
+int ScaledRows(int rows, int s) { return (rows * s + s / 2) / 32; }
+
+void IdentityMap(ByteImage& b, size_t at) {
+  for (int i = 0; i < 16; ++i) b.U8(at + i, 10 * i);
+}
+void DarkerMap(ByteImage& b, size_t at) {
+  // Greys one step darker, the rest kept; colour 10 stays transparent.
+  static const int kMap[16] = {8, 1, 2, 3, 9, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15};
+  for (int i = 0; i < 16; ++i) b.U8(at + i, 10 * kMap[i]);
+}
+
+// A byte rectangle inside the viewport with the size of a picture that it
+// shows, its top left at (x, y) moved back inside when needed.
+void ViewRect(ByteImage& b, size_t at, int x, int y, Size s, int srcX = 0, int srcY = 0) {
+  const int w = std::min(s.w, 224), h = std::min(s.h, 136);
+  x = std::max(0, std::min(x, 224 - w));
+  y = std::max(0, std::min(y, 136 - h));
+  b.U8(at, x);
+  b.U8(at + 1, x + w - 1);
+  b.U8(at + 2, y);
+  b.U8(at + 3, y + h - 1);
+  b.U8(at + 4, BytesPerRow(s.w));
+  b.U8(at + 5, s.h);
+  b.U8(at + 6, srcX);
+  b.U8(at + 7, srcY);
+}
+// The 6-byte record {x1, x2, y1, y2, bytes a row, rows}.
+void PlaceRecord(ByteImage& b, size_t at, int x, int y, int bytesPerRow, int rows) {
+  const int w = std::min(bytesPerRow * 2, 224), h = std::min(rows, 136);
+  x = std::max(0, std::min(x, 224 - w));
+  y = std::max(0, std::min(y, 136 - h));
+  b.U8(at, x);
+  b.U8(at + 1, x + w - 1);
+  b.U8(at + 2, y);
+  b.U8(at + 3, y + h - 1);
+  b.U8(at + 4, bytesPerRow);
+  b.U8(at + 5, rows);
+}
+void WordRect(ByteImage& b, size_t at, int x1, int x2, int y1, int y2) {
+  b.Be16(at, x1);
+  b.Be16(at + 2, x2);
+  b.Be16(at + 4, y1);
+  b.Be16(at + 6, y2);
+}
+void WordRectLe(ByteImage& b, size_t at, int x1, int x2, int y1, int y2) {
+  b.Le16(at, x1);
+  b.Le16(at + 2, x2);
+  b.Le16(at + 4, y1);
+  b.Le16(at + 6, y2);
+}
+void Zone(ByteImage& b, size_t at, int command, int x1, int x2, int y1, int y2, int buttons) {
+  b.Be16(at, command);
+  b.Be16(at + 2, x1);
+  b.Be16(at + 4, x2);
+  b.Be16(at + 6, y1);
+  b.Be16(at + 8, y2);
+  b.Be16(at + 10, buttons);
+}
+
+// Centre of view cell `slot` (0 farthest row .. 10 nearest), used for the
+// placement tables.
+void CellCentre(int slot, int& x, int& y) {
+  static const int kX[11] = {64, 112, 160, 16, 64, 112, 160, 208, 40, 112, 184};
+  static const int kY[11] = {62, 62, 62, 70, 70, 70, 70, 70, 90, 90, 90};
+  x = kX[slot % 11];
+  y = kY[slot % 11];
+}
+
+// The creature graphics numbers of the demo's creature types: type i uses
+// record i. Picture flags: side and attack views.
+constexpr int kCreaturePictureFlags = 0x0008 | 0x0020;
+
+}  // namespace
+
+const char* const kDemoObjectNames[kObjectNameCount] = {
+    "SCROLL", "CHEST", "RED POTION", "BLUE POTION", "GREEN POTION", "GOLD POTION", "GREY POTION",
+    "DARK POTION", "PALE POTION", "MUD POTION", "SKY POTION", "ASH POTION", "SUN POTION",
+    "MOON POTION", "STAR POTION", "RAIN POTION", "SNOW POTION", "FOG POTION", "SALT POTION",
+    "IRON POTION", "EMPTY FLASK", "ROSE POTION", "SAND POTION", "TORCH", "DAGGER", "KNIFE",
+    "SHORT SWORD", "SWORD", "LONG SWORD", "AXE", "HAND AXE", "MACE", "CLUB", "STAFF", "WAND",
+    "ROD", "SPEAR", "PIKE", "HAMMER", "FLAIL", "SICKLE", "SCYTHE", "BOW", "LONG BOW", "SLING",
+    "CROSSBOW", "ARROW", "BOLT", "STONE", "DART", "STAR", "RAPIER", "SABRE", "BLADE", "CLEAVER",
+    "MAUL", "MAUL II", "BATON", "CANE", "WHIP", "HOOK", "TRIDENT", "GLAIVE", "LANCE", "PRONG",
+    "PICK", "SHOVEL", "FORK", "ORB", "CAP", "HOOD", "HELM", "CROWN", "MASK", "VEIL", "TUNIC",
+    "ROBE", "VEST", "SHIRT", "COAT", "CLOAK", "CAPE", "MAIL", "PLATE", "JERKIN", "GOWN", "SKIRT",
+    "TROUSERS", "KILT", "LEGGINGS", "GREAVES", "TIGHTS", "BOOTS", "SHOES", "SANDALS", "SLIPPERS",
+    "SABATONS", "BUCKLER", "SHIELD", "TOWER SHIELD", "ROUND SHIELD", "KITE SHIELD", "GLOVES",
+    "GAUNTLETS", "BRACERS", "BELT", "SASH", "TORC", "BAND", "HALO", "CIRCLET", "TIARA",
+    "DIADEM", "COWL", "WRAP", "SHAWL", "SCARF", "APRON", "SMOCK", "FROCK", "CAFTAN", "TABARD",
+    "DOUBLET", "HAUBERK", "CUIRASS", "BRIGANDINE", "GORGET", "COMPASS", "WATERSKIN",
+    "FULL SKIN", "JEWEL", "GEM", "AMULET", "PENDANT", "LOCKET", "CHARM", "KEY", "IRON KEY",
+    "GOLD KEY", "SILVER KEY", "BRASS KEY", "STONE KEY", "BONE KEY", "GLASS KEY", "COPPER KEY",
+    "WOOD KEY", "TIN KEY", "LEAD KEY", "SKULL KEY", "COIN", "GOLD COIN", "SILVER COIN", "BONE",
+    "ROPE", "CHAIN", "BOULDER", "MIRROR", "HORN", "BELL", "CANDLE", "LAMP", "LENS", "FEATHER",
+    "APPLE", "BREAD", "CHEESE", "MEAT", "FISH", "EGG", "BERRY", "ROOT", "DRUM", "FLUTE", "LUTE",
+    "MAP", "BOOK", "TOME", "SEAL", "SIGIL", "CORN", "NUT", "HERB", "SHELL", "SPIKE", "WIRE",
+    "BOX", "JAR", "POUCH", "BAG", "NET", "CUP", "ASHES", "DUST", "PEARL", "RUBY", "OPAL",
+    "TOOTH", "CLAW", "SCALE"};
+
+const int kDemoPreloadItems[70] = {
+    20, 30, 31, 32, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56,
+    57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 120, 6,
+    7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22, 23, 24, 25, 28, 29, 33,
+    34, 35, 36, 37, 38, 39, 208, 533, 534, 535};
+
+std::vector<uint8_t> BuildObjectNamesItem() {
+  std::vector<uint8_t> out;
+  for (const char* name : kDemoObjectNames) {
+    const size_t n = std::strlen(name);
+    for (size_t i = 0; i < n; ++i)
+      out.push_back(static_cast<uint8_t>(name[i] | (i + 1 == n ? 0x80 : 0)));
+  }
+  return out;
+}
+
+std::vector<uint8_t> BuildItem558() {
+  using namespace f558;
+  ByteImage b(kItem558Size);
+  // Placement of impacts, explosions and clouds: {x, y, size} and {x, y}.
+  for (int i = 0; i < 7; ++i) {
+    int x, y;
+    CellCentre(i + 3, x, y);
+    b.Be16(kImpactPlacement + 6 * i, x);
+    b.Be16(kImpactPlacement + 6 * i + 2, y);
+    b.Be16(kImpactPlacement + 6 * i + 4, 32 - 2 * i);
+  }
+  for (int slot = 0; slot < 10; ++slot) {  // explosions 24 + 6 (slot + 3), slots 3-9 used
+    int x, y;
+    CellCentre(slot, x, y);
+    const size_t at = 24 + 6 * static_cast<size_t>(slot + 3);
+    if (at + 6 > kCloudPlacement) break;
+    b.Be16(at, x);
+    b.Be16(at + 2, y);
+    b.Be16(at + 4, 16 + slot);
+  }
+  for (int i = 0; i < 15; ++i) {
+    int x, y;
+    CellCentre(i, x, y);
+    b.Be16(kCloudPlacement + 8 * i, x - 8);
+    b.Be16(kCloudPlacement + 8 * i + 2, y);
+    b.Be16(kCloudPlacement + 8 * i + 4, x + 8);
+    b.Be16(kCloudPlacement + 8 * i + 6, y);
+    b.Be16(kCentredClouds + 4 * i, x);
+    b.Be16(kCentredClouds + 4 * i + 2, y);
+  }
+  // Creatures: 3 classes x 11 slots x 5 codes x {x, y}.
+  for (int cls = 0; cls < 3; ++cls)
+    for (int slot = 0; slot < 11; ++slot)
+      for (int code = 0; code < 5; ++code) {
+        int x, y;
+        CellCentre(slot, x, y);
+        const size_t at = kCreaturePlacement + ((cls * 11 + slot) * 5 + code) * 2;
+        b.U8(at, x + (code - 2) * 8);
+        b.U8(at + 1, y + 10 * (code % 2));
+      }
+  static const int8_t kThingOffsetValues[3][8] = {{0, 2, -2, 4, -4, 6, -6, 0}, {0, 1, -1, 2, -2, 4, -4, 0}, {0, 1, -1, 1, -1, 2, -2, 0}};
+  for (int s = 0; s < 3; ++s)
+    for (int i = 0; i < 8; ++i) b.U8(kThingOffsets + 8 * s + i, static_cast<uint8_t>(kThingOffsetValues[s][i]));
+  DarkerMap(b, kCreatureMaps);
+  DarkerMap(b, kCreatureMaps + 16);
+  // Light colour entries: six palette words (one per light palette), then a
+  // byte for each creature map.
+  for (int e = 0; e < 13; ++e) {
+    const size_t at = kLightColours + 14 * static_cast<size_t>(e);
+    const int r = e % 3 == 0 ? 7 : 2, g = e % 3 == 1 ? 7 : 2, bl = e % 3 == 2 ? 7 : 2;
+    for (int p = 0; p < 6; ++p) {
+      const int dim = p;
+      b.Be16(at + 2 * p, std::max(0, r - dim) << 8 | std::max(0, g - dim) << 4 | std::max(0, bl - dim));
+    }
+    b.U8(at + 12, 10 * (e % 16));
+    b.U8(at + 13, 10 * (e % 16));
+  }
+  // Creature graphics: first picture, first expanded number (filled at load),
+  // front, side and attack sizes, class and transparent colour, palette entries.
+  int firstPicture = 0;
+  for (int i = 0; i < builder::kCreatureGraphics; ++i) {
+    const size_t at = f558::kCreatureGraphics + 12 * static_cast<size_t>(i);
+    const Size front = CreatureSize(i, 0), side = CreatureSize(i, 1), attack = CreatureSize(i, 2);
+    b.Be16(at, firstPicture);
+    b.Be16(at + 2, 0);
+    b.U8(at + 4, BytesPerRow(front.w));
+    b.U8(at + 5, front.h);
+    b.U8(at + 6, BytesPerRow(side.w));
+    b.U8(at + 7, side.h);
+    b.U8(at + 8, BytesPerRow(attack.w));
+    b.U8(at + 9, attack.h);
+    b.U8(at + 10, (i % 3) << 4 | 10);
+    b.U8(at + 11, i % 4 == 0 ? 0 : ((i % 13) + 1) | ((i + 5) % 13 + 1) << 4);
+    firstPicture += kCreatureViews;
+  }
+  // Objects: 3 classes x 10 slots x 5 positions x {x, y}.
+  for (int cls = 0; cls < 3; ++cls)
+    for (int slot = 0; slot < 10; ++slot)
+      for (int pos = 0; pos < 5; ++pos) {
+        int x, y;
+        CellCentre(slot, x, y);
+        const size_t at = kObjectPlacement + ((cls * 10 + slot) * 5 + pos) * 2;
+        b.U8(at, x + (pos % 2 ? 12 : -12));
+        b.U8(at + 1, y + 16 + 4 * (pos / 2) - 4 * cls);
+      }
+  for (int i = 0; i < 16; ++i) {
+    b.U8(kObjectShifts + 2 * i, i % 8);
+    b.U8(kObjectShifts + 2 * i + 1, (i + 3) % 8);
+  }
+  static const int kExplosionScaleValues[6] = {10, 14, 18, 22, 26, 32};
+  for (int i = 0; i < 6; ++i) b.U8(kExplosionScales + i, kExplosionScaleValues[i]);
+  static const int kMissileScaleValues[8] = {8, 12, 16, 20, 24, 28, 30, 32};
+  for (int i = 0; i < 8; ++i) b.U8(kMissileScales + i, kMissileScaleValues[i]);
+  DarkerMap(b, kObjectMaps);
+  DarkerMap(b, kObjectMaps + 16);
+  for (int i = 0; i < 16; ++i) b.U8(kExplosionRecolour + i, 10 * (i == 1 ? 3 : i == 14 ? 15 : i));
+  for (int k = 0; k < 4; ++k) {
+    b.U8(kExplosionSizes + 2 * k, BytesPerRow(ExplosionSize(k).w));
+    b.U8(kExplosionSizes + 2 * k + 1, ExplosionSize(k).h);
+  }
+  // Missiles: ordinal, expanded base, size, flag word (high byte first:
+  // byte 4 bit 0 the size follows the energy, byte 5 the orientation mode).
+  for (int r = 0; r < builder::kMissileGraphics; ++r) {
+    const size_t at = f558::kMissileGraphics + 6 * static_cast<size_t>(r);
+    const bool sized = r < kSizedMissiles;
+    const int mode = MissileMode(r);
+    b.U8(at, MissileOrdinal(r));
+    b.U8(at + 1, sized ? 18 * r : 0);
+    b.U8(at + 2, BytesPerRow(MissileSize(r).w));
+    b.U8(at + 3, MissileSize(r).h);
+    b.U8(at + 4, sized ? mode : 1);  // sized records: mode 0 or 2, bit 0 clear
+    b.U8(at + 5, mode);
+  }
+  // Objects: ordinal, expanded base, size, flags, placement class.
+  for (int r = 0; r < builder::kObjectGraphics; ++r) {
+    const size_t at = f558::kObjectGraphics + 6 * static_cast<size_t>(r);
+    b.U8(at, r);
+    b.U8(at + 1, 2 * r);
+    b.U8(at + 2, BytesPerRow(ObjectSize(r).w));
+    b.U8(at + 3, ObjectSize(r).h);
+    b.U8(at + 4, r == kAlcoveObjectRecord ? 0x11 : 0);
+    b.U8(at + 5, r % 3);
+  }
+  // Door button descriptor: four records for positions 0 (far) to 3 (full size).
+  for (int p = 0; p < 4; ++p) {
+    const int s = p == 3 ? 32 : 12 + 4 * p;
+    PlaceRecord(b, kDoorButtons + 6 * p, 150 + 10 * p, 50 + 6 * p, p == 3 ? 8 : ScaledBytes(8, s), p == 3 ? 16 : ScaledRows(16, s));
+  }
+  // Door ornaments: 4 descriptors x 3 distances (far, middle, near = full).
+  for (int dsc = 0; dsc < 4; ++dsc)
+    for (int dist = 0; dist < 3; ++dist) {
+      const Size o = DoorOrnamentSize();
+      const int s = dist == 2 ? 32 : dist == 1 ? 20 : 16;
+      PlaceRecord(b, kDoorOrnaments + 18 * dsc + 6 * dist, 8 + 4 * dist, 8 + 4 * dist,
+                  dist == 2 ? BytesPerRow(o.w) : ScaledBytes(BytesPerRow(o.w), s), dist == 2 ? o.h : ScaledRows(o.h, s));
+    }
+  // Floor decorations: 3 descriptors x 9 floor positions; position p shows
+  // picture kFloorPictureIndex[p].
+  static const int kFloorPicture[9] = {0, 1, 0, 2, 3, 2, 4, 5, 4};
+  for (int dsc = 0; dsc < 3; ++dsc)
+    for (int p = 0; p < 9; ++p) {
+      int x, y;
+      CellCentre(p, x, y);
+      const Size s = FloorDecorationSize(kFloorPicture[p]);
+      PlaceRecord(b, kFloorDecorations + 54 * dsc + 6 * p, x - s.w / 2, y + 20, BytesPerRow(s.w), s.h);
+    }
+  for (int p = 0; p < 9; ++p) b.U8(kFloorPictureIndex + p, kFloorPicture[p]);
+  // Wall decorations: 8 descriptors x 13 wall positions; records 10 and 11
+  // the side picture at full size, 12 the front picture at full size.
+  for (int dsc = 0; dsc < 8; ++dsc)
+    for (int p = 0; p < 13; ++p) {
+      const bool side = p == 0 || p == 1 || p == 5 || p == 6 || p == 10 || p == 11;
+      const Size s = WallDecorationSize(dsc, !side);
+      const int scale = p < 5 ? 16 : p < 10 ? 20 : 32;
+      const int bpr = scale == 32 ? BytesPerRow(s.w) : ScaledBytes(BytesPerRow(s.w), scale);
+      const int rows = scale == 32 ? s.h : ScaledRows(s.h, scale);
+      PlaceRecord(b, kWallDecorations + 78 * dsc + 6 * p, 16 + 16 * (p % 5) * 2, 30 + 4 * (p / 5), bpr, rows);
+    }
+  for (int i = 0; i < 4; ++i) b.U8(kWallTextRows + i, 40 + 10 * i);
+  b.U8(kWallTextRect, 94);
+  b.U8(kWallTextRect + 1, 129);
+  b.U8(kWallTextRect + 2, 28);
+  b.U8(kWallTextRect + 3, 70);
+  for (int m = 0; m < 4; ++m) DarkerMap(b, kDepthMaps + 16 * m);
+  b.U8(kButtonDescriptors, 0);
+  b.U8(kButtonDescriptors + 1, 0);
+  for (int id = 0; id < 12; ++id) b.U8(kOrnamentDescriptor + id, id % 4);
+  for (int id = 0; id < 10; ++id) b.U8(kFloorDescriptor + id, id % 3);
+  for (int id = 0; id < 60; ++id) b.U8(kWallDescriptor + id, id == 43 ? 7 : id % 7);
+  b.Be16(kAlcoveId, 1);
+  b.U8(kListedIds, 1);
+  b.U8(kListedIds + 1, 2);  // id 2: the fountain
+  b.U8(kListedIds + 2, 3);
+  for (int p = 0; p < 10; ++p) b.U8(kWallExpandedOffset + p, p % 4);
+  // Field descriptors by view slot: pattern, length, mode, mask, mask size, x.
+  for (int slot = 0; slot < 12; ++slot) {
+    const size_t at = kFields + 8 * static_cast<size_t>(slot);
+    b.U8(at, 0);
+    b.U8(at + 1, 90);
+    b.U8(at + 2, slot % 3 == 0 ? 0 : slot % 3 == 1 ? 10 : 0x80 | 10);
+    b.U8(at + 3, slot % 4 | (slot % 2 ? 0x80 : 0));
+    b.U8(at + 4, BytesPerRow(kFieldMaskSize.w));
+    b.U8(at + 5, kFieldMaskSize.h);
+    b.U8(at + 6, 16 * (slot % 8));
+    b.U8(at + 7, 0);
+  }
+  // Door places: 9 sets x 10 places.
+  for (int set = 0; set < 9; ++set)
+    for (int place = 0; place < 10; ++place) {
+      const Size s = DoorPieceSize(place % 3);
+      ViewRect(b, kDoorPlaces + 80 * set + 8 * place, 16 + 20 * (place % 10), 20 + 4 * (place % 3), s);
+    }
+  // Every other view rectangle from 4052 to 4700: wall pieces where the
+  // format names them, a sensible box otherwise.
+  for (size_t at = kRectsFrom; at < kRectsTo; at += 8) ViewRect(b, at, 64 + (at / 8) % 64, 40, {32, 24});
+  {
+    // Wall elements: rects 2 (4172), 1, 3, 6, 5, 7, 9, 8, 10, 12, 11, 13, 4, 0.
+    static const int kRectOrder[14] = {2, 1, 3, 6, 5, 7, 9, 8, 10, 12, 11, 13, 4, 0};
+    static const int kElementOfRect[14] = {0, 1, 11, 2, 12, 3, 10, 4, 8, 9, 5, 7, 6, 5};
+    for (int i = 0; i < 14; ++i) {
+      const int rect = kRectOrder[i];
+      ViewRect(b, 4172 + 8 * static_cast<size_t>(i), 8 * rect, 10, WallElementSize(kElementOfRect[rect]));
+    }
+  }
+  b.U8(kMirrorRect3, 0); b.U8(kMirrorRect3 + 1, 143); b.U8(kMirrorRect3 + 2, 0); b.U8(kMirrorRect3 + 3, 70);
+  b.U8(kMirrorRect4, 0); b.U8(kMirrorRect4 + 1, 127); b.U8(kMirrorRect4 + 2, 0); b.U8(kMirrorRect4 + 3, 50);
+  for (int r = 0; r < 9; ++r) ViewRect(b, kCeilingPits + 8 * r, 40 + 16 * r, 2 + 2 * r, kCeilingPitSize);
+  for (int r = 0; r < 12; ++r) ViewRect(b, kFloorPitRects + 8 * r, 16 + 16 * r, 80 + 4 * (r % 4), kFloorPitSize);
+  for (int r = 0; r < 30; ++r) ViewRect(b, kStairsRects + 8 * r, 8 + 6 * r, 30 + 2 * (r % 10), kStairsSize);
+  // 4700-4719: the front-wall portrait place, the mark of item 41 and rects
+  // 93 and 94 overlap; each reader gets a box inside the view.
+  ViewRect(b, kSpecialPlaces, 96, 30, {32, 29});
+  ViewRect(b, kSpecialPlaces + 4, 64, 36, {96, 48});
+  ViewRect(b, kSpecialPlaces + 8, 64, 36, {96, 48});
+  ViewRect(b, kSpecialPlaces + 12, 88, 40, {48, 32});
+  // Entries filled per level: door ornaments, floor and wall decorations,
+  // door pieces and wall-set extras get their fixed and first values.
+  for (int k = 0; k < 17; ++k) {
+    b.Be16(kDoorOrnamentEntries + 4 * k, k < 15 ? 303 + k % 12 : 286 + k);
+    b.Be16(kDoorOrnamentEntries + 4 * k + 2, k < 15 ? k % 4 : 1);
+  }
+  for (int k = 0; k < 16; ++k) {
+    b.Be16(kFloorEntries + 4 * k, k < 15 ? 247 + 6 * (k % 9) : 241);
+    b.Be16(kFloorEntries + 4 * k + 2, k < 15 ? k % 3 : 1);
+  }
+  for (int k = 0; k < 16; ++k) {
+    b.Be16(kWallEntries + 4 * k, 121 + 2 * k);
+    b.Be16(kWallEntries + 4 * k + 2, k % 7);
+  }
+  for (int k = 0; k < 6; ++k) b.Be16(kDoorPieceItems + 2 * k, 108 + k);
+  for (int j = 0; j < 18; ++j) b.Be16(kWallSetExtraItems + 2 * j, 90 + 17 - j);
+  // Our layout: the three view tables and the last table hold small indexes.
+  for (size_t i = 0; i < 3 * kViewTableSize; ++i) b.U8(kItem558ViewTables + i, static_cast<int>(i % 17));
+  for (size_t i = 0; i < kItem558LastTableSize; ++i) b.U8(kItem558LastTable + i, static_cast<int>(i));
+  return b.bytes;
+}
+
+std::vector<uint8_t> BuildItem559() {
+  using namespace f559;
+  ByteImage b(kItem559Size);
+  static const char* const kWords[32] = {"THE", "YOU", "AND", "OF", "TO", "IS", "IN", "A", "DOOR", "KEY",
+                                         "WALL", "GOLD", "FIND", "LOOK", "OPEN", "HERE", "DARK", "LIGHT", "WAY", "OUT",
+                                         "GATE", "HALL", "STONE", "WATER", "FIRE", "AIR", "EARTH", "SOUTH", "NORTH", "EAST",
+                                         "WEST", "END"};
+  for (int i = 0; i < 32; ++i) {
+    b.Text(kRawLongStrings + 8 * i, kWords[i]);  // the rest of each slot stays 0
+    b.Text(kLongStrings + 8 * i, kWords[31 - i]);
+    b.U8(kShortStrings + 2 * i, i < 26 ? 'A' + i : "!?.,-'"[i - 26]);
+  }
+  for (int i = 0; i < 4; ++i) b.Be16(kRun244 + 2 * i, i);
+  for (int i = 0; i < 16; ++i) b.Be16(kItem559DoorTypes + 2 * i, i % 4);
+  for (int i = 0; i < 24; ++i) b.Be16(kItem559MonsterSoundList + 2 * i, i % 22);
+  for (int f = 0; f < 4; ++f) b.U8(kItem559GroupFacings + f, f * 0x55);
+  for (int t = 0; t < kCreatureGraphics; ++t) {
+    const size_t at = kMonsterTypes + 26 * static_cast<size_t>(t);
+    b.U8(at, t);                          // creature graphic record
+    b.U8(at + 1, 1 + t % 23);             // sound ordinal
+    b.Be16(at + 2, t % 3);                // flags: size class
+    b.Be16(at + 4, kCreaturePictureFlags | (t % 2 ? 0x0004 : 0));
+    b.U8(at + 6, 4 + t % 12);             // time per move
+    b.U8(at + 7, 3 + t % 5);              // attack ticks
+    b.U8(at + 8, 10 + 5 * (t % 10));      // defence, never 0
+    b.U8(at + 9, 20 + 4 * t);             // base health
+    b.U8(at + 10, 5 + t);                 // blow power
+    b.U8(at + 11, t % 4 == 3 ? 10 : 0);   // poison
+    b.U8(at + 12, 20 + 2 * t);            // attack value
+    b.Be16(at + 14, (1 + t % 4) << 12 | (2 + t % 3) << 8 | (3 + t % 5));
+    b.Be16(at + 16, (t % 10) << 12 | (t % 8) << 8 | (4 + t % 8) << 4);
+    b.Be16(at + 18, (t % 8) << 8);
+    b.Be16(at + 20, (2 + t % 4) << 8 | (3 + t % 5) << 4 | (t % 3));
+    b.U8(at + 22, 0x45);
+    b.U8(at + 23, 0x23);
+    b.U8(at + 24, t % 8);
+  }
+  for (int i = 0; i < 8; ++i) b.Be16(kItem559FoodValues + 2 * i, 200 + 100 * i);
+  for (int i = 0; i < 53; ++i) b.U8(kItem559MiscWeights + i, 1 + i % 20);
+  for (int i = 0; i < 58; ++i) {
+    const size_t at = kItem559ClothingTable + 4 * static_cast<size_t>(i);
+    b.U8(at, 5 + i % 40);          // weight
+    b.U8(at + 1, 3 + i % 30);      // armour
+    b.U8(at + 2, (i % 8) | (i >= 28 && i < 33 ? 0x80 : 0));  // the shields
+    b.U8(at + 3, 0);
+  }
+  for (int i = 0; i < 46; ++i) {
+    const size_t at = kWeapons + 6 * static_cast<size_t>(i);
+    b.U8(at, 5 + i % 50);          // weight
+    b.U8(at + 1, i % 16);          // class
+    b.U8(at + 2, i % 10);          // strength
+    b.U8(at + 3, 10 + i % 40);     // shot energy
+    b.Be16(at + 4, (i >= 23 && i < 28 ? i - 23 : 0) | (5 + i % 20) << 8);  // missile index, damage
+  }
+  for (int i = 0; i < 180; ++i) {
+    const size_t at = kObjectInfo + 6 * static_cast<size_t>(i);
+    b.Be16(at, i);                              // object type = its name
+    b.U8(at + 2, i % kObjectGraphics);          // object graphic record
+    b.U8(at + 3, i >= 23 && i < 69 ? 1 + i % (kActionSetCount - 1) : 0);  // weapons act
+    b.Be16(at + 4, 0x0400 | (i < 23 ? 0x0001 : i < 69 ? 0x0002 : 0x0008));
+  }
+  for (int i = 0; i < 16; ++i) b.U8(kItem559TorchTypeOffsets + i, i < 4 ? 0 : i < 8 ? 1 : i < 12 ? 2 : 3);
+  for (int i = 0; i < 16; ++i) b.U8(kItem559SpareRecordCounts + i, 10 + i % 5);
+  static const int kDX[4] = {0, 1, 0, -1}, kDY[4] = {-1, 0, 1, 0};  // north, east, south, west
+  for (int i = 0; i < 4; ++i) {
+    b.Be16(kDirectionDX + 2 * i, kDX[i]);
+    b.Be16(kDirectionDY + 2 * i, kDY[i]);
+  }
+  b.Le16(kItem559ResetWords, 1);
+  b.Le16(kItem559ResetWords + 2, -1);
+  b.Le16(kItem559ResetWords + 4, -1);
+  return b.bytes;
+}
+
+std::vector<uint8_t> BuildItem560() {
+  using namespace f560;
+  ByteImage b(kSize);
+  // Spell area, then the damage boxes and the action menu of 1, 2, 3 lines.
+  static const int kRects[6][4] = {{224, 319, 42, 73},  {233, 274, 86, 122}, {233, 296, 86, 122},
+                                   {224, 319, 77, 97},  {224, 319, 77, 109}, {224, 319, 77, 121}};
+  for (int i = 0; i < 6; ++i) WordRect(b, kActionRects + 8 * i, kRects[i][0], kRects[i][1], kRects[i][2], kRects[i][3]);
+  for (int i = 0; i < 16; ++i) b.U8(kHandIconColours + i, 10 * (i == 12 ? 12 : (i + 1) % 12));
+  for (int a = 0; a < kAttackTypeCount; ++a) {
+    b.U8(kAttackTables + a, 1 + a % 10);                                       // experience
+    b.U8(kAttackTables + 44 + a, a % 20);                                      // skill
+    b.U8(kAttackTables + 88 + a, static_cast<uint8_t>(static_cast<int8_t>(a % 7 - 3)));  // defence
+    b.U8(kAttackTables + 132 + a, 2 + a % 8);                                  // stamina
+    b.U8(kAttackTables + 176 + a, 10 + a % 30);                                // to hit
+    b.U8(kAttackTables + 220 + a, 8 + a % 40);                                 // damage
+    b.U8(kAttackTables + 264 + a, 2 + a % 10);                                 // ticks
+  }
+  {
+    size_t at = kActionNames;
+    for (int a = 0; a < kAttackTypeCount; ++a) {
+      const std::string name = "ACT " + std::to_string(a);
+      b.Text(at, name.c_str());
+      at += name.size() + 1;  // NUL
+    }
+  }
+  for (int s = 0; s < kActionSetCount; ++s) {
+    const size_t at = kActionSets + 8 * static_cast<size_t>(s);
+    for (int k = 0; k < 3; ++k) {
+      const bool used = s > 0 && k <= s % 3;
+      b.U8(at + k, used ? (s * 3 + k) % kAttackTypeCount : 255);
+      b.U8(at + 3 + k, used ? (k == 2 ? 0x80 : 0) | (s % 5) : 0);
+    }
+  }
+  // Our layout: the rune buttons and the delete button, low byte first.
+  for (int i = 0; i < 7; ++i)
+    WordRectLe(b, kItem560RuneButtonRects + 8 * i, 235 + 14 * i, 247 + 14 * i, 51, 61);
+  for (int s = 0; s < 25; ++s) {
+    const size_t at = kSpells + 8 * static_cast<size_t>(s);
+    const uint32_t symbols = 0u << 24 | static_cast<uint32_t>(0x66 + s % 6) << 16 |
+                             static_cast<uint32_t>(s >= 6 ? 0x6C + (s / 6) % 6 : 0) << 8 | (s >= 18 ? 0x72 + s % 6 : 0);
+    b.Be32(at, symbols);
+    b.U8(at + 4, 1 + s % 6);       // difficulty
+    b.U8(at + 5, 16 + s % 4);      // skill
+    b.Be16(at + 6, (4 + s % 60) << 10 | (s % 64) << 4 | s % 4);
+  }
+  for (int p = 0; p < 6; ++p) b.U8(kPowerFactors + p, 8 + 2 * p);
+  for (int r = 0; r < 24; ++r) b.U8(kRuneCosts + r, 1 + r % 6 + 2 * (r / 6));
+  return b.bytes;
+}
+
+std::vector<uint8_t> BuildItem561() {
+  ByteImage b(f561::kOldSize);
+  // Dialog choices: layout 0 boxes side by side, layout 1 stacked; choice n
+  // gives command 210 + n - 1. Zones are half open: x1 <= x < x2.
+  for (int layout = 0; layout < 2; ++layout)
+    for (int count = 1; count <= 4; ++count) {
+      const size_t at = f561::kDialogLists[layout * 4 + count - 1];
+      for (int n = 0; n < count; ++n) {
+        const int x1 = layout == 0 ? 16 + (n % 2) * 100 : 16;
+        const int y1 = layout == 0 ? 113 + (n / 2) * 24 : 113 + n * 20;
+        Zone(b, at + 12 * n, 210 + n, x1, x1 + (layout == 0 ? 92 : 192), y1, y1 + 18, 2);
+      }
+    }
+  WordRect(b, f561::kDialogRects, 16, 207, 113, 160);
+  WordRect(b, f561::kDialogRects + 8, 16, 207, 113, 136);
+  WordRect(b, f561::kDialogRects + 16, 16, 207, 137, 160);
+  WordRect(b, f561::kDialogRects + 24, 0, 223, 112, 135);
+  // Our layout: movement steps, arrows, drop zones, key lists and the zone
+  // lists of the screens.
+  static const int kForward[4] = {1, 0, -1, 0}, kRight[4] = {0, 1, 0, -1};
+  for (int i = 0; i < 4; ++i) {
+    b.Be16(kItem561MoveStepForward + 2 * i, kForward[i]);
+    b.Be16(kItem561MoveStepRight + 2 * i, kRight[i]);
+  }
+  for (int i = 0; i < 7; ++i) WordRect(b, kItem561ArrowRects + 8 * i, 234 + 29 * (i % 3), 261 + 29 * (i % 3), 125 + 21 * (i / 3), 144 + 21 * (i / 3));
+  for (int i = 0; i < 16; ++i) b.Be16(kItem561Run1B8 + 2 * i, i);
+  for (int i = 0; i < 4; ++i) {
+    const size_t at = kItem561DropZones + 4 * static_cast<size_t>(i);
+    b.U8(at, 56 * i);
+    b.U8(at + 1, 56 * i + 55);
+    b.U8(at + 2, 100);
+    b.U8(at + 3, 135);
+  }
+  auto keys = [&](size_t at, int pairs, int firstCommand) {
+    for (int k = 0; k + 1 < pairs; ++k) {
+      b.Be16(at + 4 * k, firstCommand + k);
+      b.Be16(at + 4 * k + 2, "WASDQEZ"[k % 7]);
+    }
+  };
+  keys(kItem561FrozenKeys, 2, 147);
+  keys(kItem561RestingKeys, 3, 146);
+  keys(kItem561GameKeys1, 7, 1);
+  keys(kItem561GameKeys2, 7, 3);
+  struct ListAt {
+    size_t at;
+    int capacity;
+    int firstCommand;
+  };
+  static const ListAt kLists[] = {
+      {kItem561MirrorPanelZones, 4, 160}, {kItem561SpellAreaZones, 9, 100}, {kItem561StatusBoxZones, 13, 12},
+      {kItem561ChestZones, 9, 40},        {kItem561ActionHandZones, 5, 112}, {kItem561ActionMenuZones, 5, 113},
+      {kItem561FrozenGameZones, 3, 147},  {kItem561EndScreenZones, 3, 215},  {kItem561GameScreenZones1, 38, 1},
+      {kItem561GameScreenZones2, 9, 20},  {kItem561InventoryZones, 20, 28},  {kItem561RestingZones, 2, 146},
+  };
+  for (const ListAt& list : kLists)
+    for (int k = 0; k + 1 < list.capacity; ++k) {
+      const int x1 = (k * 37) % 300, y1 = (k * 23) % 180;
+      Zone(b, list.at + 12 * k, list.firstCommand + k, x1, x1 + 20, y1, y1 + 16, 2);
+    }
+  // The file is 2004 bytes: the loader appends the entrance zones.
+  return b.bytes;
+}
+
+std::vector<uint8_t> BuildItem562() {
+  using namespace f562;
+  ByteImage b(kItem562Size);
+  b.U8(kLineBreak, '\n');
+  // Text masks: entries j = 0-3 for a cell from pixel 12 + j; second-group
+  // masks at 2 + 4j, first-group masks at 18 + 4j; each two equal words.
+  static const int kSecond[4] = {0x7FFF, 0x3FFF, 0x1FFF, 0x0FFF}, kFirst[4] = {0xFFF0, 0xFFF8, 0xFFFC, 0xFFFE};
+  for (int j = 0; j < 4; ++j) {
+    b.Be16(kTextMasks + 4 * j, kSecond[j]);
+    b.Be16(kTextMasks + 4 * j + 2, kSecond[j]);
+    b.Be16(kTextMasks + 16 + 4 * j, kFirst[j]);
+    b.Be16(kTextMasks + 16 + 4 * j + 2, kFirst[j]);
+  }
+  WordRect(b, kRects022, 0, 223, 33, 168);
+  WordRect(b, kRects022 + 8, 0, 319, 169, 199);
+  WordRect(b, kRects022 + 16, 224, 319, 33, 168);
+  for (int s = 0; s < 22; ++s) {
+    const size_t at = kSoundTable + 8 * static_cast<size_t>(s);
+    b.Be16(at, kFirstSoundItem + s);
+    b.U8(at + 4, s % 4);       // priority
+    b.U8(at + 6, 1 + s % 3);   // loud up to
+    b.U8(at + 7, 4 + s % 3);   // heard below
+  }
+  static const int kRoomTimers[8] = {6, 5, 5, 8, 9, 10, 7, 0};
+  for (int i = 0; i < 8; ++i) b.U8(kItem562RoomTypeTimerTypes + i, kRoomTimers[i]);
+  for (int i = 0; i < 30; ++i) b.Be16(kItem562DropOrder + 2 * i, i);
+  for (int c = 0; c < 4; ++c)
+    for (int bar = 0; bar < 3; ++bar) {
+      b.Be16(kItem562BarOffsets + 6 * c + 2 * bar, 69 * c / 2 + 22 + bar);
+      b.Be16(kItem562BarMasks + 12 * c + 4 * bar, 0x0F00 >> (bar * 4));
+      b.Be16(kItem562BarMasks + 12 * c + 4 * bar + 2, 0);
+    }
+  for (int p = 0; p < 4; ++p) WordRect(b, kMarchingRects + 8 * p, 274 + 23 * (p % 2), 292 + 23 * (p % 2), 1 + 14 * (p / 2), 14 + 14 * (p / 2));
+  b.Text(kItem562NameEntryKeyChars, ".,;:_");
+  b.U8(kItem562NameEntryKeyChars + 5, ' ');   // the character text, its first byte replaced
+  b.U8(kItem562NameEntryKeyChars + 7, '_');   // the cursor
+  for (int i = 0; i < 6; ++i) b.Be16(kItem562SlotDefenceFactors + 2 * i, 8 + 2 * i);
+  static const int kChampionColours[4] = {7, 11, 8, 14};
+  for (int i = 0; i < 4; ++i) b.U8(kItem562ChampionColours + i, kChampionColours[i]);
+  // Pointer colour maps: the shadow makes every colour black but keeps the
+  // transparent colour 12; the view map is the identity.
+  for (int i = 0; i < 16; ++i) b.U8(kShadowMap + i, 10 * (i == 12 ? 12 : 9));
+  IdentityMap(b, kViewMap);
+  // Hand and arrow: 16 x 16, colour 12 transparent, the arrow within
+  // columns 0-9.
+  auto image = [&](size_t at, const char* const rows[16]) {
+    for (int y = 0; y < 16; ++y) {
+      int planes[4] = {0, 0, 0, 0};
+      for (int x = 0; x < 16; ++x) {
+        const char ch = rows[y][x];
+        const int colour = ch == '#' ? 0 : ch == 'o' ? 9 : 12;
+        for (int p = 0; p < 4; ++p)
+          if (colour >> p & 1) planes[p] |= 0x8000 >> x;
+      }
+      for (int p = 0; p < 4; ++p) b.Be16(at + 8 * y + 2 * p, planes[p]);
+    }
+  };
+  static const char* const kArrow[16] = {
+      "o...............", "oo..............", "o#o.............", "o##o............", "o###o...........",
+      "o####o..........", "o#####o.........", "o######o........", "o#######o.......", "o########o......",
+      "o#####oooo......", "o##o##o.........", "o#o.o##o........", "oo..o##o........", ".....o##o.......",
+      ".....ooo........"};
+  static const char* const kHand[16] = {
+      "....oo..........", "...o##o.........", "...o##o.........", "...o##ooo.......", "...o##o##oo.....",
+      "...o##o##o#o....", "oo.o##o##o#oo...", "o#oo#######o#o..", "o##o##########o.", ".o############o.",
+      "..o###########o.", "..o##########o..", "...o#########o..", "...o########o...", "....o#######o...",
+      "....ooooooooo..."};
+  image(kHandImage, kHand);
+  image(kArrowImage, kArrow);
+  for (int i = 0; i < 4; ++i) b.Be16(kItem562Run2E0 + 2 * i, i);
+  static const int kThresholds[6] = {99, 75, 50, 25, 10, 0};
+  for (int i = 0; i < 6; ++i) b.Be16(kItem562LightThresholds + 2 * i, kThresholds[i]);
+  for (int i = 0; i < 16; ++i) b.Be16(kItem562LightAmounts + 2 * i, i * 6 + (i > 0 ? 3 : 0));
+  for (int i = 0; i < 38; ++i) b.Be16(kItem562SlotMasks + 2 * i, i < 2 ? 0xFFFF : 1 << (i % 16));
+  WordRect(b, kPanelRects, 105, 200, 129, 143);      // poisoned marker (item 32)
+  WordRect(b, kPanelRects + 8, 120, 167, 113, 125);  // water (item 31)
+  WordRect(b, kPanelRects + 16, 120, 167, 98, 110);  // food (item 30)
+  WordRect(b, kItem562NameEntryPanelRect, 76, 219, 103, 144);
+  WordRect(b, kPanelRects + 32, 80, 223, 53, 125);   // 896
+  WordRect(b, kPanelRects + 40, 80, 223, 53, 125);   // 904: item 20's panel
+  for (int s = 0; s < 46; ++s) {
+    const size_t at = kSlotBoxes + 6 * static_cast<size_t>(s);
+    b.Be16(at, s < 8 ? 4 + 20 * s : 8 + 18 * ((s - 8) % 12));
+    b.Be16(at + 2, s < 8 ? 10 : 40 + 18 * ((s - 8) / 12));
+    b.Be16(at + 4, 200 + s % 24);
+  }
+  WordRect(b, kViewportRect, 0, 223, 33, 168);
+  static const int kSheetStarts[7] = {0, 32, 64, 96, 128, 160, 192};
+  for (int i = 0; i < 7; ++i) b.Be16(kItem562IconSheetStarts + 2 * i, kSheetStarts[i]);
+  static const int kWoundMasks[8] = {0x03, 0x04, 0x08, 0x10, 0x20, 0, 0, 0};
+  for (int i = 0; i < 8; ++i) b.U8(kItem562WoundZoneMasks + i, kWoundMasks[i]);
+  // Light palettes: the view palette, darker step by step.
+  static const int kView[16] = {0x777, 0x700, 0x070, 0x007, 0x111, 0x222, 0x333, 0x444,
+                                0x555, 0x000, 0x112, 0x131, 0x311, 0x520, 0x250, 0x025};
+  for (int p = 0; p < 6; ++p)
+    for (int c = 0; c < 16; ++c) {
+      const int v = kView[c];
+      const int r = std::max(0, (v >> 8) - p), g = std::max(0, (v >> 4 & 7) - p), bl = std::max(0, (v & 7) - p);
+      b.Be16(kLightPalettes + 32 * p + 2 * c, r << 8 | g << 4 | bl);
+    }
+  for (int c = 0; c < 16; ++c) {
+    b.Be16(kEntrancePalette + 2 * c, kView[c]);
+    b.Be16(kExtraPalette + 2 * c, kView[15 - c]);
+    b.Le16(kItem562EndPicturePalette + 2 * c, kView[c]);
+  }
+  for (int i = 0; i < 70; ++i) b.Be16(kPreload + 2 * i, kDemoPreloadItems[i]);
+  IdentityMap(b, kZoomMap);
+  // 0x69A: end portrait, end frame, restart text and box, game over; then
+  // the entrance rectangles and the action area.
+  WordRect(b, kRecords69A, 144, 175, 60, 88);
+  WordRect(b, kRecords69A + 8, 128, 191, 53, 95);
+  WordRect(b, kRecords69A + 16, 100, 219, 150, 160);
+  WordRect(b, kRecords69A + 24, 96, 223, 146, 164);
+  WordRect(b, kRecords69A + 32, 120, 199, 20, 33);
+  // Entrance: right and left door on the screen, the door area taken from
+  // the screen, the doors in the door picture, the view inside, the title
+  // line, band and last band.
+  WordRect(b, kEntranceRects, 160, 287, 30, 190);
+  WordRect(b, kEntranceRects + 8, 32, 159, 30, 190);
+  WordRect(b, kEntranceRects + 16, 32, 287, 30, 190);
+  WordRect(b, kEntranceRects + 24, 128, 255, 0, 160);
+  WordRect(b, kEntranceRects + 32, 0, 127, 0, 160);
+  WordRect(b, kEntranceRects + 40, 64, 191, 0, 160);
+  WordRect(b, kEntranceRects + 48, 0, 319, 137, 137);
+  WordRect(b, kEntranceRects + 56, 0, 319, 80, 136);
+  WordRect(b, kEntranceRects + 64, 0, 319, 80, 136);
+  WordRect(b, kItem562ActionAreaRect, 224, 319, 77, 121);
+  return b.bytes;
+}
+
+std::vector<uint8_t> BuildSoundItem(int item) {
+  // A short tone of its own pitch: every sample a non-zero nibble.
+  const int samples = 600 + 40 * (item - kFirstSoundItem);
+  const int period = 4 + (item - kFirstSoundItem) % 12;
+  ByteImage b;
+  b.Be16(0, samples);
+  for (int i = 0; i < samples; i += 2) {
+    auto level = [&](int k) { return (k / period) % 2 ? 13 : 3; };
+    b.U8(2 + static_cast<size_t>(i / 2), level(i) << 4 | (i + 1 < samples ? level(i + 1) : 8));
+  }
+  return b.bytes;
+}
+
+}  // namespace builder
