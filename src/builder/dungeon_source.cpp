@@ -726,6 +726,12 @@ bool Parser::Record(const std::vector<Token>& t, int db) {
         if (!IntList(o.values["target"], "target", 0, 31, 3, vs)) return false;
         if (vs.size() < 2) return Fail("actuator: target=X,Y or target=X,Y,POSITION");
         if (vs.size() == 3 && vs[2] > 3) return Fail("actuator: the target position is 0-3");
+        if (obj.placement == Placement::CELL) {
+          const SourceLevel& l = out_.levels[static_cast<size_t>(obj.level)];
+          if (vs[0] >= l.width || vs[1] >= l.height)
+            return Fail("actuator: target " + std::to_string(vs[0]) + "," + std::to_string(vs[1]) +
+                        " is outside level " + std::to_string(obj.level));
+        }
         SetBitsIn(obj.record, 3, 6, 5, static_cast<uint32_t>(vs[0]));
         SetBitsIn(obj.record, 3, 11, 5, static_cast<uint32_t>(vs[1]));
         if (vs.size() == 3) SetBitsIn(obj.record, 3, 4, 2, static_cast<uint32_t>(vs[2]));
@@ -805,8 +811,11 @@ bool Parser::Record(const std::vector<Token>& t, int db) {
     case BDB_WEAPON:
     case BDB_CLOTHING:
     case BDB_MISC: {
+      // The types the object-information table describes (weapons from 23,
+      // clothing from 69, misc items from 127, up to its 180 entries).
       long long type = 0;
-      if (!Take(o, "type", 0, 127, type, given)) return false;
+      const long long largest = db == BDB_WEAPON ? 45 : db == BDB_CLOTHING ? 57 : 52;
+      if (!Take(o, "type", 0, largest, type, given)) return false;
       if (!given) return Fail(std::string(kind) + ": give its type, as in type=1");
       SetBitsIn(obj.record, 1, 0, 7, static_cast<uint32_t>(type));
       if (TakeFlag(o, "important")) SetBitsIn(obj.record, 1, 7, 1, 1);
@@ -833,7 +842,7 @@ bool Parser::Record(const std::vector<Token>& t, int db) {
     }
     case BDB_POTION: {
       long long type = 0;
-      if (!Take(o, "type", 0, 127, type, given)) return false;
+      if (!Take(o, "type", 0, 20, type, given)) return false;
       if (!given) return Fail("potion: give its type, as in type=6");
       SetBitsIn(obj.record, 1, 8, 7, static_cast<uint32_t>(type));
       if (!SetField(obj, o, "power", 1, 0, 8)) return false;
@@ -842,7 +851,8 @@ bool Parser::Record(const std::vector<Token>& t, int db) {
     }
     case BDB_CHEST: {
       SetWordIn(obj.record, 1, kNameEnd);
-      if (!SetField(obj, o, "type", 2, 1, 2) || !SetField(obj, o, "word2", 2, 0, 16) ||
+      // Only chest type 0 has its own entry in the object-information table.
+      if (!SetField(obj, o, "type", 2, 1, 0) || !SetField(obj, o, "word2", 2, 0, 16) ||
           !SetByteOption(obj, o, "byte6", 6) || !SetByteOption(obj, o, "byte7", 7))
         return false;
       break;

@@ -99,7 +99,7 @@ TEST(DungeonSource, ErrorsNameTheFileAndLine) {
       {"frobnicate 1\n", 9, "unknown keyword 'frobnicate'"},
       {"weapon 0 9 1 type=1\n", 9, "outside level 0"},
       {"weapon 1 1 1 type=1\n", 9, "there is no level 1"},
-      {"weapon 0 1 1 type=200\n", 9, "type: 200 is outside 0 to 127"},
+      {"weapon 0 1 1 type=200\n", 9, "type: 200 is outside 0 to 45"},
       {"weapon 0 1 1\n", 9, "give its type"},
       {"weapon 0 1 1 type=1 sparkly\n", 9, "unknown word 'sparkly' for a weapon"},
       {"weapon 0 1 1 type=1 colour=3\n", 9, "unknown setting 'colour' for a weapon"},
@@ -128,6 +128,9 @@ TEST(DungeonSource, ErrorsNameTheFileAndLine) {
       {"missile 0 1 0 object=w\nweapon 0 1 0 type=1 id=w\n", 9, "must be 'loose'"},
       {"actuator 0 1 0 type=47 a=0x40000\n", 9, "outside 0 to 262143"},
       {"option speedy\n", 9, "unknown option 'speedy'"},
+      {"potion 0 1 0 type=21\n", 9, "type: 21 is outside 0 to 20"},
+      {"chest 0 1 0 type=1\n", 9, "type: 1 is outside 0 to 0"},
+      {"actuator 0 1 0 type=1 target=5,1\n", 9, "target 5,1 is outside level 0"},
   };
   for (const Case& c : cases) {
     DungeonSource s;

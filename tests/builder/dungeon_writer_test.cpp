@@ -194,7 +194,7 @@ TEST(DungeonWriter, EveryRecordReadsBackFieldByField) {
   EXPECT_EQ(img.Word(BDB_POTION, 0, 0), 12);
   EXPECT_EQ(img.Word(BDB_POTION, 0, 1), 0x94fa);
   EXPECT_EQ(img.Word(BDB_CHEST, 0, 1), 13);
-  EXPECT_EQ(img.Word(BDB_CHEST, 0, 2), 6);
+  EXPECT_EQ(img.Word(BDB_CHEST, 0, 2), 0);
   EXPECT_EQ(img.Byte(BDB_CHEST, 0, 6), 0xab);
   EXPECT_EQ(img.Byte(BDB_CHEST, 0, 7), 0xcd);
   EXPECT_EQ(img.Word(BDB_MISC, 0, 1), 0xe3b4);
