@@ -21,7 +21,9 @@ bool ReadReferenceDungeon(const std::vector<uint8_t>& file, DungeonFileImage& im
 
 // The dungeon part alone, from `at` (the end of the part is returned in
 // `at`). The form comes from the section: new texts, wide actuators, and the
-// version ('B' and later: 6-byte scrolls).
+// version ('B' and later: 6-byte scrolls). The map data size is
+// image.section.mapDataSize when the caller has set it (from the section
+// that precedes the part), else header word 1.
 struct DungeonPartForm {
   bool newTexts = true;
   bool wideActuators = true;

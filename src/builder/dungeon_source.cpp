@@ -1,6 +1,8 @@
 #include "builder/dungeon_source.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -430,6 +431,25 @@ TEST(ReferenceReader, RefusesDamageAndTruncation) {
     bad[bad.size() - 40] ^= 0x01;
     EXPECT_FALSE(ReadReferenceDungeon(bad, img, error));
   }
+}
+
+// The dungeon part alone, as it closes a saved game: read from an offset with
+// the map size taken from the section read before it.
+TEST(ReferenceReader, ReadsTheDungeonPartAtAnOffset) {
+  DungeonFileImage written;
+  std::string error;
+  ASSERT_TRUE(BuildDungeonImage(Load("every_record.dungeon"), true, written, error)) << error;
+  std::vector<uint8_t> bytes(100, 0xba);
+  const std::vector<uint8_t> part = SerializeDungeonData(written);
+  bytes.insert(bytes.end(), part.begin(), part.end());
+  bytes.push_back(0);
+  DungeonFileImage img;
+  img.section.mapDataSize = written.section.mapDataSize;
+  size_t at = 100;
+  ASSERT_TRUE(ReadReferenceDungeonPart(bytes.data(), bytes.size(), at, DungeonPartForm{}, img, error)) << error;
+  EXPECT_EQ(at, bytes.size() - 1);
+  EXPECT_TRUE(std::equal(img.map.begin(), img.map.end(), written.map.begin(), written.map.end()));
+  EXPECT_EQ(img.records[BDB_MONSTER], written.records[BDB_MONSTER]);
 }
 
 TEST(DungeonCommand, WritesTheFileAndReportsErrors) {
