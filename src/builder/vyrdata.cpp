@@ -3,6 +3,9 @@
 //
 //   vyrdata graphics OUT [--little-endian] [--pack]
 //   vyrdata custom OUT
+//   vyrdata dungeon SOURCE OUT [--compressed] [--enciphered] [--old-form]
+//   vyrdata large SOURCE_OUT [LEVELS]   the source of a large dungeon
+//   vyrdata describe FILE               the builder's own summary of a dungeon file
 //
 // The commands that read a graphics file back (a contact sheet, one item's
 // bytes) use the game's own reader and join the command table below.
@@ -12,8 +15,16 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
 #include "builder/custom_file.h"
 #include "builder/demo_graphics.h"
+#include "builder/dungeon_command.h"
+#include "builder/dungeon_reference_reader.h"
+#include "builder/dungeon_section.h"
+#include "builder/dungeon_writer.h"
 
 namespace {
 
@@ -59,6 +70,40 @@ int Custom(int argc, char** argv) {
   return 0;
 }
 
+// The dungeon command takes its own name in front of its arguments.
+int Dungeon(int argc, char** argv) {
+  std::vector<char*> args;
+  args.push_back(const_cast<char*>("dungeon"));
+  for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+  return builder::RunDungeonCommand(static_cast<int>(args.size()), args.data());
+}
+
+int Large(int argc, char** argv) {
+  if (argc < 1 || argc > 2) return 2;
+  const int levels = argc == 2 ? std::atoi(argv[1]) : 64;
+  std::ofstream out(argv[0], std::ios::binary | std::ios::trunc);
+  out << builder::GenerateLargeDungeonSource(levels < 1 || levels > 64 ? 64 : levels, 1);
+  return out ? 0 : 1;
+}
+
+int Describe(int argc, char** argv) {
+  if (argc != 1) return 2;
+  std::ifstream in(argv[0], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "%s: cannot be opened\n", argv[0]);
+    return 1;
+  }
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  builder::DungeonFileImage image;
+  std::string error;
+  if (!builder::ReadReferenceDungeon(bytes, image, error)) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+    return 1;
+  }
+  std::fputs(builder::DescribeReferenceDungeon(image).c_str(), stdout);
+  return 0;
+}
+
 struct Command {
   const char* name;
   const char* usage;
@@ -68,6 +113,11 @@ struct Command {
 constexpr Command kCommands[] = {
     {"graphics", "graphics OUT [--little-endian] [--pack]   the main graphics file", Graphics},
     {"custom", "custom OUT                               the custom graphics file", Custom},
+    {"dungeon", "dungeon SOURCE OUT [--compressed] [--enciphered] [--old-form]   a dungeon file",
+     Dungeon},
+    {"large", "large SOURCE_OUT [LEVELS]                the source of a large dungeon", Large},
+    {"describe", "describe FILE                            the builder's summary of a dungeon file",
+     Describe},
     // "sheet GRAPHICS OUT.png" and "item GRAPHICS N" go here.
 };
 
@@ -80,6 +130,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  builder::SetDungeonSectionWriter(builder::WriteDungeonSection);  // dungeons in the current form
   if (argc < 2) return Usage();
   for (const Command& c : kCommands) {
     if (std::strcmp(argv[1], c.name) != 0) continue;

@@ -1,0 +1,133 @@
+#include "builder/dungeon_command.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "builder/dungeon_source.h"
+#include "builder/dungeon_writer.h"
+
+namespace builder {
+
+int RunDungeonCommand(int argc, char** argv) {
+  const char* usage = "usage: vyrdata dungeon SOURCE OUT [--compressed] [--enciphered] [--old-form]\n";
+  DungeonWriteOptions options;
+  const char* paths[2] = {nullptr, nullptr};
+  int n = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--compressed") == 0) options.compressed = true;
+    else if (std::strcmp(argv[i], "--enciphered") == 0) options.enciphered = true;
+    else if (std::strcmp(argv[i], "--old-form") == 0) options.form = DungeonForm::OLD;
+    else if (argv[i][0] == '-' && argv[i][1] == '-') {
+      std::fprintf(stderr, "vyrdata dungeon: unknown option %s\n%s", argv[i], usage);
+      return 2;
+    } else if (n < 2) {
+      paths[n++] = argv[i];
+    } else {
+      std::fprintf(stderr, "%s", usage);
+      return 2;
+    }
+  }
+  if (n != 2) {
+    std::fprintf(stderr, "%s", usage);
+    return 2;
+  }
+  DungeonSource source;
+  std::string error;
+  if (!LoadDungeonSource(paths[0], source, error) || !WriteDungeonFile(source, options, std::string(paths[1]), error)) {
+    std::fprintf(stderr, "vyrdata dungeon: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+std::string GenerateLargeDungeonSource(int levels, unsigned seed) {
+  unsigned state = seed * 2654435761u + 1;
+  auto next = [&](unsigned below) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % below;
+  };
+  std::string s = "# A large generated dungeon for benchmarks.\ndungeon \"Large\"\nstart 2 2 south\n";
+  for (int l = 0; l < levels; ++l) {
+    s += "level " + std::to_string(l) + " size 32x32 depth=" + std::to_string(l) +
+         " monsters=1,2,3,4,5,6,7,8 list1=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15 list2=1,2,3,4,5,6,7,8"
+         " list3=1,2,3,4,5,6,7,8,9,10 experience=" + std::to_string(l % 16) + "\nmap\n";
+    // Rooms of 7 by 7 between walls every 8 cells, with doors and openings.
+    char grid[32][33];
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 32; ++x) {
+        const bool wall = x == 0 || y == 0 || x == 31 || y == 31 || x % 8 == 0 || y % 8 == 0;
+        grid[y][x] = wall ? '#' : '.';
+      }
+      grid[y][32] = 0;
+    }
+    for (int r = 0; r < 4; ++r)
+      for (int k = 1; k < 4; ++k) {
+        grid[8 * k][4 + 8 * r] = (r + k + l) % 2 ? '|' : 'A';  // doors in the east-west walls
+        grid[4 + 8 * r][8 * k] = (r + k) % 3 ? '.' : '-';      // openings and doors in the north-south walls
+      }
+    if (l + 1 < levels) grid[3 + (l % 2) * 24][3] = '>';
+    if (l > 0) grid[3 + ((l - 1) % 2) * 24][3] = '<';
+    grid[12][12] = 'O';
+    grid[20][12] = 'T';
+    grid[12][20] = 'x';
+    for (int y = 0; y < 32; ++y) s += std::string(grid[y]) + "\n";
+    s += "end\n";
+    const std::string L = std::to_string(l) + " ";
+    auto free = [&](int& x, int& y) {
+      do {
+        x = 1 + static_cast<int>(next(30));
+        y = 1 + static_cast<int>(next(30));
+      } while (grid[y][x] != '.');
+    };
+    s += "teleporter " + L + "12 20 to=" + std::to_string(l) + ",2,2 scope=everything sound\n";
+    for (int r = 0; r < 4; ++r)
+      for (int k = 1; k < 4; ++k) {
+        if (grid[8 * k][4 + 8 * r] != '.') s += "door " + L + std::to_string(4 + 8 * r) + " " + std::to_string(8 * k) + " door-type=" + std::to_string(k % 2) + " bash\n";
+        if (grid[4 + 8 * r][8 * k] != '.') s += "door " + L + std::to_string(8 * k) + " " + std::to_string(4 + 8 * r) + " button\n";
+      }
+    for (int i = 0; i < 6; ++i) {
+      int x, y;
+      free(x, y);
+      s += "text " + L + std::to_string(x) + " " + std::to_string(y) + " pos=" + std::to_string(i % 4) + " \"LEVEL " +
+           std::string(1, static_cast<char>('A' + l % 26)) + " MESSAGE " + std::string(1, static_cast<char>('A' + i)) + "\"\n";
+    }
+    for (int i = 0; i < 6; ++i) {
+      int x, y;
+      free(x, y);
+      s += "actuator " + L + std::to_string(x) + " " + std::to_string(y) + " type=" + std::to_string(1 + i % 3) +
+           " action=toggle target=12,12 delay=" + std::to_string(i) + "\n";
+    }
+    for (int i = 0; i < 6; ++i) {
+      int x, y;
+      free(x, y);
+      s += "monster " + L + std::to_string(x) + " " + std::to_string(y) + " type=" + std::to_string(1 + next(3)) +
+           " count=2 hp=40,45 facing=" + std::to_string(i % 4) + " id=g" + std::to_string(l) + "_" + std::to_string(i) + "\n";
+      s += "weapon in=g" + std::to_string(l) + "_" + std::to_string(i) + " type=" + std::to_string(next(40)) + "\n";
+    }
+    for (int i = 0; i < 3; ++i) {
+      int x, y;
+      free(x, y);
+      const std::string id = "c" + std::to_string(l) + "_" + std::to_string(i);
+      s += "chest " + L + std::to_string(x) + " " + std::to_string(y) + " id=" + id + "\n";
+      s += "potion in=" + id + " type=" + std::to_string(next(20)) + " power=" + std::to_string(next(256)) + "\n";
+      s += "misc in=" + id + " type=" + std::to_string(next(50)) + "\n";
+      s += "scroll in=" + id + " \"SCROLL OF LEVEL " + std::string(1, static_cast<char>('A' + l % 26)) + "\"\n";
+    }
+    for (int i = 0; i < 30; ++i) {
+      int x, y;
+      free(x, y);
+      const std::string at = L + std::to_string(x) + " " + std::to_string(y) + " pos=" + std::to_string(next(4));
+      switch (i % 4) {
+        case 0: s += "weapon " + at + " type=" + std::to_string(next(46)) + " charges=" + std::to_string(next(16)) + "\n"; break;
+        case 1: s += "clothing " + at + " type=" + std::to_string(next(58)) + "\n"; break;
+        case 2: s += "potion " + at + " type=" + std::to_string(next(21)) + " power=" + std::to_string(next(256)) + "\n"; break;
+        default: s += "misc " + at + " type=" + std::to_string(next(53)) + "\n"; break;
+      }
+    }
+  }
+  s += "store 0x05000000 40\n";
+  return s;
+}
+
+}  // namespace builder

@@ -1,0 +1,27 @@
+#include "builder/dungeon_section.h"
+
+#include "builder/dungeon_format.h"
+#include "builder/extended_features_writer.h"
+
+namespace builder {
+
+bool WriteDungeonSection(const DungeonSectionInfo& info, std::vector<uint8_t>& out, std::string& error) {
+  if (!info.indexDB || !info.indexRecord || info.indexDB->size() != info.indexRecord->size()) {
+    error = "the object index is missing";
+    return false;
+  }
+  ExtendedFeaturesInput input;
+  input.version = info.version;
+  input.flagsA = static_cast<uint8_t>(info.flagsA & ~kFlagALevelIndex);  // no scripts: no level index
+  input.flagsB = info.flagsB;
+  input.indexDatabase = *info.indexDB;
+  input.indexRecord = *info.indexRecord;
+  input.gameInformation = info.information;
+  input.mapDataSize = info.mapDataSize;
+  input.spellFilterLocation = static_cast<int32_t>(info.spellFilterLocation);
+  const std::vector<uint8_t> section = WriteExtendedFeaturesSection(input);
+  out.insert(out.end(), section.begin(), section.end());
+  return true;
+}
+
+}  // namespace builder

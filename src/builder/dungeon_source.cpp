@@ -1,0 +1,1027 @@
+#include "builder/dungeon_source.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "builder/dungeon_format.h"
+
+namespace builder {
+namespace {
+
+struct Token {
+  std::string text;
+  bool quoted = false;
+};
+
+// One record line's options: key=value pairs, bare words and quoted strings.
+struct Options {
+  std::map<std::string, std::string> values;
+  std::set<std::string> flags;
+  std::vector<std::string> strings;
+  std::set<std::string> used;
+};
+
+class Parser {
+ public:
+  Parser(const std::string& fileName, DungeonSource& out) : file_(fileName), out_(out) {}
+
+  bool Run(const std::string& text);
+  const std::string& error() const { return error_; }
+
+ private:
+  bool Fail(const std::string& message) {
+    if (error_.empty()) error_ = file_ + ":" + std::to_string(line_) + ": " + message;
+    return false;
+  }
+  bool FailAt(int line, const std::string& message) {
+    line_ = line;
+    return Fail(message);
+  }
+  bool Tokenize(const std::string& line, std::vector<Token>& tokens);
+  bool Number(const std::string& text, const std::string& what, long long lo, long long hi, long long& value);
+  bool IntList(const std::string& text, const std::string& what, long long lo, long long hi, size_t maxCount,
+               std::vector<long long>& values);
+  bool Facing(const std::string& text, int& value);
+  bool Line(const std::vector<Token>& tokens);
+  bool Header(const std::vector<Token>& tokens);
+  bool Level(const std::vector<Token>& tokens);
+  bool Cell(const std::vector<Token>& tokens);
+  bool Store(const std::vector<Token>& tokens);
+  bool Record(const std::vector<Token>& tokens, int db);
+  bool MapRow(const std::string& row);
+  bool EndMap();
+  bool CheckCell(int level, int x, int y, const std::string& what);
+  bool Finish();
+
+  // Option access for one record line.
+  bool Take(Options& o, const char* key, long long lo, long long hi, long long& value, bool& given);
+  bool TakeFlag(Options& o, const char* flag) {
+    if (!o.flags.count(flag)) return false;
+    o.used.insert(flag);
+    return true;
+  }
+  bool SetField(SourceObject& obj, Options& o, const char* key, int word, int shift, int width);
+  bool SetWordOption(SourceObject& obj, Options& o, const char* key, int word);
+  bool SetByteOption(SourceObject& obj, Options& o, const char* key, int byteOffset);
+  bool Leftover(Options& o, const char* kind);
+
+  std::string file_;
+  DungeonSource& out_;
+  std::string error_;
+  int line_ = 0;
+  int mapLevel_ = -1;
+  int mapLine_ = 0;
+  int startLine_ = 0;
+  std::vector<std::string> mapRows_;
+  bool named_ = false;
+};
+
+void SetBitsIn(uint8_t* record, int word, int shift, int width, uint32_t value) {
+  uint16_t w = static_cast<uint16_t>(record[2 * word] | (record[2 * word + 1] << 8));
+  const uint16_t mask = static_cast<uint16_t>(((1u << width) - 1) << shift);
+  w = static_cast<uint16_t>((w & ~mask) | ((value << shift) & mask));
+  record[2 * word] = static_cast<uint8_t>(w);
+  record[2 * word + 1] = static_cast<uint8_t>(w >> 8);
+}
+
+void SetWordIn(uint8_t* record, int word, uint32_t value) { SetBitsIn(record, word, 0, 16, value); }
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+int DatabaseOfKind(const std::string& kind) {
+  static const std::map<std::string, int> kinds = {
+      {"door", BDB_DOOR},       {"teleporter", BDB_TELEPORTER}, {"text", BDB_TEXT},
+      {"actuator", BDB_ACTUATOR}, {"monster", BDB_MONSTER},     {"weapon", BDB_WEAPON},
+      {"clothing", BDB_CLOTHING}, {"scroll", BDB_SCROLL},       {"potion", BDB_POTION},
+      {"chest", BDB_CHEST},     {"misc", BDB_MISC},             {"spare12", BDB_SPARE12},
+      {"spare13", BDB_SPARE13}, {"missile", BDB_MISSILE},       {"cloud", BDB_CLOUD}};
+  auto it = kinds.find(kind);
+  return it == kinds.end() ? -1 : it->second;
+}
+
+// Map characters: room type and state bits.
+bool CellOfChar(char c, uint8_t& cell) {
+  auto room = [&](int type, int bits) {
+    cell = static_cast<uint8_t>((type << kRoomShift) | bits);
+    return true;
+  };
+  if (c >= 'a' && c <= 'h') return room(BROOM_DOOR, c - 'a');          // east-west door, state 0-7
+  if (c >= 'A' && c <= 'H') return room(BROOM_DOOR, 8 | (c - 'A'));    // north-south door, state 0-7
+  switch (c) {
+    case '#': return room(BROOM_STONE, 0);
+    case '.': return room(BROOM_OPEN, 0);
+    case 'O': return room(BROOM_PIT, 8);      // open pit
+    case 'o': return room(BROOM_PIT, 0);      // closed pit
+    case 'Q': return room(BROOM_PIT, 9);      // open, nothing falls
+    case 'q': return room(BROOM_PIT, 1);      // closed, nothing falls
+    case '<': return room(BROOM_STAIRS, 4);   // stairs up
+    case '>': return room(BROOM_STAIRS, 0);   // stairs down
+    case '-': return room(BROOM_DOOR, 4);     // east-west door, closed
+    case '|': return room(BROOM_DOOR, 8 | 4); // north-south door, closed
+    case 'T': return room(BROOM_TELEPORTER, 8);
+    case 't': return room(BROOM_TELEPORTER, 0);
+    case 'X': return room(BROOM_FALSEWALL, 0);  // closed false wall
+    case 'x': return room(BROOM_FALSEWALL, 1);  // open
+    case 'Y': return room(BROOM_FALSEWALL, 4);  // invisible
+    case 'y': return room(BROOM_FALSEWALL, 5);  // open and invisible
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool Parser::Tokenize(const std::string& line, std::vector<Token>& tokens) {
+  size_t i = 0;
+  while (i < line.size()) {
+    const char c = line[i];
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      ++i;
+      continue;
+    }
+    if (c == '#') break;  // a comment to the end of the line
+    Token t;
+    if (c == '"') {
+      t.quoted = true;
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        const char q = line[i++];
+        if (q == '"') {
+          closed = true;
+          break;
+        }
+        if (q == '\\') {
+          if (i >= line.size()) break;
+          const char e = line[i++];
+          if (e == 'n') t.text += '\n';
+          else if (e == '"' || e == '\\') t.text += e;
+          else return Fail(std::string("unknown escape \\") + e + " in a quoted text");
+        } else {
+          t.text += q;
+        }
+      }
+      if (!closed) return Fail("a quoted text is not closed");
+    } else {
+      // key="quoted value" keeps its quotes' content as the value
+      while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) {
+        if (line[i] == '"') {
+          size_t end = line.find('"', i + 1);
+          if (end == std::string::npos) return Fail("a quoted text is not closed");
+          t.text += line.substr(i + 1, end - i - 1);
+          i = end + 1;
+        } else {
+          t.text += line[i++];
+        }
+      }
+    }
+    tokens.push_back(t);
+  }
+  return true;
+}
+
+bool Parser::Number(const std::string& text, const std::string& what, long long lo, long long hi,
+                    long long& value) {
+  if (text.empty()) return Fail(what + ": a number is missing");
+  const char* s = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(s, &end, 0);
+  if (*end != 0 || errno != 0 || !(std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-'))
+    return Fail(what + ": '" + text + "' is not a number");
+  if (v < lo || v > hi)
+    return Fail(what + ": " + text + " is outside " + std::to_string(lo) + " to " + std::to_string(hi));
+  value = v;
+  return true;
+}
+
+bool Parser::IntList(const std::string& text, const std::string& what, long long lo, long long hi,
+                     size_t maxCount, std::vector<long long>& values) {
+  values.clear();
+  if (text.empty()) return true;
+  std::stringstream ss(text);
+  std::string part;
+  while (std::getline(ss, part, ',')) {
+    long long v = 0;
+    if (!Number(part, what, lo, hi, v)) return false;
+    values.push_back(v);
+  }
+  if (values.size() > maxCount)
+    return Fail(what + ": at most " + std::to_string(maxCount) + " values, " + std::to_string(values.size()) +
+                " given");
+  return true;
+}
+
+bool Parser::Facing(const std::string& text, int& value) {
+  const std::string t = Lower(text);
+  static const char* names[4][2] = {{"north", "n"}, {"east", "e"}, {"south", "s"}, {"west", "w"}};
+  for (int i = 0; i < 4; ++i)
+    if (t == names[i][0] || t == names[i][1] || t == std::to_string(i)) {
+      value = i;
+      return true;
+    }
+  return Fail("'" + text + "' is not a facing (north, east, south, west or 0-3)");
+}
+
+bool Parser::Run(const std::string& text) {
+  std::istringstream in(text);
+  std::string raw;
+  line_ = 0;
+  while (std::getline(in, raw)) {
+    ++line_;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    if (mapLevel_ >= 0) {
+      size_t a = raw.find_first_not_of(" \t");
+      size_t b = raw.find_last_not_of(" \t");
+      const std::string row = a == std::string::npos ? "" : raw.substr(a, b - a + 1);
+      if (row == "end") {
+        if (!EndMap()) return false;
+      } else if (!MapRow(row)) {
+        return false;
+      }
+      continue;
+    }
+    std::vector<Token> tokens;
+    if (!Tokenize(raw, tokens)) return false;
+    if (tokens.empty()) continue;
+    if (!Line(tokens)) return false;
+  }
+  if (mapLevel_ >= 0) return FailAt(mapLine_, "the map of level " + std::to_string(mapLevel_) + " has no 'end'");
+  return Finish();
+}
+
+bool Parser::Line(const std::vector<Token>& tokens) {
+  const std::string& kw = tokens[0].text;
+  if (tokens[0].quoted) return Fail("a line cannot begin with a quoted text");
+  if (kw == "dungeon" || kw == "start" || kw == "identity" || kw == "word0" || kw == "header-byte5" ||
+      kw == "information" || kw == "option" || kw == "spell-filter")
+    return Header(tokens);
+  if (kw == "level") return Level(tokens);
+  if (kw == "map") {
+    if (tokens.size() != 1) return Fail("'map' takes nothing after it");
+    if (out_.levels.empty()) return Fail("'map' before any 'level' line");
+    SourceLevel& l = out_.levels.back();
+    if (l.mapRead) return Fail("level " + std::to_string(out_.levels.size() - 1) + " already has a map");
+    mapLevel_ = static_cast<int>(out_.levels.size()) - 1;
+    mapLine_ = line_;
+    mapRows_.clear();
+    return true;
+  }
+  if (kw == "end") return Fail("'end' without a 'map'");
+  if (kw == "cell") return Cell(tokens);
+  if (kw == "store") return Store(tokens);
+  const int db = DatabaseOfKind(kw);
+  if (db < 0) return Fail("unknown keyword '" + kw + "'");
+  return Record(tokens, db);
+}
+
+bool Parser::Header(const std::vector<Token>& t) {
+  const std::string& kw = t[0].text;
+  long long v = 0;
+  if (kw == "dungeon") {
+    if (t.size() != 2) return Fail("dungeon: give the name, as in dungeon \"Name\"");
+    if (named_) return Fail("the dungeon is named twice");
+    out_.name = t[1].text;
+    named_ = true;
+    return true;
+  }
+  if (kw == "start") {
+    // start [LEVEL] X Y FACING
+    if (t.size() != 4 && t.size() != 5) return Fail("start: give X Y FACING (or 0 X Y FACING)");
+    size_t i = 1;
+    if (t.size() == 5) {
+      if (!Number(t[1].text, "start level", 0, 255, v)) return false;
+      if (v != 0) return Fail("start: the party always starts on level 0 (the file holds no start level)");
+      i = 2;
+    }
+    long long x = 0, y = 0;
+    if (!Number(t[i].text, "start x", 0, 31, x) || !Number(t[i + 1].text, "start y", 0, 31, y)) return false;
+    int f = 0;
+    if (!Facing(t[i + 2].text, f)) return false;
+    out_.startX = static_cast<int>(x);
+    out_.startY = static_cast<int>(y);
+    out_.startFacing = f;
+    out_.startGiven = true;
+    startLine_ = line_;
+    return true;
+  }
+  if (kw == "identity" || kw == "word0" || kw == "header-byte5") {
+    if (t.size() != 2) return Fail(kw + ": give one number");
+    if (!Number(t[1].text, kw, 0, kw == "header-byte5" ? 255 : 65535, v)) return false;
+    if (kw == "identity") out_.identity = static_cast<uint16_t>(v);
+    else if (kw == "word0") out_.word0 = static_cast<uint16_t>(v);
+    else out_.headerByte5 = static_cast<uint8_t>(v);
+    return true;
+  }
+  if (kw == "information") {
+    if (t.size() != 2 || !t[1].quoted) return Fail("information: give one quoted text");
+    out_.information = t[1].text;
+    return true;
+  }
+  if (kw == "spell-filter") {
+    long long l = 0, x = 0, y = 0, p = 0;
+    if (t.size() != 5) return Fail("spell-filter: give LEVEL X Y POSITION");
+    if (!Number(t[1].text, "spell-filter level", 0, 63, l) || !Number(t[2].text, "spell-filter x", 0, 31, x) ||
+        !Number(t[3].text, "spell-filter y", 0, 31, y) || !Number(t[4].text, "spell-filter position", 0, 3, p))
+      return false;
+    out_.spellFilter = PackSourceLocation(static_cast<int>(l), static_cast<int>(x), static_cast<int>(y),
+                                          static_cast<int>(p));
+    return true;
+  }
+  // option NAME...
+  if (t.size() < 2) return Fail("option: name at least one option");
+  for (size_t i = 1; i < t.size(); ++i) {
+    const std::string& o = t[i].text;
+    if (o == "recording") out_.recording = true;
+    else if (o == "force-qk-rules") out_.forceQKRules = true;
+    else if (o == "qk-rules") out_.qkRules = true;
+    else if (o == "hidden-groups") out_.hiddenGroups = true;
+    else if (o == "extended-groups") out_.extendedGroups = true;
+    else if (o == "actuator-repair") out_.actuatorRepair = true;
+    else
+      return Fail("unknown option '" + o +
+                  "' (recording, force-qk-rules, qk-rules, hidden-groups, extended-groups, actuator-repair)");
+  }
+  return true;
+}
+
+bool Parser::Level(const std::vector<Token>& t) {
+  // level N size WxH [key=value]...
+  long long n = 0;
+  if (t.size() < 4 || t[2].text != "size") return Fail("level: give N size WxH, as in level 0 size 16x12");
+  if (!Number(t[1].text, "level number", 0, 1000000, n)) return false;
+  if (n != static_cast<long long>(out_.levels.size()))
+    return Fail("level " + t[1].text + " out of order: the next level is " + std::to_string(out_.levels.size()));
+  if (n >= kLargestLevels) return Fail("at most 64 levels");
+  const std::string& size = t[3].text;
+  const size_t xpos = size.find('x');
+  if (xpos == std::string::npos) return Fail("level size '" + size + "' is not WxH");
+  long long w = 0, h = 0;
+  if (!Number(size.substr(0, xpos), "level width", 1, kLargestSide, w) ||
+      !Number(size.substr(xpos + 1), "level height", 1, kLargestSide, h))
+    return false;
+  SourceLevel l;
+  l.line = line_;
+  l.width = static_cast<int>(w);
+  l.height = static_cast<int>(h);
+  for (size_t i = 4; i < t.size(); ++i) {
+    const std::string& a = t[i].text;
+    const size_t eq = a.find('=');
+    if (eq == std::string::npos) return Fail("level: '" + a + "' is not key=value");
+    const std::string key = a.substr(0, eq), value = a.substr(eq + 1);
+    std::vector<long long> vs;
+    long long v = 0;
+    if (key == "depth") {
+      if (!Number(value, "depth", 0, 63, v)) return false;
+      l.depth = static_cast<int>(v);
+    } else if (key == "offset") {
+      if (!IntList(value, "offset", 0, 255, 2, vs)) return false;
+      if (vs.size() != 2) return Fail("offset: give X,Y");
+      l.offsetX = static_cast<int>(vs[0]);
+      l.offsetY = static_cast<int>(vs[1]);
+    } else if (key == "door-types") {
+      if (!IntList(value, "door-types", 0, 15, 2, vs)) return false;
+      if (vs.size() != 2) return Fail("door-types: give TYPE0,TYPE1");
+      l.doorType0 = static_cast<int>(vs[0]);
+      l.doorType1 = static_cast<int>(vs[1]);
+    } else if (key == "experience") {
+      if (!Number(value, "experience", 0, 15, v)) return false;
+      l.experience = static_cast<int>(v);
+    } else if (key == "floor-set" || key == "wall-set") {
+      if (!Number(value, key, 0, 15, v)) return false;
+      (key == "floor-set" ? l.floorSet : l.wallSet) = static_cast<int>(v);
+    } else if (key == "spare") {
+      if (!IntList(value, "spare", 0, 255, 4, vs)) return false;
+      if (vs.size() != 4) return Fail("spare: give the four bytes B2,B3,B4,B5");
+      for (int k = 0; k < 4; ++k) l.descriptorSpare[k] = static_cast<uint8_t>(vs[static_cast<size_t>(k)]);
+    } else if (key == "monsters" || key == "list1" || key == "list2" || key == "list3") {
+      if (!IntList(value, key, 0, 255, 15, vs)) return false;
+      std::vector<uint8_t>& dst = key == "monsters" ? l.monsterTypes : l.lists[key[4] - '1'];
+      dst.assign(vs.begin(), vs.end());
+    } else {
+      return Fail("level: unknown setting '" + key +
+                  "' (depth, offset, door-types, experience, floor-set, wall-set, spare, monsters, list1-3)");
+    }
+  }
+  out_.levels.push_back(l);
+  return true;
+}
+
+bool Parser::MapRow(const std::string& row) {
+  SourceLevel& l = out_.levels[static_cast<size_t>(mapLevel_)];
+  if (static_cast<int>(mapRows_.size()) >= l.height)
+    return Fail("level " + std::to_string(mapLevel_) + " is " + std::to_string(l.height) +
+                " rows high: too many map rows (or 'end' is missing)");
+  if (static_cast<int>(row.size()) != l.width)
+    return Fail("map row " + std::to_string(mapRows_.size()) + " of level " + std::to_string(mapLevel_) + " has " +
+                std::to_string(row.size()) + " cells, the level is " + std::to_string(l.width) + " wide");
+  for (size_t x = 0; x < row.size(); ++x) {
+    uint8_t cell = 0;
+    if (!CellOfChar(row[x], cell))
+      return Fail(std::string("unknown map character '") + row[x] + "' at x " + std::to_string(x));
+  }
+  mapRows_.push_back(row);
+  return true;
+}
+
+bool Parser::EndMap() {
+  SourceLevel& l = out_.levels[static_cast<size_t>(mapLevel_)];
+  if (static_cast<int>(mapRows_.size()) != l.height)
+    return Fail("level " + std::to_string(mapLevel_) + " has " + std::to_string(mapRows_.size()) +
+                " map rows, it is " + std::to_string(l.height) + " high");
+  l.cells.assign(static_cast<size_t>(l.width * l.height), 0);
+  for (int y = 0; y < l.height; ++y)
+    for (int x = 0; x < l.width; ++x)
+      CellOfChar(mapRows_[static_cast<size_t>(y)][static_cast<size_t>(x)],
+                 l.cells[static_cast<size_t>(x * l.height + y)]);
+  l.mapRead = true;
+  mapLevel_ = -1;
+  return true;
+}
+
+bool Parser::CheckCell(int level, int x, int y, const std::string& what) {
+  if (level < 0 || level >= static_cast<int>(out_.levels.size()))
+    return Fail(what + ": there is no level " + std::to_string(level));
+  const SourceLevel& l = out_.levels[static_cast<size_t>(level)];
+  if (!l.mapRead) return Fail(what + ": level " + std::to_string(level) + " has no map yet");
+  if (x < 0 || x >= l.width || y < 0 || y >= l.height)
+    return Fail(what + ": square " + std::to_string(x) + "," + std::to_string(y) + " is outside level " +
+                std::to_string(level) + " (" + std::to_string(l.width) + "x" + std::to_string(l.height) + ")");
+  return true;
+}
+
+bool Parser::Cell(const std::vector<Token>& t) {
+  // cell L X Y bits=N: the state bits 0-3 of the square
+  long long l = 0, x = 0, y = 0, bits = 0;
+  if (t.size() != 5 || t[4].text.rfind("bits=", 0) != 0) return Fail("cell: give L X Y bits=N");
+  if (!Number(t[1].text, "level", 0, 63, l) || !Number(t[2].text, "x", 0, 31, x) || !Number(t[3].text, "y", 0, 31, y))
+    return false;
+  if (!CheckCell(static_cast<int>(l), static_cast<int>(x), static_cast<int>(y), "cell")) return false;
+  if (!Number(t[4].text.substr(5), "cell bits", 0, 15, bits)) return false;
+  SourceLevel& lv = out_.levels[static_cast<size_t>(l)];
+  uint8_t& c = lv.cells[static_cast<size_t>(x * lv.height + y)];
+  c = static_cast<uint8_t>((c & 0xe0) | bits);
+  return true;
+}
+
+bool Parser::Store(const std::vector<Token>& t) {
+  // store KEY (WORD... | "text"); a word may be loc(L,X,Y,P)
+  if (t.size() < 2) return Fail("store: give the key and its words");
+  long long key = 0;
+  if (!Number(t[1].text, "store key", 0, 0xffffffffLL, key)) return false;
+  SourceStoreEntry e;
+  e.line = line_;
+  e.key = static_cast<uint32_t>(key);
+  if (t.size() == 3 && t[2].quoted) {
+    const std::string& s = t[2].text;
+    if (s.size() > 99) return Fail("store: a stored text holds at most 99 characters");
+    const size_t words = (s.size() + 4) / 4;
+    e.words.assign(words, 0);
+    for (size_t i = 0; i < s.size(); ++i)
+      e.words[i / 4] |= static_cast<uint32_t>(static_cast<uint8_t>(s[i])) << (8 * (i % 4));
+  } else {
+    for (size_t i = 2; i < t.size(); ++i) {
+      const std::string& w = t[i].text;
+      if (t[i].quoted) return Fail("store: a quoted text must be the only value");
+      if (w.rfind("loc(", 0) == 0 && w.back() == ')') {
+        std::vector<long long> vs;
+        if (!IntList(w.substr(4, w.size() - 5), "loc", 0, 63, 4, vs)) return false;
+        if (vs.size() != 4 || vs[1] > 31 || vs[2] > 31 || vs[3] > 3)
+          return Fail("store: loc(LEVEL,X,Y,POSITION) with x and y 0-31 and position 0-3");
+        e.words.push_back(PackSourceLocation(static_cast<int>(vs[0]), static_cast<int>(vs[1]),
+                                             static_cast<int>(vs[2]), static_cast<int>(vs[3])));
+      } else {
+        long long v = 0;
+        if (!Number(w, "store word", -2147483648LL, 0xffffffffLL, v)) return false;
+        e.words.push_back(static_cast<uint32_t>(v));
+      }
+    }
+  }
+  if (e.words.size() > static_cast<size_t>(kLargestStoreData))
+    return Fail("store: at most 29 words a record, " + std::to_string(e.words.size()) + " given");
+  out_.store.push_back(e);
+  return true;
+}
+
+bool Parser::Take(Options& o, const char* key, long long lo, long long hi, long long& value, bool& given) {
+  given = false;
+  auto it = o.values.find(key);
+  if (it == o.values.end()) return true;
+  o.used.insert(key);
+  if (!Number(it->second, key, lo, hi, value)) return false;
+  given = true;
+  return true;
+}
+
+bool Parser::SetField(SourceObject& obj, Options& o, const char* key, int word, int shift, int width) {
+  long long v = 0;
+  bool given = false;
+  if (!Take(o, key, 0, (1LL << width) - 1, v, given)) return false;
+  if (given) SetBitsIn(obj.record, word, shift, width, static_cast<uint32_t>(v));
+  return true;
+}
+
+bool Parser::SetWordOption(SourceObject& obj, Options& o, const char* key, int word) {
+  return SetField(obj, o, key, word, 0, 16);
+}
+
+bool Parser::SetByteOption(SourceObject& obj, Options& o, const char* key, int byteOffset) {
+  long long v = 0;
+  bool given = false;
+  if (!Take(o, key, 0, 255, v, given)) return false;
+  if (given) obj.record[byteOffset] = static_cast<uint8_t>(v);
+  return true;
+}
+
+bool Parser::Leftover(Options& o, const char* kind) {
+  for (const auto& [k, v] : o.values)
+    if (!o.used.count(k)) return Fail(std::string("unknown setting '") + k + "' for a " + kind);
+  for (const auto& f : o.flags)
+    if (!o.used.count(f)) return Fail(std::string("unknown word '") + f + "' for a " + kind);
+  return true;
+}
+
+bool Parser::Record(const std::vector<Token>& t, int db) {
+  const char* kind = kDatabaseNames[db];
+  SourceObject obj;
+  obj.line = line_;
+  obj.db = db;
+  size_t i = 1;
+  const bool spare = db == BDB_SPARE12 || db == BDB_SPARE13;
+  if (spare) {
+    // spare12 B0,B1: the two bytes of the record, in no chain and with no name
+    std::vector<long long> vs;
+    if (t.size() != 2 || !IntList(t[1].text, kind, 0, 255, 2, vs) || vs.size() != 2)
+      return error_.empty() ? Fail(std::string(kind) + ": give the record's two bytes, as in 18,52") : false;
+    obj.placement = Placement::LOOSE;
+    obj.record[0] = static_cast<uint8_t>(vs[0]);
+    obj.record[1] = static_cast<uint8_t>(vs[1]);
+    out_.objects.push_back(obj);
+    return true;
+  }
+  if (t.size() >= 2 && t[1].text.rfind("in=", 0) == 0) {
+    obj.placement = Placement::CONTAINER;
+    obj.container = t[1].text.substr(3);
+    if (obj.container.empty()) return Fail(std::string(kind) + ": in= needs a label");
+    i = 2;
+  } else if (t.size() >= 2 && t[1].text == "loose") {
+    obj.placement = Placement::LOOSE;
+    i = 2;
+  } else {
+    if (t.size() < 4) return Fail(std::string(kind) + ": give LEVEL X Y (or in=LABEL, or loose)");
+    long long l = 0, x = 0, y = 0;
+    if (!Number(t[1].text, "level", 0, 63, l) || !Number(t[2].text, "x", 0, 31, x) ||
+        !Number(t[3].text, "y", 0, 31, y))
+      return false;
+    if (!CheckCell(static_cast<int>(l), static_cast<int>(x), static_cast<int>(y), kind)) return false;
+    obj.level = static_cast<int>(l);
+    obj.x = static_cast<int>(x);
+    obj.y = static_cast<int>(y);
+    i = 4;
+  }
+  Options o;
+  for (; i < t.size(); ++i) {
+    if (t[i].quoted) {
+      o.strings.push_back(t[i].text);
+      continue;
+    }
+    const size_t eq = t[i].text.find('=');
+    if (eq == std::string::npos) {
+      o.flags.insert(t[i].text);
+    } else {
+      const std::string key = t[i].text.substr(0, eq);
+      if (o.values.count(key)) return Fail("'" + key + "' is given twice");
+      o.values[key] = t[i].text.substr(eq + 1);
+    }
+  }
+  // Settings every placed object takes.
+  long long v = 0;
+  bool given = false;
+  if (!Take(o, "pos", 0, 3, v, given)) return false;
+  if (given) obj.position = static_cast<int>(v);
+  if (o.values.count("side")) {
+    o.used.insert("side");
+    int f = 0;
+    if (!Facing(o.values["side"], f)) return false;
+    obj.position = f;
+  }
+  if (obj.placement == Placement::CONTAINER && (o.values.count("pos") || o.values.count("side")))
+    return Fail(std::string(kind) + ": an object in a container has no position");
+  obj.indexKeep = TakeFlag(o, "index-keep");
+  if (o.values.count("id")) {
+    o.used.insert("id");
+    obj.label = o.values["id"];
+    if (obj.label.empty()) return Fail("id= needs a label");
+  }
+  const bool isItem = db == BDB_WEAPON || db == BDB_CLOTHING || db == BDB_SCROLL || db == BDB_POTION ||
+                      db == BDB_CHEST || db == BDB_MISC;
+  if (obj.placement == Placement::CONTAINER && !isItem)
+    return Fail(std::string("a ") + kind + " cannot be put in a container");
+  SetWordIn(obj.record, 0, kNameEnd);
+
+  auto needText = [&]() -> bool {
+    if (o.strings.size() != 1) return Fail(std::string(kind) + ": give its text in quotes");
+    std::vector<uint8_t> codes;
+    std::string why;
+    if (!EncodeDungeonText(o.strings[0], codes, why)) return Fail(std::string(kind) + " text: " + why);
+    obj.text = o.strings[0];
+    return true;
+  };
+  if (db != BDB_TEXT && db != BDB_SCROLL && !o.strings.empty())
+    return Fail(std::string("a ") + kind + " takes no quoted text");
+
+  switch (db) {
+    case BDB_DOOR: {
+      if (obj.placement != Placement::CELL) return Fail("a door lies on a square");
+      const SourceLevel& l = out_.levels[static_cast<size_t>(obj.level)];
+      if ((l.cells[static_cast<size_t>(obj.x * l.height + obj.y)] >> kRoomShift) != BROOM_DOOR)
+        return Fail("door: square " + std::to_string(obj.x) + "," + std::to_string(obj.y) + " of level " +
+                    std::to_string(obj.level) + " is not a door square");
+      if (!SetField(obj, o, "door-type", 1, 0, 1) || !SetField(obj, o, "ornament", 1, 1, 4)) return false;
+      if (TakeFlag(o, "upwards")) SetBitsIn(obj.record, 1, 5, 1, 1);
+      if (TakeFlag(o, "button")) SetBitsIn(obj.record, 1, 6, 1, 1);
+      if (TakeFlag(o, "fireball")) SetBitsIn(obj.record, 1, 7, 1, 1);
+      if (TakeFlag(o, "bash")) SetBitsIn(obj.record, 1, 8, 1, 1);
+      if (!SetWordOption(obj, o, "word1", 1)) return false;
+      break;
+    }
+    case BDB_TELEPORTER: {
+      if (obj.placement != Placement::CELL) return Fail("a teleporter lies on a square");
+      const SourceLevel& l = out_.levels[static_cast<size_t>(obj.level)];
+      if ((l.cells[static_cast<size_t>(obj.x * l.height + obj.y)] >> kRoomShift) != BROOM_TELEPORTER)
+        return Fail("teleporter: square " + std::to_string(obj.x) + "," + std::to_string(obj.y) + " of level " +
+                    std::to_string(obj.level) + " is not a teleporter square");
+      if (!o.values.count("to")) return Fail("teleporter: give its target, as in to=LEVEL,X,Y");
+      o.used.insert("to");
+      std::vector<long long> vs;
+      if (!IntList(o.values["to"], "to", 0, 255, 3, vs)) return false;
+      if (vs.size() != 3) return Fail("teleporter: to=LEVEL,X,Y");
+      // The target is checked once every level is known (Finish).
+      SetBitsIn(obj.record, 1, 0, 5, static_cast<uint32_t>(vs[1] & 31));
+      SetBitsIn(obj.record, 1, 5, 5, static_cast<uint32_t>(vs[2] & 31));
+      SetBitsIn(obj.record, 2, 8, 8, static_cast<uint32_t>(vs[0]));
+      if (vs[1] > 31 || vs[2] > 31) return Fail("teleporter: target x and y are 0-31");
+      const bool rotate = o.values.count("rotate"), face = o.values.count("face");
+      if (rotate && face) return Fail("teleporter: give rotate= or face=, not both");
+      if (!SetField(obj, o, "rotate", 1, 10, 2)) return false;
+      if (face) {
+        int f = 0;
+        o.used.insert("face");
+        if (!Facing(o.values["face"], f)) return false;
+        SetBitsIn(obj.record, 1, 10, 2, static_cast<uint32_t>(f));
+        SetBitsIn(obj.record, 1, 12, 1, 1);
+      }
+      if (o.values.count("scope")) {
+        o.used.insert("scope");
+        static const char* scopes[4] = {"objects", "monsters", "objects-party", "everything"};
+        int s = -1;
+        for (int k = 0; k < 4; ++k)
+          if (o.values["scope"] == scopes[k]) s = k;
+        if (s < 0) return Fail("teleporter: scope is objects, monsters, objects-party or everything");
+        SetBitsIn(obj.record, 1, 13, 2, static_cast<uint32_t>(s));
+      } else {
+        SetBitsIn(obj.record, 1, 13, 2, 3);
+      }
+      if (TakeFlag(o, "sound")) SetBitsIn(obj.record, 1, 15, 1, 1);
+      if (!SetField(obj, o, "spare-bits", 2, 0, 8)) return false;
+      break;
+    }
+    case BDB_TEXT: {
+      if (obj.placement == Placement::CONTAINER) return Fail("a text cannot be put in a container");
+      if (!needText()) return false;
+      SetBitsIn(obj.record, 1, 0, 1, TakeFlag(o, "hidden") ? 0 : 1);
+      if (!SetField(obj, o, "spare-bits", 1, 1, 2)) return false;
+      break;
+    }
+    case BDB_ACTUATOR: {
+      long long type = 0;
+      if (!Take(o, "type", 0, 127, type, given)) return false;
+      if (!given) return Fail("actuator: give its type, as in type=1");
+      SetBitsIn(obj.record, 1, 0, 7, static_cast<uint32_t>(type));
+      if (!SetField(obj, o, "value", 1, 7, 9)) return false;
+      if (TakeFlag(o, "once")) SetBitsIn(obj.record, 2, 2, 1, 1);
+      if (o.values.count("action")) {
+        o.used.insert("action");
+        static const char* actions[4] = {"set", "clear", "toggle", "hold"};
+        int a = -1;
+        for (int k = 0; k < 4; ++k)
+          if (o.values["action"] == actions[k]) a = k;
+        if (a < 0) return Fail("actuator: action is set, clear, toggle or hold");
+        SetBitsIn(obj.record, 2, 3, 2, static_cast<uint32_t>(a));
+      }
+      if (TakeFlag(o, "nc")) SetBitsIn(obj.record, 2, 5, 1, 1);
+      if (TakeFlag(o, "audible")) SetBitsIn(obj.record, 2, 6, 1, 1);
+      if (!SetField(obj, o, "delay", 2, 7, 4)) return false;
+      if (TakeFlag(o, "local")) SetBitsIn(obj.record, 2, 11, 1, 1);
+      if (!SetField(obj, o, "decoration", 2, 12, 4)) return false;
+      if (o.values.count("target")) {
+        o.used.insert("target");
+        std::vector<long long> vs;
+        if (!IntList(o.values["target"], "target", 0, 31, 3, vs)) return false;
+        if (vs.size() < 2) return Fail("actuator: target=X,Y or target=X,Y,POSITION");
+        if (vs.size() == 3 && vs[2] > 3) return Fail("actuator: the target position is 0-3");
+        if (obj.placement == Placement::CELL) {
+          const SourceLevel& l = out_.levels[static_cast<size_t>(obj.level)];
+          if (vs[0] >= l.width || vs[1] >= l.height)
+            return Fail("actuator: target " + std::to_string(vs[0]) + "," + std::to_string(vs[1]) +
+                        " is outside level " + std::to_string(obj.level));
+        }
+        SetBitsIn(obj.record, 3, 6, 5, static_cast<uint32_t>(vs[0]));
+        SetBitsIn(obj.record, 3, 11, 5, static_cast<uint32_t>(vs[1]));
+        if (vs.size() == 3) SetBitsIn(obj.record, 3, 4, 2, static_cast<uint32_t>(vs[2]));
+      }
+      // Type-47 parameters: 18 bits each, or a location.
+      const char* params[2] = {"a", "b"};
+      for (int k = 0; k < 2; ++k) {
+        auto it = o.values.find(params[k]);
+        if (it == o.values.end()) continue;
+        o.used.insert(params[k]);
+        long long p = 0;
+        const std::string& s = it->second;
+        if (s.rfind("loc(", 0) == 0 && s.back() == ')') {
+          std::vector<long long> vs;
+          if (!IntList(s.substr(4, s.size() - 5), "loc", 0, 63, 4, vs)) return false;
+          if (vs.size() != 4 || vs[1] > 31 || vs[2] > 31 || vs[3] > 3)
+            return Fail("actuator: loc(LEVEL,X,Y,POSITION) with x and y 0-31 and position 0-3");
+          p = PackSourceLocation(static_cast<int>(vs[0]), static_cast<int>(vs[1]), static_cast<int>(vs[2]),
+                                 static_cast<int>(vs[3]));
+        } else if (!Number(s, std::string("parameter ") + params[k], 0, (1 << 18) - 1, p)) {
+          return false;
+        }
+        SetWordIn(obj.record, 2 + k, static_cast<uint32_t>(p & 0xffff));
+        obj.record[8] = static_cast<uint8_t>((obj.record[8] & ~(3 << (2 * k))) | (((p >> 16) & 3) << (2 * k)));
+      }
+      if (!SetWordOption(obj, o, "word2", 2) || !SetWordOption(obj, o, "word3", 3) ||
+          !SetByteOption(obj, o, "byte8", 8))
+        return false;
+      break;
+    }
+    case BDB_MONSTER: {
+      if (obj.placement != Placement::CELL) return Fail("a monster group lies on a square");
+      long long type = 0, count = 1;
+      if (!Take(o, "type", 0, 31, type, given)) return false;
+      if (!given) return Fail("monster: give its type, as in type=3");
+      if (!Take(o, "count", 1, 4, count, given)) return false;
+      SetWordIn(obj.record, 1, kNameEnd);  // no possessions until the writer links them
+      obj.record[4] = static_cast<uint8_t>(type);
+      long long counter = 0;
+      if (!Take(o, "counter", 0, 7, counter, given)) return false;
+      obj.record[4] = static_cast<uint8_t>(obj.record[4] | (counter << 5));
+      obj.record[5] = count == 1 ? 255 : 0xe4;  // a lone monster in the middle, else one per place
+      if (o.values.count("cells")) {
+        o.used.insert("cells");
+        std::vector<long long> vs;
+        if (!IntList(o.values["cells"], "cells", 0, 3, 4, vs)) return false;
+        if (static_cast<long long>(vs.size()) != count)
+          return Fail("monster: cells= gives one place (0-3) for each of the " + std::to_string(count) +
+                      " members");
+        uint8_t b = 0;
+        for (size_t k = 0; k < vs.size(); ++k) b = static_cast<uint8_t>(b | (vs[k] << (2 * k)));
+        obj.record[5] = b;
+      }
+      if (!SetByteOption(obj, o, "cells-byte", 5)) return false;
+      std::vector<long long> hp = {1, 1, 1, 1};
+      if (o.values.count("hp")) {
+        o.used.insert("hp");
+        if (!IntList(o.values["hp"], "hp", 0, 65535, 4, hp)) return false;
+        if (static_cast<long long>(hp.size()) != count)
+          return Fail("monster: hp= gives the hit points of each of the " + std::to_string(count) + " members");
+      }
+      for (long long k = 0; k < 4; ++k)
+        SetWordIn(obj.record, 3 + static_cast<int>(k), k < count ? static_cast<uint32_t>(hp[static_cast<size_t>(k)]) : 0);
+      if (!SetField(obj, o, "fear", 7, 0, 4)) return false;
+      SetBitsIn(obj.record, 7, 5, 2, static_cast<uint32_t>(count - 1));
+      if (o.values.count("facing")) {
+        o.used.insert("facing");
+        int f = 0;
+        if (!Facing(o.values["facing"], f)) return false;
+        SetBitsIn(obj.record, 7, 8, 2, static_cast<uint32_t>(f));
+      }
+      if (TakeFlag(o, "keep")) SetBitsIn(obj.record, 7, 10, 1, 1);
+      if (TakeFlag(o, "hidden")) SetBitsIn(obj.record, 7, 11, 1, 1);
+      if (!SetField(obj, o, "group-flags", 7, 12, 3) || !SetWordOption(obj, o, "word7", 7)) return false;
+      break;
+    }
+    case BDB_WEAPON:
+    case BDB_CLOTHING:
+    case BDB_MISC: {
+      // The types the object-information table describes (weapons from 23,
+      // clothing from 69, misc items from 127, up to its 180 entries).
+      long long type = 0;
+      const long long largest = db == BDB_WEAPON ? 45 : db == BDB_CLOTHING ? 57 : 52;
+      if (!Take(o, "type", 0, largest, type, given)) return false;
+      if (!given) return Fail(std::string(kind) + ": give its type, as in type=1");
+      SetBitsIn(obj.record, 1, 0, 7, static_cast<uint32_t>(type));
+      if (TakeFlag(o, "important")) SetBitsIn(obj.record, 1, 7, 1, 1);
+      if (TakeFlag(o, "cursed")) SetBitsIn(obj.record, 1, 8, 1, 1);
+      if (db == BDB_WEAPON) {
+        if (TakeFlag(o, "poisoned")) SetBitsIn(obj.record, 1, 9, 1, 1);
+        if (!SetField(obj, o, "charges", 1, 10, 4)) return false;
+        if (TakeFlag(o, "broken")) SetBitsIn(obj.record, 1, 14, 1, 1);
+        if (TakeFlag(o, "lit")) SetBitsIn(obj.record, 1, 15, 1, 1);
+      } else if (db == BDB_CLOTHING) {
+        if (!SetField(obj, o, "charges", 1, 9, 4)) return false;
+        if (TakeFlag(o, "broken")) SetBitsIn(obj.record, 1, 13, 1, 1);
+      } else {
+        if (!SetField(obj, o, "subtype", 1, 9, 5) || !SetField(obj, o, "value", 1, 14, 2)) return false;
+      }
+      if (!SetWordOption(obj, o, "word1", 1)) return false;
+      break;
+    }
+    case BDB_SCROLL: {
+      if (!needText()) return false;
+      SetBitsIn(obj.record, 2, 0, 1, TakeFlag(o, "closed") ? 0 : 1);
+      if (!SetField(obj, o, "spare-bits", 2, 1, 15)) return false;
+      break;
+    }
+    case BDB_POTION: {
+      long long type = 0;
+      if (!Take(o, "type", 0, 20, type, given)) return false;
+      if (!given) return Fail("potion: give its type, as in type=6");
+      SetBitsIn(obj.record, 1, 8, 7, static_cast<uint32_t>(type));
+      if (!SetField(obj, o, "power", 1, 0, 8)) return false;
+      if (TakeFlag(o, "important")) SetBitsIn(obj.record, 1, 15, 1, 1);
+      break;
+    }
+    case BDB_CHEST: {
+      SetWordIn(obj.record, 1, kNameEnd);
+      // Only chest type 0 has its own entry in the object-information table.
+      if (!SetField(obj, o, "type", 2, 1, 0) || !SetField(obj, o, "word2", 2, 0, 16) ||
+          !SetByteOption(obj, o, "byte6", 6) || !SetByteOption(obj, o, "byte7", 7))
+        return false;
+      break;
+    }
+    case BDB_MISSILE: {
+      if (obj.placement != Placement::CELL) return Fail("a missile lies on a square");
+      const bool hasObject = o.values.count("object"), hasSpell = o.values.count("spell");
+      if (hasObject == hasSpell) return Fail("missile: give object=LABEL or spell=N");
+      if (hasObject) {
+        o.used.insert("object");
+        obj.flyingObject = o.values["object"];
+      } else {
+        long long s = 0;
+        if (!Take(o, "spell", 0, 127, s, given)) return false;
+        SetWordIn(obj.record, 1, 0xff80u + static_cast<uint32_t>(s));
+      }
+      if (!SetByteOption(obj, o, "energy", 4) || !SetByteOption(obj, o, "attack", 5) ||
+          !SetWordOption(obj, o, "timer", 3))
+        return false;
+      break;
+    }
+    case BDB_CLOUD: {
+      if (obj.placement != Placement::CELL) return Fail("a cloud lies on a square");
+      long long type = 0;
+      if (!Take(o, "type", 0, 127, type, given)) return false;
+      if (!given) return Fail("cloud: give its type, as in type=8");
+      SetBitsIn(obj.record, 1, 0, 7, static_cast<uint32_t>(type));
+      if (TakeFlag(o, "whole")) SetBitsIn(obj.record, 1, 7, 1, 1);
+      if (!SetField(obj, o, "strength", 1, 8, 8)) return false;
+      break;
+    }
+    default:
+      return Fail("unknown record kind");
+  }
+  if (!Leftover(o, kind)) return false;
+  out_.objects.push_back(obj);
+  return true;
+}
+
+bool Parser::Finish() {
+  if (!named_) return FailAt(1, "the source has no 'dungeon \"Name\"' line");
+  if (out_.levels.empty()) return FailAt(line_, "the dungeon has no level");
+  for (size_t i = 0; i < out_.levels.size(); ++i)
+    if (!out_.levels[i].mapRead) return FailAt(out_.levels[i].line, "level " + std::to_string(i) + " has no map");
+  if (!out_.startGiven) return FailAt(1, "the source has no 'start X Y FACING' line");
+  const SourceLevel& l0 = out_.levels[0];
+  if (out_.startX >= l0.width || out_.startY >= l0.height)
+    return FailAt(startLine_, "start: square " + std::to_string(out_.startX) + "," + std::to_string(out_.startY) +
+                                " is outside level 0");
+  if (out_.spellFilter != 0) {
+    const int lv = static_cast<int>((out_.spellFilter >> 10) & 63);
+    if (lv >= static_cast<int>(out_.levels.size())) return FailAt(1, "spell-filter: there is no such level");
+  }
+  // Labels and what refers to them.
+  std::map<std::string, size_t> labels;
+  for (size_t i = 0; i < out_.objects.size(); ++i) {
+    const SourceObject& o = out_.objects[i];
+    if (o.label.empty()) continue;
+    if (labels.count(o.label))
+      return FailAt(o.line, "label '" + o.label + "' is already used on line " +
+                                std::to_string(out_.objects[labels[o.label]].line));
+    labels[o.label] = i;
+  }
+  for (SourceObject& o : out_.objects) {
+    if (o.placement == Placement::CONTAINER) {
+      auto it = labels.find(o.container);
+      if (it == labels.end()) return FailAt(o.line, "in=" + o.container + ": no object has that label");
+      const int cdb = out_.objects[it->second].db;
+      if (cdb != BDB_CHEST && cdb != BDB_MONSTER)
+        return FailAt(o.line, "in=" + o.container + ": a " + kDatabaseNames[cdb] +
+                                  " holds nothing (only chests and monster groups do)");
+      if (it->second == static_cast<size_t>(&o - out_.objects.data()))
+        return FailAt(o.line, "a chest cannot hold itself");
+    }
+    if (o.db == BDB_MISSILE && !o.flyingObject.empty()) {
+      auto it = labels.find(o.flyingObject);
+      if (it == labels.end()) return FailAt(o.line, "object=" + o.flyingObject + ": no object has that label");
+      if (out_.objects[it->second].placement != Placement::LOOSE)
+        return FailAt(o.line, "object=" + o.flyingObject + ": a flying object must be 'loose' (in no chain)");
+    }
+    if (o.db == BDB_TELEPORTER) {
+      const int lv = o.record[5];
+      const int tx = o.record[2] & 31, ty = ((o.record[2] | (o.record[3] << 8)) >> 5) & 31;
+      if (lv >= static_cast<int>(out_.levels.size()))
+        return FailAt(o.line, "teleporter: there is no target level " + std::to_string(lv));
+      const SourceLevel& tl = out_.levels[static_cast<size_t>(lv)];
+      if (tx >= tl.width || ty >= tl.height)
+        return FailAt(o.line, "teleporter: target " + std::to_string(tx) + "," + std::to_string(ty) +
+                                  " is outside level " + std::to_string(lv));
+    }
+  }
+  // A chest inside a chest, or a container chain that loops through labels,
+  // cannot happen: only items go into containers, and only chests among them
+  // hold anything. A chest within a chest is allowed; a cycle is not.
+  for (const SourceObject& o : out_.objects) {
+    if (o.placement != Placement::CONTAINER) continue;
+    std::set<std::string> seen;
+    const SourceObject* cur = &o;
+    while (cur->placement == Placement::CONTAINER) {
+      if (!seen.insert(cur->container).second) return FailAt(o.line, "in=" + o.container + ": containers hold each other in a loop");
+      cur = &out_.objects[labels[cur->container]];
+    }
+  }
+  return true;
+}
+
+bool ParseDungeonSource(const std::string& text, const std::string& fileName, DungeonSource& out,
+                        std::string& error) {
+  out = DungeonSource();
+  out.fileName = fileName;
+  Parser p(fileName, out);
+  if (!p.Run(text)) {
+    error = p.error();
+    return false;
+  }
+  return true;
+}
+
+bool LoadDungeonSource(const std::string& path, DungeonSource& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot be opened";
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ParseDungeonSource(ss.str(), path, out, error);
+}
+
+bool EncodeDungeonText(const std::string& text, std::vector<uint8_t>& codes, std::string& error) {
+  codes.clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 'A' && c <= 'Z') codes.push_back(static_cast<uint8_t>(c - 'A'));
+    else if (c >= 'a' && c <= 'z') codes.push_back(static_cast<uint8_t>(c - 'a'));
+    else if (c == ' ') codes.push_back(kTextSpace);
+    else if (c == '.') codes.push_back(kTextDot);
+    else if (c == '\n') codes.push_back(kTextSeparator);
+    else if (c == '{') {
+      // {S n} or {L n}
+      const size_t end = text.find('}', i);
+      if (end == std::string::npos || end < i + 4 || (text[i + 1] != 'S' && text[i + 1] != 'L') || text[i + 2] != ' ') {
+        error = "an escape is written {S n} or {L n}";
+        return false;
+      }
+      const std::string digits = text.substr(i + 3, end - i - 3);
+      char* stop = nullptr;
+      const long n = std::strtol(digits.c_str(), &stop, 10);
+      if (digits.empty() || *stop != 0 || n < 0 || n > 31) {
+        error = "an escape's number is 0-31";
+        return false;
+      }
+      codes.push_back(text[i + 1] == 'S' ? kTextShortEscape : kTextLongEscape);
+      codes.push_back(static_cast<uint8_t>(n));
+      i = end;
+    } else {
+      error = std::string("character '") + static_cast<char>(c) +
+              "' cannot be stored (letters, space, '.', \\n, {S n} and {L n} can)";
+      return false;
+    }
+  }
+  return true;
+}
+
+uint32_t PackSourceLocation(int level, int x, int y, int position) {
+  return (static_cast<uint32_t>(position & 3) << 16) | (static_cast<uint32_t>(level & 63) << 10) |
+         (static_cast<uint32_t>(x & 31) << 5) | static_cast<uint32_t>(y & 31);
+}
+
+}  // namespace builder

@@ -1,0 +1,80 @@
+// The builder's writer of dungeon files. It turns a parsed source into the
+// file the engine reads for a new game: optionally the extended features
+// section, then (optionally compressed) the header, level descriptors, column
+// index, object list, texts, the sixteen databases, the map data and the
+// check word; optionally the whole file enciphered.
+//
+// Two forms:
+//  - the current form, with the extended features section: record names
+//    through the object index, texts in the new form, 10-byte actuators,
+//    6-byte scrolls, version 'B';
+//  - the old form, without the section (version '@'): old object references
+//    (database, record number and position in one word), texts in the old
+//    form, 8-byte actuators and 4-byte scrolls.
+// The section's bytes come from a section writer hooked in with
+// SetDungeonSectionWriter; without one, the current form cannot be written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "builder/dungeon_image.h"
+#include "builder/dungeon_source.h"
+
+namespace builder {
+
+// What the section writer is given. It appends the whole section (header,
+// index arrays, game information; no scripts, no level index unless it adds
+// them) to `out`, in plain bytes: the dungeon writer enciphers afterwards.
+struct DungeonSectionInfo {
+  char version = 'B';
+  uint8_t flagsA = 0;   // enciphered bit included when the file is enciphered
+  uint32_t flagsB = 0;
+  const std::vector<uint8_t>* indexDB = nullptr;
+  const std::vector<uint16_t>* indexRecord = nullptr;
+  uint32_t mapDataSize = 0;
+  uint32_t spellFilterLocation = 0;
+  std::string information;
+};
+using DungeonSectionWriter = bool (*)(const DungeonSectionInfo& info, std::vector<uint8_t>& out, std::string& error);
+
+// The hook: filled at start-up by the program (vyrdata, tests); null leaves
+// only the old form.
+void SetDungeonSectionWriter(DungeonSectionWriter writer);
+DungeonSectionWriter GetDungeonSectionWriter();
+
+enum class DungeonForm : uint8_t {
+  AUTOMATIC,  // the current form when a section writer is hooked in, else the old form
+  OLD,
+  CURRENT,
+};
+
+struct DungeonWriteOptions {
+  DungeonForm form = DungeonForm::AUTOMATIC;
+  bool compressed = false;
+  bool enciphered = false;  // needs the section: the engine recognises an enciphered file by it
+};
+
+// The content of the file (no bytes yet). false with a message naming the
+// source file and line where the source asks for what the form cannot hold.
+bool BuildDungeonImage(const DungeonSource& source, bool currentForm, DungeonFileImage& image, std::string& error);
+
+// The whole file.
+bool WriteDungeonFile(const DungeonSource& source, const DungeonWriteOptions& options, std::vector<uint8_t>& bytes,
+                      std::string& error);
+bool WriteDungeonFile(const DungeonSource& source, const DungeonWriteOptions& options, const std::string& path,
+                      std::string& error);
+
+// The dungeon data of an image: header to map data, then the check word.
+std::vector<uint8_t> SerializeDungeonData(const DungeonFileImage& image);
+
+// The packed form of the compressed file: the 20-byte table and the code
+// stream (without the preamble). The input holds at most 65535 bytes.
+std::vector<uint8_t> CompressDungeonData(const std::vector<uint8_t>& data);
+
+// Enciphers (or deciphers) bytes that start at file position 0 with the file
+// layer's keystream and its key setting.
+void EncipherDungeonBytes(std::vector<uint8_t>& bytes);
+
+}  // namespace builder

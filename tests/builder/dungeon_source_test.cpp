@@ -1,0 +1,169 @@
+#include "builder/dungeon_source.h"
+
+#include <gtest/gtest.h>
+
+#include "builder/dungeon_format.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using builder::DungeonSource;
+using builder::ParseDungeonSource;
+
+const std::string kFixtures = VYR_BUILDER_FIXTURES;
+
+uint16_t Word(const builder::SourceObject& o, int w) {
+  return static_cast<uint16_t>(o.record[2 * w] | (o.record[2 * w + 1] << 8));
+}
+
+TEST(DungeonSource, FixtureParsesIntoTheModel) {
+  DungeonSource s;
+  std::string error;
+  ASSERT_TRUE(builder::LoadDungeonSource(kFixtures + "/every_record.dungeon", s, error)) << error;
+  EXPECT_EQ(s.name, "Every record");
+  EXPECT_EQ(s.startX, 1);
+  EXPECT_EQ(s.startY, 1);
+  EXPECT_EQ(s.startFacing, 1);
+  EXPECT_EQ(s.word0, 0x1234);
+  EXPECT_EQ(s.identity, 0x4321);
+  EXPECT_TRUE(s.recording);
+  EXPECT_TRUE(s.hiddenGroups);
+  EXPECT_FALSE(s.qkRules);
+  ASSERT_EQ(s.levels.size(), 2u);
+  const builder::SourceLevel& l0 = s.levels[0];
+  EXPECT_EQ(l0.width, 8);
+  EXPECT_EQ(l0.height, 6);
+  EXPECT_EQ(l0.doorType0, 3);
+  EXPECT_EQ(l0.doorType1, 5);
+  EXPECT_EQ(l0.monsterTypes, (std::vector<uint8_t>{9, 10}));
+  EXPECT_EQ(l0.lists[2], (std::vector<uint8_t>{5, 6}));
+  // Cells are stored column after column; a cell line sets the state bits.
+  EXPECT_EQ(l0.cells[1 * 6 + 1], 0x22);  // open, bits 2
+  EXPECT_EQ(l0.cells[2 * 6 + 1], 0x48);  // open pit
+  EXPECT_EQ(l0.cells[6 * 6 + 1], 0x64);  // stairs up
+  EXPECT_EQ(l0.cells[3 * 6 + 2], 0x8c);  // north-south door, closed
+  EXPECT_EQ(s.levels[1].offsetX, 3);
+  EXPECT_EQ(s.levels[1].cells[0], 0x86);  // 'g': east-west door, state 6
+  EXPECT_EQ(s.levels[1].cells[1], 0x8f);  // 'H': north-south door, state 7
+  ASSERT_EQ(s.objects.size(), 18u);
+  EXPECT_EQ(s.objects[0].db, builder::BDB_DOOR);
+  EXPECT_EQ(Word(s.objects[0], 1), 0x0127);
+  EXPECT_EQ(s.objects[2].text, "HELLO.\nWORLD {S 5}{L 31}");
+  EXPECT_EQ(s.objects[2].position, 0);  // side=north
+  EXPECT_EQ(s.objects[6].placement, builder::Placement::CONTAINER);
+  EXPECT_EQ(s.objects[6].container, "trio");
+  EXPECT_EQ(s.objects[12].placement, builder::Placement::LOOSE);
+  ASSERT_EQ(s.store.size(), 3u);
+  EXPECT_EQ(s.store[1].words, (std::vector<uint32_t>{builder::PackSourceLocation(1, 4, 2, 0)}));
+  // "HI THERE" and its zero in (8 + 4) / 4 words, little-endian bytes.
+  EXPECT_EQ(s.store[2].words, (std::vector<uint32_t>{0x54204948, 0x45524548, 0}));
+}
+
+TEST(DungeonSource, DemoDungeonParses) {
+  DungeonSource s;
+  std::string error;
+  EXPECT_TRUE(builder::LoadDungeonSource(kFixtures + "/../../../data/demo.dungeon", s, error)) << error;
+  EXPECT_EQ(s.levels.size(), 3u);
+}
+
+TEST(DungeonSource, TextEncoding) {
+  std::vector<uint8_t> codes;
+  std::string error;
+  ASSERT_TRUE(builder::EncodeDungeonText("Az .\n{S 3}{L 31}", codes, error));
+  EXPECT_EQ(codes, (std::vector<uint8_t>{0, 25, 26, 27, 28, 29, 3, 30, 31}));
+  EXPECT_FALSE(builder::EncodeDungeonText("ONE!", codes, error));
+  EXPECT_NE(error.find("'!'"), std::string::npos);
+  EXPECT_FALSE(builder::EncodeDungeonText("{S 32}", codes, error));
+  EXPECT_FALSE(builder::EncodeDungeonText("{X 1}", codes, error));
+}
+
+// Every kind of error names the file and the line and says what is wrong.
+TEST(DungeonSource, ErrorsNameTheFileAndLine) {
+  const std::string head =
+      "dungeon \"E\"\n"          // 1
+      "start 1 1 north\n"        // 2
+      "level 0 size 4x3\n"       // 3
+      "map\n"                    // 4
+      "#..#\n"                   // 5
+      "#-T#\n"                   // 6
+      "####\n"                   // 7
+      "end\n";                   // 8
+  struct Case {
+    std::string tail;  // from line 9 on
+    int line;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"frobnicate 1\n", 9, "unknown keyword 'frobnicate'"},
+      {"weapon 0 9 1 type=1\n", 9, "outside level 0"},
+      {"weapon 1 1 1 type=1\n", 9, "there is no level 1"},
+      {"weapon 0 1 1 type=200\n", 9, "type: 200 is outside 0 to 45"},
+      {"weapon 0 1 1\n", 9, "give its type"},
+      {"weapon 0 1 1 type=1 sparkly\n", 9, "unknown word 'sparkly' for a weapon"},
+      {"weapon 0 1 1 type=1 colour=3\n", 9, "unknown setting 'colour' for a weapon"},
+      {"weapon 0 1 1 type=x1\n", 9, "'x1' is not a number"},
+      {"door 0 1 0\n", 9, "is not a door square"},
+      {"teleporter 0 2 1 to=0,3,3\n", 9, "outside level 0"},
+      {"teleporter 0 2 1 to=4,1,1\n", 9, "no target level 4"},
+      {"teleporter 0 1 0 to=0,1,1\n", 9, "not a teleporter square"},
+      {"\n\nweapon in=nobody type=1\n", 11, "in=nobody: no object has that label"},
+      {"weapon 0 1 0 type=1 id=a\npotion 0 1 0 type=1 id=a\n", 10, "label 'a' is already used on line 9"},
+      {"weapon 0 1 0 type=1 id=a\npotion in=a type=1\n", 10, "a weapon holds nothing"},
+      {"text 0 1 0 \"NO DIGITS 4\"\n", 9, "character '4' cannot be stored"},
+      {"text 0 1 0 \"OPEN\n", 9, "quoted text is not closed"},
+      {"monster 0 1 0 type=1 count=2 hp=5\n", 9, "hit points of each of the 2 members"},
+      {"monster in=x type=1\n", 9, "cannot be put in a container"},
+      {"store 5 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30\n", 9,
+       "at most 29 words"},
+      {"level 2 size 4x4\n", 9, "out of order"},
+      {"level 1 size 4x40\n", 9, "height: 40 is outside 1 to 32"},
+      {"level 1 size 3x2\nmap\n...\nend\n", 12, "has 1 map rows, it is 2 high"},
+      {"level 1 size 3x2\nmap\n...\n..\n", 12, "has 2 cells, the level is 3 wide"},
+      {"level 1 size 3x2\nmap\n.Z.\n", 11, "unknown map character 'Z'"},
+      {"level 1 size 3x1\nmap\n...\n", 10, "has no 'end'"},
+      {"level 1 size 3x1\n", 9, "level 1 has no map"},
+      {"end\n", 9, "'end' without a 'map'"},
+      {"missile 0 1 0 object=w\nweapon 0 1 0 type=1 id=w\n", 9, "must be 'loose'"},
+      {"actuator 0 1 0 type=47 a=0x40000\n", 9, "outside 0 to 262143"},
+      {"option speedy\n", 9, "unknown option 'speedy'"},
+      {"potion 0 1 0 type=21\n", 9, "type: 21 is outside 0 to 20"},
+      {"chest 0 1 0 type=1\n", 9, "type: 1 is outside 0 to 0"},
+      {"actuator 0 1 0 type=1 target=5,1\n", 9, "target 5,1 is outside level 0"},
+  };
+  for (const Case& c : cases) {
+    DungeonSource s;
+    std::string error;
+    EXPECT_FALSE(ParseDungeonSource(head + c.tail, "test.dungeon", s, error)) << c.tail;
+    EXPECT_EQ(error.rfind("test.dungeon:" + std::to_string(c.line) + ": ", 0), 0u) << c.tail << " -> " << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.tail << " -> " << error;
+  }
+}
+
+TEST(DungeonSource, HeaderErrors) {
+  struct Case {
+    std::string text;
+    int line;
+    std::string message;
+  };
+  const std::string level = "level 0 size 2x2\nmap\n..\n..\nend\n";
+  const std::vector<Case> cases = {
+      {"start 1 1 north\n" + level, 1, "no 'dungeon \"Name\"' line"},
+      {"dungeon \"A\"\n" + level, 1, "no 'start X Y FACING' line"},
+      {"dungeon \"A\"\nstart 5 1 north\n" + level, 2, "outside level 0"},
+      {"dungeon \"A\"\nstart 2 1 1 north\n" + level, 2, "always starts on level 0"},
+      {"dungeon \"A\"\nstart 1 1 up\n" + level, 2, "not a facing"},
+      {"dungeon \"A\"\nstart 1 1 north\n", 2, "has no level"},
+      {"dungeon \"A\"\ndungeon \"B\"\n", 2, "named twice"},
+  };
+  for (const Case& c : cases) {
+    DungeonSource s;
+    std::string error;
+    EXPECT_FALSE(ParseDungeonSource(c.text, "h.dungeon", s, error)) << c.text;
+    EXPECT_EQ(error.rfind("h.dungeon:" + std::to_string(c.line) + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+}  // namespace
