@@ -1,12 +1,20 @@
 #include "display/registration.h"
 
+#include "display/game_tables.h"
+#include "display/graphics_file.h"
 #include "display/planar.h"
 #include "display/seams.h"
 #include "frame/routines.h"
+#include "dungeon/services.h"
 #include "frame/services.h"
 
 void RegisterDisplaySubsystem() {
   RegisterRoutine(RID_FadePalette, FadePalette);
   services.SetPalette = SetStandardPalette;
   services.GetLogicalScreen = MainScreenImage;
+  services.ShowGraphicsDebugMessage = ShowGraphicsDebugMessage;
+  displaySeams.AllocateSecondGraphicBuffers = AllocateSecondGraphicBuffers;
+  dungeonServices.GetObjectType = GetObjectType;
+  dungeonServices.TorchTypeOffset = TorchTypeOffset;
+  dungeonServices.MonsterTypeFlags = MonsterTypeFlags;
 }

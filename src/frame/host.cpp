@@ -3,6 +3,7 @@
 #include "common/game_record.h"
 #include "frame/config.h"
 #include "frame/dispatcher.h"
+#include "frame/file_signature.h"
 #include "frame/files.h"
 #include "frame/trace.h"
 #include "frame/input.h"
@@ -107,6 +108,7 @@ void ResetFrame() {
   ResetKeyQueue();
   ResetScreenAreas();
   ResetRecording();
+  ResetFileSignatures();
   ResetPlayback();
   ResetTraces();
   ResetFileLayer();
