@@ -25,6 +25,10 @@ void ComputeFileSignature(int handle, uint32_t* first, uint32_t* second) {
   uint8_t digest[16];
   Md5Finish(&md5, digest);
   SeekFile(0, handle, FILE_SEEK_SET);
+  SignatureFromDigest(digest, first, second);
+}
+
+void SignatureFromDigest(const uint8_t digest[16], uint32_t* first, uint32_t* second) {
   auto word = [&](int at) {
     return static_cast<uint32_t>(digest[at]) | static_cast<uint32_t>(digest[at + 1]) << 8 |
            static_cast<uint32_t>(digest[at + 2]) << 16 | static_cast<uint32_t>(digest[at + 3]) << 24;

@@ -11,6 +11,10 @@
 // handle with no stream changes nothing. Callers set the file to its start.
 void ComputeFileSignature(int handle, uint32_t* first, uint32_t* second);
 
+// The two words of a digest: bytes 0-3 and 4-7, each little-endian; a first
+// word of 0 becomes 1.
+void SignatureFromDigest(const uint8_t digest[16], uint32_t* first, uint32_t* second);
+
 // The 16-bit check value of a signature: the two words ORed, the high half
 // ORed into the low half, the low 16 bits.
 uint16_t SignatureCheckValue(uint32_t first, uint32_t second);
