@@ -48,7 +48,7 @@ struct GraphicsSectionEntry {
 static_assert(sizeof(GraphicsSectionEntry) == 36);
 
 // Our limits on what a directory may claim.
-constexpr uint32_t kLargestCustomSection = 16u << 20;
+constexpr uint32_t kLargestCustomSection = 4u << 20;
 constexpr int32_t kCustomDecodeStackBytes = 1024;
 
 extern int16_t customGraphicsFileHandle;  // -1 while closed

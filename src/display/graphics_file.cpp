@@ -144,8 +144,15 @@ bool ReadIndex() {
   }
   d.graphicsItemCount = static_cast<uint16_t>(count);
   graphicsFile.littleEndian = little;
-  offsets[0] = (little ? 4u : 2u) + 4u * count;
-  for (uint32_t i = 0; i < count; ++i) offsets[i + 1] = offsets[i] + packed[i];
+  uint64_t at = (little ? 4u : 2u) + 4u * static_cast<uint64_t>(count);
+  for (uint32_t i = 0; i <= count; ++i) {
+    if (at > UINT32_MAX) {
+      Fail("graphics.dat has a damaged index\nIts items end past 4 gigabytes");
+      return false;
+    }
+    offsets[i] = static_cast<uint32_t>(at);
+    if (i < count) at += packed[i];
+  }
   graphicsFile.fileEnd = offsets[count];
 
   const int64_t length = SeekFile(0, h, FILE_SEEK_END);
