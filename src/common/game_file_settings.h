@@ -25,13 +25,9 @@ inline bool hiddenGroupsEnabled = false;  // monster groups may be hidden
 inline bool extendedGroupFlags = false;   // the extra monster-group flag bits are in force
 inline bool wideTimers = false;           // timer records are 12 bytes
 
-// The fingerprints (two words each) of the main and the custom graphics file
-// the game was made with; the graphics code compares them when it opens the
-// files. The expected check values come from the saved game's keyed store.
-inline uint32_t savedGraphicsSignature[2] = {0, 0};
-inline uint32_t savedVyrGraphicsSignature[2] = {0, 0};
-inline uint32_t expectedGraphicsCheck = 0;
-inline uint32_t expectedVyrGraphicsCheck = 0;
+// The fingerprints of the graphics files the game was made with, and the
+// expected check values, are kept with the file signatures
+// (src/frame/file_signature.h).
 
 // The packed location of the spell filter; 0 when none.
 inline int32_t spellFilterLocation = 0;

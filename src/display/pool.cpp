@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/game_record.h"
+#include "display/graphics_file.h"
 #include "display/seams.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
@@ -53,7 +54,7 @@ void SetUpMemoryPool(uint8_t* start, int32_t size, int32_t value) {
   pool.blockBuffer = AllocatePoolMemory(kBlockBufferBytes, POOL_KEPT);
   pool.blockBufferNumber = -1;
 
-  if (d.cacheSlots) displaySeams.ReleaseAllGraphics();
+  if (d.cacheSlots) ReleaseAllGraphics();
   d.cacheSlots = static_cast<uint8_t*>(AllocateMemory(kCacheSlotCount * sizeof(uint8_t*)));
   if (d.cacheSlots) std::memset(d.cacheSlots, 0, kCacheSlotCount * sizeof(uint8_t*));
 

@@ -1,10 +1,13 @@
 #include "display/registration.h"
 
+#include "display/game_tables.h"
+#include "display/graphics_file.h"
 #include "display/planar.h"
 #include "display/pool.h"
 #include "display/seams.h"
 #include "dungeon/game_memory.h"
 #include "frame/routines.h"
+#include "dungeon/services.h"
 #include "frame/services.h"
 
 void RegisterDisplaySubsystem() {
@@ -13,4 +16,9 @@ void RegisterDisplaySubsystem() {
   services.GetLogicalScreen = MainScreenImage;
   services.StandardPalette = [] { return static_cast<const uint16_t*>(standardPalette); };
   SetGameMemoryRelease(RELEASE_MEMORY_POOL, FreeMemoryPool);
+  services.ShowGraphicsDebugMessage = ShowGraphicsDebugMessage;
+  displaySeams.AllocateSecondGraphicBuffers = AllocateSecondGraphicBuffers;
+  dungeonServices.GetObjectType = GetObjectType;
+  dungeonServices.TorchTypeOffset = TorchTypeOffset;
+  dungeonServices.MonsterTypeFlags = MonsterTypeFlags;
 }

@@ -12,7 +12,8 @@ void Nothing() {}
 
 constexpr DisplaySeams kDefaults = {
     MissingExtractObjectIcon,
-    FreeGraphicCache,
+    Nothing,
+    Nothing,
     Nothing,
 };
 

@@ -7,6 +7,7 @@
 
 #include "common/game_file_settings.h"
 #include "dsa/dsa.h"
+#include "frame/file_signature.h"
 #include "dungeon/checks.h"
 #include "dungeon/database.h"
 #include "dungeon/services.h"

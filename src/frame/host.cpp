@@ -3,6 +3,7 @@
 #include "common/game_record.h"
 #include "frame/config.h"
 #include "frame/dispatcher.h"
+#include "frame/file_signature.h"
 #include "frame/files.h"
 #include "frame/paint.h"
 #include "frame/trace.h"
@@ -108,6 +109,7 @@ void ResetFrame() {
   ResetKeyQueue();
   ResetScreenAreas();
   ResetRecording();
+  ResetFileSignatures();
   ResetPlayback();
   ResetTraces();
   ResetFileLayer();

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "common/game_record.h"
+#include "display/custom_graphics.h"
+#include "display/graphics_file.h"
 #include "display/planar.h"
 #include "display/pool.h"
 #include "display/registration.h"
@@ -20,12 +22,16 @@ class DisplayTest : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     ResetDisplaySeams();
+    ResetGraphicsFileState();
+    ResetCustomGraphicsFile();
     RegisterDisplaySubsystem();
     ResetFadePalette();
     ResetStandardPalette();
   }
   void TearDown() override {
-    FreeGraphicCache();
+    ReleaseAllGraphics();
+    ResetCustomGraphicsFile();
+    ResetGraphicsFileState();
     FreeMemoryPool();
     DestroyScreenBuffers();
     FreeMemory(d.font);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "display/graphics_file.h"
 #include "display_fixture.h"
 
 namespace {
@@ -198,10 +199,8 @@ TEST_F(PoolTest, AFullCacheIsSystemError27774) {
 TEST_F(PoolTest, ANewSetUpReleasesTheCacheAndFreeingForgetsThePool) {
   static int releases;
   releases = 0;
-  displaySeams.ReleaseAllGraphics = [] {
-    ++releases;
-    FreeGraphicCache();
-  };
+  ClearGraphicsReleaseSteps();
+  AddGraphicsReleaseStep([] { ++releases; });
   SetExpandedGraphicSize(300, 32);
   ASSERT_EQ(AllocateExpandedGraphic(300), 0);
   InitMemoryPool(0);

@@ -1,4 +1,5 @@
 #include "dungeon/extended_features.h"
+#include "frame/file_signature.h"
 
 #include <cstring>
 #include <string>
