@@ -6,6 +6,8 @@
 //   vyrdata dungeon SOURCE OUT [--compressed] [--enciphered] [--old-form]
 //   vyrdata large SOURCE_OUT [LEVELS]   the source of a large dungeon
 //   vyrdata describe FILE               the builder's own summary of a dungeon file
+//   vyrdata sheet GRAPHICS OUT.png      every picture on a labelled contact sheet
+//   vyrdata item GRAPHICS N             one item's bytes to standard output
 //
 // The commands that read a graphics file back (a contact sheet, one item's
 // bytes) use the game's own reader and join the command table below.
@@ -25,6 +27,7 @@
 #include "builder/dungeon_reference_reader.h"
 #include "builder/dungeon_section.h"
 #include "builder/dungeon_writer.h"
+#include "builder/vyrdata_engine.h"
 
 namespace {
 
@@ -118,7 +121,10 @@ constexpr Command kCommands[] = {
     {"large", "large SOURCE_OUT [LEVELS]                the source of a large dungeon", Large},
     {"describe", "describe FILE                            the builder's summary of a dungeon file",
      Describe},
-    // "sheet GRAPHICS OUT.png" and "item GRAPHICS N" go here.
+    {"sheet", "sheet GRAPHICS OUT.png                   every picture on a contact sheet",
+     builder::SheetCommand},
+    {"item", "item GRAPHICS N                          item N's bytes to standard output",
+     builder::ItemCommand},
 };
 
 int Usage() {

@@ -1,5 +1,7 @@
 #include "display/graphics_file.h"
 
+#include <string>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -19,6 +21,12 @@
 #include "frame/services.h"
 
 GraphicsFileState graphicsFile;
+
+namespace {
+std::string graphicsFileName = kGraphicsFileName;
+}  // namespace
+
+void SetGraphicsFileName(const char* name) { graphicsFileName = name && *name ? name : kGraphicsFileName; }
 
 namespace {
 
@@ -216,7 +224,7 @@ inline void Write32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 bool OpenGraphicsFile() {
   if (d.graphicsFileOpenCount <= 0 || d.graphicsFileHandle < 0) {
-    const int h = OpenFile(kGraphicsFileName, "rb");
+    const int h = OpenFile(graphicsFileName.c_str(), "rb");
     if (h < 0) {
       d.graphicsFileOpenCount = 0;
       d.graphicsFileHandle = -1;

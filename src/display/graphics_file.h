@@ -20,6 +20,9 @@
 #include <cstdint>
 
 constexpr const char* kGraphicsFileName = "graphics.dat";
+// The name the graphics file is opened by: kGraphicsFileName, found in the
+// search directories, unless a tool names another file.
+void SetGraphicsFileName(const char* name);
 constexpr uint16_t kRawGraphic = 0x8000;  // GraphicNumber bit: the raw bytes
 constexpr int32_t kNoMaximum = 999999;
 constexpr int32_t kGraphicsFileError = 42;

@@ -1,0 +1,103 @@
+// The data builder's graphics file read by the engine's own reader: the two
+// are written apart, so each checks the other.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "builder/container.h"
+#include "builder/demo_graphics.h"
+#include "builder/demo_layout.h"
+#include "builder/demo_tables.h"
+#include "common/table_images.h"
+#include "display/expand.h"
+#include "display/game_tables.h"
+#include "display_fixture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class GraphicsCrossCheck : public vyrtest::DisplayTest {
+ protected:
+  vyrtest::TempDir dir;
+
+  void Write(const builder::ContainerOptions& options) {
+    std::vector<uint8_t> file;
+    std::string error;
+    ASSERT_TRUE(builder::BuildDemoGraphicsFile(options, file, error)) << error;
+    dir.Write("graphics.dat", std::string(file.begin(), file.end()));
+  }
+};
+
+int16_t BigEndianWord(const std::vector<uint8_t>& bytes, size_t at) {
+  return static_cast<int16_t>(bytes[at] << 8 | bytes[at + 1]);
+}
+
+TEST_F(GraphicsCrossCheck, EveryFormLoadsAndEveryPictureExpandsToItsSize) {
+  struct Form {
+    bool littleEndian, pack;
+  };
+  for (const Form form : {Form{false, false}, Form{true, false}, Form{false, true}}) {
+    SCOPED_TRACE(std::string(form.littleEndian ? "little-endian" : "big-endian") +
+                 (form.pack ? ", packed" : ""));
+    ReleaseAllGraphics();
+    FreeMemoryPool();
+    vyrtest::Headless().boxes.clear();
+    builder::ContainerOptions options;
+    options.littleEndian = form.littleEndian;
+    options.pack = form.pack;
+    Write(options);
+    InitMemoryPool(0);
+    ASSERT_TRUE(LoadGraphicsIndex()) << LastBox();
+    ASSERT_TRUE(LoadGameTables()) << LastBox();
+    ASSERT_TRUE(LoadObjectNames()) << LastBox();
+    ASSERT_TRUE(LoadFont()) << LastBox();
+    EXPECT_EQ(LastBox(), "");
+
+    std::vector<uint8_t> raw(70000), bitmap;
+    for (int item = 0; item < builder::kDemoItemCount; ++item) {
+      if (builder::KindOfItem(item) != builder::ItemKind::kPicture) continue;
+      const int32_t n = LoadGraphic(static_cast<uint16_t>(item | 0x8000), raw.data(), 0, 0,
+                                    static_cast<int32_t>(raw.size()));
+      ASSERT_GT(n, 4) << "item " << item;
+      const builder::PictureShape shape = builder::ShapeOfItem(item);
+      EXPECT_EQ(raw[0] << 8 | raw[1], shape.width) << "item " << item;
+      EXPECT_EQ(raw[2] << 8 | raw[3], shape.height) << "item " << item;
+      const int64_t size = ExpandedPictureBytes(raw.data(), static_cast<size_t>(n));
+      ASSERT_EQ(size, int64_t{builder::BytesPerRow(shape.width)} * shape.height) << "item " << item;
+      bitmap.assign(static_cast<size_t>(size), 0);
+      EXPECT_EQ(ExpandGraphic(raw.data(), static_cast<size_t>(n), bitmap.data(), 0, 0,
+                              static_cast<int32_t>(size)),
+                EXPAND_OK)
+          << "item " << item;
+    }
+  }
+}
+
+// The fields the engine reads from the tables, as the builder meant them.
+TEST_F(GraphicsCrossCheck, TableFieldsRoundTrip) {
+  Write(builder::ContainerOptions());
+  InitMemoryPool(0);
+  ASSERT_TRUE(LoadGraphicsIndex() && LoadGameTables() && LoadObjectNames()) << LastBox();
+  const std::vector<uint8_t> t559 = builder::BuildItem559();
+  for (int i = 0; i < 180; ++i) {
+    const ObjectInfo& info = d.tablesItem559.objectInfo[i];
+    const size_t at = kItem559ObjectInfo + 6 * static_cast<size_t>(i);
+    EXPECT_EQ(info.type, BigEndianWord(t559, at)) << "object info " << i;
+    EXPECT_EQ(info.graphic, t559[at + 2]) << "object info " << i;
+    EXPECT_EQ(info.actionSet, t559[at + 3]) << "object info " << i;
+    EXPECT_EQ(static_cast<int16_t>(info.allowedSlots), BigEndianWord(t559, at + 4)) << i;
+  }
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(d.tablesItem559.directionDX[i], BigEndianWord(t559, kItem559DirectionDX + 2 * i));
+    EXPECT_EQ(d.tablesItem559.directionDY[i], BigEndianWord(t559, kItem559DirectionDY + 2 * i));
+  }
+  // North is a step to y - 1, east to x + 1.
+  EXPECT_EQ(d.tablesItem559.directionDY[0], -1);
+  EXPECT_EQ(d.tablesItem559.directionDX[1], 1);
+  for (int i = 0; i < builder::kObjectNameCount; ++i) {
+    ASSERT_NE(d.objectNames[i], nullptr) << i;
+    EXPECT_STREQ(reinterpret_cast<const char*>(d.objectNames[i]), builder::kDemoObjectNames[i]) << i;
+  }
+}
+
+}  // namespace
