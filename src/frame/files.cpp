@@ -208,7 +208,13 @@ std::string FindExistingPath(const std::string& path) {
   return Exists(out) ? out : std::string();
 }
 
-FILE* OpenStream(const char* path, const char* mode) { return std::fopen(path, mode); }
+// Game files are read and written in large pieces: a 64 KiB stream buffer
+// keeps the system calls few.
+FILE* OpenStream(const char* path, const char* mode) {
+  FILE* f = std::fopen(path, mode);
+  if (f) std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
+  return f;
+}
 
 // ---- opening and closing -------------------------------------------------------------
 
