@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/check_command.h"
 #include "builder/custom_file.h"
 #include "builder/demo_graphics.h"
 
@@ -68,6 +69,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"graphics", "graphics OUT [--little-endian] [--pack]   the main graphics file", Graphics},
     {"custom", "custom OUT                               the custom graphics file", Custom},
+    {"check", "check FILE                               load a dungeon file and summarise it", RunCheckCommand},
     // "sheet GRAPHICS OUT.png" and "item GRAPHICS N" go here.
 };
 
