@@ -137,7 +137,7 @@ int32_t Unpack(const uint8_t preamble[kCompressionPreambleSize]) {
   const int64_t packedLength = inputEnd - kCompressionPreambleSize - extendedFeaturesSize;
   // Every code takes at least 3 bits, which bounds the image by the file.
   const int64_t most = packedLength > kCompressionTableSize ? (packedLength - kCompressionTableSize) * 8 / 3 : 0;
-  if (unpackedSize == 0 || unpackedSize > most) return Fail("The compressed dungeon gives a size its data cannot hold");
+  if (packedLength > 0x7fffffff || unpackedSize == 0 || unpackedSize > most) return Fail("The compressed dungeon gives a size its data cannot hold");
   uint8_t* packed = Allocate(packedLength);
   if (!packed) return Fail("Not enough memory for the compressed dungeon");
   if (SeekFile(extendedFeaturesSize + kCompressionPreambleSize, d.gameFile, FILE_SEEK_SET) < 0 ||
@@ -731,7 +731,12 @@ bool WriteDungeonPart() {
   const int32_t levels = LevelCount();
   const int32_t entries = HeaderWord(DH_OBJECT_LIST);
   const int32_t texts = HeaderWord(DH_TEXT_COUNT);
-  if (!write(d.dungeonHeader, kDungeonHeaderSize, [](uint8_t* p, int32_t) { SwapDungeonHeader(p); }, 0)) return false;
+  // The record counts as the databases stand, whatever grew since the load.
+  uint8_t header[kDungeonHeaderSize];
+  std::memcpy(header, d.dungeonHeader, sizeof header);
+  for (int32_t db = 0; db < kDatabaseCount; ++db)
+    StoreWord(header + 2 * (DH_RECORD_COUNTS + db), static_cast<uint16_t>(DatabaseTable.count[db]));
+  if (!write(header, kDungeonHeaderSize, [](uint8_t* p, int32_t) { SwapDungeonHeader(p); }, 0)) return false;
   if (!write(d.levelDescriptors, static_cast<int64_t>(levels) * kLevelDescriptorSize, SwapLevelDescriptors, levels))
     return false;
   if (!write(d.columnFirstObject, 2 * static_cast<int64_t>(d.columnCount), SwapWords, d.columnCount)) return false;
