@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "builder/check_command.h"
 #include "builder/custom_file.h"
 #include "builder/demo_graphics.h"
 #include "builder/dungeon_command.h"
@@ -125,6 +126,7 @@ constexpr Command kCommands[] = {
      builder::SheetCommand},
     {"item", "item GRAPHICS N                          item N's bytes to standard output",
      builder::ItemCommand},
+    {"check", "check FILE                               load a dungeon file and summarise it", RunCheckCommand},
 };
 
 int Usage() {

@@ -3,6 +3,7 @@
 #include "common/game_file_settings.h"
 #include "common/game_record.h"
 #include "dungeon/database.h"
+#include "dungeon/dungeon_file.h"
 #include "dungeon/keyed_store.h"
 #include "frame/files.h"
 #include "frame/helpers.h"
@@ -71,4 +72,5 @@ void RegisterDungeonMemoryReleases() {
   SetGameMemoryRelease(RELEASE_OBJECT_INDEX, FreeObjectIndex);
   SetGameMemoryRelease(RELEASE_KEYED_STORE, ClearKeyedRecordStore);
   SetGameMemoryRelease(RELEASE_DATABASES, ReleaseDatabases);
+  SetGameMemoryRelease(RELEASE_DUNGEON_LEVELS, ReleaseLoadedDungeon);
 }

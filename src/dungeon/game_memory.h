@@ -20,6 +20,7 @@ enum GameMemoryRelease : int32_t {
   RELEASE_CUSTOM_DESCRIPTIONS,   // the dungeon scripts' custom descriptions
   RELEASE_TIMER_QUEUE,           // the timer queue's arrays
   RELEASE_DSA_GLOBAL_VARIABLES,  // the scripts' global variables
+  RELEASE_DUNGEON_LEVELS,        // the dungeon reader's header, levels, column tables and map
   // Then the trace file is closed (when the timer trace is on), every file
   // the game owns is closed, and:
   RELEASE_MEMORY_POOL,           // the game memory pool
@@ -39,5 +40,5 @@ void ClearGameMemoryReleases();  // every step empty (tests)
 void FreeGameMemory(int32_t unused = 0);
 
 // The dungeon's own steps: texts, game information, object list, object
-// index, keyed store and databases.
+// index, keyed store, databases and the level structures.
 void RegisterDungeonMemoryReleases();

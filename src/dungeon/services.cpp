@@ -2,6 +2,7 @@
 
 #include "common/game_file_settings.h"
 #include "common/game_record.h"
+#include "dungeon/dungeon_file.h"
 #include "frame/files.h"
 #include "frame/services.h"
 
@@ -27,10 +28,9 @@ RN NothingToReclaim(RN& r, int32_t) {
   return RNnul;
 }
 
-bool ReadPlainDungeonBytes(void* buffer, int32_t n) {
-  if (n <= 0) return n == 0;
-  return ReadFile(d.gameFile, n, buffer) == n;
-}
+void NoTimerQueue(int32_t) {}
+int32_t NoTimerCapacity() { return 0; }
+void NoTimerReset() {}
 
 void NoViewportOverlay(int32_t, int32_t, int32_t, int32_t, int32_t) { overlayActive = false; }
 
@@ -52,7 +52,7 @@ constexpr DungeonServices kDefaults = {
     MissingTorchTypeOffset,
     MissingMonsterTypeFlags,
     NothingToReclaim,
-    ReadPlainDungeonBytes,
+    ReadDungeonBytes,
     nullptr,
     nullptr,
     NoViewportOverlay,
@@ -64,6 +64,9 @@ constexpr DungeonServices kDefaults = {
     MissingMoveObjectOffMap,
     MissingDeleteMissileTimer,
     MissingEndMissile,
+    NoTimerQueue,
+    NoTimerCapacity,
+    NoTimerReset,
 };
 
 }  // namespace

@@ -29,8 +29,8 @@ struct DungeonServices {
   RN (*AllocateRecordOrDiscard)(RN& r, int32_t db);
 
   // Reads n bytes of the dungeon data (unpacked when the file is
-  // compressed); false when fewer than n come. Default: n bytes of the open
-  // game file as they stand (a file that is not compressed).
+  // compressed); false when fewer than n come. Default: the dungeon reader's
+  // own (ReadDungeonBytes of dungeon/dungeon_file.h).
   bool (*ReadDungeonBytes)(void* buffer, int32_t n);
 
   // One DSA through the checked stream, in the form the game files keep.
@@ -65,6 +65,14 @@ struct DungeonServices {
   // once it has left its square.
   void (*DeleteMissileTimer)(RN missile);
   void (*EndMissile)(RN missile, RN chain, int32_t x, int32_t y);
+
+  // ---- what the dungeon reader uses of the timer queue (a new game)
+  // Grows the game's timer queue to at least n records; its capacity; drops
+  // every timer and queues the watchdog. Defaults: no timer queue (nothing
+  // to grow, capacity 0, nothing to reset).
+  void (*GrowTimerQueue)(int32_t n);
+  int32_t (*TimerQueueCapacity)();
+  void (*ResetTimerQueue)();
 };
 
 extern DungeonServices dungeonServices;

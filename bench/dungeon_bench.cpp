@@ -1,0 +1,69 @@
+// Loading a large dungeon: 64 levels of 32 by 32 cells, 40 cells a level
+// holding a chain of three items (7680 objects), plain and compressed.
+//
+//   dungeon_bench                       Google Benchmark runs of ReadDungeon
+//   dungeon_bench --write PLAIN PACKED  writes the two files, for timing
+//                                       whole processes ("vyrdata check"
+//                                       beside "cat")
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/game_record.h"
+#include "dungeon/dungeon_file.h"
+#include "dungeon/extended_features.h"
+#include "dungeon/registration.h"
+#include "dsa/registration.h"
+#include "frame/files.h"
+#include "frame/game_record_reset.h"
+#include "support/dungeon_file_writer.h"
+
+namespace {
+
+vyrtest::FileDungeon Large() { return vyrtest::GeneratedDungeon(64, 32, 32, 40); }
+
+void Load(benchmark::State& state, vyrtest::DungeonForm form, const char* path) {
+  ResetGameRecord();
+  RegisterDungeonSubsystem();
+  RegisterDSASubsystem();
+  if (!vyrtest::WriteBytesToFile(path, vyrtest::WriteDungeonFile(Large(), form))) {
+    state.SkipWithError("cannot write the dungeon");
+    return;
+  }
+  for (auto _ : state) {
+    const int handle = OpenFile(path, "rb");
+    d.gameFile = static_cast<int16_t>(handle);
+    d.newGame = 1;
+    if (handle < 1 || ReadDungeon() != 1) {
+      state.SkipWithError(DungeonReadError().c_str());
+      break;
+    }
+    CloseFile(handle);
+  }
+  ReleaseLoadedDungeon();
+  ResetExtendedFeatures();
+  std::remove(path);
+}
+
+void BM_ReadPlainDungeon(benchmark::State& state) { Load(state, vyrtest::DungeonForm::kPlain, "/tmp/vyr_bench_plain.dat"); }
+void BM_ReadCompressedDungeon(benchmark::State& state) {
+  Load(state, vyrtest::DungeonForm::kCompressed, "/tmp/vyr_bench_packed.dat");
+}
+BENCHMARK(BM_ReadPlainDungeon)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadCompressedDungeon)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--write") == 0) {
+    const bool good = vyrtest::WriteBytesToFile(argv[2], vyrtest::WriteDungeonFile(Large(), vyrtest::DungeonForm::kPlain)) &&
+                      vyrtest::WriteBytesToFile(argv[3], vyrtest::WriteDungeonFile(Large(), vyrtest::DungeonForm::kCompressed));
+    return good ? 0 : 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
