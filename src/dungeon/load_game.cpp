@@ -70,33 +70,43 @@ int repairWarned2 = 0;
 
 void RepairGroupChain(RN first, int32_t level, int32_t depth);
 
+// Whether the group's cells and facings are in the active-group table: only
+// when it is on the party's level and its entry names it.
+bool InActiveTable(RN group, const MonsterRecord* m, int32_t level) {
+  if (level != d.partyLevel) return false;
+  const ActiveGroup* e = GetActiveGroup(m->GroupIndex());
+  return e && !(e->record & 0x8000) && e->record == ObjectIndirectIndex.objectIndexRecord[group];
+}
+
 void RepairGroup(RN group, int32_t level, int32_t depth) {
   MonsterRecord* m = GetMonsterRecord(group);
   if (!m) return;
+  // Through the table for an active group: the record's byte 5 is its entry.
+  const bool fromRecord = !InActiveTable(group, m, level);
   const int32_t size = dungeonServices.MonsterTypeFlags(m->MonsterType()) & 3;
   const int32_t members = m->IndexOfLastMonster() + 1;
   if (size == 2) {
     if (members > 1) {
       ShowCountedWarning(&repairWarned4, 0, "Too many monsters of size 4", "Fixing...");
       m->SetIndexOfLastMonster(0);
-      SetMonsterPositions(m, 255, level, false);
-      SetMonsterFacings(m, 0, level, false);
+      SetMonsterPositions(m, 255, level, fromRecord);
+      SetMonsterFacings(m, 0, level, fromRecord);
     }
-    if (GetMonsterPositions(m, level, false) != 255) {
-      SetMonsterPositions(m, 255, level, false);
-      SetMonsterFacings(m, 0, level, false);
+    if (GetMonsterPositions(m, level, fromRecord) != 255) {
+      SetMonsterPositions(m, 255, level, fromRecord);
+      SetMonsterFacings(m, 0, level, fromRecord);
     }
   } else if (size == 1) {
     if (members > 2) {
       ShowCountedWarning(&repairWarned2, 0, "Too many monsters of size 2", "Fixing...");
       m->SetIndexOfLastMonster(1);
-      SetMonsterPositions(m, 2, level, false);
-      SetMonsterFacings(m, 0, level, false);
+      SetMonsterPositions(m, 2, level, fromRecord);
+      SetMonsterFacings(m, 0, level, fromRecord);
     } else if (members == 2) {
-      const int32_t cells = GetMonsterPositions(m, level, false);
+      const int32_t cells = GetMonsterPositions(m, level, fromRecord);
       if (((cells & 3) ^ ((cells >> 2) & 3)) != 2) {
-        SetMonsterPositions(m, 2, level, false);
-        SetMonsterFacings(m, 0, level, false);
+        SetMonsterPositions(m, 2, level, fromRecord);
+        SetMonsterFacings(m, 0, level, fromRecord);
       }
     }
   }
@@ -309,6 +319,11 @@ SavedGameResult ReadSavedGame(const char** problem) {
     return damaged("The party is outside the dungeon");
   if (d.objectInHand != RNnul && GetDBNumber(d.objectInHand) == DB_NONE)
     return damaged("The object in hand does not exist");
+  for (int32_t c = 0; c < d.characterCount; ++c)
+    for (int32_t slot = 0; slot < kPossessionCount; ++slot) {
+      const RN r = GetPossession(d.characters[c], slot);
+      if (r != RNnul && GetDBNumber(r) == DB_NONE) return damaged("A champion holds an object that does not exist");
+    }
   int32_t used = 0;
   for (int32_t i = 0; i < groups; ++i) {
     const ActiveGroup& e = ActiveGroups()[i];
