@@ -20,7 +20,7 @@
 #include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
-#include "dungeon/save_fixture.h"
+#include "support/save_fixture.h"
 #include "dungeon/services.h"
 #include "frame/files.h"
 #include "frame/helpers.h"

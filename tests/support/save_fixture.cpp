@@ -1,4 +1,4 @@
-#include "dungeon/save_fixture.h"
+#include "support/save_fixture.h"
 
 #include <cstdio>
 #include <cstring>
