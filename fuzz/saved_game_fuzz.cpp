@@ -52,5 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   builder.reset();
   ResetExtendedFeatures();
   ClearFatalError();
+  // The boxes the headless backend logged, and the message lines.
+  vyrtest::Headless().boxes.clear();
+  FreePrintlineList(&printlineList);
   return 0;
 }

@@ -489,6 +489,29 @@ TEST_F(SavedGameTest, OldDataIsRepairedOnLoad) {
   EXPECT_EQ(shown, 1);
 }
 
+// A group active on the party's level keeps its entry number in the record:
+// the repair goes through the table, so the next deactivation keeps it.
+TEST_F(SavedGameTest, AnActiveGroupIsRepairedThroughItsTableEntry) {
+  StartPopulatedGame();
+  const RN group = FindMonsterGroupOnLevel(0, 3, 3);
+  MonsterRecord* m = GetMonsterRecord(group);
+  ASSERT_NE(m, nullptr);
+  const int32_t entry = m->GroupIndex();
+  ASSERT_NE(GetActiveGroup(entry), nullptr);
+  GetActiveGroup(entry)->cells = 0x05;  // members 0 and 1 both in cell 1
+  m->SetIndexOfLastMonster(2);
+  monsterTypeSizes[m->MonsterType()] = 1;
+  Save(1, 1);
+  ForgetGame();
+  ASSERT_EQ(Resume({1}), 1);
+  m = GetMonsterRecord(group);
+  EXPECT_EQ(m->IndexOfLastMonster(), 1);
+  EXPECT_EQ(m->GroupIndex(), entry);
+  EXPECT_EQ(GetActiveGroup(entry)->cells, 2);
+  DeactivateAllMonsterGroups();
+  EXPECT_EQ(GetMonsterRecord(group)->GroupIndex(), 2);
+}
+
 // ---- the slot chooser --------------------------------------------------------------------------
 
 void SetTime(const char* name, time_t t) {
