@@ -69,10 +69,19 @@ void Decipher(uint8_t* bytes, int32_t n, int64_t position) {
   for (int32_t i = 0; i < n; ++i) bytes[i] ^= CipherByte(key, static_cast<uint64_t>(position + i));
 }
 
+// Whether damage ends the program (the default) or is only returned: a saved
+// game whose section is damaged can still be replaced by its backup.
+bool reportDamage = true;
+
+// A refusal of damaged script data, under the same rule.
+void RefuseDamaged(const char* text) {
+  if (reportDamage) SystemError(0, text);
+}
+
 // A damaged section: every setting goes back, so nothing half-read is used.
 int32_t Damaged() {
   ResetExtendedFeatures();
-  if (!FatalErrorPending()) {
+  if (reportDamage && !FatalErrorPending()) {
     ShowMessageBox("Extended features damaged", "Error", MBF_OK);
     SystemError(kDamagedCode, "Extended features damaged");
   }
@@ -104,7 +113,20 @@ void ResetExtendedFeatures() {
   gameInformationLength = 0;
 }
 
-int32_t ReadExtendedFeatures(int handle) {
+namespace {
+int32_t ReadSection(int handle);
+}  // namespace
+
+int32_t ReadExtendedFeatures(int handle, bool reportDamageAsFatal) {
+  reportDamage = reportDamageAsFatal;
+  const int32_t result = ReadSection(handle);
+  reportDamage = true;
+  return result;
+}
+
+namespace {
+
+int32_t ReadSection(int handle) {
   ResetExtendedFeatures();
   const int64_t start = TellFile(handle);
   if (start < 0) return 0;
@@ -199,6 +221,8 @@ int32_t ReadExtendedFeatures(int handle) {
   return extendedFeaturesSize;
 }
 
+}  // namespace
+
 // ---- DSAs ----------------------------------------------------------------------------
 
 int32_t CountDSAs() {
@@ -221,11 +245,11 @@ bool ReadDSAs(int handle, int32_t count) {
     uint32_t number = 0;
     if (!ReadCheckedInts(&number, 1)) return false;
     if (number >= static_cast<uint32_t>(kDSACount)) {
-      SystemError(0, "DSA number greater than 255");
+      RefuseDamaged("DSA number greater than 255");
       return false;
     }
     if (DSATable.descriptors[number]) {
-      SystemError(0, "Duplicate DSA");
+      RefuseDamaged("Duplicate DSA");
       return false;
     }
     DSADescriptor* descriptor = NewDSADescriptor();
@@ -237,7 +261,7 @@ bool ReadDSAs(int handle, int32_t count) {
   uint8_t stored[4];
   if (ReadFile(handle, 4, stored) != 4) return false;
   if (Get32(stored) != check) {
-    SystemError(0, "Improper DSA checksum");
+    RefuseDamaged("Improper DSA checksum");
     return false;
   }
   DSATable.mode = 1;

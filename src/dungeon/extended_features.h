@@ -73,8 +73,10 @@ constexpr int32_t kExtendedFeaturesDamaged = -1;
 // position is then back where it was); kExtendedFeaturesDamaged when the
 // section is there but damaged, short or refused (after "Extended features
 // damaged" or the refusal's message, and SystemError), so the file must not
-// be read on. An enciphered section switches the handle's cipher on.
-int32_t ReadExtendedFeatures(int handle);
+// be read on. With reportDamageAsFatal clear, damage is only returned (no
+// box, no SystemError): the caller offers another file. An enciphered
+// section switches the handle's cipher on.
+int32_t ReadExtendedFeatures(int handle, bool reportDamageAsFatal = true);
 
 // Writes the section of a save from the current settings, with the handle's
 // cipher as the caller set it: header, index arrays, DSAs, game information,

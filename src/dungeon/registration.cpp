@@ -2,10 +2,13 @@
 
 #include "dungeon/database.h"
 #include "dungeon/extended_features.h"
+#include "dungeon/game_files.h"
 #include "dungeon/game_memory.h"
 #include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
+#include "dungeon/saved_game.h"
 #include "dungeon/services.h"
+#include "frame/routines.h"
 #include "frame/services.h"
 
 void RegisterDungeonSubsystem() {
@@ -15,4 +18,7 @@ void RegisterDungeonSubsystem() {
   RegisterDungeonMemoryReleases();
   services.GameInformationChanged = OnGameInformationChanged;
   dungeonServices.AllocateRecordOrDiscard = AllocateRecordOrDiscard;
+  RegisterRoutine(RID_SelectGameFile, SelectGameFile);
+  RegisterRoutine(RID_LoadGame, LoadGame);
+  RegisterRoutine(RID_SaveGame, SaveGame);
 }

@@ -46,6 +46,25 @@ void MissingDiscardMonsterGroup(RN, int32_t, int32_t) { ReportMissingService("Th
 void MissingMoveObjectOffMap(RN, int32_t, int32_t) { ReportMissingService("The object mover"); }
 void MissingDeleteMissileTimer(RN) { ReportMissingService("The missile timers"); }
 void MissingEndMissile(RN, RN, int32_t, int32_t) { ReportMissingService("The end of missiles"); }
+int32_t MissingReadDungeon() {
+  ReportMissingService("The dungeon file reader");
+  return 0;
+}
+bool MissingWriteDungeonPart() {
+  ReportMissingService("The dungeon file writer");
+  return false;
+}
+void MissingComputeFileSignature(int, uint32_t* first, uint32_t* second) {
+  *first = *second = 0;
+  ReportMissingService("The file signature");
+}
+int32_t MissingGetObjectWeight(RN) {
+  ReportMissingService("The object weights");
+  return 0;
+}
+void Nothing() {}
+void NothingForObject(RN) {}
+void NothingForTime(uint32_t) {}
 
 constexpr DungeonServices kDefaults = {
     MissingGetObjectType,
@@ -67,6 +86,17 @@ constexpr DungeonServices kDefaults = {
     NoTimerQueue,
     NoTimerCapacity,
     NoTimerReset,
+    MissingReadDungeon,
+    MissingWriteDungeonPart,
+    MissingComputeFileSignature,
+    MissingGetObjectWeight,
+    Nothing,
+    Nothing,
+    NothingForObject,
+    NothingForTime,
+    Nothing,
+    Nothing,
+    Nothing,
 };
 
 }  // namespace

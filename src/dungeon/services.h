@@ -73,6 +73,44 @@ struct DungeonServices {
   void (*GrowTimerQueue)(int32_t n);
   int32_t (*TimerQueueCapacity)();
   void (*ResetTimerQueue)();
+  // ---- what saving and loading use of other Parts
+  // The dungeon part of the open game file d.gameFile, read from its
+  // position: for a new game (d.newGame set) the whole dungeon file with its
+  // extended features, for a saved game what follows the save blocks (also
+  // when a game is reloaded). 1 when it was read and converted, 0 when it is
+  // short or damaged (nothing reported: the caller tells the player).
+  // Default: the missing-service failure, 0.
+  int32_t (*ReadDungeon)();
+  // Writes the dungeon part of a save to d.gameFile in the current form,
+  // every block checked; false when a write failed. Default: the
+  // missing-service failure, false.
+  bool (*WriteDungeonPart)();
+  // The fingerprint of the file of an open handle from its position to its
+  // end (two words; the first never 0); the file is left at its start.
+  // Default: the missing-service failure (both words 0).
+  void (*ComputeFileSignature)(int handle, uint32_t* first, uint32_t* second);
+  // The weight of an object in tenths of a kilogram. Default: the
+  // missing-service failure, 0.
+  int32_t (*GetObjectWeight)(RN r);
+  // Puts the side panels to rest before a save: an open chest repacked, the
+  // movement, action and spell areas shaded. Default: nothing (no screen).
+  void (*ShadePanelsForSave)();
+  // Draws the whole game screen again after a dialog. Default: nothing.
+  void (*RedrawGameScreen)();
+  // The "game was loaded" object event (kind 1) for the object in hand,
+  // through the object-event filters. Default: nothing (no filters).
+  void (*AnnounceLoadedObject)(RN objectInHand);
+  // The message area's expiry times follow a jump of the game time.
+  // Default: nothing (no message area).
+  void (*RebaseMessageTimes)(uint32_t time);
+  // The viewport overlay's buffers freed before a load. Default: nothing.
+  void (*FreeViewportOverlay)();
+  // Opens and closes the main graphics file once, so that it is compared
+  // with the signatures the loaded game names. Default: nothing.
+  void (*CheckGraphicsFile)();
+  // The background discard starts again from its first step. Default:
+  // nothing (no discard).
+  void (*RestartSmartDiscard)();
 };
 
 extern DungeonServices dungeonServices;

@@ -123,8 +123,12 @@ int TakeFreeEntry() {
   return -1;
 }
 
-bool InjectedFailure(int& count) {
+bool InjectedFailure(int& count, int& pass) {
   if (count <= 0) return false;
+  if (pass > 0) {
+    --pass;
+    return false;
+  }
   --count;
   return true;
 }
@@ -221,7 +225,7 @@ FILE* OpenStream(const char* path, const char* mode) {
 int OpenFile(const char* name, const char* mode, FileOwner owner) {
   const int handle = TakeFreeEntry();
   if (handle < 0) return -1;
-  if (InjectedFailure(fileFaults.failOpens)) return -1;
+  if (InjectedFailure(fileFaults.failOpens, fileFaults.passOpens)) return -1;
   SearchPaths p = BuildSearchPaths(name);
   for (const std::string& c : p.candidates) {
     if (c.empty()) continue;
@@ -242,7 +246,7 @@ int CreateFile(const char* name, const char* mode, bool mustSucceed, FileOwner o
   const SearchPaths p = BuildSearchPaths(name);
   FILE* f = nullptr;
   std::string opened;
-  const bool injected = InjectedFailure(fileFaults.failOpens);
+  const bool injected = InjectedFailure(fileFaults.failOpens, fileFaults.passOpens);
   for (const std::string& c : p.candidates) {
     if (c.empty()) continue;
     if (!injected) f = OpenCandidate(c, mode, &opened);
@@ -264,8 +268,16 @@ int CloseFile(int handle) {
   if (!e) return -1;
   const int result = std::fclose(e->stream);
   FreeEntry(*e);
-  if (InjectedFailure(fileFaults.failCloses)) return -1;
+  if (InjectedFailure(fileFaults.failCloses, fileFaults.passCloses)) return -1;
   return result == 0 ? 0 : -1;
+}
+
+int FlushFile(int handle) {
+  FileEntry* e = EntryOf(handle);
+  if (!e) return -1;
+  if (InjectedFailure(fileFaults.failFlushes, fileFaults.passFlushes)) return -1;
+  if (std::fflush(e->stream) != 0) return -1;
+  return ::fsync(::fileno(e->stream)) == 0 ? 0 : -1;
 }
 
 void SetFileOwner(int handle, FileOwner owner) {
@@ -292,7 +304,7 @@ int32_t ReadFile(int handle, int32_t n, void* buffer) {
   const long position = std::ftell(e->stream);
   if (e->enciphered && position < 0) return -1;
   int32_t want = n;
-  if (InjectedFailure(fileFaults.shortReads)) want = n / 2;
+  if (InjectedFailure(fileFaults.shortReads, fileFaults.passReads)) want = n / 2;
   const size_t got = std::fread(buffer, 1, static_cast<size_t>(want), e->stream);
   if (e->enciphered) ApplyCipher(e->cipherKey, static_cast<uint64_t>(position), static_cast<uint8_t*>(buffer), got);
   return static_cast<int32_t>(got);
@@ -301,7 +313,7 @@ int32_t ReadFile(int handle, int32_t n, void* buffer) {
 int32_t WriteFile(int handle, int32_t n, const void* data) {
   FileEntry* e = EntryOf(handle);
   if (!e || n < 0 || (n > 0 && !data)) return -1;
-  if (InjectedFailure(fileFaults.failWrites)) return -1;
+  if (InjectedFailure(fileFaults.failWrites, fileFaults.passWrites)) return -1;
   if (!e->enciphered) {
     const size_t put = std::fwrite(data, 1, static_cast<size_t>(n), e->stream);
     return put == 0 && n > 0 ? -1 : static_cast<int32_t>(put);
@@ -379,7 +391,7 @@ int RenameFile(const char* oldName, const char* newName) {
     const std::string existing = FindExistingPath(from.candidates[i]);
     if (existing.empty()) continue;
     if (to.candidates[i].empty()) return -1;
-    if (InjectedFailure(fileFaults.failRenames)) return -1;
+    if (InjectedFailure(fileFaults.failRenames, fileFaults.passRenames)) return -1;
     const std::string target = PathForCreate(to.candidates[i]);
     return std::rename(existing.c_str(), target.c_str()) == 0 ? 0 : -1;
   }

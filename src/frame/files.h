@@ -81,6 +81,9 @@ int CreateFile(const char* name, const char* mode, bool mustSucceed, FileOwner o
 // 0, or -1 for a handle with no stream or a failed close (the entry is freed
 // either way).
 int CloseFile(int handle);
+// Writes the stream's buffered bytes out and asks the system to put them on
+// the disk. 0, or -1 for a handle with no stream or when either step failed.
+int FlushFile(int handle);
 // The number of bytes read (fewer at the end of the file), -1 for a handle
 // with no stream.
 int32_t ReadFile(int handle, int32_t n, void* buffer);
@@ -142,13 +145,22 @@ bool SetFileCipherKeyText(const char* text);
 // ---- fault injection (tests) ----------------------------------------------------------
 // Each count makes that many of the next calls of its kind fail: an open or
 // create finds nothing, a read returns half the bytes asked for, a write
-// writes nothing, a close or rename reports failure.
+// writes nothing, a flush, close or rename reports failure. The pass counts
+// let that many calls of the kind succeed before the faults begin, so a test
+// can hit the n-th write of an operation.
 struct FileFaults {
   int failOpens;
   int shortReads;
   int failWrites;
   int failCloses;
   int failRenames;
+  int failFlushes;
+  int passOpens;
+  int passReads;
+  int passWrites;
+  int passCloses;
+  int passRenames;
+  int passFlushes;
 };
 extern FileFaults fileFaults;
 

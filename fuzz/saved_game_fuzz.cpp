@@ -1,0 +1,59 @@
+// Saved games from a hostile file: the load either refuses the file as
+// damaged with a reason, or leaves a game whose tables the game can walk.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "common/game_record.h"
+#include "dsa/dsa.h"
+#include "dungeon/active_groups.h"
+#include "dungeon/extended_features.h"
+#include "dungeon/keyed_store.h"
+#include "support/save_fixture.h"
+#include "dungeon/saved_game.h"
+#include "dungeon/services.h"
+#include "frame/files.h"
+#include "frame/messages.h"
+#include "game/timer_queue.h"
+#include "support/frame_fixture.h"
+#include "support/temp_dir.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static std::unique_ptr<vyrtest::TempDir> dir;
+  if (!dir) {
+    vyrtest::ResetHeadlessFrame();
+    dir = std::make_unique<vyrtest::TempDir>();
+  }
+  ResetDungeonServices();
+  vyrtest::InstallSaveDoubles();
+  GrowTimerQueue(&timerQueue, 20);
+  auto builder = vyrtest::BuildSmallDungeon();
+  if (std::FILE* f = std::fopen("FUZZ.DAT", "wb")) {
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+  }
+  const char* problem = nullptr;
+  const int32_t r = vyrtest::ReadSavedGameFile("FUZZ.DAT", &problem);
+  if (r == SAVED_GAME_DAMAGED && !problem) __builtin_trap();  // a refusal says why
+  if (r == SAVED_GAME_READ) {
+    // What the game does first with a loaded game: the party's level entered.
+    DeactivateAllMonsterGroups();
+    ActivateLevelMonsterGroups();
+    TimerRecord out;
+    uint16_t index;
+    d.gameTime += 1000;
+    while (IsTimerDue(&timerQueue) && TakeNextTimer(&timerQueue, &out, &index)) {
+    }
+  }
+  FreeTimerQueue(&timerQueue);
+  FreeDSAGlobalVariables();
+  ClearKeyedRecordStore();
+  builder.reset();
+  ResetExtendedFeatures();
+  ClearFatalError();
+  // The boxes the headless backend logged, and the message lines.
+  vyrtest::Headless().boxes.clear();
+  FreePrintlineList(&printlineList);
+  return 0;
+}

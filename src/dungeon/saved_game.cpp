@@ -1,0 +1,447 @@
+#include "dungeon/saved_game.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "champions/champion_block.h"
+#include "common/game_file_settings.h"
+#include "common/game_record.h"
+#include "dsa/dsa.h"
+#include "dungeon/active_groups.h"
+#include "dungeon/checks.h"
+#include "dungeon/extended_features.h"
+#include "dungeon/game_files.h"
+#include "dungeon/keyed_store.h"
+#include "dungeon/services.h"
+#include "frame/files.h"
+#include "frame/messages.h"
+#include "frame/recording.h"
+#include "frame/routines.h"
+#include "frame/services.h"
+#include "frame/settings.h"
+#include "game/timer_queue.h"
+
+namespace {
+
+void PutBE16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v >> 8);
+  p[1] = static_cast<uint8_t>(v);
+}
+void PutBE32(uint8_t* p, uint32_t v) {
+  PutBE16(p, static_cast<uint16_t>(v >> 16));
+  PutBE16(p + 2, static_cast<uint16_t>(v));
+}
+uint16_t GetBE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+uint32_t GetBE32(const uint8_t* p) { return static_cast<uint32_t>(GetBE16(p)) << 16 | GetBE16(p + 2); }
+
+uint16_t SumOfWords(const uint8_t* p, int32_t n) {
+  uint16_t s = 0;
+  for (int32_t i = 0; i < n; ++i) s = static_cast<uint16_t>(s + GetBE16(p + 2 * i));
+  return s;
+}
+
+}  // namespace
+
+// ---- the format -------------------------------------------------------------------------
+
+uint16_t ScrambleWords(void* words, uint16_t key, int32_t n) {
+  auto* p = static_cast<uint8_t*>(words);
+  uint16_t k = key;
+  uint16_t check = key;
+  for (int32_t i = 0; i < n; ++i) {
+    const uint16_t w = GetBE16(p + 2 * i);
+    const uint16_t x = static_cast<uint16_t>(w ^ k);
+    PutBE16(p + 2 * i, x);
+    check = static_cast<uint16_t>(check + w + x);
+    k = static_cast<uint16_t>(k + (n - i));
+  }
+  return check;
+}
+
+bool SaveHeaderCheckHolds(const uint8_t header[kSaveHeaderSize]) {
+  uint16_t h = 0;
+  for (int32_t i = 0; i < 128; i += 4) {
+    const uint8_t* w = header + 2 * i;
+    h = static_cast<uint16_t>(((static_cast<uint16_t>(h + GetBE16(w)) ^ GetBE16(w + 2)) - GetBE16(w + 4)) ^
+                              GetBE16(w + 6));
+  }
+  return h == SumOfWords(header + 256, 128);
+}
+
+SavedGlobals CurrentGlobals() {
+  SavedGlobals g{};
+  g.gameTime = d.gameTime;
+  g.randomNumber = d.RandomNumber;
+  g.objectInHand = d.objectInHand;
+  g.characterCount = d.characterCount;
+  g.partyX = d.partyX;
+  g.partyY = d.partyY;
+  g.partyFacing = d.partyFacing;
+  g.partyLevel = d.partyLevel;
+  g.leader = d.leader;
+  g.spellCaster = d.spellCaster;
+  g.timerCount = timerQueue.count;
+  g.timerFreeHint = timerQueue.freeHint;
+  g.timerCapacity = timerQueue.capacity;
+  g.activeMonsterCount = d.activeMonsterCount;
+  g.lastMonsterAttackTime = d.lastMonsterAttackTime;
+  g.partyMoveTime = d.partyMoveTime;
+  g.moveDelay = d.moveDelay;
+  g.throwTicks = d.throwTicks;
+  g.throwFacing = d.throwFacing;
+  g.activeMonsterCapacity = d.activeMonsterCapacity;
+  g.timerNextSequence = timerQueue.nextSequence;
+  return g;
+}
+
+void PutGlobals(const SavedGlobals& g, uint8_t b[kGlobalValuesSize]) {
+  std::memset(b, 0, kGlobalValuesSize);
+  PutBE32(b + 0, g.gameTime);
+  PutBE32(b + 4, g.randomNumber);
+  PutBE16(b + 8, g.objectInHand);
+  PutBE16(b + 10, static_cast<uint16_t>(g.characterCount));
+  PutBE16(b + 12, static_cast<uint16_t>(g.partyX));
+  PutBE16(b + 14, static_cast<uint16_t>(g.partyY));
+  PutBE16(b + 16, static_cast<uint16_t>(g.partyFacing));
+  PutBE16(b + 18, static_cast<uint16_t>(g.partyLevel));
+  PutBE16(b + 20, static_cast<uint16_t>(g.leader));
+  PutBE16(b + 22, static_cast<uint16_t>(g.spellCaster));
+  PutBE16(b + 24, g.timerCount);
+  PutBE16(b + 26, g.timerFreeHint);
+  PutBE16(b + 28, g.timerCapacity);
+  PutBE16(b + 30, static_cast<uint16_t>(g.activeMonsterCount));
+  PutBE32(b + 32, static_cast<uint32_t>(g.lastMonsterAttackTime));
+  PutBE32(b + 36, static_cast<uint32_t>(g.partyMoveTime));
+  PutBE16(b + 40, static_cast<uint16_t>(g.moveDelay));
+  PutBE16(b + 42, static_cast<uint16_t>(g.throwTicks));
+  PutBE16(b + 44, static_cast<uint16_t>(g.throwFacing));
+  PutBE16(b + 46, static_cast<uint16_t>(g.activeMonsterCapacity));
+  PutBE16(b + 48, g.timerNextSequence);
+}
+
+SavedGlobals GetGlobals(const uint8_t b[kGlobalValuesSize]) {
+  SavedGlobals g{};
+  g.gameTime = GetBE32(b + 0);
+  g.randomNumber = GetBE32(b + 4);
+  g.objectInHand = GetBE16(b + 8);
+  g.characterCount = static_cast<int16_t>(GetBE16(b + 10));
+  g.partyX = static_cast<int16_t>(GetBE16(b + 12));
+  g.partyY = static_cast<int16_t>(GetBE16(b + 14));
+  g.partyFacing = static_cast<int16_t>(GetBE16(b + 16));
+  g.partyLevel = static_cast<int16_t>(GetBE16(b + 18));
+  g.leader = static_cast<int16_t>(GetBE16(b + 20));
+  g.spellCaster = static_cast<int16_t>(GetBE16(b + 22));
+  g.timerCount = GetBE16(b + 24);
+  g.timerFreeHint = GetBE16(b + 26);
+  g.timerCapacity = GetBE16(b + 28);
+  g.activeMonsterCount = static_cast<int16_t>(GetBE16(b + 30));
+  g.lastMonsterAttackTime = static_cast<int32_t>(GetBE32(b + 32));
+  g.partyMoveTime = static_cast<int32_t>(GetBE32(b + 36));
+  g.moveDelay = static_cast<int16_t>(GetBE16(b + 40));
+  g.throwTicks = static_cast<int16_t>(GetBE16(b + 42));
+  g.throwFacing = static_cast<int16_t>(GetBE16(b + 44));
+  g.activeMonsterCapacity = static_cast<int16_t>(GetBE16(b + 46));
+  g.timerNextSequence = GetBE16(b + 48);
+  return g;
+}
+
+// ---- writing ---------------------------------------------------------------------------
+
+namespace {
+
+// The five blocks of the current game in file order.
+struct SaveBlocks {
+  std::vector<uint8_t> block[kSaveBlockCount];
+};
+
+bool BuildBlocks(SaveBlocks* out) {
+  const int32_t groups = d.activeMonsters ? d.activeMonsterCapacity : 0;
+  if (groups < 1 || !timerQueue.timers) return false;  // no game to save
+  out->block[0].assign(kGlobalValuesSize, 0);
+  PutGlobals(CurrentGlobals(), out->block[0].data());
+
+  out->block[1].assign(16 * static_cast<size_t>(groups), 0);
+  std::memcpy(out->block[1].data(), d.activeMonsters, out->block[1].size());
+  for (int32_t i = 0; i < groups; ++i) {
+    uint8_t* e = out->block[1].data() + 16 * i;
+    const uint16_t record = static_cast<uint16_t>(e[0] | e[1] << 8);
+    PutBE16(e, record);
+  }
+
+  out->block[2].assign(ChampionBlock(), ChampionBlock() + kChampionBlockSize);
+  ConvertChampionBlockByteOrder(out->block[2].data());
+
+  out->block[3].assign(12 * static_cast<size_t>(timerQueue.capacity), 0);
+  out->block[4].assign(2 * static_cast<size_t>(timerQueue.capacity), 0);
+  StoreTimerBlocks(&timerQueue, out->block[3].data(), out->block[4].data());
+  return true;
+}
+
+// The second half of the header, every byte defined: fields, zeros elsewhere.
+void BuildHeader(uint8_t header[kSaveHeaderSize], bool saveAndPlay, const SaveBlocks& blocks) {
+  std::memset(header, 0, kSaveHeaderSize);
+  header[SH_SAVE_KIND] = static_cast<uint8_t>(d.saveKind);
+  header[SH_SAVE_LAYOUT] = static_cast<uint8_t>(d.saveLayout);
+  header[SH_SAVE_AND_PLAY] = saveAndPlay ? 1 : 0;
+  header[SH_SAVE_AND_PLAY + 1] = 0;
+  PutBE32(header + SH_GAME_ID, d.gameId);
+  const uint32_t commands = static_cast<uint32_t>(recordedCommandCount);
+  for (int i = 0; i < 4; ++i) header[SH_COMMAND_COUNT + i] = static_cast<uint8_t>(commands >> (8 * i));
+  for (int32_t i = 0; i < kSaveBlockCount; ++i) {
+    const auto& b = blocks.block[i];
+    PutBE16(header + SH_BLOCK_CHECKS + 2 * i,
+            ChecksumWords(b.data(), 0, static_cast<int32_t>(b.size() / 2)));
+  }
+  PutBE16(header + SH_SAVE_VARIANT, static_cast<uint16_t>(d.saveVariant));
+  PutBE16(header + SH_DUNGEON_IDENTITY, static_cast<uint16_t>(d.dungeonIdentity));
+  std::memcpy(header + SH_SAVED_BLOCK, d.savedBlock, sizeof d.savedBlock);
+}
+
+bool WriteSaveHeader(uint8_t header[kSaveHeaderSize]) {
+  const uint16_t s = SumOfWords(header + 256, 128);
+  std::memset(header, 0, 254);
+  PutBE16(header + SH_CHECK, s);
+  ScrambleWords(header + 256, GetBE16(header + SH_KEY), 128);
+  const bool ok = WriteSaveBytes(header, kSaveHeaderSize) == 1;
+  ScrambleWords(header + 256, GetBE16(header + SH_KEY), 128);
+  return ok;
+}
+
+bool WriteScrambledBlock(std::vector<uint8_t>& b, uint16_t key) {
+  ScrambleWords(b.data(), key, static_cast<int32_t>(b.size() / 2));
+  const bool ok = WriteSaveBytes(b.data(), static_cast<int32_t>(b.size())) == 1;
+  ScrambleWords(b.data(), key, static_cast<int32_t>(b.size() / 2));
+  return ok;
+}
+
+// The state the save keeps in the store, put there before the dungeon part
+// is written, so that it travels inside DB_STORE.
+void StoreSavedRecords() {
+  if (!KeyedRecordStoreExists()) OpenKeyedRecordStore();
+  static int warned = 0;
+  for (int32_t i = 0; i < DSAGlobalVariables.count / 16; ++i) {
+    const uint32_t key = KEY_DSA_GLOBALS + static_cast<uint32_t>(i);
+    const int32_t* values = DSAGlobalVariables.values + 16 * i;
+    int32_t* data = nullptr;
+    const int32_t n = FindKeyedRecord(key, &data);
+    if (n >= 16) {
+      std::memcpy(data, values, 64);
+      continue;
+    }
+    // A group the store lacks (the variables grew since the load) gets its
+    // record now, so that no variable is lost from the save.
+    if (n >= 0) TakeKeyedRecord(key, nullptr, 0);
+    if (!StoreKeyedRecord(key, values, 16))
+      ShowCountedWarning(&warned, 0, "Error saving global variables", "Warning");
+  }
+  for (int32_t i = 0; i < 24; ++i) {
+    const uint32_t key = KEY_COLOUR_MAPS + static_cast<uint32_t>(i);
+    TakeKeyedRecord(key, nullptr, 0);
+    int32_t words[16];
+    std::memcpy(words, &colourMaps[0][0] + 64 * i, 64);
+    StoreKeyedRecord(key, words, 16);
+  }
+  if (savesDisabled) StoreKeyedRecord(KEY_SAVES_DISABLED, nullptr, 0);
+}
+
+bool WriteSaveContents(bool saveAndPlay) {
+  if (!WriteExtendedFeatures(d.gameFile)) return false;
+  SaveBlocks blocks;
+  if (!BuildBlocks(&blocks)) return false;
+  if (services.IsTimerTraceOn()) {
+    char line[64];
+    std::snprintf(line, sizeof line, "Saving d.RandomNumber to savefile = %08x\n", d.RandomNumber);
+    services.WriteTrace(line);
+  }
+  uint8_t header[kSaveHeaderSize];
+  BuildHeader(header, saveAndPlay, blocks);
+  if (!WriteSaveHeader(header)) return false;
+  for (int32_t i = 0; i < kSaveBlockCount; ++i)
+    if (!WriteScrambledBlock(blocks.block[i], 0)) return false;
+  StoreSavedRecords();
+  const bool written = dungeonServices.WriteDungeonPart();
+  // The marker lives in the file only: the game in memory goes on without it.
+  if (savesDisabled)
+    while (TakeKeyedRecord(KEY_SAVES_DISABLED, nullptr, 0) >= 0) {
+    }
+  return written && !FatalErrorPending();
+}
+
+}  // namespace
+
+bool WriteGameToSlot(bool saveAndPlay, uint32_t* first, uint32_t* second) {
+  *first = *second = 0;
+  const char* slot = reinterpret_cast<const char*>(d.saveFileName);
+  const char* backup = reinterpret_cast<const char*>(d.backupFileName);
+  if (!slot || !backup) return false;
+  char temp[kGameFileNameSize];
+  char aside[kGameFileNameSize];
+  MakeSiblingName(slot, "TMP", temp);
+  MakeSiblingName(slot, "OBK", aside);
+  if (GameFileExists(temp)) DeleteFile(temp);
+
+  const int h = CreateFile(temp, "w+b", false);
+  if (h < 0) return false;
+  if (loadedEnciphered) EncipherFile(h, fileCipherKey, kFileCipherKeyLength);
+  d.gameFile = static_cast<int16_t>(h);
+
+  // The leader's load leaves out the object in hand, which the save keeps
+  // apart; it is the same again afterwards, whatever happens.
+  Character* leader = d.leader >= 0 && d.leader < 4 ? &d.characters[d.leader] : nullptr;
+  int32_t weight = 0;
+  if (!d.EmptyHanded && d.objectInHand != RNnul && leader) {
+    weight = dungeonServices.GetObjectWeight(d.objectInHand);
+    leader->load = static_cast<uint16_t>(leader->load - weight);
+  }
+  bool ok = WriteSaveContents(saveAndPlay) && FlushFile(h) == 0;
+  if (leader) leader->load = static_cast<uint16_t>(leader->load + weight);
+  if (ok) {
+    ok = SeekFile(0, h, FILE_SEEK_SET) == 0;
+    if (ok) dungeonServices.ComputeFileSignature(h, first, second);
+    ok = ok && !FatalErrorPending();
+  }
+  const bool closed = CloseFile(h) == 0;
+  d.gameFile = -1;
+  if (!ok || !closed) {
+    DeleteFile(temp);
+    return false;
+  }
+
+  // The rotation: the old backup aside, the slot's file to the backup, the
+  // new file to the slot. Each step that fails puts back what the earlier
+  // ones moved.
+  const bool hadSlot = GameFileExists(slot);
+  const bool hadBackup = hadSlot && GameFileExists(backup);
+  if (hadBackup && RenameFile(backup, aside) != 0) {
+    DeleteFile(temp);
+    return false;
+  }
+  if (hadSlot && RenameFile(slot, backup) != 0) {
+    if (hadBackup) RenameFile(aside, backup);
+    DeleteFile(temp);
+    return false;
+  }
+  if (RenameFile(temp, slot) != 0) {
+    if (hadSlot) RenameFile(backup, slot);
+    if (hadBackup) RenameFile(aside, backup);
+    DeleteFile(temp);
+    return false;
+  }
+  if (hadBackup) DeleteFile(aside);
+  return true;
+}
+
+// ---- SaveGame ------------------------------------------------------------------------------
+
+namespace {
+
+int16_t saveState = 0;
+bool saveAndPlayChosen = false;
+
+void ShowDialog(const char* title, const char* text, const char* c1, const char* c2, const char* c3,
+                int32_t flags = 0) {
+  CallRoutine9(RID_ShowDialogBox, PointerArg(const_cast<char*>(title)), PointerArg(const_cast<char*>(text)),
+               PointerArg(const_cast<char*>(c1)), PointerArg(const_cast<char*>(c2)),
+               PointerArg(const_cast<char*>(c3)), PointerArg(nullptr), flags, flags, flags);
+}
+
+void FinishSave() {
+  dungeonServices.RedrawGameScreen();
+  services.ShowMousePointer();
+  saveState = 0;
+  ReturnFromRoutine();
+}
+
+}  // namespace
+
+void SaveGame(const RoutineFrame&, const EngineEvent&) {
+  for (;;) {
+    switch (saveState) {
+      case 0:
+        saveRequested = false;
+        services.HideMousePointer(0);
+        if (savesDisabled) {
+          saveState = 9;
+          ShowDialog(nullptr, "SAVES ARE DISABLED", "OK", nullptr, nullptr);
+          return;
+        }
+        dungeonServices.ShadePanelsForSave();
+        saveState = 1;
+        ShowDialog(nullptr, "READY TO SAVE GAME", "SAVE AND PLAY", "SAVE AND QUIT", "CANCEL");
+        return;
+      case 1:
+        services.ShowMousePointer();
+        saveState = 3;
+        CallRoutine4(RID_GetDialogChoice, 3, 0, 0, 0);
+        return;
+      case 3: {
+        services.HideMousePointer(0);
+        const int32_t choice = RoutineResults.shortResult;
+        if (choice != 1 && choice != 2) {
+          hideMenu = false;
+          FinishSave();
+          return;
+        }
+        saveAndPlayChosen = choice == 1;
+        saveState = 5;
+        CallRoutine3(RID_SelectGameFile, 0, 0, 1);
+        return;
+      }
+      case 5:
+        saveState = 7;
+        ShowDialog(nullptr, "SAVING GAME . . .", nullptr, nullptr, nullptr);
+        return;
+      case 7: {
+        uint32_t first = 0, second = 0;
+        if (!WriteGameToSlot(saveAndPlayChosen, &first, &second)) {
+          if (FatalErrorPending()) {
+            saveState = 0;
+            return;
+          }
+          saveState = 8;
+          ShowDialog("UNABLE TO SAVE GAME!", nullptr, "OK", nullptr, nullptr);
+          return;
+        }
+        // The signature line names the file that is now in the slot.
+        RecordEventValues(static_cast<uint16_t>(first >> 16), static_cast<uint16_t>(first), RC_SAVEGAME_SIGNATURE);
+        DeactivateAllMonsterGroups();
+        ActivateLevelMonsterGroups();
+        dungeonServices.RestartSmartDiscard();
+        d.restartAvailable = 1;
+        if (!saveAndPlayChosen) {
+          saveState = 2;
+          CallRoutine1(RID_ShowEndOfGame, 0);
+          return;
+        }
+        FinishSave();
+        return;
+      }
+      case 2:
+        FinishSave();
+        return;
+      case 8:
+        services.ShowMousePointer();
+        saveState = 4;
+        CallRoutine4(RID_GetDialogChoice, 1, 0, 0, 0);
+        return;
+      case 4:
+        FinishSave();
+        return;
+      case 9:
+        services.ShowMousePointer();
+        saveState = 6;
+        CallRoutine4(RID_GetDialogChoice, 1, 0, 0, 0);
+        return;
+      case 6:
+        FinishSave();
+        return;
+      default:
+        saveState = 0;
+        ReturnFromRoutine();
+        return;
+    }
+  }
+}
+
+void ResetSaveGameState() { saveState = 0; }

@@ -1,0 +1,422 @@
+#include "support/save_fixture.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "champions/champion_block.h"
+#include "common/game_file_settings.h"
+#include "common/game_record.h"
+#include "dsa/dsa.h"
+#include "dungeon/active_groups.h"
+#include "dungeon/checks.h"
+#include "dungeon/database.h"
+#include "dungeon/extended_features.h"
+#include "dungeon/game_files.h"
+#include "dungeon/keyed_store.h"
+#include "dungeon/levels.h"
+#include "dungeon/records.h"
+#include "dungeon/saved_game.h"
+#include "dungeon/services.h"
+#include "frame/files.h"
+#include "frame/helpers.h"
+#include "frame/messages.h"
+#include "frame/routines.h"
+#include "game/timer_queue.h"
+
+namespace vyrtest {
+
+void (*onDungeonPartWrite)() = nullptr;
+int32_t monsterTypeSizes[32] = {};
+std::vector<DialogShown> dialogsShown;
+std::deque<int16_t> dialogChoices;
+int32_t endOfGameShown = 0;
+
+namespace {
+
+constexpr uint8_t kMagic[4] = {'V', 'D', 'P', 'D'};
+
+bool ReadBE32(uint32_t* v, uint16_t* sum) {
+  uint8_t b[4];
+  if (!ReadSummedBlock(b, sum, 4)) return false;
+  *v = static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 | b[3];
+  return true;
+}
+bool WriteBE32(uint32_t v, uint16_t* sum) {
+  const uint8_t b[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+                        static_cast<uint8_t>(v)};
+  return WriteSummedBlock(b, sum, 4) == 1;
+}
+void SwapWords(uint8_t* p, size_t n) {
+  for (size_t i = 0; i < n; ++i) std::swap(p[2 * i], p[2 * i + 1]);
+}
+
+}  // namespace
+
+int32_t ReadDungeonPartDouble() {
+  if (d.newGame && ReadExtendedFeatures(d.gameFile) < 0) return 0;
+  uint16_t sum = 0;
+  uint8_t magic[4];
+  if (!ReadSummedBlock(magic, &sum, 4) || std::memcmp(magic, kMagic, 4) != 0) return 0;
+  for (int32_t db = 0; db < kDatabaseCount; ++db) {
+    uint32_t n = 0;
+    if (!ReadBE32(&n, &sum) || n > static_cast<uint32_t>(kDatabaseLimit[db] + kGrowthStep)) return 0;
+    if (!AllocateDatabase(DatabaseTable, db, static_cast<int32_t>(n))) return 0;
+    const int32_t bytes = static_cast<int32_t>(n) * kRecordSize[db];
+    if (bytes && !ReadSummedBlock(DatabaseTable.base[db], &sum, bytes)) return 0;
+    SetDatabaseCount(DatabaseTable, db, static_cast<int32_t>(n));
+    SwapDatabase(DatabaseTable, db);
+    StoreWord(d.dungeonHeader + 12 + 2 * db, static_cast<uint16_t>(n));
+  }
+  uint32_t entries = 0;
+  if (!ReadBE32(&entries, &sum) || entries < 1 || entries > 0xffff) return 0;
+  auto* list = static_cast<uint8_t*>(ReallocateMemory(d.objectList, 2 * static_cast<size_t>(entries)));
+  if (!list) return 0;
+  d.objectList = list;
+  StoreWord(d.dungeonHeader + 10, static_cast<uint16_t>(entries));
+  if (!ReadSummedBlock(d.objectList, &sum, 2 * static_cast<int32_t>(entries))) return 0;
+  SwapWords(d.objectList, entries);
+  for (int32_t level = 0; level < LevelCount(); ++level)
+    for (int32_t x = 0; x < LevelWidth(level); ++x)
+      if (!ReadSummedBlock(GetCellAddress(level, x, 0), &sum, LevelHeight(level))) return 0;
+  uint8_t check[2];
+  if (!dungeonServices.ReadDungeonBytes(check, 2) || (check[0] << 8 | check[1]) != sum) return 0;
+  if (!ValidateObjectIndex() || !ValidateKeyedRecordStore()) return 0;
+  if (!OpenKeyedRecordStore()) return 0;
+  if (d.newGame) {
+    GrowTimerQueue(&timerQueue, 100);
+    ResetTimerQueue(&timerQueue);
+  }
+  d.currentLevel = -1;
+  SetPartyLevel(d.partyLevel);
+  return 1;
+}
+
+bool WriteDungeonPartDouble() {
+  if (onDungeonPartWrite) onDungeonPartWrite();
+  uint16_t sum = 0;
+  if (WriteSummedBlock(kMagic, &sum, 4) != 1) return false;
+  for (int32_t db = 0; db < kDatabaseCount; ++db) {
+    const int32_t n = GetDatabaseCount(DatabaseTable, db);
+    if (!WriteBE32(static_cast<uint32_t>(n), &sum)) return false;
+    SwapDatabase(DatabaseTable, db);
+    const bool ok = n == 0 || WriteSummedBlock(DatabaseTable.base[db], &sum, n * kRecordSize[db]) == 1;
+    SwapDatabase(DatabaseTable, db);
+    if (!ok) return false;
+  }
+  const int32_t entries = ObjectListSize();
+  if (!WriteBE32(static_cast<uint32_t>(entries), &sum)) return false;
+  std::vector<uint8_t> list(d.objectList, d.objectList + 2 * entries);
+  SwapWords(list.data(), static_cast<size_t>(entries));
+  if (WriteSummedBlock(list.data(), &sum, 2 * entries) != 1) return false;
+  for (int32_t level = 0; level < LevelCount(); ++level)
+    for (int32_t x = 0; x < LevelWidth(level); ++x)
+      if (WriteSummedBlock(GetCellAddress(level, x, 0), &sum, LevelHeight(level)) != 1) return false;
+  const uint8_t check[2] = {static_cast<uint8_t>(sum >> 8), static_cast<uint8_t>(sum)};
+  return WriteSaveBytes(check, 2) == 1;
+}
+
+void FileSignatureDouble(int handle, uint32_t* first, uint32_t* second) {
+  uint32_t h = 2166136261u;
+  uint32_t n = 0;
+  if (FILE* f = GetFileStream(handle)) {
+    std::fseek(f, 0, SEEK_SET);
+    int c;
+    while ((c = std::fgetc(f)) != EOF) {
+      h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+      ++n;
+    }
+    std::fseek(f, 0, SEEK_SET);
+  }
+  *first = h ? h : 1;
+  *second = n;
+}
+
+namespace {
+
+int32_t WeightDouble(RN) { return 7; }
+uint16_t MonsterFlagsDouble(int32_t type) { return static_cast<uint16_t>(monsterTypeSizes[type & 31] & 3); }
+void NoMonsterTimers(int32_t, int32_t) {}
+void QueueInGameQueue(const TimerRecord& r) { AddTimer(&timerQueue, r); }
+
+void ShowDialogDouble(const RoutineFrame& f, const EngineEvent&) {
+  DialogShown shown;
+  auto text = [&f](int i) { return f.Pointer<char>(i) ? std::string(f.Pointer<char>(i)) : std::string(); };
+  shown.title = text(0);
+  shown.text = text(1);
+  for (int i = 2; i < 6; ++i)
+    if (f.Pointer<char>(i)) shown.choices.push_back(text(i));
+  dialogsShown.push_back(shown);
+  ReturnFromRoutine();
+}
+
+void GetDialogChoiceDouble(const RoutineFrame&, const EngineEvent&) {
+  int16_t choice = 1;
+  if (!dialogChoices.empty()) {
+    choice = dialogChoices.front();
+    dialogChoices.pop_front();
+  }
+  ReturnShortFromRoutine(choice);
+}
+
+void EndOfGameDouble(const RoutineFrame&, const EngineEvent&) {
+  ++endOfGameShown;
+  ReturnFromRoutine();
+}
+
+std::vector<uint8_t> Bytes(const void* p, size_t n) {
+  const auto* b = static_cast<const uint8_t*>(p);
+  return p ? std::vector<uint8_t>(b, b + n) : std::vector<uint8_t>();
+}
+
+}  // namespace
+
+void InstallSaveDoubles() {
+  dungeonServices.ReadDungeon = ReadDungeonPartDouble;
+  dungeonServices.WriteDungeonPart = WriteDungeonPartDouble;
+  dungeonServices.ComputeFileSignature = FileSignatureDouble;
+  dungeonServices.GetObjectWeight = WeightDouble;
+  dungeonServices.MonsterTypeFlags = MonsterFlagsDouble;
+  dungeonServices.DeleteMonsterTimersAt = NoMonsterTimers;
+  dungeonServices.QueueTimer = QueueInGameQueue;
+  std::memset(monsterTypeSizes, 0, sizeof monsterTypeSizes);
+}
+
+void RegisterSaveRoutines() {
+  dialogsShown.clear();
+  dialogChoices.clear();
+  endOfGameShown = 0;
+  ResetSavedGameState();
+  ResetGameFileSelection();
+  RegisterRoutine(RID_ShowDialogBox, ShowDialogDouble);
+  RegisterRoutine(RID_GetDialogChoice, GetDialogChoiceDouble);
+  RegisterRoutine(RID_ShowEndOfGame, EndOfGameDouble);
+  RegisterRoutine(RID_SelectGameFile, SelectGameFile);
+  RegisterRoutine(RID_SaveGame, SaveGame);
+  RegisterRoutine(RID_LoadGame, LoadGame);
+}
+
+void RunRoutine(int32_t id) {
+  StartRoutine(static_cast<RoutineId>(id));
+  EngineEvent e;
+  for (int guard = 0; guard < 1000 && RoutineStackDepth() > 0 && PopEvent(&e); ++guard) {
+    if (e.kind == UIM_QUIT) break;
+    ResumeRoutine(e);
+  }
+  while (PopEvent(&e)) {
+  }
+}
+
+bool DialogWasShown(const std::string& text) {
+  for (const DialogShown& s : dialogsShown)
+    if (s.text == text || s.title == text) return true;
+  return false;
+}
+
+std::unique_ptr<DungeonBuilder> BuildSmallDungeon() {
+  auto b = std::make_unique<DungeonBuilder>();
+  const int32_t top = b->AddLevel({"######",
+                                   "#....#",
+                                   "#..>.#",
+                                   "#....#",
+                                   "######"});
+  const int32_t down = b->AddLevel({"####",
+                                    "#<.#",
+                                    "####"});
+  b->Weapon(top, 1, 1, 3);
+  const RN chest = b->Chest(top, 2, 1);
+  b->Carry(chest, DB_WEAPON);
+  b->Carry(chest, DB_MISC);
+  b->Text(top, 4, 3);
+  const RN a = b->Actuator(top, 4, 1, 127);
+  b->Record<ActuatorRecord>(a)->SetWord(2, 0x1234);
+  b->Record<ActuatorRecord>(a)->SetWord(3, 0x5678);
+  b->Group(top, 3, 3, 5, 2);
+  b->Group(down, 2, 1, 6, 1);
+  b->Party(top, 1, 2, 1);
+  b->newGame = true;
+  b->Build();
+  d.partyLevel = static_cast<int16_t>(top);
+  return b;
+}
+
+bool WriteDungeonFile(const std::string& name) {
+  const int h = CreateFile(name.c_str(), "w+b", false);
+  if (h < 0) return false;
+  d.gameFile = static_cast<int16_t>(h);
+  const bool ok = WriteExtendedFeatures(h) && WriteDungeonPartDouble();
+  CloseFile(h);
+  d.gameFile = -1;
+  return ok;
+}
+
+void PopulateGame() {
+  d.gameTime = 1234;
+  d.RandomNumber = 0x2468ace1u;
+  d.characterCount = 2;
+  d.leader = 0;
+  d.spellCaster = 1;
+  uint8_t* block = ChampionBlock();
+  for (size_t i = 0; i < kChampionBlockSize; ++i) block[i] = static_cast<uint8_t>(i * 7 + 3);
+  for (Character& ch : d.characters)
+    for (int s = 0; s < kPossessionCount; ++s) SetPossession(ch, s, RNnul);
+  RN sword = RNnul, flask = RNnul, held = RNnul;
+  NewWeapon(sword);
+  NewPotion(flask);
+  NewMisc(held);
+  SetPossession(d.characters[0], 0, sword);
+  SetPossession(d.characters[1], 1, flask);
+  d.characters[0].load = 250;
+  d.objectInHand = held;
+  d.EmptyHanded = 0;
+
+  GrowTimerQueue(&timerQueue, 20);
+  TimerRecord r;
+  InitTimerRecord(&r);
+  r.type = TT_DOOR_STEP;
+  SetTimerTimeAndLevel(&r, 1300, 0);
+  r.x = 2;
+  r.y = 3;
+  r.action = MSG_CLEAR;
+  AddTimer(&timerQueue, r);
+  InitTimerRecord(&r);
+  r.type = TT_CHAMPION_ACTION_END;
+  SetTimerTimeAndLevel(&r, 1250, 0);
+  r.priority = 1;
+  r.x = 1;
+  AddTimer(&timerQueue, r);
+  InitTimerRecord(&r);
+  r.type = TT_LIGHT;
+  SetTimerTimeAndLevel(&r, 1400, 0);
+  SetTimerAmount(&r, -6);
+  AddTimer(&timerQueue, r);
+  InitTimerRecord(&r);
+  r.type = TT_POISON;
+  SetTimerTimeAndLevel(&r, 1240, 0);
+  r.priority = 0;
+  SetTimerAmount(&r, 9);
+  AddTimer(&timerQueue, r);
+  InitTimerRecord(&r);
+  r.type = TT_CELL_MESSAGE;
+  SetTimerTimeAndLevel(&r, 1600, 1);
+  r.x = 1;
+  r.y = 1;
+  AddTimer(&timerQueue, r);
+
+  const int32_t words[3] = {11, 22, 33};
+  StoreKeyedRecord(KEY_TEXT + 4, words, 3);
+  StoreKeyedRecord(KEY_EMPTY_CHEST_WEIGHT, words, 1);
+  ResizeDSAGlobalVariables(32);
+  for (int32_t i = 0; i < 32; ++i) DSAGlobalVariables.values[i] = i * 1000 - 7;
+  for (int32_t i = 0; i < 3 * 512; ++i) (&colourMaps[0][0])[i] = static_cast<uint8_t>(i * 13);
+  d.gameId = 0x01020304;
+  d.partyMoveTime = 1200;
+  d.lastMonsterAttackTime = 1100;
+}
+
+GameSnapshot TakeSnapshot() {
+  GameSnapshot s;
+  s.champions = Bytes(ChampionBlock(), kChampionBlockSize);
+  s.timers = Bytes(timerQueue.timers, sizeof(TimerRecord) * timerQueue.capacity);
+  s.heap = Bytes(timerQueue.timerIndex, 2 * static_cast<size_t>(timerQueue.count));
+  s.timerCount = timerQueue.count;
+  s.timerFreeHint = timerQueue.freeHint;
+  s.timerCapacity = timerQueue.capacity;
+  s.timerSequence = timerQueue.nextSequence;
+  s.groups = Bytes(d.activeMonsters, 16 * static_cast<size_t>(d.activeMonsterCapacity));
+  s.groupCount = d.activeMonsterCount;
+  s.groupCapacity = d.activeMonsterCapacity;
+  const int32_t n = ObjectIndirectIndex.objectIndexCount;
+  s.index = Bytes(ObjectIndirectIndex.objectIndexDB, static_cast<size_t>(n));
+  const auto records = Bytes(ObjectIndirectIndex.objectIndexRecord, 2 * static_cast<size_t>(n));
+  s.index.insert(s.index.end(), records.begin(), records.end());
+  for (int32_t db = 0; db < kDatabaseCount; ++db)
+    s.databases.push_back(Bytes(DatabaseTable.base[db],
+                                static_cast<size_t>(GetDatabaseCount(DatabaseTable, db)) * kRecordSize[db]));
+  for (int32_t level = 0; level < LevelCount(); ++level)
+    for (int32_t x = 0; x < LevelWidth(level); ++x)
+      for (int32_t y = 0; y < LevelHeight(level); ++y) s.cells.push_back(GetCellFlagsOnLevel(level, x, y));
+  s.globals.assign(DSAGlobalVariables.values, DSAGlobalVariables.values + DSAGlobalVariables.count);
+  s.colours = Bytes(&colourMaps[0][0], sizeof colourMaps);
+  s.gameTime = d.gameTime;
+  s.random = d.RandomNumber;
+  s.gameId = d.gameId;
+  s.partyX = d.partyX;
+  s.partyY = d.partyY;
+  s.partyFacing = d.partyFacing;
+  s.partyLevel = d.partyLevel;
+  s.leader = d.leader;
+  s.characters = d.characterCount;
+  s.objectInHand = d.objectInHand;
+  return s;
+}
+
+std::string CompareSnapshots(const GameSnapshot& a, const GameSnapshot& b) {
+  if (a.champions != b.champions) return "champions";
+  if (a.timers != b.timers) return "timer records";
+  if (a.heap != b.heap) return "timer heap";
+  if (a.timerCount != b.timerCount || a.timerFreeHint != b.timerFreeHint || a.timerCapacity != b.timerCapacity ||
+      a.timerSequence != b.timerSequence)
+    return "timer fields";
+  if (a.groups != b.groups || a.groupCount != b.groupCount || a.groupCapacity != b.groupCapacity)
+    return "active groups";
+  if (a.index != b.index) return "object index";
+  for (int32_t db = 0; db < kDatabaseCount; ++db)
+    if (a.databases[db] != b.databases[db]) return "database " + std::to_string(db);
+  if (a.cells != b.cells) return "cells";
+  if (a.globals != b.globals) return "script variables";
+  if (a.colours != b.colours) return "colour maps";
+  if (a.gameTime != b.gameTime || a.random != b.random || a.gameId != b.gameId) return "time, generator or id";
+  if (a.partyX != b.partyX || a.partyY != b.partyY || a.partyFacing != b.partyFacing ||
+      a.partyLevel != b.partyLevel || a.leader != b.leader || a.characters != b.characters)
+    return "party";
+  if (a.objectInHand != b.objectInHand) return "object in hand";
+  return "";
+}
+
+void ForgetGame() {
+  std::memset(ChampionBlock(), 0, kChampionBlockSize);
+  FreeTimerQueue(&timerQueue);
+  FreeActiveGroups();
+  DestroyDatabaseTable();
+  FreeObjectIndex();
+  ClearKeyedRecordStore();
+  FreeDSAGlobalVariables();
+  std::memset(colourMaps, 0, sizeof colourMaps);
+  d.gameTime = 0;
+  d.RandomNumber = 0;
+  d.gameId = 0;
+  d.partyX = d.partyY = d.partyFacing = 0;
+  d.characterCount = 0;
+  d.leader = -1;
+  d.objectInHand = RNnul;
+  for (int32_t level = 0; level < LevelCount(); ++level)
+    for (int32_t x = 0; x < LevelWidth(level); ++x)
+      for (int32_t y = 0; y < LevelHeight(level); ++y) *GetCellAddress(level, x, y) = 0;
+}
+
+std::string ReadWholeFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteWholeFile(const std::string& name, const std::string& bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+int32_t ReadSavedGameFile(const std::string& name, const char** problem) {
+  d.newGame = 0;
+  const int h = OpenFile(name.c_str(), "rb");
+  if (h < 0) return -1;
+  d.gameFile = static_cast<int16_t>(h);
+  const int32_t r = ReadSavedGame(problem);
+  if (IsFileOpen(h)) CloseFile(h);
+  d.gameFile = -1;
+  return r;
+}
+
+}  // namespace vyrtest

@@ -1,0 +1,88 @@
+// Saved-game test support: a small stand-in for the dungeon part of a game
+// file, a populated game on a builder-made dungeon, scripted dialogs and a
+// snapshot of everything a save must carry.
+//
+// The stand-in dungeon part keeps what the dungeon file's real part keeps for
+// a game in progress, in its own small form: the sixteen databases, the
+// object list and every cell of the levels already built in memory, each
+// word big-endian, closed by the 16-bit byte sum. Its reader checks every
+// count before it allocates and refuses a missing or wrong sum.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/rn.h"
+#include "support/level_builder.h"
+
+namespace vyrtest {
+
+// ---- the stand-in dungeon part ------------------------------------------------------------
+int32_t ReadDungeonPartDouble();
+bool WriteDungeonPartDouble();
+// A fingerprint of the raw bytes of the file (FNV-1a, not MD5: the real one
+// is the frame's); the file is left at its start.
+void FileSignatureDouble(int handle, uint32_t* first, uint32_t* second);
+// Called by the writer just before it writes (the state the file holds).
+extern void (*onDungeonPartWrite)();
+
+// Every seam the saved-game code calls, filled with the stand-ins above and
+// quiet doubles (object weight 7, no monster timers, monster type sizes from
+// monsterTypeSizes).
+void InstallSaveDoubles();
+extern int32_t monsterTypeSizes[32];
+
+// ---- the dialogs --------------------------------------------------------------------------
+struct DialogShown {
+  std::string title, text;
+  std::vector<std::string> choices;
+};
+extern std::vector<DialogShown> dialogsShown;
+extern std::deque<int16_t> dialogChoices;  // answers to GetDialogChoice, in order
+extern int32_t endOfGameShown;
+// Registers the dialog routines, the end-of-game screen and the save and load
+// routines themselves.
+void RegisterSaveRoutines();
+// Starts the routine and drains the event stack until it has returned.
+void RunRoutine(int32_t id);
+bool DialogWasShown(const std::string& text);
+
+// ---- a game --------------------------------------------------------------------------------
+// Two levels (the party's 6 by 5 with a chest, items, a text, a type-127
+// actuator and a monster group), built as a new game's dungeon: no group active.
+std::unique_ptr<DungeonBuilder> BuildSmallDungeon();
+// Writes "name" as a dungeon file of the current dungeon (its extended
+// features, then the stand-in part).
+bool WriteDungeonFile(const std::string& name);
+// Champions, timers of several kinds, an object in hand, objects in hands
+// and chests, store records, script variables and colour maps.
+void PopulateGame();
+
+// Everything a resumed game must get back.
+struct GameSnapshot {
+  std::vector<uint8_t> champions, timers, heap, groups, index, cells;
+  std::vector<std::vector<uint8_t>> databases;
+  std::vector<int32_t> globals;
+  std::vector<uint8_t> colours;
+  uint16_t timerCount = 0, timerFreeHint = 0, timerCapacity = 0, timerSequence = 0;
+  int32_t groupCount = 0, groupCapacity = 0;
+  uint32_t gameTime = 0, random = 0, gameId = 0;
+  int32_t partyX = 0, partyY = 0, partyFacing = 0, partyLevel = 0, leader = 0, characters = 0;
+  RN objectInHand = RNnul;
+};
+GameSnapshot TakeSnapshot();
+// "" when equal, else the first part that differs.
+std::string CompareSnapshots(const GameSnapshot& a, const GameSnapshot& b);
+// Forgets the game's state (as a restart would), so that a load must bring it all back.
+void ForgetGame();
+
+// Raw file access for the sweeps.
+std::string ReadWholeFile(const std::string& name);
+void WriteWholeFile(const std::string& name, const std::string& bytes);
+// Opens name as d.gameFile and reads it as a saved game; the file closed again.
+int32_t ReadSavedGameFile(const std::string& name, const char** problem = nullptr);
+
+}  // namespace vyrtest
