@@ -17,6 +17,7 @@
 #include "dungeon/saved_game.h"
 #include "dungeon/services.h"
 #include "frame/config.h"
+#include "frame/file_signature.h"
 #include "frame/files.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"

@@ -1,6 +1,7 @@
 #include "dungeon/registration.h"
 
 #include "dungeon/database.h"
+#include "dungeon/dungeon_file.h"
 #include "dungeon/extended_features.h"
 #include "dungeon/game_files.h"
 #include "dungeon/game_memory.h"
@@ -8,6 +9,7 @@
 #include "dungeon/levels.h"
 #include "dungeon/saved_game.h"
 #include "dungeon/services.h"
+#include "frame/file_signature.h"
 #include "frame/routines.h"
 #include "frame/services.h"
 
@@ -18,6 +20,9 @@ void RegisterDungeonSubsystem() {
   RegisterDungeonMemoryReleases();
   services.GameInformationChanged = OnGameInformationChanged;
   dungeonServices.AllocateRecordOrDiscard = AllocateRecordOrDiscard;
+  dungeonServices.ReadDungeon = ReadDungeon;
+  dungeonServices.WriteDungeonPart = WriteDungeonPart;
+  dungeonServices.ComputeFileSignature = ComputeFileSignature;
   RegisterRoutine(RID_SelectGameFile, SelectGameFile);
   RegisterRoutine(RID_LoadGame, LoadGame);
   RegisterRoutine(RID_SaveGame, SaveGame);
