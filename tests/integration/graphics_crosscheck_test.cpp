@@ -91,6 +91,27 @@ TEST_F(GraphicsCrossCheck, TableFieldsRoundTrip) {
     EXPECT_EQ(d.tablesItem559.directionDX[i], BigEndianWord(t559, kItem559DirectionDX + 2 * i));
     EXPECT_EQ(d.tablesItem559.directionDY[i], BigEndianWord(t559, kItem559DirectionDY + 2 * i));
   }
+  // The spells: runes (a 32-bit word), difficulty, skill and the kind word.
+  const std::vector<uint8_t> t560 = builder::BuildItem560();
+  for (int i = 0; i < 25; ++i) {
+    const SpellDefinition spell = d.tablesItem560.spellDefinitions[i];
+    const size_t at = kItem560SpellDefinitions + 8 * static_cast<size_t>(i);
+    const uint32_t symbols = static_cast<uint32_t>(t560[at]) << 24 | t560[at + 1] << 16 | t560[at + 2] << 8 | t560[at + 3];
+    EXPECT_EQ(spell.symbols, symbols) << "spell " << i;
+    EXPECT_EQ(spell.difficulty, t560[at + 4]) << "spell " << i;
+    EXPECT_EQ(spell.skill, t560[at + 5]) << "spell " << i;
+    EXPECT_EQ(static_cast<int16_t>(spell.word), BigEndianWord(t560, at + 6)) << "spell " << i;
+  }
+  // The sound table: the raw sound item of each entry and its ranges.
+  const std::vector<uint8_t> t562 = builder::BuildItem562();
+  for (int i = 0; i < 22; ++i) {
+    const SoundEntry& sound = d.tablesItem562.soundTable[i];
+    const size_t at = kItem562SoundTable + 8 * static_cast<size_t>(i);
+    EXPECT_EQ(static_cast<int16_t>(sound.item), BigEndianWord(t562, at)) << "sound " << i;
+    EXPECT_EQ(sound.priority, t562[at + 4]) << "sound " << i;
+    EXPECT_EQ(sound.loudRange, t562[at + 6]) << "sound " << i;
+    EXPECT_EQ(sound.audibleRange, t562[at + 7]) << "sound " << i;
+  }
   // North is a step to y - 1, east to x + 1.
   EXPECT_EQ(d.tablesItem559.directionDY[0], -1);
   EXPECT_EQ(d.tablesItem559.directionDX[1], 1);
