@@ -15,7 +15,7 @@ void UsePlatform(const platform::Api* api);
 const platform::Api& Host();
 bool HasPlatform();
 
-// Host services in the names the Parts use.
+// Host services in the names the game code uses.
 void InvalidateWindow(bool erase);
 void PostQuitMessage(int exitCode);
 bool QuitPosted();
