@@ -2,6 +2,8 @@
 
 #include "dungeon/game_memory.h"
 #include "dungeon/services.h"
+#include "frame/services.h"
+#include "game/command_queue.h"
 #include "game/timer_queue.h"
 
 namespace {
@@ -9,6 +11,10 @@ namespace {
 void ReleaseTimerQueue() { FreeTimerQueue(&timerQueue); }
 void QueueGameTimer(const TimerRecord& r) { AddTimer(&timerQueue, r); }
 void GrowGameTimers(int32_t n) { GrowTimerQueue(&timerQueue, static_cast<uint16_t>(n > 0xffff ? 0xffff : n)); }
+void QueueGameClick(int32_t x, int32_t y, int32_t buttons) {
+  QueueClick(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(buttons));
+}
+bool IsGameFrozenNow() { return gameFrozen != 0; }
 int32_t GameTimerCapacity() { return timerQueue.capacity; }
 void ResetGameTimers() { ResetTimerQueue(&timerQueue); }
 
@@ -22,4 +28,8 @@ void RegisterGameSubsystem() {
   dungeonServices.GrowTimerQueue = GrowGameTimers;
   dungeonServices.TimerQueueCapacity = GameTimerCapacity;
   dungeonServices.ResetTimerQueue = ResetGameTimers;
+  // Taps and releases of the stylus become commands.
+  services.QueueClick = QueueGameClick;
+  services.QueueMouseButtonUp = QueueMouseButtonUp;
+  services.IsGameFrozen = IsGameFrozenNow;
 }
