@@ -4,6 +4,7 @@
 #include "dungeon/services.h"
 #include "frame/services.h"
 #include "game/command_queue.h"
+#include "game/process_commands.h"
 #include "game/timer_queue.h"
 
 namespace {
@@ -32,4 +33,8 @@ void RegisterGameSubsystem() {
   services.QueueClick = QueueGameClick;
   services.QueueMouseButtonUp = QueueMouseButtonUp;
   services.IsGameFrozen = IsGameFrozenNow;
+  // The command processor. Its handlers start as the missing-service
+  // defaults; the subsystems registered after this one fill theirs.
+  ResetGameCommandHandlers();
+  RegisterRoutine(RID_ProcessCommands, ProcessCommands);
 }
