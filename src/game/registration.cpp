@@ -4,6 +4,7 @@
 #include "dungeon/services.h"
 #include "frame/services.h"
 #include "game/command_queue.h"
+#include "game/party_moves.h"
 #include "game/process_commands.h"
 #include "game/timer_queue.h"
 
@@ -37,4 +38,9 @@ void RegisterGameSubsystem() {
   // defaults; the subsystems registered after this one fill theirs.
   ResetGameCommandHandlers();
   RegisterRoutine(RID_ProcessCommands, ProcessCommands);
+  // Turns and steps of the party. The services they use from later parts
+  // start as the missing-service defaults.
+  ResetPartyMoveSeams();
+  gameCommandHandlers.MoveParty = MoveParty;
+  RegisterRoutine(RID_TurnParty, TurnParty);
 }

@@ -1,0 +1,277 @@
+#include "game/party_moves.h"
+
+#include <cstdio>
+
+#include "common/game_record.h"
+#include "dsa/dsa.h"
+#include "dungeon/active_groups.h"
+#include "dungeon/levels.h"
+#include "frame/services.h"
+#include "frame/settings.h"
+#include "frame/trace.h"
+#include "game/command_queue.h"
+
+const int16_t kMoveStepForward[4] = {1, 0, -1, 0};
+const int16_t kMoveStepRight[4] = {0, 1, 0, -1};
+const int16_t kMoveArrowRects[4][4] = {
+    {263, 289, 125, 145},  // forward
+    {291, 318, 147, 167},  // right
+    {263, 289, 147, 167},  // back
+    {234, 261, 147, 167},  // left
+};
+const int16_t kTurnLeftArrow[4] = {234, 261, 125, 145};
+const int16_t kTurnRightArrow[4] = {291, 318, 125, 145};
+
+namespace {
+
+void MissingFilter(int32_t*) { ReportMissingService("FilterPartyMove"); }
+int32_t MissingMoveObject(RN, int32_t, int32_t, int32_t, int32_t, TeleporterRecord*, MonsterAIState*) {
+  ReportMissingService("MoveObject");
+  return 0;
+}
+void MissingFloorSensors(bool) { ReportMissingService("UpdateFloorSensors"); }
+void MissingTurnPartyTo(int32_t) { ReportMissingService("TurnPartyTo"); }
+int32_t MissingMaxLoad(int32_t) {
+  ReportMissingService("GetMaxLoad");
+  return 0;
+}
+void MissingStamina(int32_t, int32_t) { ReportMissingService("DecrementStamina"); }
+int32_t MissingNearest(int32_t, int32_t, int32_t) {
+  ReportMissingService("FindChampionNearestCell");
+  return 0;
+}
+int32_t MissingDamage(int32_t, int32_t, int32_t, int32_t) {
+  ReportMissingService("DamageCharacter");
+  return 0;
+}
+void MissingSound(int32_t, int32_t, int32_t, int32_t) { ReportMissingService("RequestSound"); }
+void MissingMonsterAI(int32_t, int32_t, int32_t, int32_t) { ReportMissingService("MonsterAI"); }
+int32_t MissingMoveTime(int32_t) {
+  ReportMissingService("GetChampionMoveTime");
+  return 0;
+}
+
+FILE* MoveTrace() { return timerTrace ? TraceStream() : nullptr; }
+
+void TracePlace(FILE* t) {
+  if (t) std::fprintf(t, "%02x(%02x,%02x)\n", d.partyLevel & 0xff, d.partyX & 0xff, d.partyY & 0xff);
+}
+
+int32_t PartyPlace(int32_t facing) { return PackLocation(d.partyLevel, d.partyX, d.partyY, facing & 3); }
+
+int16_t turnPartyState = 0;
+CellFlags turnPartyFlags = 0;
+
+}  // namespace
+
+PartyMoveSeams partyMoveSeams;
+
+void ResetPartyMoveSeams() {
+  partyMoveSeams = {MissingFilter,  MissingMoveObject, MissingFloorSensors, MissingTurnPartyTo,
+                    MissingMaxLoad, MissingStamina,    MissingNearest,      MissingDamage,
+                    MissingSound,   MissingMonsterAI,  MissingMoveTime};
+}
+
+void ResetTurnParty() { turnPartyState = 0; }
+
+void TraverseStairway(int32_t up, bool turn) {
+  PartyMoveSeams& s = partyMoveSeams;
+  int32_t x = d.partyX, y = d.partyY;
+  const int32_t level = LocateAdjacentLevel(d.partyLevel, up ? -1 : 1, &x, &y);
+  if (level < 0) return;  // no level there: the stairs lead nowhere
+  const int32_t dir = FindOpenDirection(x, y, level);
+  int32_t e[kPartyMoveWords] = {};
+  e[PM_KIND] = PMK_STAIRS;
+  e[PM_CODE] = e[PM_DIRECTION] = 2 + up;
+  e[PM_FROM] = PartyPlace(d.partyFacing);
+  e[PM_TO] = PackLocation(level, x, y, d.partyFacing & 3);
+  e[PM_FROM_ROOM] = RoomTypeOf(GetCellFlags(d.partyX, d.partyY));
+  e[PM_TO_ROOM] = ROOM_STAIRS;
+  s.FilterPartyMove(e);
+  if (e[PM_FLAGS] & PMF_CANCEL) return;
+  s.MoveObject(RNparty, d.partyX, d.partyY, -1, 0, nullptr, nullptr);
+  d.pendingPartyLevel = static_cast<int16_t>(level);
+  d.partyX = static_cast<int16_t>(x);
+  d.partyY = static_cast<int16_t>(y);
+  const int32_t old = d.partyLevel;
+  SetCurrentLevel(level);
+  if (turn) s.TurnPartyTo(dir);
+  SetCurrentLevel(old);
+}
+
+void TurnParty(const RoutineFrame& frame, const EngineEvent&) {
+  const int32_t code = frame.Int(0);
+  if (turnPartyState == 0) {
+    if (extraTicks) d.tickDue = 1;
+    turnPartyFlags = GetCellFlags(d.partyX, d.partyY);
+    const int32_t room = RoomTypeOf(turnPartyFlags);
+    int32_t e[kPartyMoveWords] = {};
+    e[PM_KIND] = PMK_TURN;
+    // On stairs the turn is told as the way the stairs lead.
+    e[PM_CODE] = e[PM_DIRECTION] = room == ROOM_STAIRS ? ((turnPartyFlags & CF_STAIRS_UP) ? 3 : 2) : code;
+    e[PM_FROM] = PartyPlace(d.partyFacing);
+    e[PM_TO] = PartyPlace(d.partyFacing + 3);
+    e[PM_FROM_ROOM] = e[PM_TO_ROOM] = room;
+    partyMoveSeams.FilterPartyMove(e);
+    if (e[PM_FLAGS] & PMF_CANCEL) {
+      ReturnFromRoutine();
+      return;
+    }
+    const int16_t* r = code == 1 ? kTurnLeftArrow : kTurnRightArrow;
+    turnPartyState = code == 1 ? 2 : 3;
+    CallRoutine4(RID_FlashButton, r[0], r[1], r[2], r[3]);
+    return;
+  }
+  // Back from the flash.
+  const bool right = turnPartyState == 3;
+  turnPartyState = 0;
+  if (RoomTypeOf(turnPartyFlags) == ROOM_STAIRS) {
+    TraverseStairway(turnPartyFlags & CF_STAIRS_UP, true);
+  } else {
+    partyMoveSeams.UpdateFloorSensors(false);
+    partyMoveSeams.TurnPartyTo((d.partyFacing + (right ? 1 : 3)) & 3);
+    partyMoveSeams.UpdateFloorSensors(true);
+  }
+  ReturnFromRoutine();
+}
+
+bool MoveParty(uint16_t code, int16_t rect[4]) {
+  PartyMoveSeams& s = partyMoveSeams;
+  static const char* const kNames[] = {"forward", "right", "backward", "left", "????", "????"};
+  const int32_t b = code == CMD_LEVEL_DOWN ? 4 : code == CMD_LEVEL_UP ? 5 : code - 3;
+  if (b < 0 || b > 5) return false;
+  FILE* t = MoveTrace();
+  if (t) {
+    std::fprintf(t, "MoveParty ");
+    std::fprintf(t, "%s from ", kNames[b]);
+    TracePlace(t);
+  }
+  const CellFlags here = GetCellFlags(d.partyX, d.partyY);
+  const bool onStairs = RoomTypeOf(here) == ROOM_STAIRS;
+  int32_t tx = d.partyX, ty = d.partyY;
+  CellFlags target = 0;
+  if (onStairs && b == 2) {
+    target = here;
+  } else if (b <= 3) {
+    StepPosition(d.partyFacing, kMoveStepForward[b], kMoveStepRight[b], &tx, &ty);
+    target = GetCellFlags(tx, ty);
+  }
+  const int32_t targetType = b <= 3 ? RoomTypeOf(target) : 0;
+  if (extraTicks) d.tickDue = 1;
+
+  int32_t e[kPartyMoveWords] = {};
+  e[PM_KIND] = PMK_MOVE;
+  for (int32_t c = 0; c < 4; ++c) {
+    if (c >= d.characterCount) {
+      e[PM_STAMINA0 + c] = -1;
+      continue;
+    }
+    const int32_t maxLoad = s.GetMaxLoad(c);
+    // A champion who can carry nothing pays the most a step can cost.
+    e[PM_STAMINA0 + c] = maxLoad > 0 ? 3 * d.characters[c].load / maxLoad + 1 : 4;
+  }
+  e[PM_CODE] = code;
+  e[PM_DIRECTION] = b <= 3 ? (b + d.partyFacing) & 3 : b;
+  e[PM_FROM] = e[PM_TO] = PartyPlace(d.partyFacing);
+  e[PM_FROM_ROOM] = RoomTypeOf(here);
+  e[PM_TO_ROOM] = targetType;
+  s.FilterPartyMove(e);
+  const int32_t flags = e[PM_FLAGS];
+  if (flags & PMF_CANCEL) return false;
+  if ((flags & PMF_SET_DELAY) && !(flags & PMF_ADD_DELAY)) {
+    d.moveDelay = static_cast<int16_t>(e[PM_DELAY]);
+    d.throwTicks = 0;
+  }
+  for (int32_t c = 0; c < 4; ++c) {
+    if (e[PM_STAMINA0 + c] >= 0 && c < d.characterCount) s.DecrementStamina(c, e[PM_STAMINA0 + c]);
+  }
+  const bool flash = b <= 3;
+  if (flash) {
+    for (int i = 0; i < 4; ++i) rect[i] = kMoveArrowRects[b][i];
+  }
+
+  if (onStairs && b == 2) {
+    if (t) std::fprintf(t, "Before TraverseStairway party is at ");
+    TracePlace(t);
+    TraverseStairway(here & CF_STAIRS_UP, true);
+    if (t) std::fprintf(t, "After TraverseStairway party is at ");
+    TracePlace(t);
+    return flash;
+  }
+
+  bool blocked = false;
+  if (b > 3) {
+    int32_t level = -1, lx = 0, ly = 0;
+    LocateLevelBeyondStairs(b, &level, &lx, &ly);
+    bool pit = false;
+    if (level >= 0 && level < LevelCount()) {
+      const CellFlags f = b == 4 ? here : GetCellFlagsOnLevel(level, lx, ly);
+      pit = RoomTypeOf(f) == ROOM_PIT;
+    }
+    if (pit) {
+      if (FindMonsterGroupOnLevel(level, lx, ly) != RNeof) return false;
+      TraverseStairway(b - 4, false);
+      return false;
+    }
+    blocked = true;  // no level, or no pit: a wall
+  } else if (targetType == ROOM_STAIRS) {
+    s.MoveObject(RNparty, d.partyX, d.partyY, -1, 0, nullptr, nullptr);
+    d.partyX = static_cast<int16_t>(tx);
+    d.partyY = static_cast<int16_t>(ty);
+    TraverseStairway(target & CF_STAIRS_UP, true);
+    return flash;
+  } else {
+    switch (targetType) {
+      case ROOM_STONE:
+        blocked = true;
+        break;
+      case ROOM_DOOR: {
+        const int32_t state = target & CF_DOOR_STATE;
+        blocked = !(state == 0 || state == 1 || state == 5);
+        break;
+      }
+      case ROOM_FALSEWALL:
+        blocked = !IsFalseWallPassable(target);
+        break;
+      default:
+        break;
+    }
+  }
+
+  if (d.characterCount > 0) {
+    if (blocked) {
+      const int32_t c1 = s.FindChampionNearestCell(tx, ty, (b + d.partyFacing + 2) & 3);
+      bool hurt = s.DamageCharacter(c1, 1, 0x18, 2) != 0;
+      const int32_t c2 = s.FindChampionNearestCell(tx, ty, (b + d.partyFacing + 3) & 3);
+      if (c2 != c1 && s.DamageCharacter(c2, 1, 0x18, 2) != 0) hurt = true;
+      if (hurt) s.RequestSound(18, d.partyX, d.partyY, 0);
+    } else if (b <= 3 && FindMonsterGroup(tx, ty) != RNeof) {
+      s.MonsterAI(tx, ty, -1, 0);
+      blocked = true;
+    }
+  }
+  if (blocked) {
+    FlushCommandQueue();
+    d.tickDue = 0;
+    return flash;
+  }
+
+  if (onStairs) {
+    s.MoveObject(RNparty, -1, 0, tx, ty, nullptr, nullptr);
+  } else {
+    s.MoveObject(RNparty, d.partyX, d.partyY, tx, ty, nullptr, nullptr);
+  }
+  int32_t m = 1;
+  for (int32_t c = 0; c < d.characterCount && c < 4; ++c) {
+    if (d.characters[c].health == 0) continue;
+    const int32_t time = s.GetChampionMoveTime(c);
+    if (time > m) m = time;
+  }
+  if (flags & PMF_ADD_DELAY) {
+    d.moveDelay = static_cast<int16_t>(d.moveDelay + e[PM_DELAY]);
+  } else if (!(flags & PMF_SET_DELAY)) {
+    d.moveDelay = static_cast<int16_t>(m);
+  }
+  d.throwTicks = 0;
+  return flash;
+}
