@@ -13,27 +13,12 @@
 #include "dungeon/services.h"
 #include "frame/files.h"
 #include "frame/messages.h"
+#include "support/dsa_stand_in.h"
 #include "support/frame_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-// A script machine stand-in that reads the fixed fields of a DSA, so that the
-// DSA numbers, the running check and the stored check are explored too.
-bool ReadFixedFields(DSADescriptor* dsa) {
-  int32_t defined = 0;
-  return ReadCheckedBytes(dsa->name, 80) && ReadCheckedWords(&dsa->storedState, 1) &&
-         ReadCheckedBytes(&dsa->localState, 1) && ReadCheckedBytes(&dsa->reservedByte, 1) &&
-         ReadCheckedInts(&dsa->stateCount, 1) && ReadCheckedInts(&dsa->reservedWord, 1) &&
-         ReadCheckedInts(&defined, 1) && defined == 0;
-}
-bool WriteFixedFields(const DSADescriptor* dsa) {
-  const int32_t defined = 0;
-  return WriteCheckedBytes(dsa->name, 80) && WriteCheckedWords(&dsa->storedState, 1) &&
-         WriteCheckedBytes(&dsa->localState, 1) && WriteCheckedBytes(&dsa->reservedByte, 1) &&
-         WriteCheckedInts(&dsa->stateCount, 1) && WriteCheckedInts(&dsa->reservedWord, 1) &&
-         WriteCheckedInts(&defined, 1);
-}
 
 int32_t ReadFrom(const char* name) {
   const int handle = OpenFile(name, "rb");
@@ -51,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetDungeonServices();
   const bool scripts = size > 0 && (data[size - 1] & 1);
   if (scripts) {
-    dungeonServices.ReadDSA = ReadFixedFields;
-    dungeonServices.WriteDSA = WriteFixedFields;
+    dungeonServices.ReadDSA = vyrtest::ReadDSAFixedFields;
+    dungeonServices.WriteDSA = vyrtest::WriteDSAFixedFields;
   }
   dir.Write("in.dat", std::string(reinterpret_cast<const char*>(data), size));
   const int32_t got = ReadFrom("in.dat");

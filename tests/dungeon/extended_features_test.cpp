@@ -1,5 +1,4 @@
 #include "dungeon/extended_features.h"
-#include "frame/file_signature.h"
 
 #include <cstring>
 #include <string>
@@ -10,11 +9,13 @@
 #include "dsa/dsa.h"
 #include "dungeon/checks.h"
 #include "dungeon_fixture.h"
+#include "frame/file_signature.h"
 #include "frame/files.h"
 #include "frame/messages.h"
 #include "frame/services.h"
 #include "frame/settings.h"
 #include "frame/window.h"
+#include "support/dsa_stand_in.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -427,25 +428,10 @@ TEST_F(ExtendedFeaturesTest, ScriptsAreRefusedWithAClearMessage) {
 }
 
 // With a script machine in place the DSAs go through the checked stream.
-// A stand-in that keeps the fixed fields of a DSA and no states.
-bool ReadFixedFields(DSADescriptor* dsa) {
-  int32_t defined = 0;
-  return ReadCheckedBytes(dsa->name, 80) && ReadCheckedWords(&dsa->storedState, 1) &&
-         ReadCheckedBytes(&dsa->localState, 1) && ReadCheckedBytes(&dsa->reservedByte, 1) &&
-         ReadCheckedInts(&dsa->stateCount, 1) && ReadCheckedInts(&dsa->reservedWord, 1) &&
-         ReadCheckedInts(&defined, 1) && defined == 0;
-}
-bool WriteFixedFields(const DSADescriptor* dsa) {
-  const int32_t defined = 0;
-  return WriteCheckedBytes(dsa->name, 80) && WriteCheckedWords(&dsa->storedState, 1) &&
-         WriteCheckedBytes(&dsa->localState, 1) && WriteCheckedBytes(&dsa->reservedByte, 1) &&
-         WriteCheckedInts(&dsa->stateCount, 1) && WriteCheckedInts(&dsa->reservedWord, 1) &&
-         WriteCheckedInts(&defined, 1);
-}
 
 TEST_F(ExtendedFeaturesTest, DSAsTravelThroughTheRunningCheck) {
-  dungeonServices.ReadDSA = ReadFixedFields;
-  dungeonServices.WriteDSA = WriteFixedFields;
+  dungeonServices.ReadDSA = vyrtest::ReadDSAFixedFields;
+  dungeonServices.WriteDSA = vyrtest::WriteDSAFixedFields;
   ASSERT_TRUE(AllocateObjectIndex(2));
   for (int n : {7, 200}) {
     DSADescriptor* dsa = NewDSADescriptor();
