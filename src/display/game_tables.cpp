@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "common/byte_order.h"
 #include "common/game_record.h"
 #include "display/graphics_file.h"
 #include "display/pool.h"
@@ -279,10 +280,6 @@ bool AllocateViewBuffers() {
 }
 
 }  // namespace
-
-void SwapWords(uint8_t* p, size_t count) {
-  for (size_t i = 0; i < count; ++i) std::swap(p[2 * i], p[2 * i + 1]);
-}
 
 int32_t ScaledGraphicSize(int32_t w, int32_t h, int32_t s) {
   const int32_t bytes = (w * s + s / 2) / 32;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/byte_order.h"
 #include "common/rn.h"
 
 constexpr int32_t kObjectNamesItem = 556;
@@ -61,4 +62,3 @@ uint16_t MonsterTypeFlags(int32_t monsterType);
 int32_t TorchTypeOffset(int32_t charges);
 
 // Swaps the bytes of `count` 16-bit words at `p` (no alignment needed).
-void SwapWords(uint8_t* p, size_t count);

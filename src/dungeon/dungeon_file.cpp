@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/byte_order.h"
 #include "common/game_file_settings.h"
 #include "common/game_record.h"
 #include "dungeon/checks.h"
@@ -470,10 +471,6 @@ bool DecompressDungeon(const uint8_t* packed, int32_t packedLength, uint8_t* out
 
 // ---- byte order -----------------------------------------------------------------------------
 
-void SwapWords(uint8_t* words, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) SwapWordInPlace(words + 2 * i);
-}
-
 void SwapDungeonHeader(uint8_t* header) { SwapWords(header, kDungeonHeaderSize / 2); }
 
 void SwapLevelDescriptors(uint8_t* descriptors, int32_t levelCount) {
@@ -739,8 +736,9 @@ bool WriteDungeonPart() {
   if (!write(header, kDungeonHeaderSize, [](uint8_t* p, int32_t) { SwapDungeonHeader(p); }, 0)) return false;
   if (!write(d.levelDescriptors, static_cast<int64_t>(levels) * kLevelDescriptorSize, SwapLevelDescriptors, levels))
     return false;
-  if (!write(d.columnFirstObject, 2 * static_cast<int64_t>(d.columnCount), SwapWords, d.columnCount)) return false;
-  if (!write(d.objectList, 2 * static_cast<int64_t>(entries), SwapWords, entries)) return false;
+  const auto swapWords = [](uint8_t* p, int32_t n) { SwapWords(p, static_cast<size_t>(n)); };
+  if (!write(d.columnFirstObject, 2 * static_cast<int64_t>(d.columnCount), swapWords, d.columnCount)) return false;
+  if (!write(d.objectList, 2 * static_cast<int64_t>(entries), swapWords, entries)) return false;
   uint8_t countBytes[4];
   std::memcpy(countBytes, &d.packedTextWordCount, 4);
   if (!WriteSummedBlock(d.textOffsets, &sum, 4 * texts) || !WriteSummedBlock(countBytes, &sum, 4) ||

@@ -34,6 +34,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/byte_order.h"  // SwapWords
+
 constexpr uint16_t DUNGEON_COMPRESSED_MAGIC = 0x8104;
 constexpr int32_t kCompressionPreambleSize = 8;
 constexpr int32_t kCompressionTableSize = 20;
@@ -84,7 +86,6 @@ bool DecompressDungeon(const uint8_t* packed, int32_t packedLength, uint8_t* out
 // Byte order between file and memory; each is its own inverse.
 void SwapDungeonHeader(uint8_t* header);
 void SwapLevelDescriptors(uint8_t* descriptors, int32_t levelCount);
-void SwapWords(uint8_t* words, int32_t n);
 
 // Checks every structure of the loaded dungeon against the loaded sizes; ""
 // when all hold, else the first fault found.

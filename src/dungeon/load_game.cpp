@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/byte_order.h"
 #include "champions/champion_block.h"
 #include "common/game_file_settings.h"
 #include "common/game_record.h"
@@ -38,8 +39,6 @@ constexpr const char* kDamagedText = "SAVED GAME DAMAGED!";
 constexpr const char* kCannotFindText = "CAN'T FIND SAVED GAME!";
 constexpr const char* kNotSameGameText = "THAT'S NOT THE SAME GAME";
 
-uint16_t GetBE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-uint32_t GetBE32(const uint8_t* p) { return static_cast<uint32_t>(GetBE16(p)) << 16 | GetBE16(p + 2); }
 
 // One block of the save: read whole through the dungeon byte source, its
 // check computed while it is unscrambled.
@@ -223,15 +222,15 @@ SavedGameResult ReadSavedGame(const char** problem) {
   // The header.
   uint8_t header[kSaveHeaderSize];
   if (!dungeonServices.ReadDungeonBytes(header, kSaveHeaderSize)) return damaged("The header is cut short");
-  ScrambleWords(header + 256, GetBE16(header + SH_KEY), 128);
+  ScrambleWords(header + 256, LoadBE16(header + SH_KEY), 128);
   if (!SaveHeaderCheckHolds(header)) return damaged("The header check fails");
-  const uint32_t gameId = GetBE32(header + SH_GAME_ID);
+  const uint32_t gameId = LoadBE32(header + SH_GAME_ID);
   if (d.reloading && gameId != d.gameId) {
     *what = "Another game";
     return SAVED_GAME_NOT_SAME_GAME;
   }
-  auto key = [&header](int32_t i) { return GetBE16(header + SH_BLOCK_KEYS + 2 * i); };
-  auto check = [&header](int32_t i) { return GetBE16(header + SH_BLOCK_CHECKS + 2 * i); };
+  auto key = [&header](int32_t i) { return LoadBE16(header + SH_BLOCK_KEYS + 2 * i); };
+  auto check = [&header](int32_t i) { return LoadBE16(header + SH_BLOCK_CHECKS + 2 * i); };
 
   // The global values, and every count and capacity in them.
   std::vector<uint8_t> block;
@@ -296,7 +295,7 @@ SavedGameResult ReadSavedGame(const char** problem) {
   if (!AllocateActiveGroups()) return damaged("No room for the active monster groups");
   for (int32_t i = 0; i < groups; ++i) {
     uint8_t* e = groupBlock.data() + 16 * i;
-    const uint16_t record = GetBE16(e);
+    const uint16_t record = LoadBE16(e);
     e[0] = static_cast<uint8_t>(record);
     e[1] = static_cast<uint8_t>(record >> 8);
   }
@@ -350,8 +349,8 @@ SavedGameResult ReadSavedGame(const char** problem) {
     d.dungeonIdentity = static_cast<int16_t>(levels == 14 && word0 == 99 ? 10 : levels == 10 && word0 == 76 ? 13 : 0);
   } else {
     d.saveLayout = header[SH_SAVE_LAYOUT];
-    d.saveVariant = static_cast<int16_t>(GetBE16(header + SH_SAVE_VARIANT));
-    d.dungeonIdentity = static_cast<int16_t>(GetBE16(header + SH_DUNGEON_IDENTITY));
+    d.saveVariant = static_cast<int16_t>(LoadBE16(header + SH_SAVE_VARIANT));
+    d.dungeonIdentity = static_cast<int16_t>(LoadBE16(header + SH_DUNGEON_IDENTITY));
   }
 
   TakeCommonPartFromStore();

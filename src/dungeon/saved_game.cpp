@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/byte_order.h"
 #include "champions/champion_block.h"
 #include "common/game_file_settings.h"
 #include "common/game_record.h"
@@ -24,20 +25,9 @@
 
 namespace {
 
-void PutBE16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v >> 8);
-  p[1] = static_cast<uint8_t>(v);
-}
-void PutBE32(uint8_t* p, uint32_t v) {
-  PutBE16(p, static_cast<uint16_t>(v >> 16));
-  PutBE16(p + 2, static_cast<uint16_t>(v));
-}
-uint16_t GetBE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-uint32_t GetBE32(const uint8_t* p) { return static_cast<uint32_t>(GetBE16(p)) << 16 | GetBE16(p + 2); }
-
 uint16_t SumOfWords(const uint8_t* p, int32_t n) {
   uint16_t s = 0;
-  for (int32_t i = 0; i < n; ++i) s = static_cast<uint16_t>(s + GetBE16(p + 2 * i));
+  for (int32_t i = 0; i < n; ++i) s = static_cast<uint16_t>(s + LoadBE16(p + 2 * i));
   return s;
 }
 
@@ -50,9 +40,9 @@ uint16_t ScrambleWords(void* words, uint16_t key, int32_t n) {
   uint16_t k = key;
   uint16_t check = key;
   for (int32_t i = 0; i < n; ++i) {
-    const uint16_t w = GetBE16(p + 2 * i);
+    const uint16_t w = LoadBE16(p + 2 * i);
     const uint16_t x = static_cast<uint16_t>(w ^ k);
-    PutBE16(p + 2 * i, x);
+    StoreBE16(p + 2 * i, x);
     check = static_cast<uint16_t>(check + w + x);
     k = static_cast<uint16_t>(k + (n - i));
   }
@@ -63,8 +53,8 @@ bool SaveHeaderCheckHolds(const uint8_t header[kSaveHeaderSize]) {
   uint16_t h = 0;
   for (int32_t i = 0; i < 128; i += 4) {
     const uint8_t* w = header + 2 * i;
-    h = static_cast<uint16_t>(((static_cast<uint16_t>(h + GetBE16(w)) ^ GetBE16(w + 2)) - GetBE16(w + 4)) ^
-                              GetBE16(w + 6));
+    h = static_cast<uint16_t>(((static_cast<uint16_t>(h + LoadBE16(w)) ^ LoadBE16(w + 2)) - LoadBE16(w + 4)) ^
+                              LoadBE16(w + 6));
   }
   return h == SumOfWords(header + 256, 128);
 }
@@ -97,52 +87,52 @@ SavedGlobals CurrentGlobals() {
 
 void PutGlobals(const SavedGlobals& g, uint8_t b[kGlobalValuesSize]) {
   std::memset(b, 0, kGlobalValuesSize);
-  PutBE32(b + 0, g.gameTime);
-  PutBE32(b + 4, g.randomNumber);
-  PutBE16(b + 8, g.objectInHand);
-  PutBE16(b + 10, static_cast<uint16_t>(g.characterCount));
-  PutBE16(b + 12, static_cast<uint16_t>(g.partyX));
-  PutBE16(b + 14, static_cast<uint16_t>(g.partyY));
-  PutBE16(b + 16, static_cast<uint16_t>(g.partyFacing));
-  PutBE16(b + 18, static_cast<uint16_t>(g.partyLevel));
-  PutBE16(b + 20, static_cast<uint16_t>(g.leader));
-  PutBE16(b + 22, static_cast<uint16_t>(g.spellCaster));
-  PutBE16(b + 24, g.timerCount);
-  PutBE16(b + 26, g.timerFreeHint);
-  PutBE16(b + 28, g.timerCapacity);
-  PutBE16(b + 30, static_cast<uint16_t>(g.activeMonsterCount));
-  PutBE32(b + 32, static_cast<uint32_t>(g.lastMonsterAttackTime));
-  PutBE32(b + 36, static_cast<uint32_t>(g.partyMoveTime));
-  PutBE16(b + 40, static_cast<uint16_t>(g.moveDelay));
-  PutBE16(b + 42, static_cast<uint16_t>(g.throwTicks));
-  PutBE16(b + 44, static_cast<uint16_t>(g.throwFacing));
-  PutBE16(b + 46, static_cast<uint16_t>(g.activeMonsterCapacity));
-  PutBE16(b + 48, g.timerNextSequence);
+  StoreBE32(b + 0, g.gameTime);
+  StoreBE32(b + 4, g.randomNumber);
+  StoreBE16(b + 8, g.objectInHand);
+  StoreBE16(b + 10, static_cast<uint16_t>(g.characterCount));
+  StoreBE16(b + 12, static_cast<uint16_t>(g.partyX));
+  StoreBE16(b + 14, static_cast<uint16_t>(g.partyY));
+  StoreBE16(b + 16, static_cast<uint16_t>(g.partyFacing));
+  StoreBE16(b + 18, static_cast<uint16_t>(g.partyLevel));
+  StoreBE16(b + 20, static_cast<uint16_t>(g.leader));
+  StoreBE16(b + 22, static_cast<uint16_t>(g.spellCaster));
+  StoreBE16(b + 24, g.timerCount);
+  StoreBE16(b + 26, g.timerFreeHint);
+  StoreBE16(b + 28, g.timerCapacity);
+  StoreBE16(b + 30, static_cast<uint16_t>(g.activeMonsterCount));
+  StoreBE32(b + 32, static_cast<uint32_t>(g.lastMonsterAttackTime));
+  StoreBE32(b + 36, static_cast<uint32_t>(g.partyMoveTime));
+  StoreBE16(b + 40, static_cast<uint16_t>(g.moveDelay));
+  StoreBE16(b + 42, static_cast<uint16_t>(g.throwTicks));
+  StoreBE16(b + 44, static_cast<uint16_t>(g.throwFacing));
+  StoreBE16(b + 46, static_cast<uint16_t>(g.activeMonsterCapacity));
+  StoreBE16(b + 48, g.timerNextSequence);
 }
 
 SavedGlobals GetGlobals(const uint8_t b[kGlobalValuesSize]) {
   SavedGlobals g{};
-  g.gameTime = GetBE32(b + 0);
-  g.randomNumber = GetBE32(b + 4);
-  g.objectInHand = GetBE16(b + 8);
-  g.characterCount = static_cast<int16_t>(GetBE16(b + 10));
-  g.partyX = static_cast<int16_t>(GetBE16(b + 12));
-  g.partyY = static_cast<int16_t>(GetBE16(b + 14));
-  g.partyFacing = static_cast<int16_t>(GetBE16(b + 16));
-  g.partyLevel = static_cast<int16_t>(GetBE16(b + 18));
-  g.leader = static_cast<int16_t>(GetBE16(b + 20));
-  g.spellCaster = static_cast<int16_t>(GetBE16(b + 22));
-  g.timerCount = GetBE16(b + 24);
-  g.timerFreeHint = GetBE16(b + 26);
-  g.timerCapacity = GetBE16(b + 28);
-  g.activeMonsterCount = static_cast<int16_t>(GetBE16(b + 30));
-  g.lastMonsterAttackTime = static_cast<int32_t>(GetBE32(b + 32));
-  g.partyMoveTime = static_cast<int32_t>(GetBE32(b + 36));
-  g.moveDelay = static_cast<int16_t>(GetBE16(b + 40));
-  g.throwTicks = static_cast<int16_t>(GetBE16(b + 42));
-  g.throwFacing = static_cast<int16_t>(GetBE16(b + 44));
-  g.activeMonsterCapacity = static_cast<int16_t>(GetBE16(b + 46));
-  g.timerNextSequence = GetBE16(b + 48);
+  g.gameTime = LoadBE32(b + 0);
+  g.randomNumber = LoadBE32(b + 4);
+  g.objectInHand = LoadBE16(b + 8);
+  g.characterCount = static_cast<int16_t>(LoadBE16(b + 10));
+  g.partyX = static_cast<int16_t>(LoadBE16(b + 12));
+  g.partyY = static_cast<int16_t>(LoadBE16(b + 14));
+  g.partyFacing = static_cast<int16_t>(LoadBE16(b + 16));
+  g.partyLevel = static_cast<int16_t>(LoadBE16(b + 18));
+  g.leader = static_cast<int16_t>(LoadBE16(b + 20));
+  g.spellCaster = static_cast<int16_t>(LoadBE16(b + 22));
+  g.timerCount = LoadBE16(b + 24);
+  g.timerFreeHint = LoadBE16(b + 26);
+  g.timerCapacity = LoadBE16(b + 28);
+  g.activeMonsterCount = static_cast<int16_t>(LoadBE16(b + 30));
+  g.lastMonsterAttackTime = static_cast<int32_t>(LoadBE32(b + 32));
+  g.partyMoveTime = static_cast<int32_t>(LoadBE32(b + 36));
+  g.moveDelay = static_cast<int16_t>(LoadBE16(b + 40));
+  g.throwTicks = static_cast<int16_t>(LoadBE16(b + 42));
+  g.throwFacing = static_cast<int16_t>(LoadBE16(b + 44));
+  g.activeMonsterCapacity = static_cast<int16_t>(LoadBE16(b + 46));
+  g.timerNextSequence = LoadBE16(b + 48);
   return g;
 }
 
@@ -166,7 +156,7 @@ bool BuildBlocks(SaveBlocks* out) {
   for (int32_t i = 0; i < groups; ++i) {
     uint8_t* e = out->block[1].data() + 16 * i;
     const uint16_t record = static_cast<uint16_t>(e[0] | e[1] << 8);
-    PutBE16(e, record);
+    StoreBE16(e, record);
   }
 
   out->block[2].assign(ChampionBlock(), ChampionBlock() + kChampionBlockSize);
@@ -185,26 +175,26 @@ void BuildHeader(uint8_t header[kSaveHeaderSize], bool saveAndPlay, const SaveBl
   header[SH_SAVE_LAYOUT] = static_cast<uint8_t>(d.saveLayout);
   header[SH_SAVE_AND_PLAY] = saveAndPlay ? 1 : 0;
   header[SH_SAVE_AND_PLAY + 1] = 0;
-  PutBE32(header + SH_GAME_ID, d.gameId);
+  StoreBE32(header + SH_GAME_ID, d.gameId);
   const uint32_t commands = static_cast<uint32_t>(recordedCommandCount);
   for (int i = 0; i < 4; ++i) header[SH_COMMAND_COUNT + i] = static_cast<uint8_t>(commands >> (8 * i));
   for (int32_t i = 0; i < kSaveBlockCount; ++i) {
     const auto& b = blocks.block[i];
-    PutBE16(header + SH_BLOCK_CHECKS + 2 * i,
+    StoreBE16(header + SH_BLOCK_CHECKS + 2 * i,
             ChecksumWords(b.data(), 0, static_cast<int32_t>(b.size() / 2)));
   }
-  PutBE16(header + SH_SAVE_VARIANT, static_cast<uint16_t>(d.saveVariant));
-  PutBE16(header + SH_DUNGEON_IDENTITY, static_cast<uint16_t>(d.dungeonIdentity));
+  StoreBE16(header + SH_SAVE_VARIANT, static_cast<uint16_t>(d.saveVariant));
+  StoreBE16(header + SH_DUNGEON_IDENTITY, static_cast<uint16_t>(d.dungeonIdentity));
   std::memcpy(header + SH_SAVED_BLOCK, d.savedBlock, sizeof d.savedBlock);
 }
 
 bool WriteSaveHeader(uint8_t header[kSaveHeaderSize]) {
   const uint16_t s = SumOfWords(header + 256, 128);
   std::memset(header, 0, 254);
-  PutBE16(header + SH_CHECK, s);
-  ScrambleWords(header + 256, GetBE16(header + SH_KEY), 128);
+  StoreBE16(header + SH_CHECK, s);
+  ScrambleWords(header + 256, LoadBE16(header + SH_KEY), 128);
   const bool ok = WriteSaveBytes(header, kSaveHeaderSize) == 1;
-  ScrambleWords(header + 256, GetBE16(header + SH_KEY), 128);
+  ScrambleWords(header + 256, LoadBE16(header + SH_KEY), 128);
   return ok;
 }
 

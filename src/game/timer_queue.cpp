@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/byte_order.h"
 #include "common/game_record.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
@@ -63,7 +64,6 @@ bool UsesChampion(uint8_t type) {
          type == TT_CHAMPION_SHIELD || type == TT_POISON;
 }
 
-uint16_t LoadBE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
 // A free record to store into: the hint when it names one, else the lowest.
 int32_t FreeRecordForStore(const TimerQueue* q) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "champions/champion_block.h"
+#include "common/byte_order.h"
 #include "common/game_file_settings.h"
 #include "common/game_record.h"
 #include "dsa/dsa.h"
@@ -47,9 +48,6 @@ bool WriteBE32(uint32_t v, uint16_t* sum) {
   const uint8_t b[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
                         static_cast<uint8_t>(v)};
   return WriteSummedBlock(b, sum, 4) == 1;
-}
-void SwapWords(uint8_t* p, size_t n) {
-  for (size_t i = 0; i < n; ++i) std::swap(p[2 * i], p[2 * i + 1]);
 }
 
 }  // namespace
