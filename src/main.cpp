@@ -52,7 +52,8 @@ void Usage() {
   std::puts(
       "usage: vyr [--headless] [--seconds N] [KEY=value ...]\n"
       "  --headless   run without a window on a virtual clock\n"
-      "  --seconds N  how many seconds of virtual time the headless run lasts (default 5)\n"
+      "  --seconds N  how many seconds of virtual time the headless run lasts (default 5,\n"
+      "               120 with a play file)\n"
       "  KEY=value    DIRECTORY, DUNGEON, PLAY, RECORD, NORECORD, QUICK, VBLMULTIPLIER,\n"
       "               SIZE (FULL, EXTRALARGE, VERYLARGE, LARGE, SMALL), REPEAT, DIRECTX");
 }
@@ -71,6 +72,9 @@ int RunHeadless(const std::vector<std::string>& arguments, int seconds, bool ask
               hl::Get().boxes.size());
   for (const auto& box : hl::Get().boxes)
     std::printf("vyr: box \"%s\": %s\n", box.caption.c_str(), box.text.c_str());
+  if (d.gameTime != 0 || d.gameRunning != 0)
+    std::printf("vyr: the party's last square: level %d, x %d, y %d, facing %d; game time %u.\n", d.partyLevel,
+                d.partyX, d.partyY, d.partyFacing, static_cast<unsigned>(d.gameTime));
   std::printf("vyr: ended with exit code %d.\n", code);
   return code;
 }
@@ -79,7 +83,7 @@ int RunHeadless(const std::vector<std::string>& arguments, int seconds, bool ask
 
 int main(int argc, char** argv) {
   InstallFaultGuard();
-  int seconds = 5;
+  int seconds = -1;
   bool headless = false;
   std::vector<std::string> rest;
   for (int i = 1; i < argc; ++i) {
@@ -95,6 +99,12 @@ int main(int argc, char** argv) {
     } else {
       rest.push_back(argv[i]);
     }
+  }
+  if (seconds < 0) {
+    // A play file gets time enough to be played to its end.
+    bool play = false;
+    for (const std::string& a : rest) play = play || a.rfind("PLAY=", 0) == 0;
+    seconds = play ? 120 : 5;
   }
   ConstructGameRecord();
   RegisterSubsystems();

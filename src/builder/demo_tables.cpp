@@ -570,7 +570,15 @@ std::vector<uint8_t> BuildItem561() {
     b.Be16(kItem561MoveStepForward + 2 * i, kForward[i]);
     b.Be16(kItem561MoveStepRight + 2 * i, kRight[i]);
   }
-  for (int i = 0; i < 7; ++i) WordRect(b, kItem561ArrowRects + 8 * i, 234 + 29 * (i % 3), 261 + 29 * (i % 3), 125 + 21 * (i / 3), 144 + 21 * (i / 3));
+  // The arrows as the screen shows them: turn left, forward, turn right in the
+  // upper row, slide left, back, slide right in the lower. The four move
+  // arrows are forward, right, back, left; then turn left, turn right and
+  // the gap above the arrows.
+  static const int kArrows[7][4] = {{263, 289, 125, 145}, {291, 318, 147, 167}, {263, 289, 147, 167},
+                                    {234, 261, 147, 167}, {234, 261, 125, 145}, {291, 318, 125, 145},
+                                    {234, 318, 122, 124}};
+  for (int i = 0; i < 7; ++i)
+    WordRect(b, kItem561ArrowRects + 8 * i, kArrows[i][0], kArrows[i][1], kArrows[i][2], kArrows[i][3]);
   for (int i = 0; i < 16; ++i) b.Be16(kItem561Run1B8 + 2 * i, i);
   for (int i = 0; i < 4; ++i) {
     const size_t at = kItem561DropZones + 4 * static_cast<size_t>(i);
@@ -585,10 +593,21 @@ std::vector<uint8_t> BuildItem561() {
       b.Be16(at + 4 * k + 2, "WASDQEZ"[k % 7]);
     }
   };
-  keys(kItem561FrozenKeys, 2, 147);
   keys(kItem561RestingKeys, 3, 146);
-  keys(kItem561GameKeys1, 7, 1);
-  keys(kItem561GameKeys2, 7, 3);
+  // The game screen's keys (the key codes that data/config.txt's KEY and
+  // SCAN lines put into the key queue): Q and E turn, W, D, S and A step
+  // forward, right, back and left; Escape freezes the game and, frozen,
+  // unfreezes it.
+  static const int kGameKeys[6][2] = {{1, 'Q'}, {2, 'E'}, {3, 'W'}, {4, 'D'}, {5, 'S'}, {6, 'A'}};
+  for (int k = 0; k < 6; ++k) {
+    b.Be16(kItem561GameKeys1 + 4 * k, kGameKeys[k][0]);
+    b.Be16(kItem561GameKeys1 + 4 * k + 2, kGameKeys[k][1]);
+  }
+  constexpr int kEscape = 0x1b;
+  b.Be16(kItem561GameKeys2, 147);
+  b.Be16(kItem561GameKeys2 + 2, kEscape);
+  b.Be16(kItem561FrozenKeys, 148);
+  b.Be16(kItem561FrozenKeys + 2, kEscape);
   struct ListAt {
     size_t at;
     int capacity;
@@ -597,14 +616,37 @@ std::vector<uint8_t> BuildItem561() {
   static const ListAt kLists[] = {
       {kItem561MirrorPanelZones, 4, 160}, {kItem561SpellAreaZones, 9, 100}, {kItem561StatusBoxZones, 13, 12},
       {kItem561ChestZones, 9, 40},        {kItem561ActionHandZones, 5, 112}, {kItem561ActionMenuZones, 5, 113},
-      {kItem561FrozenGameZones, 3, 147},  {kItem561EndScreenZones, 3, 215},  {kItem561GameScreenZones1, 38, 1},
-      {kItem561GameScreenZones2, 9, 20},  {kItem561InventoryZones, 20, 28},  {kItem561RestingZones, 2, 146},
+      {kItem561FrozenGameZones, 3, 147},  {kItem561EndScreenZones, 3, 215},  {kItem561InventoryZones, 20, 28},
+      {kItem561RestingZones, 2, 146},
   };
   for (const ListAt& list : kLists)
     for (int k = 0; k + 1 < list.capacity; ++k) {
       const int x1 = (k * 37) % 300, y1 = (k * 23) % 180;
       Zone(b, list.at + 12 * k, list.firstCommand + k, x1, x1 + 20, y1, y1 + 16, 2);
     }
+  // The game screen: the six arrows at the rectangles their moves flash, the
+  // viewport, and the champions' status boxes and hands, the spell area and
+  // the action area clear of them. Zones are half open, the flashed
+  // rectangles inclusive.
+  struct GameZone {
+    int command, x1, x2, y1, y2;
+  };
+  static const GameZone kGameZones[] = {
+      {1, 234, 262, 125, 146},  {3, 263, 290, 125, 146},  {2, 291, 319, 125, 146},
+      {6, 234, 262, 147, 168},  {5, 263, 290, 147, 168},  {4, 291, 319, 147, 168},
+      {80, 0, 224, 33, 169},    {100, 233, 319, 42, 74},  {111, 233, 319, 77, 121},
+      {7, 0, 67, 0, 9},         {8, 69, 136, 0, 9},       {9, 138, 205, 0, 9},
+      {10, 207, 274, 0, 9},     {12, 4, 36, 10, 28},      {13, 73, 105, 10, 28},
+      {14, 142, 174, 10, 28},   {15, 211, 243, 10, 28},
+  };
+  size_t at = kItem561GameScreenZones1;
+  for (const GameZone& z : kGameZones) {
+    Zone(b, at, z.command, z.x1, z.x2, z.y1, z.y2, 2);
+    at += 12;
+  }
+  // The second game-screen list: the marching order, above the arrows.
+  for (int k = 0; k < 4; ++k)
+    Zone(b, kItem561GameScreenZones2 + 12 * k, 125 + k, 276 + 11 * k, 286 + 11 * k, 0, 29, 2);
   // The file is 2004 bytes: the loader appends the entrance zones.
   return b.bytes;
 }

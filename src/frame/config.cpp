@@ -110,8 +110,13 @@ void ApplyCommandLineOption(const std::string& key, const std::string& value) {
     playOnStart = true;
   } else if (key == "SIZE") {
     const std::string v = Upper(value);
-    if (v == "FULL") fullScreen = true;
-    else if (v == "EXTRALARGE") displaySize = 4;
+    if (v == "FULL") {
+      // A full screen is not offered: a game would end at its start. The
+      // largest window stands in for it.
+      displaySize = 4;
+      ShowMessageBox("SIZE=FULL is not available; the largest size (EXTRALARGE) is used instead.", "Warning",
+                     MBF_OK);
+    } else if (v == "EXTRALARGE") displaySize = 4;
     else if (v == "VERYLARGE") displaySize = 3;
     else if (v == "LARGE") displaySize = 2;
     else if (v == "SMALL") displaySize = 1;

@@ -4,8 +4,14 @@
 #include "dungeon/services.h"
 #include "frame/services.h"
 #include "game/command_queue.h"
+#include "game/filters.h"
+#include "game/flow_services.h"
+#include "game/game_flow.h"
+#include "game/game_loop.h"
 #include "game/party_moves.h"
 #include "game/process_commands.h"
+#include "game/stand_ins.h"
+#include "game/timer_dispatch.h"
 #include "game/timer_queue.h"
 
 namespace {
@@ -43,4 +49,28 @@ void RegisterGameSubsystem() {
   ResetPartyMoveSeams();
   gameCommandHandlers.MoveParty = MoveParty;
   RegisterRoutine(RID_TurnParty, TurnParty);
+  partyMoveSeams.FilterPartyMove = FilterPartyMove;
+  partyMoveSeams.RequestSound = [](int32_t sound, int32_t x, int32_t y, int32_t mode) {
+    screenServices.RequestSound(static_cast<int16_t>(sound), static_cast<int16_t>(x), static_cast<int16_t>(y),
+                                static_cast<int16_t>(mode));
+  };
+  dungeonServices.RequestSound = partyMoveSeams.RequestSound;
+  // The game flow and the game loop. The services they use from later parts
+  // start as their defaults: drawing and sound do nothing.
+  ResetFlowServices();
+  ResetTimerHandlers();
+  ResetGameFlow();
+  RegisterRoutine(RID_RunMainMenu, RunMainMenu);
+  RegisterRoutine(RID_PlayGame, PlayGame);
+  RegisterRoutine(RID_StartGame, StartGame);
+  RegisterRoutine(RID_InitializeGame, InitializeGame);
+  RegisterRoutine(RID_EnterDungeon, EnterDungeon);
+  RegisterRoutine(RID_RunGameLoop, RunGameLoop);
+  gameCommandHandlers.RedrawGameScreen = RedrawGameScreen;
+  dungeonServices.RedrawGameScreen = RedrawGameScreen;
+  gameCommandHandlers.ScaleMessageTimes = [](int32_t, int32_t) {};
+  gameCommandHandlers.DrawWakeUp = [] {};
+  gameCommandHandlers.PresentViewport = [](int16_t) {};
+  gameCommandHandlers.TAG02076e = [] {};
+  RegisterGameStandIns();
 }

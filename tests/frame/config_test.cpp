@@ -35,9 +35,13 @@ TEST_F(ConfigTest, CommandLineOptions) {
   EXPECT_TRUE(repeatPlayback);
   EXPECT_TRUE(Headless().boxes.empty());
 
+  // SIZE=FULL would end the game at its start: it is read as the largest
+  // size, with a warning.
   ParseCommandLineText("SIZE=full NORECORD=1 UNKNOWN=3");
-  EXPECT_TRUE(fullScreen);
-  EXPECT_EQ(displaySize, 2);  // FULL leaves the size alone
+  EXPECT_FALSE(fullScreen);
+  EXPECT_EQ(displaySize, 4);
+  ASSERT_EQ(Headless().boxes.size(), 1u);
+  EXPECT_EQ(Headless().boxes[0].caption, "Warning");
   EXPECT_TRUE(noRecord);
   EXPECT_FALSE(recordOnStart);
 }
