@@ -15,6 +15,7 @@
 
 #include "common/game_record.h"
 #include "frame/messages.h"
+#include "game/timer_queue.h"
 #include "frame/vbl.h"
 #include "frame/window.h"
 #include "platform/headless.h"
@@ -50,15 +51,40 @@ void InstallFaultGuard() {
 
 void Usage() {
   std::puts(
-      "usage: vyr [--headless] [--seconds N] [KEY=value ...]\n"
+      "usage: vyr [--headless] [--seconds N] [--state FILE] [KEY=value ...]\n"
       "  --headless   run without a window on a virtual clock\n"
       "  --seconds N  how many seconds of virtual time the headless run lasts (default 5,\n"
       "               120 with a play file)\n"
+      "  --state FILE write the state the headless run ends in (party, time, generator,\n"
+      "               timers, boxes) to FILE\n"
       "  KEY=value    DIRECTORY, DUNGEON, PLAY, RECORD, NORECORD, QUICK, VBLMULTIPLIER,\n"
       "               SIZE (FULL, EXTRALARGE, VERYLARGE, LARGE, SMALL), REPEAT, DIRECTX");
 }
 
-int RunHeadless(const std::vector<std::string>& arguments, int seconds, bool asked) {
+// The state a headless run ends in, as text: the party, game time, the
+// generator, every queued timer and every box shown. Two runs of one game
+// give the same text.
+void WriteEndState(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (f == nullptr) {
+    std::printf("vyr: cannot write %s\n", path.c_str());
+    return;
+  }
+  std::fprintf(f, "party level %d x %d y %d facing %d\n", d.partyLevel, d.partyX, d.partyY, d.partyFacing);
+  std::fprintf(f, "game time %u\nrandom %08x\n", static_cast<unsigned>(d.gameTime),
+               static_cast<unsigned>(d.RandomNumber));
+  std::fprintf(f, "timers %d\n", timerQueue.count);
+  for (int i = 0; i < timerQueue.count; ++i) {
+    const TimerRecord& r = timerQueue.timers[timerQueue.timerIndex[i]];
+    std::fprintf(f, "timer %u type %d time %u level %d x %d y %d\n", timerQueue.timerIndex[i], r.type,
+                 static_cast<unsigned>(TimerTime(r)), TimerLevel(r), r.x, r.y);
+  }
+  for (const auto& box : platform::headless::Get().boxes)
+    std::fprintf(f, "box \"%s\": %s\n", box.caption.c_str(), box.text.c_str());
+  std::fclose(f);
+}
+
+int RunHeadless(const std::vector<std::string>& arguments, int seconds, bool asked, const std::string& statePath) {
   namespace hl = platform::headless;
   hl::Reset();
   hl::Get().arguments = arguments;
@@ -75,6 +101,7 @@ int RunHeadless(const std::vector<std::string>& arguments, int seconds, bool ask
   if (d.gameTime != 0 || d.gameRunning != 0)
     std::printf("vyr: the party's last square: level %d, x %d, y %d, facing %d; game time %u.\n", d.partyLevel,
                 d.partyX, d.partyY, d.partyFacing, static_cast<unsigned>(d.gameTime));
+  if (!statePath.empty()) WriteEndState(statePath);
   std::printf("vyr: ended with exit code %d.\n", code);
   return code;
 }
@@ -85,6 +112,7 @@ int main(int argc, char** argv) {
   InstallFaultGuard();
   int seconds = -1;
   bool headless = false;
+  std::string statePath;
   std::vector<std::string> rest;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--headless")) {
@@ -93,6 +121,9 @@ int main(int argc, char** argv) {
       seconds = std::atoi(argv[++i]);
       if (seconds < 0) seconds = 0;
       if (seconds > 3600) seconds = 3600;
+    } else if (!std::strcmp(argv[i], "--state") && i + 1 < argc) {
+      statePath = argv[++i];
+      headless = true;
     } else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       Usage();
       return 0;
@@ -116,5 +147,5 @@ int main(int argc, char** argv) {
     return code;
   }
 #endif
-  return RunHeadless(rest, seconds, headless);
+  return RunHeadless(rest, seconds, headless, statePath);
 }

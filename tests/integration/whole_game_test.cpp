@@ -1,0 +1,108 @@
+// The whole game, replayed: the program itself plays a play file kept in the
+// source tree on the data builder's demo dungeon and graphics, recording what
+// it does; the recording is then played back by a second run. Both runs must
+// end in the same state (party, game time, generator, timers), every check of
+// the playback must match (no "Playback error" box), and the two record files
+// must hold the same events.
+//
+// Later work extends the play file with its own steps; this test stays green.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "builder/demo_graphics.h"
+#include "builder/dungeon_command.h"
+#include "builder/dungeon_section.h"
+#include "builder/dungeon_writer.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteAll(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+// The event lines of a record file (every line that is not a '#' line).
+std::vector<std::string> Events(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') out.push_back(line);
+  return out;
+}
+
+std::string Source() {
+  const char* source = std::getenv("VYR_SOURCE_DIR");
+  return source ? source : "";
+}
+
+class WholeGameTest : public ::testing::Test {
+ protected:
+  vyrtest::TempDir dir;
+
+  void SetUp() override {
+    ASSERT_FALSE(Source().empty());
+    std::vector<uint8_t> graphics;
+    std::string error;
+    ASSERT_TRUE(builder::BuildDemoGraphicsFile({}, graphics, error)) << error;
+    WriteAll(dir.path() + "/graphics.dat", std::string(graphics.begin(), graphics.end()));
+    builder::SetDungeonSectionWriter(builder::WriteDungeonSection);
+    const std::string source = Source() + "/data/demo.dungeon";
+    const std::string out = dir.path() + "/dungeon.dat";
+    std::vector<char*> args = {const_cast<char*>("dungeon"), const_cast<char*>(source.c_str()),
+                               const_cast<char*>(out.c_str())};
+    ASSERT_EQ(builder::RunDungeonCommand(static_cast<int>(args.size()), args.data()), 0);
+    WriteAll(dir.path() + "/config.txt", ReadAll(Source() + "/data/config.txt"));
+  }
+
+  // One headless run of the program playing `play` and recording; its end
+  // state as the program writes it.
+  std::string Run(const std::string& play, const std::string& stateName) {
+    const std::string state = dir.path() + "/" + stateName;
+    const std::string command = std::string("'") + VYR_PROGRAM + "' --seconds 60 --state '" + state + "' 'PLAY=" +
+                                play + "' RECORD 'DIRECTORY=" + dir.path() + "/' >/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return ReadAll(state);
+  }
+};
+
+TEST_F(WholeGameTest, APlayedGameIsRecordedAndItsRecordingReplaysIt) {
+  const std::string first = Run(Source() + "/tests/game/replay/demo_walk.play", "first.txt");
+  ASSERT_TRUE(dir.Exists("Record000.log"));
+  // The walk ends one square west of the start's column, facing west, after
+  // the watchdog has run (game time past 300).
+  EXPECT_NE(first.find("party level 0 x 1 y 3 facing 3\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("type 53"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+  EXPECT_NE(first.find("End Of PlaybackFile"), std::string::npos) << first;
+
+  // The recording without the end mark of the playback it was made in (a
+  // game played by hand has none) is played back.
+  const std::string recorded = dir.Read("Record000.log");
+  std::string replay;
+  std::istringstream in(recorded);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+  WriteAll(dir.path() + "/replay.log", replay);
+  const std::string second = Run(dir.path() + "/replay.log", "second.txt");
+
+  EXPECT_EQ(second, first);
+  ASSERT_TRUE(dir.Exists("Record001.log"));
+  const std::vector<std::string> a = Events(recorded), b = Events(dir.Read("Record001.log"));
+  EXPECT_GE(a.size(), 16u);
+  EXPECT_EQ(a, b);
+}
+
+}  // namespace
