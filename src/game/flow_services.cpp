@@ -4,6 +4,7 @@
 
 #include "common/game_record.h"
 #include "display/draw.h"
+#include "display/game_tables.h"
 #include "display/planar.h"
 #include "frame/messages.h"
 #include "frame/services.h"
@@ -71,7 +72,8 @@ void ResetFlowServices() {
       .EnableVBLTask = [] { vblTaskEnabled = true; },
       .LoadFloorSet = [](int16_t) {},
       .LoadWallSet = [](int16_t) {},
-      .InitMessageArea = [] {},
+      // Of the message area only its font is built: the texts of the stand-ins use it.
+      .InitMessageArea = [] { LoadFont(); },
       .AllocatePointerBuffers = [] {},
       .PrepareLevelGraphics = [] {},
       .DrawViewport = DrawViewportStandIn,
