@@ -344,6 +344,21 @@ TEST_F(TimerDispatchTest, AnIllegalTypeIsFatalAndTheLaterTimersStillRun) {
   EXPECT_EQ(d.party.effect71Count, 2);
 }
 
+// A load time ahead of game time (a damaged save) changes nothing: every
+// timer is dispatched by its own type.
+TEST_F(TimerDispatchTest, EachTimerIsDispatchedByItsOwnType) {
+  d.loadTime = 5000;
+  d.gameTime = 10;
+  d.party.effect71Count = 2;
+  d.party.effect79Count = 2;
+  AddTimer(&timerQueue, Timer(TT_INVISIBILITY, 9));
+  AddTimer(&timerQueue, Timer(TT_FOOTPRINTS, 10));
+  EXPECT_EQ(ProcessTimers(), 0);
+  EXPECT_EQ(d.party.effect71Count, 1);
+  EXPECT_EQ(d.party.effect79Count, 1);
+  EXPECT_TRUE(vyrtest::BoxTexts().empty());
+}
+
 TEST_F(TimerDispatchTest, MoreThanFiftyThousandTimersInOneCallAreFatal) {
   RegisterTimerHandler(TT_22, [](const TimerRecord&, uint16_t) {
     AddTimer(&timerQueue, Timer(TT_22, 0));
