@@ -31,7 +31,7 @@ void NotBuiltBox(const char* what) {
 
 }  // namespace
 
-void DrawViewportStandIn(int16_t facing, int16_t x, int16_t y) {
+void DrawViewportStandIn(int16_t facing, Square at) {
   uint8_t* screen = d.screen != nullptr ? d.screen : services.GetLogicalScreen();
   if (screen == nullptr) return;
   const WordRect viewport = {0, 223, 33, 168};
@@ -40,7 +40,7 @@ void DrawViewportStandIn(int16_t facing, int16_t x, int16_t y) {
   char line[40];
   std::snprintf(line, sizeof line, "LEVEL %d", d.partyLevel);
   DrawText(screen, 160, 8, 60, 15, 0, line, 36, 0);
-  std::snprintf(line, sizeof line, "SQUARE %d, %d", x, y);
+  std::snprintf(line, sizeof line, "SQUARE %d, %d", at.x, at.y);
   DrawText(screen, 160, 8, 72, 15, 0, line, 36, 0);
   std::snprintf(line, sizeof line, "FACING %s", kFacings[facing & 3]);
   DrawText(screen, 160, 8, 84, 15, 0, line, 36, 0);
@@ -80,11 +80,11 @@ void ResetFlowServices() {
       .DrawFloorAndCeiling = [] {},
       .UpdateMessageArea = [] {},
       .PrintMessage = [](int16_t, const char*) {},
-      .ShowObjectPointer = [](const uint8_t*) {},
+      .ShowObjectPointer = [](const Bitmap&) {},
       .RefreshPointerShape = [] {},
       .UnflashButton = [] {},
       .PlayPendingSound = [] {},
-      .RequestSound = [](int16_t, int16_t, int16_t, int16_t) {},
+      .RequestSound = [](SoundId, Square, int16_t) {},
   };
   toolServices = {.WriteAsciiDump = [] { NotBuiltBox("The ASCII dump"); }};
   discardServices = {.SmartDiscard = [](int32_t) {}};

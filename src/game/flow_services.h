@@ -12,6 +12,9 @@
 
 #include <cstdint>
 
+#include "common/game_codes.h"
+#include "common/geometry.h"
+
 struct ChampionServices {
   void (*UpdateCharacters)();
   void (*ApplyPendingDamage)();
@@ -45,15 +48,17 @@ struct ScreenServices {
   // The view of the party's square. The default writes the party's level,
   // square, facing and the game time into the viewport, so that a game can
   // be watched before the view is built.
-  void (*DrawViewport)(int16_t facing, int16_t x, int16_t y);
+  void (*DrawViewport)(int16_t facing, Square at);
   void (*DrawFloorAndCeiling)();
   void (*UpdateMessageArea)();
   void (*PrintMessage)(int16_t colour, const char* text);
-  void (*ShowObjectPointer)(const uint8_t* icon);
+  void (*ShowObjectPointer)(const Bitmap& icon);  // the 16 by 16 icon of the object in hand
   void (*RefreshPointerShape)();
   void (*UnflashButton)();
   void (*PlayPendingSound)();
-  void (*RequestSound)(int16_t sound, int16_t x, int16_t y, int16_t mode);
+  // Mode 0 plays whatever the level, 1 only on the party's level, n > 1 on
+  // the party's level n - 1 ticks later.
+  void (*RequestSound)(SoundId sound, Square at, int16_t mode);
 };
 extern ScreenServices screenServices;
 
@@ -71,4 +76,4 @@ extern DiscardServices discardServices;
 void ResetFlowServices();
 
 // The default DrawViewport: the party's place and the time as text.
-void DrawViewportStandIn(int16_t facing, int16_t x, int16_t y);
+void DrawViewportStandIn(int16_t facing, Square at);

@@ -52,11 +52,11 @@ void SecondHalf();
 void FinishTick() {
   const bool resting = d.partyResting != 0;
   if (d.inventoryChampion == 0 && !resting) {
-    screenServices.DrawViewport(d.partyFacing, d.partyX, d.partyY);
+    screenServices.DrawViewport(d.partyFacing, Square{d.partyX, d.partyY});
     if (d.refreshPointerObject != 0) {
       d.refreshPointerObject = 0;
       services.HideMousePointer(19);
-      screenServices.ShowObjectPointer(d.objectInHandBitmap);
+      screenServices.ShowObjectPointer(Bitmap{d.objectInHandBitmap, 16, 16, 8});
       services.ShowMousePointer();
     }
     if (d.refreshPointerImage != 0) {

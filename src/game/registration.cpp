@@ -51,7 +51,7 @@ void RegisterGameSubsystem() {
   RegisterRoutine(RID_TurnParty, TurnParty);
   partyMoveSeams.FilterPartyMove = FilterPartyMove;
   partyMoveSeams.RequestSound = [](int32_t sound, int32_t x, int32_t y, int32_t mode) {
-    screenServices.RequestSound(static_cast<int16_t>(sound), static_cast<int16_t>(x), static_cast<int16_t>(y),
+    screenServices.RequestSound(static_cast<SoundId>(sound), Square{static_cast<int16_t>(x), static_cast<int16_t>(y)},
                                 static_cast<int16_t>(mode));
   };
   dungeonServices.RequestSound = partyMoveSeams.RequestSound;

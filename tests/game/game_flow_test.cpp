@@ -263,7 +263,7 @@ TEST_F(GameFlowTest, TheViewportStandInShowsWhereThePartyIs) {
   FillRectangle(d.screen, &whole, 5, 160);
   d.partyLevel = 1;
   d.gameTime = 1234;
-  DrawViewportStandIn(2, 7, 3);
+  DrawViewportStandIn(2, Square{7, 3});
   std::filesystem::create_directories(VYR_CAPTURE_DIR);
   const std::string png = std::string(VYR_CAPTURE_DIR) + "/viewport_stand_in.png";
   EXPECT_TRUE(builder::WritePlanarPng(png.c_str(), d.screen, 320, 200, 160, d.tablesItem562.lightPalettes[0]));

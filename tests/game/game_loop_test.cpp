@@ -103,7 +103,7 @@ class GameLoopTest : public vyrtest::FrameTest {
     RegisterRoutine(RID_UpdateActionArea, ActionAreaDouble);
     RegisterRoutine(RID_SaveGame, SaveDouble);
     RegisterRoutine(RID_ShowEndOfGame, EndScreenDouble);
-    screenServices.DrawViewport = [](int16_t, int16_t, int16_t) { Note("DrawViewport"); };
+    screenServices.DrawViewport = [](int16_t, Square) { Note("DrawViewport"); };
     screenServices.UnflashButton = [] { Note("UnflashButton"); };
     screenServices.PlayPendingSound = [] { Note("PlayPendingSound"); };
     screenServices.UpdateMessageArea = [] { Note("UpdateMessageArea"); };
@@ -381,9 +381,9 @@ TEST_F(TimerDispatchTest, TheGameLoopsOwnTimers) {
   d.party.effect79Count = 6;
   static std::vector<std::string> sounds;
   sounds.clear();
-  screenServices.RequestSound = [](int16_t s, int16_t x, int16_t y, int16_t m) {
-    sounds.push_back(std::to_string(s) + "@" + std::to_string(x) + "," + std::to_string(y) + "/" +
-                     std::to_string(m));
+  screenServices.RequestSound = [](SoundId s, Square at, int16_t m) {
+    sounds.push_back(std::to_string(static_cast<int>(s)) + "@" + std::to_string(at.x) + "," + std::to_string(at.y) +
+                     "/" + std::to_string(m));
   };
   championServices.PoisonCharacter = [](int16_t c, int16_t n) {
     Note("PoisonCharacter " + std::to_string(c) + " " + std::to_string(n));
