@@ -16,6 +16,8 @@ void RegisterDisplaySubsystem() {
   services.GetLogicalScreen = MainScreenImage;
   services.StandardPalette = [] { return static_cast<const uint16_t*>(standardPalette); };
   SetGameMemoryRelease(RELEASE_MEMORY_POOL, FreeMemoryPool);
+  // The graphics index and caches go with the game memory, before every game.
+  SetGameMemoryRelease(RELEASE_GRAPHICS, ReleaseAllGraphics);
   services.ShowGraphicsDebugMessage = ShowGraphicsDebugMessage;
   displaySeams.AllocateSecondGraphicBuffers = AllocateSecondGraphicBuffers;
   dungeonServices.GetObjectType = GetObjectType;

@@ -72,8 +72,15 @@ void ResetFlowServices() {
       .EnableVBLTask = [] { vblTaskEnabled = true; },
       .LoadFloorSet = [](int16_t) {},
       .LoadWallSet = [](int16_t) {},
-      // Of the message area only its font is built: the texts of the stand-ins use it.
-      .InitMessageArea = [] { LoadFont(); },
+      // Of the message area only its font is built: the texts of the stand-ins
+      // use it. The font is kept here, since a reset of the game record
+      // forgets d's pointers.
+      .InitMessageArea =
+          [] {
+            static uint8_t font[kFontBytes];
+            d.font = font;
+            LoadFont();
+          },
       .AllocatePointerBuffers = [] {},
       .PrepareLevelGraphics = [] {},
       .DrawViewport = DrawViewportStandIn,

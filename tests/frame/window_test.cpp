@@ -5,6 +5,7 @@
 #include "frame/config.h"
 #include "frame/messages.h"
 #include "frame/routines.h"
+#include "frame/screen_areas.h"
 #include "frame/settings.h"
 #include "frame/vbl.h"
 #include "support/frame_fixture.h"
@@ -70,6 +71,17 @@ TEST_F(WindowTest, CtrlQEndsTheProgramAndAboutLetsTheGameRun) {
   EXPECT_EQ(Headless().script.size(), 5u);  // ended at Ctrl+Q
   EXPECT_EQ(Headless().window.width, 240);
   EXPECT_EQ(Headless().window.height, 320);
+}
+
+// The program fills the screen areas' built-in placement itself: a program
+// start does not go through the tests' frame reset.
+TEST_F(WindowTest, TheProgramStartsWithTheBuiltInScreenAreas) {
+  for (ScreenArea& a : screenAreas) a = ScreenArea{};
+  RegisterRoutine(RID_RunMainMenu, [](const RoutineFrame&, const EngineEvent&) {});
+  hl::QueueTimers(2);
+  EXPECT_EQ(RunProgram(&hl::GetApi()), 0);
+  EXPECT_GE(ScreenAreaRecord(TIME), 0);
+  EXPECT_GE(ScreenAreaRecord(VIEWPORT), 0);
 }
 
 TEST_F(WindowTest, OneInstanceOnly) {

@@ -13,6 +13,7 @@
 #include "display/draw.h"
 #include "display/game_tables.h"
 #include "display/pool.h"
+#include "dungeon/game_memory.h"
 #include "common/game_record.h"
 #include "display/graphics_file.h"
 #include "frame/config.h"
@@ -58,7 +59,7 @@ DOUBLE(EntranceDouble, Note("RunDungeonEntrance"); d.newGame = entranceChoice; R
 DOUBLE(LoadDouble, Note("LoadGame"); int16_t r = loadResults.empty() ? 1 : loadResults.front();
        if (!loadResults.empty()) loadResults.pop_front(); if (r == 1) {
          const int16_t chosen = d.newGame;
-         dungeon->Release();
+         dungeon->Release();  // a failed load may have left one
          dungeon->Build();
          d.newGame = chosen;
          d.partyX = 2;
@@ -114,10 +115,15 @@ class GameFlowTest : public vyrtest::FrameTest {
       return 0;
     };
     toolServices.WriteAsciiDump = [] { Note("WriteAsciiDump"); };
+    SetGameMemoryRelease(RELEASE_GRAPHICS, ReleaseAllGraphics);
+    SetGameMemoryRelease(RELEASE_MEMORY_POOL, FreeMemoryPool);
+    // The loaded "dungeon" goes with the game memory, as a real one does.
+    SetGameMemoryRelease(RELEASE_DUNGEON_LEVELS, [] { dungeon->Release(); });
   }
   void TearDown() override {
     builder.Release();
-    ReleaseAllGraphics();
+    FreeGameMemory(0);
+    ClearGameMemoryReleases();
     FrameTest::TearDown();
   }
 
