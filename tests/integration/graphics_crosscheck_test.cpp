@@ -1,6 +1,9 @@
 // The data builder's graphics file read by the engine's own reader: the two
 // are written apart, so each checks the other.
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,10 @@
 #include "display/expand.h"
 #include "display/game_tables.h"
 #include "display_fixture.h"
+#include "frame/config.h"
+#include "frame/input.h"
+#include "game/command_queue.h"
+#include "game/party_moves.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -119,6 +126,84 @@ TEST_F(GraphicsCrossCheck, TableFieldsRoundTrip) {
     ASSERT_NE(d.objectNames[i], nullptr) << i;
     EXPECT_STREQ(reinterpret_cast<const char*>(d.objectNames[i]), builder::kDemoObjectNames[i]) << i;
   }
+}
+
+}  // namespace
+
+namespace {
+
+bool ReadTextFileFromSource(const char* name, std::string* text) {
+  const char* source = std::getenv("VYR_SOURCE_DIR");
+  if (source == nullptr) return false;
+  std::ifstream in(std::string(source) + "/" + name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  *text = s.str();
+  return in.good() || !text->empty();
+}
+
+bool Overlap(const ClickZone& a, const ClickZone& b) {
+  return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
+}
+
+// The demo's game screen as the engine reads it: each arrow's zone covers the
+// rectangle its move flashes, the viewport's zone the viewport, no two zones
+// overlap, and config.txt's keys reach the moves through the key lists.
+TEST_F(GraphicsCrossCheck, TheGameScreensZonesAndKeysReachTheMoves) {
+  Write(builder::ContainerOptions());
+  InitMemoryPool(0);
+  ASSERT_TRUE(LoadGraphicsIndex() && LoadGameTables()) << LastBox();
+  const ClickZoneData& z = d.clickZoneData;
+  struct Arrow {
+    uint16_t code;
+    const int16_t* flashed;  // x1, x2, y1, y2
+  } arrows[] = {{CMD_TURN_LEFT, kTurnLeftArrow},       {CMD_TURN_RIGHT, kTurnRightArrow},
+                {CMD_MOVE_FORWARD, kMoveArrowRects[0]}, {CMD_SLIDE_RIGHT, kMoveArrowRects[1]},
+                {CMD_MOVE_BACKWARD, kMoveArrowRects[2]}, {CMD_SLIDE_LEFT, kMoveArrowRects[3]}};
+  for (const Arrow& a : arrows)
+    for (int corner = 0; corner < 4; ++corner) {
+      const int16_t x = a.flashed[corner & 1], y = a.flashed[2 + (corner >> 1)];
+      EXPECT_EQ(FindClickZone(z.gameScreenZones1, x, y, 2), a.code) << x << "," << y;
+    }
+  for (const auto& p : {std::pair<int16_t, int16_t>{0, 33}, {223, 168}, {112, 100}})
+    EXPECT_EQ(FindClickZone(z.gameScreenZones1, p.first, p.second, 2), CMD_CLICK_VIEWPORT);
+  EXPECT_NE(FindClickZone(z.gameScreenZones1, 224, 100, 2), CMD_CLICK_VIEWPORT);
+  EXPECT_NE(FindClickZone(z.gameScreenZones1, 100, 32, 2), CMD_CLICK_VIEWPORT);
+
+  std::vector<ClickZone> all;
+  for (const ClickZone* list : {z.gameScreenZones1, z.gameScreenZones2})
+    for (int i = 0; list[i].command != 0; ++i) all.push_back(list[i]);
+  for (size_t i = 0; i < all.size(); ++i)
+    for (size_t j = i + 1; j < all.size(); ++j)
+      EXPECT_FALSE(Overlap(all[i], all[j])) << all[i].command << " and " << all[j].command;
+
+  std::string config;
+  ASSERT_TRUE(ReadTextFileFromSource("data/config.txt", &config));
+  ASSERT_EQ(ReadConfigText(config.c_str()), 0);
+  d.keyTable1 = d.clickZoneData.gameKeys1;
+  d.keyTable2 = d.clickZoneData.gameKeys2;
+  struct Key {
+    int32_t key, mode;
+    uint16_t code;
+  } keys[] = {{'q', KM_KEY, CMD_TURN_LEFT},     {'E', KM_KEY, CMD_TURN_RIGHT},   {'w', KM_KEY, CMD_MOVE_FORWARD},
+              {'d', KM_KEY, CMD_SLIDE_RIGHT},   {'s', KM_KEY, CMD_MOVE_BACKWARD}, {'A', KM_KEY, CMD_SLIDE_LEFT},
+              {27, KM_KEY, CMD_FREEZE_GAME},    {0x48, KM_SCAN, CMD_MOVE_FORWARD}, {0x50, KM_SCAN, CMD_MOVE_BACKWARD},
+              {0x4B, KM_SCAN, CMD_TURN_LEFT},   {0x4D, KM_SCAN, CMD_TURN_RIGHT}};
+  for (const Key& k : keys) {
+    FlushCommandQueue();
+    QueueKeyCommand(LookupKeyMapping(&keyMapTable, k.key, 1, k.mode));
+    Command taken{};
+    ASSERT_TRUE(TakeNextCommand(0, &taken)) << k.key;
+    EXPECT_EQ(taken.code, k.code) << k.key;
+  }
+  // Frozen, Escape unfreezes.
+  d.keyTable1 = d.clickZoneData.frozenKeys;
+  d.keyTable2 = nullptr;
+  FlushCommandQueue();
+  QueueKeyCommand(LookupKeyMapping(&keyMapTable, 27, 1, KM_KEY));
+  Command taken{};
+  ASSERT_TRUE(TakeNextCommand(0, &taken));
+  EXPECT_EQ(taken.code, CMD_UNFREEZE_GAME);
 }
 
 }  // namespace
