@@ -55,6 +55,7 @@ void RegisterGameSubsystem() {
                                 static_cast<int16_t>(mode));
   };
   dungeonServices.RequestSound = partyMoveSeams.RequestSound;
+  dungeonServices.DeleteMonsterTimersAt = DeleteMonsterTimersAt;
   // The game flow and the game loop. The services they use from later parts
   // start as their defaults: drawing and sound do nothing.
   ResetFlowServices();

@@ -165,6 +165,17 @@ void ResetTimerHandlers() {
   for (int t = TT_29; t <= TT_MONSTER_B3; ++t) RegisterTimerHandler(static_cast<uint8_t>(t), Nothing);
 }
 
+void DeleteMonsterTimersAt(int32_t x, int32_t y) {
+  if (BeginTimerSearch(&timerQueue) < 0) return;
+  TimerSearchCursor c;
+  while (NextTimerSearch(&timerQueue, &c)) {
+    const TimerRecord& r = timerQueue.timers[SearchedTimerIndex(&timerQueue, c)];
+    if (r.type >= TT_29 && r.type <= TT_MONSTER_B3 && TimerLevel(r) == d.currentLevel && r.x == x && r.y == y)
+      DeleteSearchedTimer(&timerQueue, c);
+  }
+  EndTimerSearch(&timerQueue);
+}
+
 int32_t ProcessTimers() {
   int32_t count = 0;
   bool victory = false;

@@ -22,6 +22,10 @@ const char* TimerHandlerName(uint8_t type);
 // dropped until the monsters are built (the groups stand still).
 void ResetTimerHandlers();
 
+// Deletes every queued monster timer (types 29 to 41) of square (x, y) of
+// the current level.
+void DeleteMonsterTimersAt(int32_t x, int32_t y);
+
 constexpr int32_t kMaxTimersPerCall = 50000;
 
 // Runs every due timer; 1 when a timer ended the game in victory, else 0.

@@ -2,6 +2,7 @@
 // service and routine they call.
 #include "game/game_loop.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -465,6 +466,21 @@ TEST_F(TimerDispatchTest, TheCageTimerRemovesOnlyACageOnItsSquare) {
   EXPECT_EQ(GetFirstObject(2, 1), RNeof);
   EXPECT_TRUE(vyrtest::BoxTexts().empty());
   b.Release();
+}
+
+TEST_F(TimerDispatchTest, TheMonsterTimersOfOneSquareAreDeleted) {
+  AddTimer(&timerQueue, Timer(TT_MONSTER_Bgroup, 5, 2, 1));
+  AddTimer(&timerQueue, Timer(TT_29, 5, 2, 1));
+  AddTimer(&timerQueue, Timer(TT_SOUND, 5, 2, 1));            // not a monster's
+  AddTimer(&timerQueue, Timer(TT_MONSTER_A0, 5, 3, 1));       // another square
+  TimerRecord otherLevel = Timer(TT_MONSTER_B1, 5, 2, 1);
+  SetTimerTimeAndLevel(&otherLevel, 5, 1);
+  AddTimer(&timerQueue, otherLevel);
+  DeleteMonsterTimersAt(2, 1);
+  std::vector<int> left;
+  for (int i = 0; i < timerQueue.count; ++i) left.push_back(timerQueue.timers[timerQueue.timerIndex[i]].type);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<int>{TT_SOUND, TT_MONSTER_A0, TT_MONSTER_B1}));
 }
 
 TEST_F(TimerDispatchTest, AKnownTypeWithoutItsHandlerNamesTheMissingHandler) {

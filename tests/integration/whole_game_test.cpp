@@ -71,7 +71,7 @@ class WholeGameTest : public ::testing::Test {
   // state as the program writes it.
   std::string Run(const std::string& play, const std::string& stateName) {
     const std::string state = dir.path() + "/" + stateName;
-    const std::string command = std::string("'") + VYR_PROGRAM + "' --seconds 60 --state '" + state + "' 'PLAY=" +
+    const std::string command = std::string("'") + VYR_PROGRAM + "' --seconds 90 --state '" + state + "' 'PLAY=" +
                                 play + "' RECORD 'DIRECTORY=" + dir.path() + "/' >/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return ReadAll(state);
@@ -81,10 +81,10 @@ class WholeGameTest : public ::testing::Test {
 TEST_F(WholeGameTest, APlayedGameIsRecordedAndItsRecordingReplaysIt) {
   const std::string first = Run(Source() + "/tests/game/replay/demo_walk.play", "first.txt");
   ASSERT_TRUE(dir.Exists("Record000.log"));
-  // The walk ends one square west of the start's column, facing west, after
-  // the watchdog has run (game time past 300).
-  EXPECT_NE(first.find("party level 0 x 1 y 3 facing 3\n"), std::string::npos) << first;
-  EXPECT_NE(first.find("type 53"), std::string::npos) << first;
+  // The walk ends on level 1, one step north of the stairs, after the
+  // watchdog has run (game time past 300).
+  EXPECT_NE(first.find("party level 1 x 7 y 3 facing 0\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("type 53 time 600 "), std::string::npos) << first;  // queued again at 300
   EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
   EXPECT_NE(first.find("End Of PlaybackFile"), std::string::npos) << first;
 
@@ -101,7 +101,7 @@ TEST_F(WholeGameTest, APlayedGameIsRecordedAndItsRecordingReplaysIt) {
   EXPECT_EQ(second, first);
   ASSERT_TRUE(dir.Exists("Record001.log"));
   const std::vector<std::string> a = Events(recorded), b = Events(dir.Read("Record001.log"));
-  EXPECT_GE(a.size(), 16u);
+  EXPECT_GE(a.size(), 40u);
   EXPECT_EQ(a, b);
 }
 
