@@ -1,8 +1,11 @@
 #include "display/draw.h"
 
+#include <bit>
 #include <cstring>
+#include <vector>
 
 #include "common/game_record.h"
+#include "display/group_word.h"
 #include "display/planar.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
@@ -20,33 +23,62 @@ const uint8_t kDefaultTextMasks[34] = {
 
 const uint8_t* textMasks = kDefaultTextMasks;
 
+namespace gw = group_word;
+
 namespace {
 
-struct Group {
-  uint16_t w[4];
+// Source group q of a row when it holds pixels of the rectangle (groups first
+// to last); nothing otherwise, and then it is not read.
+inline uint64_t LoadIfInside(const uint8_t* row, int q, int first, int last) {
+  return q < first || q > last ? 0 : gw::Load(row + q * 8);
+}
+
+// Source group s into the destination group at p, keeping the pixels of keep
+// and, when masked, those where the source has the transparent colour. A group
+// that keeps nothing is stored without reading the destination.
+inline void Put(uint8_t* p, uint64_t s, uint16_t keep, bool masked, uint64_t transparent) {
+  if (masked) keep |= gw::PixelsOfColour(s, transparent);
+  if (keep == 0)
+    gw::Store(p, s);
+  else
+    gw::Store(p, gw::Merge(gw::Load(p), s, keep));
+}
+
+// The source group under destination group q of a row out of phase: the end of
+// group cur and the start of group next.
+inline uint64_t Shifted(uint64_t cur, uint64_t next, int shift) {
+  const uint64_t high = gw::Spread(static_cast<uint16_t>(0xFFFFu << shift));
+  return ((cur << shift) & high) | ((next >> (16 - shift)) & ~high);
+}
+
+// Bits 7 - k of a byte as byte k of a word in memory order: one plane's 8
+// pixels as 8 bytes of 0 or 1.
+constexpr uint64_t PixelBytes(int b) {
+  uint64_t v = 0;
+  for (int k = 0; k < 8; ++k) {
+    const uint64_t bit = (b >> (7 - k)) & 1;
+    const int at = std::endian::native == std::endian::little ? k : 7 - k;
+    v |= bit << (8 * at);
+  }
+  return v;
+}
+
+struct PixelByteTable {
+  uint64_t v[256];
+  constexpr PixelByteTable() : v() {
+    for (int b = 0; b < 256; ++b) v[b] = PixelBytes(b);
+  }
 };
+constexpr PixelByteTable kPixelBytes;
 
-inline Group LoadGroup(const uint8_t* p) {
-  return {{LoadPlane(p), LoadPlane(p + 2), LoadPlane(p + 4), LoadPlane(p + 6)}};
-}
-
-inline void StoreGroup(uint8_t* p, const Group& g) {
-  for (int i = 0; i < 4; ++i) StorePlane(p + 2 * i, g.w[i]);
-}
-
-// (destination AND keep) OR (source AND NOT keep), plane by plane.
-inline void MergeGroup(uint8_t* p, const Group& s, uint16_t keep) {
-  if (keep == 0) {
-    StoreGroup(p, s);
-    return;
-  }
-  for (int i = 0; i < 4; ++i) {
-    uint8_t* q = p + 2 * i;
-    StorePlane(q, static_cast<uint16_t>((LoadPlane(q) & keep) | (s.w[i] & ~keep)));
+// The colours of a group's 16 pixels, one byte each.
+inline void GroupColours(const uint8_t* p, uint8_t colours[16]) {
+  for (int half = 0; half < 2; ++half) {
+    const uint64_t v = kPixelBytes.v[p[half]] | kPixelBytes.v[p[2 + half]] << 1 |
+                       kPixelBytes.v[p[4 + half]] << 2 | kPixelBytes.v[p[6 + half]] << 3;
+    std::memcpy(colours + 8 * half, &v, 8);
   }
 }
-
-inline uint16_t PlanePattern(int colour, int plane) { return (colour >> plane) & 1 ? 0xFFFF : 0; }
 
 }  // namespace
 
@@ -64,9 +96,7 @@ void BlitBitmap(const uint8_t* source, uint8_t* destination, const void* rect, i
   const ScreenRect r = ReadScreenRect(rect);
   if (r.x2 < r.x1 || r.y2 < r.y1) return;
   const bool masked = transparent >= 0;
-  uint16_t t[4] = {};
-  if (masked)
-    for (int p = 0; p < 4; ++p) t[p] = PlanePattern(transparent, p);
+  const uint64_t t = masked ? gw::kColours[transparent] : 0;
 
   const int g1 = r.x1 >> 4, g2 = r.x2 >> 4;
   const uint16_t leftKeep = kLeftKeep[r.x1 & 15];
@@ -82,52 +112,70 @@ void BlitBitmap(const uint8_t* source, uint8_t* destination, const void* rect, i
   for (int y = r.y1; y <= r.y2; ++y) {
     const uint8_t* srow = source + static_cast<int32_t>(sourceY + y - r.y1) * sourceStride;
     uint8_t* drow = destination + static_cast<int32_t>(y) * destinationStride;
-    auto load = [&](int q) -> Group {
-      if (q < sg1 || q > sg2) return Group{};
-      return LoadGroup(srow + q * 8);
-    };
-    Group cur = load(q0);
-    for (int g = g1, q = q0; g <= g2; ++g, ++q) {
-      Group s;
-      if (shift == 0) {
-        s = g == g1 ? cur : load(q);
-      } else {
-        const Group next = load(q + 1);
-        for (int p = 0; p < 4; ++p)
-          s.w[p] = static_cast<uint16_t>(cur.w[p] << shift | next.w[p] >> (16 - shift));
-        cur = next;
-      }
-      uint16_t keep = 0;
-      if (g == g1) keep |= leftKeep;
-      if (g == g2) keep |= rightKeep;
-      if (masked)
-        keep |= static_cast<uint16_t>(~(s.w[0] ^ t[0]) & ~(s.w[1] ^ t[1]) & ~(s.w[2] ^ t[2]) &
-                                      ~(s.w[3] ^ t[3]));
-      MergeGroup(drow + g * 8, s, keep);
+    if (g1 == g2) {
+      const uint64_t cur = LoadIfInside(srow, q0, sg1, sg2);
+      const uint64_t s = shift == 0 ? cur : Shifted(cur, LoadIfInside(srow, q0 + 1, sg1, sg2), shift);
+      Put(drow + g1 * 8, s, static_cast<uint16_t>(leftKeep | rightKeep), masked, t);
+      continue;
     }
+    if (shift == 0) {
+      // In phase: source group q0 + i under destination group g1 + i, all of
+      // them inside the rectangle's source groups.
+      const uint8_t* sp = srow + q0 * 8;
+      uint8_t* dp = drow + g1 * 8;
+      Put(dp, gw::Load(sp), leftKeep, masked, t);
+      for (int g = g1 + 1; g < g2; ++g) {
+        sp += 8;
+        dp += 8;
+        Put(dp, gw::Load(sp), 0, masked, t);
+      }
+      Put(dp + 8, gw::Load(sp + 8), rightKeep, masked, t);
+      continue;
+    }
+    // Out of phase: each destination group takes the end of one source group
+    // and the start of the next; each source group is read once. Between the
+    // edges both lie inside the rectangle's source groups.
+    uint64_t cur = LoadIfInside(srow, q0, sg1, sg2);
+    uint64_t next = LoadIfInside(srow, q0 + 1, sg1, sg2);
+    Put(drow + g1 * 8, Shifted(cur, next, shift), leftKeep, masked, t);
+    const uint8_t* sp = srow + (q0 + 1) * 8;
+    uint8_t* dp = drow + g1 * 8;
+    for (int g = g1 + 1; g < g2; ++g) {
+      cur = next;
+      sp += 8;
+      dp += 8;
+      next = gw::Load(sp);
+      Put(dp, Shifted(cur, next, shift), 0, masked, t);
+    }
+    cur = next;
+    next = LoadIfInside(srow, q0 + 1 + (g2 - g1), sg1, sg2);
+    Put(dp + 8, Shifted(cur, next, shift), rightKeep, masked, t);
   }
 }
 
 void FillRectangle(uint8_t* bitmap, const void* rect, uint16_t colour, int16_t stride) {
   const ScreenRect r = ReadScreenRect(rect);
   if (r.x2 < r.x1 || r.y2 < r.y1) return;
-  const int c = colour & 15;
+  const uint64_t pattern = gw::kColours[colour & 15];
   const int g1 = r.x1 >> 4, g2 = r.x2 >> 4;
   const uint16_t leftKeep = kLeftKeep[r.x1 & 15];
   const uint16_t rightKeep = static_cast<uint16_t>(~kLeftKeep[(r.x2 & 15) + 1]);
   const bool stipple = colour & 0x8000;
   uint16_t stippleKeep = stipple ? ((r.y1 & 1) ? 0x5555 : 0xAAAA) : 0;
-  uint16_t pattern[4];
-  for (int p = 0; p < 4; ++p) pattern[p] = PlanePattern(c, p);
+  auto fill = [&](uint8_t* p, uint16_t keep) { gw::Store(p, gw::Merge(gw::Load(p), pattern, keep)); };
   for (int y = r.y1; y <= r.y2; ++y) {
     uint8_t* row = bitmap + static_cast<int32_t>(y) * stride;
-    for (int g = g1; g <= g2; ++g) {
-      uint16_t keep = stippleKeep;
-      if (g == g1) keep |= leftKeep;
-      if (g == g2) keep |= rightKeep;
-      uint8_t* q = row + g * 8;
-      for (int p = 0; p < 4; ++p, q += 2)
-        StorePlane(q, static_cast<uint16_t>((LoadPlane(q) & keep) | (pattern[p] & ~keep)));
+    if (g1 == g2) {
+      fill(row + g1 * 8, static_cast<uint16_t>(stippleKeep | leftKeep | rightKeep));
+    } else {
+      fill(row + g1 * 8, static_cast<uint16_t>(stippleKeep | leftKeep));
+      uint8_t* p = row + (g1 + 1) * 8;
+      if (stippleKeep == 0) {
+        for (int g = g1 + 1; g < g2; ++g, p += 8) gw::Store(p, pattern);
+      } else {
+        for (int g = g1 + 1; g < g2; ++g, p += 8) fill(p, stippleKeep);
+      }
+      fill(p, static_cast<uint16_t>(stippleKeep | rightKeep));
     }
     if (stipple) stippleKeep = static_cast<uint16_t>(~stippleKeep);
   }
@@ -142,44 +190,47 @@ bool ScaleBitmap(const uint8_t* source, uint8_t* destination, int16_t sourceWidt
   const uint64_t hx = static_cast<uint64_t>(1024 * sw / dw) & 0xFFFF;
   const uint64_t hy = static_cast<uint64_t>(1024 * sh / dh) & 0xFFFF;
   const int32_t sstride = PlanarStride(sw), dstride = PlanarStride(dw);
-  int8_t mapped[16];  // the colour each source colour becomes, -1 when the entry is bad
+  // What each source colour becomes, as a whole group of that colour; a bad
+  // map entry is reported when a pixel of its colour is met.
+  uint64_t mapped[16];
+  bool bad[16];
   for (int k = 0; k < 16; ++k) {
     const int v = colourMap[k] / 10;
-    mapped[k] = static_cast<int8_t>(v >= 0 && v <= 15 ? v : -1);
+    bad[k] = v > 15;
+    mapped[k] = bad[k] ? 0 : gw::kColours[v];
   }
+  // The source column of every destination column, the same for every row.
+  std::vector<uint16_t> columns(static_cast<size_t>(dw));
+  uint64_t colAcc = 32767 + 32 * hx;
+  for (int32_t i = 0; i < dw; ++i, colAcc += 64 * hx) columns[static_cast<size_t>(i)] = static_cast<uint16_t>(colAcc >> 16);
+
   uint64_t rowAcc = 32767 + 32 * hy;
   for (int32_t j = 0; j < dh; ++j, rowAcc += 64 * hy) {
     const uint8_t* srow = source + static_cast<int64_t>(rowAcc >> 16) * sstride;
-    uint8_t* drow = destination + static_cast<int64_t>(j) * dstride;
+    uint8_t* out = destination + static_cast<int64_t>(j) * dstride;
     int32_t loaded = -1;
-    Group s{};
-    Group o{};
-    int k = 0;
-    uint8_t* out = drow;
-    uint64_t colAcc = 32767 + 32 * hx;
-    for (int32_t i = 0; i < dw; ++i, colAcc += 64 * hx) {
-      const int32_t sc = static_cast<int32_t>(colAcc >> 16);
-      if ((sc >> 4) != loaded) {
-        loaded = sc >> 4;
-        s = LoadGroup(srow + loaded * 8);
+    uint8_t colours[16];
+    int32_t i = 0;
+    while (i < dw) {
+      // One destination group: up to 16 pixels, each from its source column.
+      const int32_t n = dw - i < 16 ? dw - i : 16;
+      uint64_t o = 0;
+      for (int k = 0; k < n; ++k) {
+        const int32_t sc = columns[static_cast<size_t>(i + k)];
+        if ((sc >> 4) != loaded) {
+          loaded = sc >> 4;
+          GroupColours(srow + loaded * 8, colours);
+        }
+        const int c = colours[sc & 15];
+        if (bad[c]) {
+          ReportUnusedCode(0x85F8);
+          return false;
+        }
+        o |= mapped[c] & (gw::kFirstPixel >> k);
       }
-      const int bit = 15 - (sc & 15);
-      const int colour = ((s.w[0] >> bit) & 1) | ((s.w[1] >> bit) & 1) << 1 |
-                         ((s.w[2] >> bit) & 1) << 2 | ((s.w[3] >> bit) & 1) << 3;
-      const int m = mapped[colour];
-      if (m < 0) {
-        ReportUnusedCode(0x85F8);
-        return false;
-      }
-      const uint16_t b = static_cast<uint16_t>(0x8000 >> k);
-      for (int p = 0; p < 4; ++p)
-        if ((m >> p) & 1) o.w[p] |= b;
-      if (++k == 16 || i == dw - 1) {
-        StoreGroup(out, o);
-        out += 8;
-        o = Group{};
-        k = 0;
-      }
+      gw::Store(out, o);
+      out += 8;
+      i += n;
     }
   }
   return true;
