@@ -3,6 +3,9 @@
 #include <bit>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/game_record.h"
 #include "display/group_word.h"
@@ -49,6 +52,46 @@ inline void Put(uint8_t* p, uint64_t s, uint16_t keep, bool masked, uint64_t tra
 inline uint64_t Shifted(uint64_t cur, uint64_t next, int shift) {
   const uint64_t high = gw::Spread(static_cast<uint16_t>(0xFFFFu << shift));
   return ((cur << shift) & high) | ((next >> (16 - shift)) & ~high);
+}
+
+// The groups between the edges of a row in phase: n source groups over n
+// destination groups. Pixel masks and colours act on every bit alike, so the
+// words stay in memory order here (no byte swaps): the colour and the keep
+// mask are taken to that order, and the keep mask of a group is the same in
+// each 16-bit lane.
+inline void PutMiddleInPhase(const uint8_t* sp, uint8_t* dp, int n, bool masked, uint64_t transparent) {
+  if (n <= 0) return;
+  if (!masked) {
+    std::memcpy(dp, sp, static_cast<size_t>(n) * 8);
+    return;
+  }
+  uint64_t t;
+  gw::Store(reinterpret_cast<uint8_t*>(&t), transparent);  // memory order
+  int i = 0;
+#if defined(__SSE2__)
+  // Two groups at a time: the planes' differences from the transparent colour
+  // ORed across the four lanes of each group leave, in every lane, the pixels
+  // to draw.
+  const __m128i tt = _mm_set1_epi64x(static_cast<long long>(t));
+  for (; i + 2 <= n; i += 2, sp += 16, dp += 16) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp));
+    __m128i x = _mm_xor_si128(sv, tt);
+    x = _mm_or_si128(x, _mm_shuffle_epi32(x, _MM_SHUFFLE(2, 3, 0, 1)));
+    x = _mm_or_si128(x, _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), _mm_or_si128(_mm_and_si128(x, sv), _mm_andnot_si128(x, dv)));
+  }
+#endif
+  for (; i < n; ++i, sp += 8, dp += 8) {
+    uint64_t sv, dv;
+    std::memcpy(&sv, sp, 8);
+    std::memcpy(&dv, dp, 8);
+    uint64_t x = sv ^ t;
+    x |= std::rotr(x, 32);
+    x |= std::rotr(x, 16);
+    dv = (sv & x) | (dv & ~x);
+    std::memcpy(dp, &dv, 8);
+  }
 }
 
 // Bits 7 - k of a byte as byte k of a word in memory order: one plane's 8
@@ -121,15 +164,14 @@ void BlitBitmap(const uint8_t* source, uint8_t* destination, const void* rect, i
     if (shift == 0) {
       // In phase: source group q0 + i under destination group g1 + i, all of
       // them inside the rectangle's source groups.
+      // An edge group that keeps nothing of the destination goes with them.
       const uint8_t* sp = srow + q0 * 8;
       uint8_t* dp = drow + g1 * 8;
-      Put(dp, gw::Load(sp), leftKeep, masked, t);
-      for (int g = g1 + 1; g < g2; ++g) {
-        sp += 8;
-        dp += 8;
-        Put(dp, gw::Load(sp), 0, masked, t);
-      }
-      Put(dp + 8, gw::Load(sp + 8), rightKeep, masked, t);
+      const int last = g2 - g1;
+      const int from = leftKeep == 0 ? 0 : 1, to = rightKeep == 0 ? last : last - 1;
+      if (from == 1) Put(dp, gw::Load(sp), leftKeep, masked, t);
+      PutMiddleInPhase(sp + 8 * from, dp + 8 * from, to - from + 1, masked, t);
+      if (to < last) Put(dp + 8 * last, gw::Load(sp + 8 * last), rightKeep, masked, t);
       continue;
     }
     // Out of phase: each destination group takes the end of one source group
