@@ -94,6 +94,72 @@ inline void PutMiddleInPhase(const uint8_t* sp, uint8_t* dp, int n, bool masked,
   }
 }
 
+#if defined(__SSE2__)
+// The bytes of every 16-bit lane swapped: plane words between memory order
+// and their values.
+inline __m128i SwapLaneBytes(__m128i x) { return _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8)); }
+
+// A group word (plane 0 in the top 16 bits) with its planes in the other order
+// (plane 0 in the low 16 bits), and back.
+constexpr uint64_t ReversePlanes(uint64_t v) {
+  return (v >> 48) | ((v >> 16) & 0xFFFF0000ull) | ((v << 16) & 0xFFFF00000000ull) | (v << 48);
+}
+#endif
+
+// Out of phase between the edges: n destination groups from dp, destination
+// group i from the end of source group i and the start of group i + 1, where
+// source group 0 is cur (already read) and group 1 is at sp. Every source
+// group is read once, before the destination groups that follow it are
+// written. Returns source group n, which the right edge starts from.
+inline uint64_t PutMiddleOutOfPhase(const uint8_t* sp, uint8_t* dp, int n, int shift, uint64_t cur, bool masked,
+                                    uint64_t transparent) {
+  int i = 0;
+#if defined(__SSE2__)
+  if (n >= 2) {
+    // Two destination groups at a time, planes as values in 16-bit lanes
+    // (plane p of the first group in lane p, of the second in lane 4 + p).
+    uint64_t tm;
+    gw::Store(reinterpret_cast<uint8_t*>(&tm), transparent);
+    const __m128i tt = _mm_set1_epi64x(static_cast<long long>(tm));
+    const __m128i left = _mm_cvtsi32_si128(shift), right = _mm_cvtsi32_si128(16 - shift);
+    // a: source groups i and i + 1.
+    __m128i a = _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(ReversePlanes(cur))),
+                                   SwapLaneBytes(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sp))));
+    for (; i + 2 <= n; i += 2, dp += 16) {
+      // c: source groups i + 2 and, when a later destination group needs it, i + 3.
+      const __m128i* at = reinterpret_cast<const __m128i*>(sp + 8 * (i + 1));
+      const __m128i c = SwapLaneBytes(i + 3 <= n ? _mm_loadu_si128(at) : _mm_loadl_epi64(at));
+      const __m128i next = _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(a), _mm_castsi128_pd(c), 1));
+      const __m128i sv = SwapLaneBytes(_mm_or_si128(_mm_sll_epi16(a, left), _mm_srl_epi16(next, right)));
+      __m128i* out = reinterpret_cast<__m128i*>(dp);
+      if (masked) {
+        __m128i x = _mm_xor_si128(sv, tt);
+        x = _mm_or_si128(x, _mm_shuffle_epi32(x, _MM_SHUFFLE(2, 3, 0, 1)));
+        x = _mm_or_si128(x, _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1)));
+        _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(x, sv), _mm_andnot_si128(x, _mm_loadu_si128(out))));
+      } else {
+        _mm_storeu_si128(out, sv);
+      }
+      a = c;
+    }
+    // Source group i is in the low half of a, and group i + 1, when loaded, in the high half.
+    cur = ReversePlanes(static_cast<uint64_t>(_mm_cvtsi128_si64(a)));
+    if (i < n) {
+      const uint64_t next = ReversePlanes(static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(a, a))));
+      Put(dp, Shifted(cur, next, shift), 0, masked, transparent);
+      return next;
+    }
+    return cur;
+  }
+#endif
+  for (; i < n; ++i, dp += 8) {
+    const uint64_t next = gw::Load(sp + 8 * i);
+    Put(dp, Shifted(cur, next, shift), 0, masked, transparent);
+    cur = next;
+  }
+  return cur;
+}
+
 // Bits 7 - k of a byte as byte k of a word in memory order: one plane's 8
 // pixels as 8 bytes of 0 or 1.
 constexpr uint64_t PixelBytes(int b) {
@@ -180,18 +246,10 @@ void BlitBitmap(const uint8_t* source, uint8_t* destination, const void* rect, i
     uint64_t cur = LoadIfInside(srow, q0, sg1, sg2);
     uint64_t next = LoadIfInside(srow, q0 + 1, sg1, sg2);
     Put(drow + g1 * 8, Shifted(cur, next, shift), leftKeep, masked, t);
-    const uint8_t* sp = srow + (q0 + 1) * 8;
-    uint8_t* dp = drow + g1 * 8;
-    for (int g = g1 + 1; g < g2; ++g) {
-      cur = next;
-      sp += 8;
-      dp += 8;
-      next = gw::Load(sp);
-      Put(dp, Shifted(cur, next, shift), 0, masked, t);
-    }
-    cur = next;
+    const int middle = g2 - g1 - 1;
+    cur = PutMiddleOutOfPhase(srow + (q0 + 2) * 8, drow + (g1 + 1) * 8, middle, shift, next, masked, t);
     next = LoadIfInside(srow, q0 + 1 + (g2 - g1), sg1, sg2);
-    Put(dp + 8, Shifted(cur, next, shift), rightKeep, masked, t);
+    Put(drow + g2 * 8, Shifted(cur, next, shift), rightKeep, masked, t);
   }
 }
 
