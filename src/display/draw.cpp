@@ -299,38 +299,41 @@ bool ScaleBitmap(const uint8_t* source, uint8_t* destination, int16_t sourceWidt
     bad[k] = v > 15;
     mapped[k] = bad[k] ? 0 : gw::kColours[v];
   }
-  // The source column of every destination column, the same for every row.
+  bool anyBad = false;
+  for (bool b : bad) anyBad |= b;
+  // The source column of every destination column, the same for every row,
+  // and the source groups they fall in.
   std::vector<uint16_t> columns(static_cast<size_t>(dw));
+  std::vector<uint16_t> groups;
   uint64_t colAcc = 32767 + 32 * hx;
-  for (int32_t i = 0; i < dw; ++i, colAcc += 64 * hx) columns[static_cast<size_t>(i)] = static_cast<uint16_t>(colAcc >> 16);
+  for (int32_t i = 0; i < dw; ++i, colAcc += 64 * hx) {
+    const uint16_t sc = static_cast<uint16_t>(colAcc >> 16);
+    columns[static_cast<size_t>(i)] = sc;
+    if (groups.empty() || groups.back() != sc >> 4) groups.push_back(static_cast<uint16_t>(sc >> 4));
+  }
+  // The colour of every source pixel of the row, one byte each (the groups
+  // that are sampled only).
+  std::vector<uint8_t> colours(static_cast<size_t>(sstride) * 2);
 
   uint64_t rowAcc = 32767 + 32 * hy;
   for (int32_t j = 0; j < dh; ++j, rowAcc += 64 * hy) {
     const uint8_t* srow = source + static_cast<int64_t>(rowAcc >> 16) * sstride;
     uint8_t* out = destination + static_cast<int64_t>(j) * dstride;
-    int32_t loaded = -1;
-    uint8_t colours[16];
-    int32_t i = 0;
-    while (i < dw) {
+    for (const uint16_t g : groups) GroupColours(srow + g * 8, colours.data() + 16 * g);
+    const uint16_t* column = columns.data();
+    for (int32_t i = 0; i < dw; i += 16, out += 8) {
       // One destination group: up to 16 pixels, each from its source column.
-      const int32_t n = dw - i < 16 ? dw - i : 16;
+      const int n = dw - i < 16 ? static_cast<int>(dw - i) : 16;
       uint64_t o = 0;
       for (int k = 0; k < n; ++k) {
-        const int32_t sc = columns[static_cast<size_t>(i + k)];
-        if ((sc >> 4) != loaded) {
-          loaded = sc >> 4;
-          GroupColours(srow + loaded * 8, colours);
-        }
-        const int c = colours[sc & 15];
-        if (bad[c]) {
+        const int c = colours[column[i + k]];
+        if (anyBad && bad[c]) {
           ReportUnusedCode(0x85F8);
           return false;
         }
         o |= mapped[c] & (gw::kFirstPixel >> k);
       }
       gw::Store(out, o);
-      out += 8;
-      i += n;
     }
   }
   return true;
