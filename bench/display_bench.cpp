@@ -114,6 +114,23 @@ void BM_MemcpyViewport(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyViewport);
 
+// The viewport's rectangle of the screen filled with colour 6, from pixel 3;
+// first arg 1 stippled, 0 plain; second arg 1 the fast fill, 0 the first,
+// slow form.
+void BM_FillViewport(benchmark::State& state) {
+  std::vector<uint8_t> screen(kScreenBytes);
+  const ScreenRect r = {3, 3 + kViewportWidth - 1, 33, 33 + kViewportHeight - 1};
+  d.byteRects = 0;
+  const uint16_t colour = static_cast<uint16_t>(6 | (state.range(0) ? 0x8000 : 0));
+  const auto fill = state.range(1) ? FillRectangle : slow::FillRectangle;
+  for (auto _ : state) {
+    fill(screen.data(), &r, colour, kScreenStride);
+    benchmark::DoNotOptimize(screen.data());
+  }
+  state.SetBytesProcessed(state.iterations() * kViewportBytes);
+}
+BENCHMARK(BM_FillViewport)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0});
+
 // A viewport-sized picture scaled by 20/32 (the middle distance), through a
 // colour map; arg 1 the fast scaling, 0 the first, slow form.
 void BM_ScaleViewport(benchmark::State& state) {

@@ -1,7 +1,9 @@
 #include "display/draw.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -58,9 +60,15 @@ inline uint64_t Shifted(uint64_t cur, uint64_t next, int shift) {
 // destination groups. Pixel masks and colours act on every bit alike, so the
 // words stay in memory order here (no byte swaps): the colour and the keep
 // mask are taken to that order, and the keep mask of a group is the same in
-// each 16-bit lane.
-inline void PutMiddleInPhase(const uint8_t* sp, uint8_t* dp, int n, bool masked, uint64_t transparent) {
+// each 16-bit lane. Several groups at a time only when the source and the
+// destination lie apart; a blit within one bitmap goes a group at a time,
+// each source group read just before its destination group is written.
+inline void PutMiddleInPhase(const uint8_t* sp, uint8_t* dp, int n, bool masked, uint64_t transparent, bool apart) {
   if (n <= 0) return;
+  if (!apart) {
+    for (int i = 0; i < n; ++i, sp += 8, dp += 8) Put(dp, gw::Load(sp), 0, masked, transparent);
+    return;
+  }
   if (!masked) {
     std::memcpy(dp, sp, static_cast<size_t>(n) * 8);
     return;
@@ -110,12 +118,13 @@ constexpr uint64_t ReversePlanes(uint64_t v) {
 // group i from the end of source group i and the start of group i + 1, where
 // source group 0 is cur (already read) and group 1 is at sp. Every source
 // group is read once, before the destination groups that follow it are
-// written. Returns source group n, which the right edge starts from.
+// written. Returns source group n, which the right edge starts from. Two
+// groups at a time only when the source and the destination lie apart.
 inline uint64_t PutMiddleOutOfPhase(const uint8_t* sp, uint8_t* dp, int n, int shift, uint64_t cur, bool masked,
-                                    uint64_t transparent) {
+                                    uint64_t transparent, bool apart) {
   int i = 0;
 #if defined(__SSE2__)
-  if (n >= 2) {
+  if (n >= 2 && apart) {
     // Two destination groups at a time, planes as values in 16-bit lanes
     // (plane p of the first group in lane p, of the second in lane 4 + p).
     uint64_t tm;
@@ -217,6 +226,16 @@ void BlitBitmap(const uint8_t* source, uint8_t* destination, const void* rect, i
   const int base = sourceX - r.x1 + 16 * g1;
   const int q0 = base >> 4;  // arithmetic shift: floor
   const int shift = base & 15;
+  // Whether the rows read and the rows written share no byte.
+  const auto span = [](const uint8_t* b, int32_t first, int32_t last, int32_t stride) {
+    const intptr_t at = static_cast<intptr_t>(reinterpret_cast<uintptr_t>(b));
+    const intptr_t from = at + static_cast<intptr_t>(first) * stride;
+    const intptr_t to = at + static_cast<intptr_t>(last + 1) * stride;
+    return std::pair<intptr_t, intptr_t>(std::min(from, to), std::max(from, to));
+  };
+  const auto [sLow, sHigh] = span(source, sourceY, sourceY + r.y2 - r.y1, sourceStride);
+  const auto [dLow, dHigh] = span(destination, r.y1, r.y2, destinationStride);
+  const bool apart = sHigh <= dLow || dHigh <= sLow;
 
   for (int y = r.y1; y <= r.y2; ++y) {
     const uint8_t* srow = source + static_cast<int32_t>(sourceY + y - r.y1) * sourceStride;
@@ -236,7 +255,7 @@ void BlitBitmap(const uint8_t* source, uint8_t* destination, const void* rect, i
       const int last = g2 - g1;
       const int from = leftKeep == 0 ? 0 : 1, to = rightKeep == 0 ? last : last - 1;
       if (from == 1) Put(dp, gw::Load(sp), leftKeep, masked, t);
-      PutMiddleInPhase(sp + 8 * from, dp + 8 * from, to - from + 1, masked, t);
+      PutMiddleInPhase(sp + 8 * from, dp + 8 * from, to - from + 1, masked, t, apart);
       if (to < last) Put(dp + 8 * last, gw::Load(sp + 8 * last), rightKeep, masked, t);
       continue;
     }
@@ -247,7 +266,7 @@ void BlitBitmap(const uint8_t* source, uint8_t* destination, const void* rect, i
     uint64_t next = LoadIfInside(srow, q0 + 1, sg1, sg2);
     Put(drow + g1 * 8, Shifted(cur, next, shift), leftKeep, masked, t);
     const int middle = g2 - g1 - 1;
-    cur = PutMiddleOutOfPhase(srow + (q0 + 2) * 8, drow + (g1 + 1) * 8, middle, shift, next, masked, t);
+    cur = PutMiddleOutOfPhase(srow + (q0 + 2) * 8, drow + (g1 + 1) * 8, middle, shift, next, masked, t, apart);
     next = LoadIfInside(srow, q0 + 1 + (g2 - g1), sg1, sg2);
     Put(drow + g2 * 8, Shifted(cur, next, shift), rightKeep, masked, t);
   }

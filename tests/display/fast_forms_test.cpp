@@ -87,6 +87,29 @@ TEST_F(FastFormsTest, BlitInAndOutOfPhase) {
   }
 }
 
+// A blit within one bitmap, its source rows overlapping the rows it writes:
+// each source group is read before the destination groups after it are
+// written, as in the slow form.
+TEST_F(FastFormsTest, BlitWithinOneBitmap) {
+  d.byteRects = 0;
+  for (int iter = 0; iter < 2000; ++iter) {
+    const int w = Between(17, 300), h = Between(2, 10);
+    const int stride = (w + 15) / 16 * 8;
+    const ref::Rect r = RandomRect(w, h);
+    const int rw = r.x2 - r.x1 + 1, rh = r.y2 - r.y1 + 1;
+    const int sx = Below(w - rw + 1), sy = Below(h - rh + 1);
+    const int16_t t = static_cast<int16_t>(Below(3) == 0 ? -1 : Below(16));
+    const ScreenRect rect = Screen(r);
+    const Bytes b = Patchy(stride, h);
+    Bytes fast = b, want = b;
+    BlitBitmap(fast.data(), fast.data(), &rect, static_cast<int16_t>(sx), static_cast<int16_t>(sy),
+               static_cast<int16_t>(stride), static_cast<int16_t>(stride), t);
+    slow::BlitBitmap(want.data(), want.data(), &rect, static_cast<int16_t>(sx), static_cast<int16_t>(sy),
+                     static_cast<int16_t>(stride), static_cast<int16_t>(stride), t);
+    ASSERT_EQ(fast, want) << "iteration " << iter << ": x " << r.x1 << "-" << r.x2 << " from " << sx << ", " << sy;
+  }
+}
+
 TEST_F(FastFormsTest, FillWithAndWithoutStipple) {
   d.byteRects = 0;
   for (int iter = 0; iter < 3000; ++iter) {
