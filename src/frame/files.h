@@ -43,8 +43,9 @@ struct FileEntry {
   FileOwner owner;
   uint64_t cipherKey;  // the key as the keystream uses it
   // The stream's position as the reads and writes have moved it, so that they
-  // need not ask the stream; -1 when it must be asked (after a seek that
-  // failed, a line read, or once the stream was handed out).
+  // need not ask the stream; -1 when it must be asked (after a failed seek, a
+  // short read or write, a line read, once the stream was handed out, and
+  // always for appending files).
   int64_t position;
   std::unique_ptr<char[]> buffer;  // the stream's buffer, freed after the close
   std::string name;    // the full path that was opened; empty when free
