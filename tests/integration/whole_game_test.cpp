@@ -86,6 +86,7 @@ TEST_F(WholeGameTest, APlayedGameIsRecordedAndItsRecordingReplaysIt) {
   EXPECT_NE(first.find("party level 1 x 7 y 3 facing 0\n"), std::string::npos) << first;
   EXPECT_NE(first.find("type 53 time 600 "), std::string::npos) << first;  // queued again at 300
   EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Fixing"), std::string::npos) << first;  // the demo needs no repair
   EXPECT_NE(first.find("End Of PlaybackFile"), std::string::npos) << first;
 
   // The recording without the end mark of the playback it was made in (a
