@@ -9,7 +9,6 @@
 #include "frame/messages.h"
 #include "frame/services.h"
 #include "frame/vbl.h"
-#include "common/table_images.h"
 
 ChampionServices championServices;
 ScreenServices screenServices;
@@ -34,7 +33,7 @@ void NotBuiltBox(const char* what) {
 void DrawViewportStandIn(int16_t facing, Square at) {
   uint8_t* screen = d.screen != nullptr ? d.screen : services.GetLogicalScreen();
   if (screen == nullptr) return;
-  const WordRect viewport = {0, 223, 33, 168};
+  const ScreenRect viewport = {0, 223, 33, 168};
   FillRectangle(screen, &viewport, 0, 160);
   static const char* const kFacings[4] = {"NORTH", "EAST", "SOUTH", "WEST"};
   char line[40];

@@ -186,6 +186,7 @@ void TurnPartyTo(int32_t facing) {
 }  // namespace
 
 void RegisterGameStandIns() {
+  ResetGameStandIns();
   RegisterRoutine(RID_ShowTitle, ShowTitle);
   RegisterRoutine(RID_ShowPictureAndWait, ShowPictureAndWait);
   RegisterRoutine(RID_RunDungeonEntrance, RunDungeonEntrance);
