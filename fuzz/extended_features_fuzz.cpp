@@ -10,12 +10,12 @@
 #include "dsa/dsa.h"
 #include "dungeon/checks.h"
 #include "dungeon/extended_features.h"
-#include "dungeon/services.h"
 #include "frame/files.h"
 #include "frame/messages.h"
 #include "support/dsa_stand_in.h"
 #include "support/frame_fixture.h"
 #include "support/temp_dir.h"
+#include "dsa/script_service.h"
 
 namespace {
 
@@ -33,11 +33,10 @@ int32_t ReadFrom(const char* name) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static vyrtest::TempDir dir;
   vyrtest::ResetHeadlessFrame();
-  ResetDungeonServices();
   const bool scripts = size > 0 && (data[size - 1] & 1);
   if (scripts) {
-    dungeonServices.ReadDSA = vyrtest::ReadDSAFixedFields;
-    dungeonServices.WriteDSA = vyrtest::WriteDSAFixedFields;
+    scripts.ReadDSA = vyrtest::ReadDSAFixedFields;
+    scripts.WriteDSA = vyrtest::WriteDSAFixedFields;
   }
   dir.Write("in.dat", std::string(reinterpret_cast<const char*>(data), size));
   const int32_t got = ReadFrom("in.dat");

@@ -11,8 +11,7 @@
 #include "dungeon/extended_features.h"
 #include "dungeon/keyed_store.h"
 #include "support/save_fixture.h"
-#include "dungeon/saved_game.h"
-#include "dungeon/services.h"
+#include "saves/saved_game.h"
 #include "frame/files.h"
 #include "frame/messages.h"
 #include "game/timer_queue.h"
@@ -25,7 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vyrtest::ResetHeadlessFrame();
     dir = std::make_unique<vyrtest::TempDir>();
   }
-  ResetDungeonServices();
   vyrtest::InstallSaveDoubles();
   GrowTimerQueue(&timerQueue, 20);
   auto builder = vyrtest::BuildSmallDungeon();

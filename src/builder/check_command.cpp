@@ -6,7 +6,6 @@
 
 #include "common/game_file_settings.h"
 #include "common/game_record.h"
-#include "dsa/registration.h"
 #include "dungeon/database.h"
 #include "dungeon/dungeon_file.h"
 #include "dungeon/levels.h"
@@ -45,7 +44,6 @@ int RunCheckCommand(int argc, char** argv) {
   if (argc != 1) return 2;
   ResetGameRecord();
   RegisterDungeonSubsystem();
-  RegisterDSASubsystem();
   std::error_code error;
   const std::string path = std::filesystem::absolute(argv[0], error).string();
   const int handle = error ? -1 : OpenFile(path.c_str(), "rb");

@@ -14,13 +14,13 @@
 #include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
-#include "dungeon/services.h"
 #include "frame/config.h"
 #include "frame/files.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "frame/recording.h"
 #include "frame/settings.h"
+#include "game/simulation_service.h"
 
 // The text offsets and the text word count go to and from the file in memory order.
 static_assert(std::endian::native == std::endian::little, "the text offsets are kept little-endian");
@@ -646,8 +646,8 @@ int32_t ReadDungeon() {
 
   // Step 10.
   if (d.newGame) {
-    dungeonServices.GrowTimerQueue(100);
-    dungeonServices.ResetTimerQueue();
+    simulation.GrowTimerQueue(100);
+    simulation.ResetTimerQueue();
   }
 
   // Step 11: the databases, with a new game's free records after the file's.
@@ -664,7 +664,7 @@ int32_t ReadDungeon() {
       SwapRecords(db, DatabaseTable.base[db], n);
     }
     if (d.newGame && (db == DB_MONSTER || db == DB_MISSILE || db == DB_CLOUD))
-      dungeonServices.GrowTimerQueue(total + dungeonServices.TimerQueueCapacity());
+      simulation.GrowTimerQueue(total + simulation.TimerQueueCapacity());
   }
 
   // Step 13: the map data.

@@ -10,12 +10,14 @@
 #include "frame/file_signature.h"
 #include "dungeon/checks.h"
 #include "dungeon/database.h"
-#include "dungeon/services.h"
 #include "frame/files.h"
 #include "frame/messages.h"
 #include "frame/services.h"
 #include "frame/settings.h"
 #include "frame/window.h"
+#include "dsa/script_service.h"
+#include "display/view_service.h"
+#include "frame/recording.h"
 
 // The index arrays go to and from the file in memory order.
 static_assert(std::endian::native == std::endian::little, "the section's numbers are kept little-endian");
@@ -206,11 +208,11 @@ int32_t ReadSection(int handle) {
   extendedGroupFlags = flagsB & EFB_EXTENDED_GROUP_FLAGS;
   qkRules = flagsB & EFB_QK_RULES;
   wideTimers = flagsB & EFB_WIDE_TIMERS;
-  services.RecordLine(qkRules ? "#QKRules\n" : "#NoQKRules\n");
+  RecordLine(qkRules ? "#QKRules\n" : "#NoQKRules\n");
 
   const int32_t overlay = static_cast<int32_t>(Get32(header + EF_OVERLAY));
   if (overlay > 0)
-    dungeonServices.SelectViewportOverlay(overlay - 1, static_cast<int32_t>(Get32(header + EF_OVERLAY_PARAMETERS)),
+    view.SelectViewportOverlay(overlay - 1, static_cast<int32_t>(Get32(header + EF_OVERLAY_PARAMETERS)),
                                           static_cast<int32_t>(Get32(header + EF_OVERLAY_PARAMETERS + 4)),
                                           static_cast<int32_t>(Get32(header + EF_OVERLAY_PARAMETERS + 8)),
                                           static_cast<int32_t>(Get32(header + EF_OVERLAY_PARAMETERS + 12)));
@@ -234,7 +236,7 @@ int32_t CountDSAs() {
 bool ReadDSAs(int handle, int32_t count) {
   ClearDSATable(DSATable);
   if (count == 0) return true;
-  if (!dungeonServices.ReadDSA) {
+  if (!AreDSABlocksBuilt()) {
     SystemError(0, "This game file holds dungeon scripts, which this version of the game cannot read");
     return false;
   }
@@ -255,7 +257,7 @@ bool ReadDSAs(int handle, int32_t count) {
     DSADescriptor* descriptor = NewDSADescriptor();
     if (!descriptor) return false;
     SetDSA(DSATable, static_cast<int32_t>(number), descriptor);
-    if (!dungeonServices.ReadDSA(descriptor)) return false;
+    if (!scripts.ReadDSA(descriptor)) return false;
   }
   const uint32_t check = BeginCheckedRead(handle);
   uint8_t stored[4];
@@ -270,14 +272,14 @@ bool ReadDSAs(int handle, int32_t count) {
 
 bool WriteDSAs(int handle) {
   if (CountDSAs() == 0) return true;
-  if (!dungeonServices.WriteDSA) return false;
+  if (!AreDSABlocksBuilt()) return false;
   BeginCheckedWrite(handle);
   for (int32_t n = 0; n < kDSACount; ++n) {
     const DSADescriptor* descriptor = DSATable.descriptors[n];
     if (!descriptor) continue;
     uint8_t number[4];
     Put32(number, static_cast<uint32_t>(n));
-    if (!WriteCheckedInts(number, 1) || !dungeonServices.WriteDSA(descriptor)) return false;
+    if (!WriteCheckedInts(number, 1) || !scripts.WriteDSA(descriptor)) return false;
   }
   uint8_t check[4];
   Put32(check, BeginCheckedWrite(handle));
@@ -378,7 +380,7 @@ void BuildExtendedFeaturesHeader(uint8_t header[kExtendedFeaturesHeaderSize]) {
                                  (extendedGroupFlags ? EFB_EXTENDED_GROUP_FLAGS : 0) | (qkRules ? EFB_QK_RULES : 0));
   int32_t overlay = -1;
   int32_t parameters[4] = {};
-  if (dungeonServices.GetViewportOverlay(&overlay, parameters) && overlay >= 0) {
+  if (view.GetViewportOverlayParameters(&overlay, parameters) && overlay >= 0) {
     Put32(header + EF_OVERLAY, static_cast<uint32_t>(overlay + 1));
     for (int i = 0; i < 4; ++i) Put32(header + EF_OVERLAY_PARAMETERS + 4 * i, static_cast<uint32_t>(parameters[i]));
   }
@@ -389,7 +391,7 @@ void BuildExtendedFeaturesHeader(uint8_t header[kExtendedFeaturesHeaderSize]) {
 }
 
 bool WriteExtendedFeatures(int handle) {
-  if (CountDSAs() > 0 && !dungeonServices.WriteDSA) {
+  if (CountDSAs() > 0 && !AreDSABlocksBuilt()) {
     ShowMessageBox("This game holds dungeon scripts, which this version of the game cannot save.", "Error", MBF_OK);
     return false;
   }

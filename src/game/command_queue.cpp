@@ -10,6 +10,7 @@
 #include "frame/recording.h"
 #include "frame/services.h"
 #include "frame/settings.h"
+#include "frame/screen_areas.h"
 
 Command commandQueueEntries[kCommandQueueSize];
 Command* commandQueue = commandQueueEntries;
@@ -103,7 +104,7 @@ void QueueClick(int16_t x, int16_t y, int16_t buttons) {
     code = FindClickZone(d.mouseZones1, x, y, buttons);
     if (code == 0) code = FindClickZone(d.mouseZones2, x, y, buttons);
   }
-  if (code == 0 && services.IsOverScrollingText(x, y)) {
+  if (code == 0 && IsOverScrollingText(x, y)) {
     code = CMD_CLICK_TEXT_AREA;
     x = 0;
     y = 0;
@@ -152,7 +153,7 @@ void FlushCommandQueue() {
 
 bool TakeNextCommand(int32_t minTicks, Command* command) {
   d.commandBusy = 1;
-  const bool playing = services.IsPlaybackActive();
+  const bool playing = IsPlaybackActive();
   if (playing) {
     d.commandLast = 0;
     d.commandNext = 0;

@@ -3,3 +3,7 @@
 #pragma once
 
 void RegisterGameSubsystem();
+
+// Every piece of state of the subsystem back to a fresh start (a part of
+// ResetProgramState, program_state.h).
+void ResetSimulationState();

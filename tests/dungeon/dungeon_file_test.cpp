@@ -15,12 +15,12 @@
 #include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
-#include "dungeon/services.h"
 #include "frame/files.h"
 #include "frame/messages.h"
 #include "support/dungeon_file_writer.h"
 #include "support/frame_fixture.h"
 #include "support/temp_dir.h"
+#include "game/simulation_service.h"
 
 namespace {
 
@@ -153,7 +153,6 @@ class DungeonFileTest : public vyrtest::FrameTest {
 
   void SetUp() override {
     FrameTest::SetUp();
-    ResetDungeonServices();
     ResetExtendedFeatures();
     ConstructKeyedRecordStore();
     std::memset(d.tablesItem559.spareRecordCounts, 0, sizeof d.tablesItem559.spareRecordCounts);
@@ -338,9 +337,9 @@ TEST_F(DungeonFileTest, NewGameAddsFreeRecordsAndSizesTheTimerQueue) {
   d.tablesItem559.spareRecordCounts[DB_WEAPON] = 3;
   d.tablesItem559.spareRecordCounts[DB_MONSTER] = 5;
   d.tablesItem559.spareRecordCounts[DB_CLOUD] = 2;
-  dungeonServices.GrowTimerQueue = RecordGrow;
-  dungeonServices.TimerQueueCapacity = FixedCapacity;
-  dungeonServices.ResetTimerQueue = RecordReset;
+  simulation.GrowTimerQueue = RecordGrow;
+  simulation.TimerQueueCapacity = FixedCapacity;
+  simulation.ResetTimerQueue = RecordReset;
   ASSERT_EQ(Load(SmallDungeon()), 1) << DungeonReadError();
   EXPECT_EQ(DatabaseTable.count[DB_WEAPON], 4);
   EXPECT_EQ(LoadWord(d.dungeonHeader + 12 + 2 * DB_WEAPON), 4);

@@ -17,6 +17,10 @@
 #include "frame/window.h"
 #include "support/dsa_stand_in.h"
 #include "support/temp_dir.h"
+#include "dungeon/dungeon_file_service.h"
+#include "dsa/script_service.h"
+#include "display/view_service.h"
+#include "frame/recording.h"
 
 namespace {
 
@@ -28,8 +32,6 @@ using vyrtest::Headless;
 
 using Bytes = std::vector<uint8_t>;
 
-std::vector<std::string> recordedLines;
-void CaptureLine(const char* line) { recordedLines.push_back(line); }
 
 struct OverlayCall {
   int32_t id = -2;
@@ -89,10 +91,9 @@ class ExtendedFeaturesTest : public DungeonTest {
     DungeonTest::SetUp();
     InitDSATable(DSATable);
     ClearDSALevelIndex();
-    recordedLines.clear();
     overlayCall = {};
-    services.RecordLine = CaptureLine;
-    dungeonServices.SelectViewportOverlay = CaptureOverlay;
+    ArmRecordLineQueue();  // the record lines queue up, to be read back
+    view.SelectViewportOverlay = CaptureOverlay;
   }
   void TearDown() override {
     if (handle >= 1) CloseFile(handle);
@@ -200,7 +201,7 @@ TEST_F(ExtendedFeaturesTest, EveryFieldIsReadAndAFileWithoutASectionResetsThemAl
   EXPECT_FALSE(loadedEnciphered);  // only through the enciphered path
   EXPECT_TRUE(newTextFormat && dungeonAsksRecording && actuatorRepairDone && dungeonForcesQKRules && wideActuators);
   EXPECT_TRUE(overlayActive && hiddenGroupsEnabled && extendedGroupFlags && qkRules && wideTimers);
-  EXPECT_EQ(recordedLines, std::vector<std::string>{"#QKRules\n"});
+  EXPECT_EQ(recordFile.lines, std::vector<std::string>{"#QKRules\n"});
   EXPECT_EQ(overlayCall.id, 2);
   EXPECT_EQ(overlayCall.p[0], -1);
   EXPECT_EQ(overlayCall.p[3], 0x7fffffff);
@@ -222,13 +223,13 @@ TEST_F(ExtendedFeaturesTest, EveryFieldIsReadAndAFileWithoutASectionResetsThemAl
   bare.flagsB = 0;
   bare.overlay = 0;
   bare.mapDataSize = 0;
-  recordedLines.clear();
+  recordFile.lines.clear();
   overlayCall = {};
   ASSERT_GT(Read(builder::WriteExtendedFeaturesSection(bare)), 0);
   EXPECT_EQ(GetDSALevelEntry(0, 0), kNoDSA);
   EXPECT_FALSE(newTextFormat || dungeonAsksRecording || actuatorRepairDone || dungeonForcesQKRules || wideActuators);
   EXPECT_FALSE(overlayActive || hiddenGroupsEnabled || extendedGroupFlags || qkRules || wideTimers);
-  EXPECT_EQ(recordedLines, std::vector<std::string>{"#NoQKRules\n"});
+  EXPECT_EQ(recordFile.lines, std::vector<std::string>{"#NoQKRules\n"});
   EXPECT_EQ(overlayCall.id, -2);  // not asked for
   EXPECT_EQ(mapDataSize, 0u);
 
@@ -281,7 +282,7 @@ TEST_F(ExtendedFeaturesTest, EngineAndBuilderWriteTheSameBytes) {
   std::memcpy(hintFileKey, in.hintFileKey, sizeof hintFileKey);
   gameInformationText = in.gameInformation;
   for (const builder::LevelIndexEntry& e : in.levelIndex) SetDSALevelEntry(e.level, e.slot, e.dsa);
-  dungeonServices.GetViewportOverlay = CurrentOverlay;
+  view.GetViewportOverlayParameters = CurrentOverlay;
 
   const Bytes engine = Written();
   const Bytes built = builder::WriteExtendedFeaturesSection(in);
@@ -395,8 +396,8 @@ TEST_F(ExtendedFeaturesTest, GameInformationDefaultAndItsLengthFollowsTheText) {
 
   // The player edits the text: the length a save writes follows it.
   gameInformationText = "Edited";
-  services.GameInformationChanged = OnGameInformationChanged;
-  services.GameInformationChanged();
+  dungeonFiles.GameInformationChanged = OnGameInformationChanged;
+  dungeonFiles.GameInformationChanged();
   EXPECT_EQ(gameInformationLength, 6);
   saved = Written();
   r = builder::ReadExtendedFeaturesSection(saved.data(), saved.size());
@@ -430,8 +431,8 @@ TEST_F(ExtendedFeaturesTest, ScriptsAreRefusedWithAClearMessage) {
 // With a script machine in place the DSAs go through the checked stream.
 
 TEST_F(ExtendedFeaturesTest, DSAsTravelThroughTheRunningCheck) {
-  dungeonServices.ReadDSA = vyrtest::ReadDSAFixedFields;
-  dungeonServices.WriteDSA = vyrtest::WriteDSAFixedFields;
+  scripts.ReadDSA = vyrtest::ReadDSAFixedFields;
+  scripts.WriteDSA = vyrtest::WriteDSAFixedFields;
   ASSERT_TRUE(AllocateObjectIndex(2));
   for (int n : {7, 200}) {
     DSADescriptor* dsa = NewDSADescriptor();

@@ -48,8 +48,6 @@ enum SaveHeaderOffset : int32_t {
 // ---- state that saving and loading keep -----------------------------------------------
 // A dungeon script forbids saving (kept in the store as KEY_SAVES_DISABLED).
 inline bool savesDisabled = false;
-// The player asked for a save; the game loop starts SaveGame.
-inline bool saveRequested = false;
 // The dungeon has more than two levels: the window shows every menu item.
 inline bool advancedMenuItems = false;
 // The red, green and blue colour maps of the display (kept in the store).
