@@ -32,7 +32,7 @@ const ViewService kViewDefaults = {
     .HideMousePointer = [](int32_t) {},
     .ShowMousePointer = [] {},
     .GetViewportOverlay = [](const uint16_t*, const uint8_t**, const uint16_t**, bool*) { return false; },
-    .SelectViewportOverlay = [](int32_t, int32_t, int32_t, int32_t, int32_t) { overlayActive = false; },
+    .SelectViewportOverlay = [](int32_t, int32_t, int32_t, int32_t, int32_t) { fileSettings.overlayActive = false; },
     .GetViewportOverlayParameters =
         [](int32_t* id, int32_t parameters[4]) {
           *id = -1;

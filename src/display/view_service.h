@@ -29,8 +29,8 @@ struct ViewService {
   bool (*GetViewportOverlay)(const uint16_t* palette, const uint8_t** map, const uint16_t** table,
                              bool* changed);
   // Loads overlay `id` (0 up) of the custom graphics file with its four
-  // drawing parameters and sets overlayActive when it was loaded. Default: no
-  // overlays (overlayActive cleared).
+  // drawing parameters and sets fileSettings.overlayActive when it was loaded. Default: no
+  // overlays (fileSettings.overlayActive cleared).
   void (*SelectViewportOverlay)(int32_t id, int32_t p1, int32_t p2, int32_t p3, int32_t p4);
   // The overlay in use and its parameters; false when none. Default: none.
   bool (*GetViewportOverlayParameters)(int32_t* id, int32_t parameters[4]);

@@ -30,7 +30,7 @@ void ReleaseTexts() {
 void ReleaseGameInformation() {
   gameInformationText.clear();
   gameInformationText.shrink_to_fit();
-  gameInformationLength = 0;
+  fileSettings.gameInformationLength = 0;
 }
 
 void ReleaseObjectList() {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "common/game_record.h"
-#include "dsa/dsa.h"
+#include "dungeon/script_data.h"
 #include "dungeon/active_groups.h"
 #include "dungeon/levels.h"
 #include "frame/settings.h"

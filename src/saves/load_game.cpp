@@ -153,14 +153,14 @@ void RepairAllMonsterGroups() {
 }
 
 void RepairActuators() {
-  if (actuatorRepairDone) return;
+  if (fileSettings.actuatorRepairDone) return;
   for (int32_t i = 0; i < GetDatabaseCount(DatabaseTable, DB_ACTUATOR); ++i) {
     uint8_t* a = RecordAddress(DatabaseTable, DB_ACTUATOR, i);
     if (!a || LoadWord(a) == RNnul || (LoadWord(a + 2) & 0x7f) != 127) continue;
     StoreWord(a + 4, static_cast<uint16_t>(LoadWord(a + 4) & 0xf000));
     StoreWord(a + 6, 0);
   }
-  actuatorRepairDone = true;
+  fileSettings.actuatorRepairDone = true;
 }
 
 // ---- the common part -------------------------------------------------------------------------
@@ -186,28 +186,28 @@ void TakeCommonPartFromStore() {
     for (int32_t i = 0; i < 24; ++i) {
       int32_t* data = nullptr;
       FindKeyedRecord(KEY_COLOUR_MAPS + static_cast<uint32_t>(i), &data);
-      std::memcpy(&colourMaps[0][0] + 64 * i, data, 64);
+      std::memcpy(&savedGameState.colourMaps[0][0] + 64 * i, data, 64);
     }
   }
 
-  savesDisabled = false;
-  while (TakeKeyedRecord(KEY_SAVES_DISABLED, nullptr, 0) >= 0) savesDisabled = true;
+  savedGameState.savesDisabled = false;
+  while (TakeKeyedRecord(KEY_SAVES_DISABLED, nullptr, 0) >= 0) savedGameState.savesDisabled = true;
 
   timerMergeSwitch = FirstStoredValue(0x05010000, 1);
 
-  graphicsCheckSuppression = static_cast<uint32_t>(FirstStoredValue(0x05030000, 0));
-  expectedVyrGraphicsCheck = expectedGraphicsCheck = expectedThirdGraphicsCheck = 0;
-  if (!graphicsCheckSuppression) {
+  savedGameState.graphicsCheckSuppression = static_cast<uint32_t>(FirstStoredValue(0x05030000, 0));
+  expectedVyrGraphicsCheck = expectedGraphicsCheck = savedGameState.expectedThirdGraphicsCheck = 0;
+  if (!savedGameState.graphicsCheckSuppression) {
     expectedVyrGraphicsCheck = static_cast<uint32_t>(FirstStoredValue(0x05020000, 0));
     expectedGraphicsCheck = static_cast<uint32_t>(FirstStoredValue(0x05020001, 0));
-    expectedThirdGraphicsCheck = static_cast<uint32_t>(FirstStoredValue(0x05020002, 0));
+    savedGameState.expectedThirdGraphicsCheck = static_cast<uint32_t>(FirstStoredValue(0x05020002, 0));
   }
   view.CheckGraphicsFile();
 
   RepairRoomTypes();
   RepairAllMonsterGroups();
   RepairActuators();
-  advancedMenuItems = LevelCount() > 2;
+  savedGameState.advancedMenuItems = LevelCount() > 2;
 }
 
 // ---- reading a saved game --------------------------------------------------------------------
@@ -221,8 +221,8 @@ SavedGameResult ReadSavedGame(const char** problem) {
     return FatalErrorPending() ? SAVED_GAME_FATAL : SAVED_GAME_DAMAGED;
   };
   if (SeekFile(0, d.gameFile, FILE_SEEK_SET) != 0) return damaged("The file cannot be read");
-  extendedFeaturesSize = ReadExtendedFeatures(d.gameFile, false);
-  if (extendedFeaturesSize < 0) return damaged("The extended features are damaged");
+  fileSettings.extendedFeaturesSize = ReadExtendedFeatures(d.gameFile, false);
+  if (fileSettings.extendedFeaturesSize < 0) return damaged("The extended features are damaged");
 
   // The header.
   uint8_t header[kSaveHeaderSize];
@@ -256,7 +256,7 @@ SavedGameResult ReadSavedGame(const char** problem) {
     return damaged("The active monster groups are damaged");
   if (!ReadScrambledBlock(&championBlock, kChampionBlockSize, key(2), check(2)))
     return damaged("The champions are damaged");
-  const size_t recordSize = wideTimers ? 12 : 10;
+  const size_t recordSize = fileSettings.wideTimers ? 12 : 10;
   if (!ReadScrambledBlock(&timerBlock, recordSize * g.timerCapacity, key(3), check(3)))
     return damaged("The timers are damaged");
   if (!ReadScrambledBlock(&heapBlock, 2 * static_cast<size_t>(g.timerCapacity), key(4), check(4)))
@@ -310,7 +310,7 @@ SavedGameResult ReadSavedGame(const char** problem) {
   TimerQueueCheck timerCheck;
   const SavedTimerFields fields{g.timerCount, g.timerFreeHint, g.timerCapacity, g.timerNextSequence};
   if (!LoadTimerQueue(&timerQueue, fields, timerBlock.data(), timerBlock.size(), heapBlock.data(), heapBlock.size(),
-                      wideTimers, LooseTimerLimits(), &timerCheck)) {
+                      fileSettings.wideTimers, LooseTimerLimits(), &timerCheck)) {
     static char text[sizeof timerCheck.text];
     std::memcpy(text, timerCheck.text, sizeof text);
     return damaged(text);
@@ -424,7 +424,7 @@ void LoadGame(const RoutineFrame&, const EngineEvent&) {
   for (;;) {
     switch (loadState) {
       case 0:  // start
-        newTextFormat = false;
+        fileSettings.newTextFormat = false;
         usedBackup = startedFromDungeon = false;
         errorMessage = nullptr;
         d.saveKind = 1;
@@ -532,7 +532,7 @@ void LoadGame(const RoutineFrame&, const EngineEvent&) {
           continue;
         }
         if (choice == 2) {
-          extendedFeaturesSize = 0;
+          fileSettings.extendedFeaturesSize = 0;
           loadState = 0;
           continue;
         }
@@ -654,7 +654,7 @@ void LoadGame(const RoutineFrame&, const EngineEvent&) {
         return;
       case 8:
         if (RoutineResults.shortResult == 1) {
-          extendedFeaturesSize = 0;
+          fileSettings.extendedFeaturesSize = 0;
           errorMessage = nullptr;
           loadState = 0;
           continue;
@@ -674,6 +674,6 @@ void ResetSavedGameState() {
   usedBackup = startedFromDungeon = false;
   errorMessage = nullptr;
   repairWarned4 = repairWarned2 = 0;
-  savesDisabled = saveRequested = advancedMenuItems = false;
+  savedGameState.savesDisabled = saveRequested = savedGameState.advancedMenuItems = false;
   ResetSaveGameState();
 }

@@ -29,6 +29,8 @@
 #include "frame/file_signature.h"
 #include "frame/trace.h"
 
+SavedGameState savedGameState;
+
 namespace {
 
 uint16_t SumOfWords(const uint8_t* p, int32_t n) {
@@ -235,10 +237,10 @@ void StoreSavedRecords() {
     const uint32_t key = KEY_COLOUR_MAPS + static_cast<uint32_t>(i);
     TakeKeyedRecord(key, nullptr, 0);
     int32_t words[16];
-    std::memcpy(words, &colourMaps[0][0] + 64 * i, 64);
+    std::memcpy(words, &savedGameState.colourMaps[0][0] + 64 * i, 64);
     StoreKeyedRecord(key, words, 16);
   }
-  if (savesDisabled) StoreKeyedRecord(KEY_SAVES_DISABLED, nullptr, 0);
+  if (savedGameState.savesDisabled) StoreKeyedRecord(KEY_SAVES_DISABLED, nullptr, 0);
 }
 
 bool WriteSaveContents(bool saveAndPlay) {
@@ -258,7 +260,7 @@ bool WriteSaveContents(bool saveAndPlay) {
   StoreSavedRecords();
   const bool written = WriteDungeonPart();
   // The marker lives in the file only: the game in memory goes on without it.
-  if (savesDisabled)
+  if (savedGameState.savesDisabled)
     while (TakeKeyedRecord(KEY_SAVES_DISABLED, nullptr, 0) >= 0) {
     }
   return written && !FatalErrorPending();
@@ -279,7 +281,7 @@ bool WriteGameToSlot(bool saveAndPlay, uint32_t* first, uint32_t* second) {
 
   const int h = CreateFile(temp, "w+b", false);
   if (h < 0) return false;
-  if (loadedEnciphered) EncipherFile(h, fileCipherKey, kFileCipherKeyLength);
+  if (fileSettings.loadedEnciphered) EncipherFile(h, fileCipherKey, kFileCipherKeyLength);
   d.gameFile = static_cast<int16_t>(h);
 
   // The leader's load leaves out the object in hand, which the save keeps
@@ -357,7 +359,7 @@ void SaveGame(const RoutineFrame&, const EngineEvent&) {
       case 0:
         saveRequested = false;
         view.HideMousePointer(0);
-        if (savesDisabled) {
+        if (savedGameState.savesDisabled) {
           saveState = 9;
           ShowDialog(nullptr, "SAVES ARE DISABLED", "OK", nullptr, nullptr);
           return;

@@ -63,7 +63,7 @@ class RealDungeonFileTest : public FrameTest {
     RegisterSaveRoutines();
     FreeTimerQueue(&timerQueue);
     GrowTimerQueue(&timerQueue, 20);
-    std::memset(colourMaps, 0, sizeof colourMaps);
+    std::memset(savedGameState.colourMaps, 0, sizeof savedGameState.colourMaps);
   }
   void TearDown() override {
     FreeTimerQueue(&timerQueue);

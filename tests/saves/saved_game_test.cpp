@@ -69,7 +69,7 @@ class SavedGameTest : public FrameTest {
     writtenTaken = false;
     FreeTimerQueue(&timerQueue);
     GrowTimerQueue(&timerQueue, 20);
-    std::memset(colourMaps, 0, sizeof colourMaps);
+    std::memset(savedGameState.colourMaps, 0, sizeof savedGameState.colourMaps);
     builder = BuildSmallDungeon();
   }
   void TearDown() override {
@@ -171,7 +171,7 @@ TEST_F(SavedGameTest, TheHeaderHoldsDefinedBytesAndItsChecksVerify) {
   Save(2, 2);  // SAVE AND QUIT
   EXPECT_EQ(endOfGameShown, 1);
   const std::string file = dir->Read("VYRGAME2.DAT");
-  ASSERT_GT(extendedFeaturesSize, -1);
+  ASSERT_GT(fileSettings.extendedFeaturesSize, -1);
   // Find the header behind the section: the section's own size.
   const int h = OpenFile("VYRGAME2.DAT", "rb");
   ASSERT_GE(h, 0);
@@ -282,7 +282,7 @@ TEST_F(SavedGameTest, CancelAndDisabledSavesWriteNothing) {
   dialogChoices = {3};
   RunRoutine(RID_SaveGame);
   EXPECT_FALSE(hideMenu);
-  savesDisabled = true;
+  savedGameState.savesDisabled = true;
   dialogChoices = {1};
   RunRoutine(RID_SaveGame);
   EXPECT_TRUE(DialogWasShown("SAVES ARE DISABLED"));
@@ -493,7 +493,7 @@ TEST_F(SavedGameTest, OldDataIsRepairedOnLoad) {
   big = GetMonsterRecord(groups[0]);
   EXPECT_EQ(big->IndexOfLastMonster(), 0);
   EXPECT_EQ(big->GroupIndex(), 255);
-  EXPECT_TRUE(actuatorRepairDone);
+  EXPECT_TRUE(fileSettings.actuatorRepairDone);
   bool sawActuator = false;
   for (int32_t i = 0; i < GetDatabaseCount(DatabaseTable, DB_ACTUATOR); ++i) {
     const uint8_t* a = RecordAddress(DatabaseTable, DB_ACTUATOR, i);

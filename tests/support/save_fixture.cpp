@@ -148,9 +148,9 @@ std::unique_ptr<DungeonBuilder> BuildSmallDungeon() {
 
 bool WriteDungeonFile(const std::string& name) {
   // The map data's size, which a real load would have taken from the file.
-  mapDataSize = 0;
+  fileSettings.mapDataSize = 0;
   for (int32_t level = 0; level < LevelCount(); ++level)
-    mapDataSize += static_cast<uint32_t>(LevelWidth(level) * LevelHeight(level) + LevelMonsterTypeCount(level) +
+    fileSettings.mapDataSize += static_cast<uint32_t>(LevelWidth(level) * LevelHeight(level) + LevelMonsterTypeCount(level) +
                                          LevelGraphicListLength(level, 0) + LevelGraphicListLength(level, 1) +
                                          LevelGraphicListLength(level, 2));
   // One text, a single word that ends it, for the level's text record.
@@ -228,7 +228,7 @@ void PopulateGame() {
   StoreKeyedRecord(KEY_EMPTY_CHEST_WEIGHT, words, 1);
   ResizeDSAGlobalVariables(32);
   for (int32_t i = 0; i < 32; ++i) DSAGlobalVariables.values[i] = i * 1000 - 7;
-  for (int32_t i = 0; i < 3 * 512; ++i) (&colourMaps[0][0])[i] = static_cast<uint8_t>(i * 13);
+  for (int32_t i = 0; i < 3 * 512; ++i) (&savedGameState.colourMaps[0][0])[i] = static_cast<uint8_t>(i * 13);
   d.gameId = 0x01020304;
   d.partyMoveTime = 1200;
   d.lastMonsterAttackTime = 1100;
@@ -257,7 +257,7 @@ GameSnapshot TakeSnapshot() {
     for (int32_t x = 0; x < LevelWidth(level); ++x)
       for (int32_t y = 0; y < LevelHeight(level); ++y) s.cells.push_back(GetCellFlagsOnLevel(level, x, y));
   s.globals.assign(DSAGlobalVariables.values, DSAGlobalVariables.values + DSAGlobalVariables.count);
-  s.colours = Bytes(&colourMaps[0][0], sizeof colourMaps);
+  s.colours = Bytes(&savedGameState.colourMaps[0][0], sizeof savedGameState.colourMaps);
   s.gameTime = d.gameTime;
   s.random = d.RandomNumber;
   s.gameId = d.gameId;
@@ -302,7 +302,7 @@ void ForgetGame() {
   FreeObjectIndex();
   ClearKeyedRecordStore();
   FreeDSAGlobalVariables();
-  std::memset(colourMaps, 0, sizeof colourMaps);
+  std::memset(savedGameState.colourMaps, 0, sizeof savedGameState.colourMaps);
   d.gameTime = 0;
   d.RandomNumber = 0;
   d.gameId = 0;
