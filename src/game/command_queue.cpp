@@ -12,10 +12,6 @@
 #include "frame/settings.h"
 #include "frame/screen_areas.h"
 
-Command commandQueueEntries[kCommandQueueSize];
-Command* commandQueue = commandQueueEntries;
-uint8_t gameFrozen = 0;
-uint32_t lastCommandTime = 0;
 
 namespace {
 
@@ -199,9 +195,3 @@ bool TakeNextCommand(int32_t minTicks, Command* command) {
   return true;
 }
 
-void ResetCommandQueue() {
-  std::memset(commandQueueEntries, 0, sizeof commandQueueEntries);
-  commandQueue = commandQueueEntries;
-  gameFrozen = 0;
-  lastCommandTime = 0;
-}

@@ -9,6 +9,7 @@
 #include "frame/settings.h"
 #include "frame/trace.h"
 #include "game/command_queue.h"
+#include "game/simulation_state.h"
 #include "champions/champion_service.h"
 #include "dsa/script_service.h"
 #include "game/simulation_service.h"
@@ -33,12 +34,7 @@ void TracePlace(bool t) {
 
 int32_t PartyPlace(int32_t facing) { return PackLocation(d.partyLevel, d.partyX, d.partyY, facing & 3); }
 
-int16_t turnPartyState = 0;
-CellFlags turnPartyFlags = 0;
-
 }  // namespace
-
-void ResetTurnParty() { turnPartyState = 0; }
 
 void TraverseStairway(int32_t up, bool turn) {
   int32_t x = d.partyX, y = d.partyY;

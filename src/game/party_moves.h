@@ -43,7 +43,6 @@ extern const int16_t kTurnRightArrow[4];
 bool MoveParty(uint16_t code, int16_t rect[4]);
 // Routine 12: a quarter turn (1 left, 2 right).
 void TurnParty(const RoutineFrame& frame, const EngineEvent& event);
-void ResetTurnParty();
 // Up or down the stairs (or a pit); with turn the party then faces the first
 // open direction at the arrival.
 void TraverseStairway(int32_t up, bool turn);

@@ -15,14 +15,6 @@
 #include "game/simulation_service.h"
 #include "display/view_service.h"
 
-int16_t processCommandsState = PC_IDLE;
-int32_t commandResult = 0;
-int16_t currentCommandX = 0;
-int16_t currentCommandY = 0;
-uint16_t currentCommandCode = 0;
-
-bool saveRequested = false;
-
 namespace {
 
 constexpr int16_t kNoChampion = -1;
@@ -288,10 +280,3 @@ void ProcessCommands(const RoutineFrame& frame, const EngineEvent&) {
   if (CarryOut(command.code, command.x, command.y)) Finish();
 }
 
-void ResetProcessCommands() {
-  processCommandsState = PC_IDLE;
-  commandResult = 0;
-  currentCommandX = 0;
-  currentCommandY = 0;
-  currentCommandCode = 0;
-}

@@ -42,6 +42,3 @@ extern bool saveRequested;
 // last command and the next one, or kResetProcessCommands. Returns
 // commandResult as its int result.
 void ProcessCommands(const RoutineFrame& frame, const EngineEvent& event);
-
-// The routine's state back to idle (a program start).
-void ResetProcessCommands();

@@ -36,11 +36,3 @@ void RegisterGameSubsystem() {
   RegisterRoutine(RID_ProcessCommands, ProcessCommands);
   RegisterRoutine(RID_TurnParty, TurnParty);
 }
-
-void ResetSimulationState() {
-  ResetCommandQueue();
-  ResetProcessCommands();
-  ResetTurnParty();
-  FreeTimerQueue(&timerQueue);
-  timerMergeSwitch = 1;
-}

@@ -14,8 +14,6 @@
 static_assert(std::endian::native == std::endian::little,
               "saved timers are converted by swapping bytes");
 
-TimerQueue timerQueue;
-int32_t timerMergeSwitch = 1;
 
 namespace {
 

@@ -40,7 +40,6 @@ class CommandQueueTest : public vyrtest::FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
-    ResetCommandQueue();
     FlushCommandQueue();
     d.deferredClick = 0;
     d.commandInputOff = 0;

@@ -100,7 +100,6 @@ class PartyMovesTest : public vyrtest::FrameTest {
     sound.RequestSound = Sound;
     RegisterRoutine(RID_FlashButton, FlashDouble);
     RegisterRoutine(RID_RunGameLoop, Caller);
-    ResetCommandQueue();
     FlushCommandQueue();
     calls.clear();
     filterFlags = filterDelay = 0;

@@ -83,8 +83,6 @@ class ProcessCommandsTest : public vyrtest::FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     RegisterGameSubsystem();
-    ResetCommandQueue();
-    ResetProcessCommands();
     FlushCommandQueue();
     scripts.FilterPartyMove = Filter;
     champions.GetMaxLoad = [](int32_t) { return 100; };
