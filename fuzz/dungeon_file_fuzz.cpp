@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t result = LoadNewGame("in.dat");
   if (result == 1) {
     if (!ValidateLoadedDungeon().empty() || !DungeonReadError().empty()) __builtin_trap();
-    loadedEnciphered = false;
+    fileSettings.loadedEnciphered = false;
     const int out = CreateFile("out.dat", "wb", false);
     if (out < 1) __builtin_trap();
     d.gameFile = static_cast<int16_t>(out);

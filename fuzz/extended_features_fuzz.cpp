@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t got = ReadFrom("in.dat");
   if (got > static_cast<int32_t>(size)) __builtin_trap();
   if (got > 0 && !FatalErrorPending()) {
-    loadedEnciphered = false;  // written plain here
+    fileSettings.loadedEnciphered = false;  // written plain here
     const int out = CreateFile("out.dat", "wb", false);
     if (out < 1 || !WriteExtendedFeatures(out)) __builtin_trap();
     CloseFile(out);
