@@ -33,8 +33,8 @@ int32_t ReadFrom(const char* name) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static vyrtest::TempDir dir;
   vyrtest::ResetHeadlessFrame();
-  const bool scripts = size > 0 && (data[size - 1] & 1);
-  if (scripts) {
+  const bool withScripts = size > 0 && (data[size - 1] & 1);
+  if (withScripts) {
     scripts.ReadDSA = vyrtest::ReadDSAFixedFields;
     scripts.WriteDSA = vyrtest::WriteDSAFixedFields;
   }
