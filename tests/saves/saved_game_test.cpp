@@ -77,6 +77,8 @@ class SavedGameTest : public FrameTest {
     FreeTimerQueue(&timerQueue);
     FreeDSAGlobalVariables();
     ClearKeyedRecordStore();
+    FreeActiveGroups();
+    ReleaseLoadedDungeon();  // what the last load read
     builder.reset();
     ResetExtendedFeatures();
     d.reloading = 0;

@@ -153,7 +153,12 @@ bool WriteDungeonFile(const std::string& name) {
     fileSettings.mapDataSize += static_cast<uint32_t>(LevelWidth(level) * LevelHeight(level) + LevelMonsterTypeCount(level) +
                                          LevelGraphicListLength(level, 0) + LevelGraphicListLength(level, 1) +
                                          LevelGraphicListLength(level, 2));
-  // One text, a single word that ends it, for the level's text record.
+  // One text, a single word that ends it, for the level's text record (the
+  // game's own texts are put back afterwards).
+  uint8_t* const offsets = d.textOffsets;
+  uint8_t* const texts = d.packedTexts;
+  const auto words = d.packedTextWordCount;
+  const uint16_t textCount = LoadWord(d.dungeonHeader + 2 * DH_TEXT_COUNT);
   uint32_t textOffset = 0;
   uint8_t textWord[2] = {0x7f, 0xff};
   d.textOffsets = reinterpret_cast<uint8_t*>(&textOffset);
@@ -165,8 +170,10 @@ bool WriteDungeonFile(const std::string& name) {
   const bool ok = h >= 0 && WriteExtendedFeatures(h) && WriteDungeonPart();
   if (h >= 0) CloseFile(h);
   d.gameFile = -1;
-  d.textOffsets = d.packedTexts = nullptr;
-  d.packedTextWordCount = 0;
+  d.textOffsets = offsets;
+  d.packedTexts = texts;
+  d.packedTextWordCount = words;
+  StoreWord(d.dungeonHeader + 2 * DH_TEXT_COUNT, textCount);
   return ok;
 }
 
