@@ -56,5 +56,5 @@ extern int32_t scratchBufferSize;
 void GrowScratchBuffer(int32_t n);
 void FreeScratchBuffer();
 
-// No trace file, every switch off, no scratch buffer (tests).
+// No trace file, every switch off, no scratch buffer (part of ResetFrame).
 void ResetTraces();

@@ -11,6 +11,7 @@ void RegisterSavesSubsystem() {
 }
 
 void ResetSavesState() {
+  savedGameState = SavedGameState{};
   ResetGameFileSelection();
   ResetSavedGameState();
 }

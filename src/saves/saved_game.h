@@ -130,5 +130,5 @@ void RepairAllMonsterGroups();
 void RepairMonsterGroup(RN group, int32_t level);
 void RepairActuators();
 
-void ResetSavedGameState();  // tests: routine states and once-a-run messages back to the start
+void ResetSavedGameState();  // part of ResetSavesState: routine states and once-a-run messages back to the start
 void ResetSaveGameState();   // SaveGame's state word only

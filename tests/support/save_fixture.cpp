@@ -92,8 +92,6 @@ void RegisterSaveRoutines() {
   dialogsShown.clear();
   dialogChoices.clear();
   endOfGameShown = 0;
-  ResetSavedGameState();
-  ResetGameFileSelection();
   RegisterRoutine(RID_ShowDialogBox, ShowDialogDouble);
   RegisterRoutine(RID_GetDialogChoice, GetDialogChoiceDouble);
   RegisterRoutine(RID_ShowEndOfGame, EndOfGameDouble);
