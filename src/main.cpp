@@ -19,6 +19,7 @@
 #include "frame/vbl.h"
 #include "frame/window.h"
 #include "platform/headless.h"
+#include "program_state.h"
 #include "startup.h"
 #ifdef VYR_HAVE_SDL
 #include "platform/sdl.h"
@@ -137,7 +138,7 @@ int main(int argc, char** argv) {
     for (const std::string& a : rest) play = play || a.rfind("PLAY=", 0) == 0;
     seconds = play ? 120 : 5;
   }
-  ConstructGameRecord();
+  ResetProgramState();
   RegisterSubsystems();
 #ifdef VYR_HAVE_SDL
   if (!headless && platform::sdl::DisplayAvailable()) {

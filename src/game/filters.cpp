@@ -3,11 +3,12 @@
 #include <cstring>
 
 #include "common/game_record.h"
-#include "dsa/dsa.h"
+#include "dsa/script_service.h"
 #include "dungeon/database.h"
 #include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
+#include "dungeon/script_data.h"
 #include "game/timer_queue.h"
 
 bool RunScriptFilter(uint32_t key, int32_t* words, int32_t count, uint8_t action) {
@@ -39,8 +40,8 @@ bool RunScriptFilter(uint32_t key, int32_t* words, int32_t count, uint8_t action
       const ActuatorRecord* a = GetActuatorRecord(r);
       if (a != nullptr && a->Type() == ACTUATOR_DSA) {
         DSALocalVariables locals;
-        ClearDSALocalFlags(&locals);
-        RunFilterDSA(r, &message, where.level, where.x, where.y, where.position, nullptr, &locals);
+        std::memset(locals.flags, 0, sizeof locals.flags);  // a fresh run
+        scripts.RunDSA(r, &message, where.level, where.x, where.y, where.position, 1, &locals);
         ran = true;
       }
     }

@@ -1,25 +1,23 @@
 #include "game/game_loop.h"
 
+#include "champions/champion_service.h"
 #include "common/game_record.h"
-#include "dsa/dsa.h"
+#include "display/view_service.h"
 #include "dungeon/active_groups.h"
+#include "dungeon/discard_service.h"
 #include "dungeon/levels.h"
-#include "dungeon/saved_game.h"
+#include "dungeon/script_data.h"
 #include "frame/helpers.h"
 #include "frame/host.h"
 #include "frame/input.h"
 #include "frame/messages.h"
 #include "frame/screen_areas.h"
-#include "frame/services.h"
 #include "frame/vbl.h"
 #include "game/command_queue.h"
-#include "game/flow_services.h"
-#include "game/game_flow.h"
 #include "game/party_moves.h"
 #include "game/process_commands.h"
+#include "game/simulation_service.h"
 #include "game/timer_dispatch.h"
-
-int16_t gameLoopState = GL_TICK;
 
 namespace {
 
@@ -34,14 +32,14 @@ void End() {
 void PrintQueuedLine() {
   PrintlineNode* line = TakePrintline(&printlineList);
   if (line == nullptr) return;
-  screenServices.PrintMessage(static_cast<int16_t>(line->colour), line->text);
+  view.PrintMessage(static_cast<int16_t>(line->colour), line->text);
   FreeMemory(line);
 }
 
 // The party arrives on its (new) level from outside the map.
 void PlacePartyOnLevel() {
   ChangePartyLevel(d.pendingPartyLevel);
-  partyMoveSeams.MoveObject(RNparty, -1, 0, d.partyX, d.partyY, nullptr, nullptr);
+  simulation.MoveObject(RNparty, -1, 0, d.partyX, d.partyY, nullptr, nullptr);
   d.pendingPartyLevel = -1;
   FlushCommandQueue();
 }
@@ -52,32 +50,32 @@ void SecondHalf();
 void FinishTick() {
   const bool resting = d.partyResting != 0;
   if (d.inventoryChampion == 0 && !resting) {
-    screenServices.DrawViewport(d.partyFacing, Square{d.partyX, d.partyY});
+    view.DrawViewport(d.partyFacing, Square{d.partyX, d.partyY});
     if (d.refreshPointerObject != 0) {
       d.refreshPointerObject = 0;
-      services.HideMousePointer(19);
-      screenServices.ShowObjectPointer(Bitmap{d.objectInHandBitmap, 16, 16, 8});
-      services.ShowMousePointer();
+      view.HideMousePointer(19);
+      view.ShowObjectPointer(Bitmap{d.objectInHandBitmap, 16, 16, 8});
+      view.ShowMousePointer();
     }
     if (d.refreshPointerImage != 0) {
       d.refreshPointerImage = 0;
       d.pointerImageChanged = 1;
-      services.HideMousePointer(20);
-      services.ShowMousePointer();
+      view.HideMousePointer(20);
+      view.ShowMousePointer();
     }
   }
-  screenServices.UnflashButton();
-  screenServices.PlayPendingSound();
-  championServices.ApplyPendingDamage();
+  view.UnflashButton();
+  view.PlayPendingSound();
+  champions.ApplyPendingDamage();
   if (d.partyDead != 0) {  // game time stops
     End();
     return;
   }
   ++d.gameTime;
   dsaTickCount = 0;
-  screenServices.UpdateMessageArea();
-  discardServices.SmartDiscard(0);
-  if (d.gameTime % 512 == 0) championServices.BurnTorches();
+  view.UpdateMessageArea();
+  discard.SmartDiscard(0);
+  if (d.gameTime % 512 == 0) champions.BurnTorches();
   if (d.party.monsterFreezeCount > 0) --d.party.monsterFreezeCount;
   Wait(GL_ACTION_AREA);
   CallRoutine0(RID_UpdateActionArea);
@@ -110,13 +108,13 @@ void Tick() {
   const bool resting = d.partyResting != 0;
   if (screenType != 4 && screenType != 9 && !resting) {
     screenType = 4;
-    services.ForceFullRepaint();
+    ForceFullRepaint();
     InvalidateWindow(true);
   }
   if (!resting) {
     // A speed change takes effect here, at the next tick; while the party
     // rests the rate the rest command set stays.
-    gameCommandHandlers.ScaleMessageTimes(d.vblsPerTick, SpeedTable[gameSpeed]);
+    view.ScaleMessageTimes(d.vblsPerTick, SpeedTable[gameSpeed]);
     d.vblsPerTick = static_cast<int16_t>(SpeedTable[gameSpeed]);
   }
   d.vblCount = 0;
@@ -125,7 +123,7 @@ void Tick() {
 
 void SecondHalf() {
   const uint32_t period = d.partyResting != 0 ? 16 : 64;
-  if (d.gameTime % period == 0) championServices.UpdateCharacters();
+  if (d.gameTime % period == 0) champions.UpdateCharacters();
   if (d.moveDelay != 0) --d.moveDelay;
   if (d.throwTicks != 0) --d.throwTicks;
   if (WatchdogHasFallenBehind()) SystemError(60, "Watchdog Timer failure");
@@ -138,7 +136,7 @@ void SecondHalf() {
 void AfterSave() {
   if (d.tickDue == 0) {
     // The blanks that end a button flash may make the tick due.
-    screenServices.UnflashButton();
+    view.UnflashButton();
     if (d.tickDue == 0) {
       PrintQueuedLine();
       Wait(GL_WAITING);
@@ -157,12 +155,12 @@ void AfterCommands() {
   if (d.eyeReleasePending != 0) {
     d.eyeReleasePending = 0;
     d.PressingEye = 0;
-    championServices.ReleaseEye();
+    champions.ReleaseEye();
   }
   if (d.mouthReleasePending != 0) {
     d.mouthReleasePending = 0;
     d.PressingMouth = 0;
-    championServices.ReleaseMouth();
+    champions.ReleaseMouth();
   }
   if (RoutineResults.intResult & kCommandRunAgain) {
     Wait(GL_COMMANDS);
@@ -191,9 +189,9 @@ void ChangePartyLevel(int32_t level) {
   }
   DeactivateAllMonsterGroups();
   SetPartyLevel(level);
-  screenServices.PrepareLevelGraphics();
+  view.PrepareLevelGraphics();
   ActivateLevelMonsterGroups();
-  championServices.UpdateLightLevel();
+  champions.UpdateLightLevel();
 }
 
 void RunGameLoop(const RoutineFrame&, const EngineEvent&) {
@@ -229,4 +227,25 @@ void RunGameLoop(const RoutineFrame&, const EngineEvent&) {
   }
 }
 
-void ResetGameLoop() { gameLoopState = GL_TICK; }
+void RedrawGameScreen() {
+  if (d.partyResting != 0) {
+    view.DrawWakeUp();
+    view.PresentViewport(0);
+    return;
+  }
+  const int16_t caster = d.spellCaster;
+  d.spellCaster = -1;
+  champions.SelectSpellCaster(caster);
+  if (d.actingChampion == 0) d.showActionHands = 1;
+  champions.DrawActionArea();
+  if (d.inventoryChampion != 0) {
+    const int16_t champion = d.inventoryChampion;
+    d.inventoryChampion = 0;
+    screenType = 4;
+    champions.ShowHideInventory(static_cast<int16_t>(champion - 1));
+  } else {
+    view.DrawFloorAndCeiling();
+    champions.DrawMovementArrows();
+  }
+  view.RefreshPointerShape();
+}

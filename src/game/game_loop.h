@@ -21,6 +21,9 @@ enum GameLoopState : int16_t {
 };
 extern int16_t gameLoopState;
 
+// Set by the end-of-game screen when the player leaves it.
+extern bool gameEnded;
+
 // The start value of d.watchdogTime: no watchdog timer has run yet, so the
 // watchdog cannot fire.
 constexpr uint32_t kWatchdogUnarmed = 0xFFFFFF;
@@ -30,7 +33,6 @@ constexpr int32_t kVictoryBlanks = 300;
 // Routine 74; returns when the party is dead or the end-of-game screen was
 // left.
 void RunGameLoop(const RoutineFrame& frame, const EngineEvent& event);
-void ResetGameLoop();
 
 // Makes level the party's level: its monster groups become the active ones,
 // its graphics and light are prepared. A level the dungeon does not have is a
@@ -41,3 +43,8 @@ void ChangePartyLevel(int32_t level);
 // Times are compared as a difference, so the test holds across the 24-bit
 // limit of timer times.
 bool WatchdogHasFallenBehind();
+
+// Rebuilds the game screen after a pause, a menu or a load: the wake-up panel
+// while the party rests, else the spell and action areas and the view (or
+// the open inventory), then the pointer.
+void RedrawGameScreen();

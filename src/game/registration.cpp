@@ -1,18 +1,17 @@
 #include "game/registration.h"
 
+#include "display/view_service.h"
+#include "dsa/script_service.h"
 #include "dungeon/game_memory.h"
-#include "dungeon/services.h"
-#include "frame/services.h"
 #include "game/command_queue.h"
 #include "game/filters.h"
-#include "game/flow_services.h"
-#include "game/game_flow.h"
 #include "game/game_loop.h"
 #include "game/party_moves.h"
 #include "game/process_commands.h"
 #include "game/stand_ins.h"
 #include "game/timer_dispatch.h"
 #include "game/timer_queue.h"
+#include "game/simulation_service.h"
 
 namespace {
 
@@ -31,47 +30,24 @@ void ResetGameTimers() { ResetTimerQueue(&timerQueue); }
 void RegisterGameSubsystem() {
   SetGameMemoryRelease(RELEASE_TIMER_QUEUE, ReleaseTimerQueue);
   // The dungeon's monster groups queue their timers in the game's queue.
-  dungeonServices.QueueTimer = QueueGameTimer;
+  simulation.QueueTimer = QueueGameTimer;
   // The dungeon reader sizes and resets the queue for a new game.
-  dungeonServices.GrowTimerQueue = GrowGameTimers;
-  dungeonServices.TimerQueueCapacity = GameTimerCapacity;
-  dungeonServices.ResetTimerQueue = ResetGameTimers;
+  simulation.GrowTimerQueue = GrowGameTimers;
+  simulation.TimerQueueCapacity = GameTimerCapacity;
+  simulation.ResetTimerQueue = ResetGameTimers;
   // Taps and releases of the stylus become commands.
-  services.QueueClick = QueueGameClick;
-  services.QueueMouseButtonUp = QueueMouseButtonUp;
-  services.IsGameFrozen = IsGameFrozenNow;
-  // The command processor. Its handlers start as the missing-service
-  // defaults; the subsystems registered after this one fill theirs.
-  ResetGameCommandHandlers();
+  simulation.QueueClick = QueueGameClick;
+  simulation.QueueMouseButtonUp = QueueMouseButtonUp;
+  simulation.IsGameFrozen = IsGameFrozenNow;
   RegisterRoutine(RID_ProcessCommands, ProcessCommands);
-  // Turns and steps of the party. The services they use from later parts
-  // start as the missing-service defaults.
-  ResetPartyMoveSeams();
-  gameCommandHandlers.MoveParty = MoveParty;
   RegisterRoutine(RID_TurnParty, TurnParty);
-  partyMoveSeams.FilterPartyMove = FilterPartyMove;
-  partyMoveSeams.RequestSound = [](int32_t sound, int32_t x, int32_t y, int32_t mode) {
-    screenServices.RequestSound(static_cast<SoundId>(sound), Square{static_cast<int16_t>(x), static_cast<int16_t>(y)},
-                                static_cast<int16_t>(mode));
-  };
-  dungeonServices.RequestSound = partyMoveSeams.RequestSound;
-  dungeonServices.DeleteMonsterTimersAt = DeleteMonsterTimersAt;
-  // The game flow and the game loop. The services they use from later parts
-  // start as their defaults: drawing and sound do nothing.
-  ResetFlowServices();
+  // The designer's party-move filter runs through the game's filter runner.
+  scripts.FilterPartyMove = FilterPartyMove;
+  simulation.DeleteMonsterTimersAt = DeleteMonsterTimersAt;
+  // The game loop and its timers; the redraw of the game screen, which the
+  // saves ask for through the view's slot.
   ResetTimerHandlers();
-  ResetGameFlow();
-  RegisterRoutine(RID_RunMainMenu, RunMainMenu);
-  RegisterRoutine(RID_PlayGame, PlayGame);
-  RegisterRoutine(RID_StartGame, StartGame);
-  RegisterRoutine(RID_InitializeGame, InitializeGame);
-  RegisterRoutine(RID_EnterDungeon, EnterDungeon);
   RegisterRoutine(RID_RunGameLoop, RunGameLoop);
-  gameCommandHandlers.RedrawGameScreen = RedrawGameScreen;
-  dungeonServices.RedrawGameScreen = RedrawGameScreen;
-  gameCommandHandlers.ScaleMessageTimes = [](int32_t, int32_t) {};
-  gameCommandHandlers.DrawWakeUp = [] {};
-  gameCommandHandlers.PresentViewport = [](int16_t) {};
-  gameCommandHandlers.TAG02076e = [] {};
+  view.RedrawGameScreen = RedrawGameScreen;
   RegisterGameStandIns();
 }

@@ -2,15 +2,21 @@
 
 #include <cstring>
 
+#include <cstdio>
+
 #include "common/game_record.h"
 #include "display/draw.h"
+#include "display/game_tables.h"
+#include "display/planar.h"
+#include "display/view_service.h"
 #include "frame/config.h"
 #include "frame/messages.h"
 #include "frame/routines.h"
 #include "frame/services.h"
 #include "game/command_queue.h"
-#include "game/game_flow.h"
+#include "game/game_loop.h"
 #include "game/party_moves.h"
+#include "game/simulation_service.h"
 
 namespace {
 
@@ -30,8 +36,6 @@ void ShowPictureAndWait(const RoutineFrame&, const EngineEvent&) {
 
 // The entrance: ENTER and RESUME at their zones; commands are taken until one
 // of them (or the picture) is chosen, one try a blank.
-enum EntranceState : int16_t { EN_START = 0, EN_COMMANDS = 1, EN_BLANK = 2 };
-int16_t entranceState = EN_START;
 constexpr int16_t kChoosing = 99;
 
 void RunDungeonEntrance(const RoutineFrame&, const EngineEvent&) {
@@ -78,8 +82,6 @@ void ShowDialogBox(const RoutineFrame& frame, const EngineEvent&) {
   ReturnFromRoutine();
 }
 
-enum DialogChoiceState : int16_t { DC_START = 0, DC_COMMANDS = 1, DC_BLANK = 2 };
-int16_t dialogChoiceState = DC_START;
 ClickZone* savedZones[2] = {};
 KeyCommand* savedKeys[2] = {};
 
@@ -183,10 +185,33 @@ void TurnPartyTo(int32_t facing) {
   d.partyFacing = static_cast<int16_t>(facing);
 }
 
+// The font, kept here: a reset of the game record forgets d's pointers.
+void LoadTheFont() {
+  static uint8_t font[kFontBytes];
+  d.font = font;
+  LoadFont();
+}
+
 }  // namespace
 
+void DrawViewportStandIn(int16_t facing, Square at) {
+  uint8_t* screen = d.screen != nullptr ? d.screen : view.GetLogicalScreen();
+  if (screen == nullptr) return;
+  const ScreenRect viewport = {0, 223, 33, 168};
+  FillRectangle(screen, &viewport, 0, 160);
+  static const char* const kFacings[4] = {"NORTH", "EAST", "SOUTH", "WEST"};
+  char line[40];
+  std::snprintf(line, sizeof line, "LEVEL %d", d.partyLevel);
+  DrawText(screen, 160, 8, 60, 15, 0, line, 36, 0);
+  std::snprintf(line, sizeof line, "SQUARE %d, %d", at.x, at.y);
+  DrawText(screen, 160, 8, 72, 15, 0, line, 36, 0);
+  std::snprintf(line, sizeof line, "FACING %s", kFacings[facing & 3]);
+  DrawText(screen, 160, 8, 84, 15, 0, line, 36, 0);
+  std::snprintf(line, sizeof line, "TIME %u", static_cast<unsigned>(d.gameTime));
+  DrawText(screen, 160, 8, 96, 15, 0, line, 36, 0);
+}
+
 void RegisterGameStandIns() {
-  ResetGameStandIns();
   RegisterRoutine(RID_ShowTitle, ShowTitle);
   RegisterRoutine(RID_ShowPictureAndWait, ShowPictureAndWait);
   RegisterRoutine(RID_RunDungeonEntrance, RunDungeonEntrance);
@@ -197,13 +222,10 @@ void RegisterGameStandIns() {
   RegisterRoutine(RID_RunHintSession, RunHintSession);
   RegisterRoutine(RID_ShowEndOfGame, ShowEndOfGame);
   RegisterRoutine(RID_UpdateActionArea, UpdateActionArea);
-  services.RunVBLTask = CountTickBlanks;
-  partyMoveSeams.MoveObject = MoveParty;
-  partyMoveSeams.UpdateFloorSensors = [](bool) {};
-  partyMoveSeams.TurnPartyTo = TurnPartyTo;
-}
-
-void ResetGameStandIns() {
-  entranceState = EN_START;
-  dialogChoiceState = DC_START;
+  view.RunVBLTask = CountTickBlanks;
+  view.DrawViewport = DrawViewportStandIn;
+  view.InitMessageArea = LoadTheFont;
+  simulation.MoveObject = MoveParty;
+  simulation.UpdateFloorSensors = [](bool) {};
+  simulation.TurnPartyTo = TurnPartyTo;
 }

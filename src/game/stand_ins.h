@@ -5,7 +5,19 @@
 
 #include <cstdint>
 
-// Registers every stand-in routine and fills the stand-in services.
+#include "common/geometry.h"
+
+// The states of the stand-in entrance and dialog choice.
+enum EntranceState : int16_t { EN_START = 0, EN_COMMANDS = 1, EN_BLANK = 2 };
+enum DialogChoiceState : int16_t { DC_START = 0, DC_COMMANDS = 1, DC_BLANK = 2 };
+extern int16_t entranceState;
+extern int16_t dialogChoiceState;
+
+// Registers every stand-in routine and fills the stand-in services: the
+// blank task's count of a tick, the message area's font, the view of the
+// party's square, and the object mover for the party alone.
 void RegisterGameStandIns();
-// Their state words back to 0 (tests).
-void ResetGameStandIns();
+
+// The stand-in view: the party's level, square, facing and the game time
+// written into the viewport, so that a game can be watched.
+void DrawViewportStandIn(int16_t facing, Square at);

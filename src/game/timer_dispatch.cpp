@@ -1,12 +1,13 @@
 #include "game/timer_dispatch.h"
 
+#include "champions/champion_service.h"
 #include "common/game_record.h"
+#include "display/sound_service.h"
 #include "dungeon/database.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
 #include "frame/messages.h"
 #include "frame/services.h"
-#include "game/flow_services.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ const char* const kHandlerNames[][2] = {
 bool IsPartyChampion(int32_t champion) { return champion >= 0 && champion < d.characterCount && champion < 4; }
 
 bool Sound(const TimerRecord& r, uint16_t) {
-  screenServices.RequestSound(static_cast<SoundId>(TimerParam(r)), Square{r.x, r.y}, 1);
+  sound.RequestSound(static_cast<int16_t>(TimerParam(r)), r.x, r.y, 1);
   return false;
 }
 
@@ -72,7 +73,7 @@ bool ChampionShield(const TimerRecord& r, uint16_t) {
   Character& ch = d.characters[c];
   ch.shieldStrength = static_cast<int16_t>(ch.shieldStrength - static_cast<uint16_t>(TimerAmount(r)));
   ch.flags = static_cast<uint16_t>(ch.flags | CF_REDRAW_STATUS_BOX);
-  championServices.DrawChampionState(static_cast<int16_t>(c));
+  champions.DrawChampionState(static_cast<int16_t>(c));
   return false;
 }
 
@@ -83,7 +84,7 @@ bool Effect73(const TimerRecord&, uint16_t) {
 
 bool PartyShield(const TimerRecord& r, uint16_t) {
   d.party.partyShield = static_cast<int16_t>(d.party.partyShield - TimerAmount(r));
-  championServices.RedrawAllChampions();
+  champions.RedrawAllChampions();
   return false;
 }
 
@@ -91,19 +92,19 @@ bool Poison(const TimerRecord& r, uint16_t) {
   const int32_t c = r.priority;
   if (!IsPartyChampion(c)) return false;
   d.characters[c].poisonCount = static_cast<uint8_t>(d.characters[c].poisonCount - 1);
-  championServices.PoisonCharacter(static_cast<int16_t>(c), TimerAmount(r));
+  champions.PoisonCharacter(static_cast<int16_t>(c), TimerAmount(r));
   return false;
 }
 
 bool SpellShield(const TimerRecord& r, uint16_t) {
   d.party.spellShield = static_cast<int16_t>(d.party.spellShield - TimerAmount(r));
-  championServices.RedrawAllChampions();
+  champions.RedrawAllChampions();
   return false;
 }
 
 bool FireShield(const TimerRecord& r, uint16_t) {
   d.party.fireShield = static_cast<int16_t>(d.party.fireShield - TimerAmount(r));
-  championServices.RedrawAllChampions();
+  champions.RedrawAllChampions();
   return false;
 }
 

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "common/game_record.h"
-#include "dsa/dsa.h"
+#include "dsa/script_service.h"
+#include "dungeon/script_data.h"
 #include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
 #include "game/party_moves.h"
@@ -39,10 +40,7 @@ class FilterTest : public vyrtest::FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     runs.clear();
-    ResetDSAServices();
-    dsaServices.RunDSA = ScriptDouble;
-    dsaServices.GetLevelCount = LevelCount;
-    dsaServices.GetLevelSize = GetLevelSize;
+    scripts.RunDSA = ScriptDouble;
     dungeon.AddLevel({"....", "....", "...."});
     dungeon.AddLevel({"....", "....", "...."});
     first = dungeon.Actuator(1, 2, 1, ACTUATOR_DSA, 3);
@@ -55,7 +53,6 @@ class FilterTest : public vyrtest::FrameTest {
   void TearDown() override {
     ClearKeyedRecordStore();
     dungeon.Release();
-    ResetDSAServices();
     FrameTest::TearDown();
   }
   void PlaceFilter(uint32_t key, int32_t level, int32_t x, int32_t y, int32_t position) {

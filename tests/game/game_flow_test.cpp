@@ -1,7 +1,7 @@
 // The game flow from the start menu to the game loop, with doubles for the
 // routines it calls: the menu's dialog, the entrance, the loader, the loop,
 // the end-of-game screen and the tools.
-#include "game/game_flow.h"
+#include "saves/game_flow.h"
 
 #include <deque>
 #include <filesystem>
@@ -19,11 +19,16 @@
 #include "frame/config.h"
 #include "frame/messages.h"
 #include "frame/vbl.h"
+#include "champions/champion_service.h"
+#include "display/view_service.h"
 #include "game/command_queue.h"
-#include "game/flow_services.h"
+#include "game/game_loop.h"
 #include "game/party_moves.h"
 #include "game/process_commands.h"
+#include "game/simulation_service.h"
+#include "game/stand_ins.h"
 #include "game/timer_dispatch.h"
+#include "tools/tools_service.h"
 #include "support/frame_fixture.h"
 #include "support/level_builder.h"
 #include "support/temp_dir.h"
@@ -88,12 +93,7 @@ class GameFlowTest : public vyrtest::FrameTest {
     builder.AddLevel({"....", "....", "...."});
     builder.Party(0, 2, 1, 0);
     dungeon = &builder;
-    ResetFlowServices();
     ResetTimerHandlers();
-    ResetGameFlow();
-    ResetGameCommandHandlers();
-    ResetPartyMoveSeams();
-    ResetCommandQueue();
     RegisterRoutine(RID_RunMainMenu, RunMainMenu);
     RegisterRoutine(RID_PlayGame, PlayGame);
     RegisterRoutine(RID_StartGame, StartGame);
@@ -108,13 +108,13 @@ class GameFlowTest : public vyrtest::FrameTest {
     RegisterRoutine(RID_ShowEndOfGame, EndDouble);
     RegisterRoutine(RID_RunUtility, UtilityDouble);
     RegisterRoutine(RID_RunHintSession, HintDouble);
-    partyMoveSeams.MoveObject = [](RN, int32_t fx, int32_t fy, int32_t tx, int32_t ty, TeleporterRecord*,
+    simulation.MoveObject = [](RN, int32_t fx, int32_t fy, int32_t tx, int32_t ty, TeleporterRecord*,
                                    MonsterAIState*) -> int32_t {
       Note("MoveObject " + std::to_string(fx) + "," + std::to_string(fy) + " to " + std::to_string(tx) + "," +
            std::to_string(ty));
       return 0;
     };
-    toolServices.WriteAsciiDump = [] { Note("WriteAsciiDump"); };
+    tools.WriteAsciiDump = [] { Note("WriteAsciiDump"); };
     SetGameMemoryRelease(RELEASE_GRAPHICS, ReleaseAllGraphics);
     SetGameMemoryRelease(RELEASE_MEMORY_POOL, FreeMemoryPool);
     // The loaded "dungeon" goes with the game memory, as a real one does.
@@ -155,7 +155,7 @@ TEST_F(GameFlowTest, TheMenuChoices) {
     SCOPED_TRACE(c.choice);
     calls.clear();
     ResetRoutineStacks();
-    ResetGameFlow();
+    mainMenuState = MM_START;
     dialogChoices = {c.choice};
     EXPECT_TRUE(RunMenu());  // QUIT and the end of a tool both end the program
     EXPECT_EQ(CountOf("ShowDialogBox WHAT IS YOUR WISH?"), 1);
@@ -200,7 +200,7 @@ TEST_F(GameFlowTest, AFailedLoadShowsTheEntranceAgainAndKeepsTheGraphicsCount) {
   const int16_t once = d.graphicsFileOpenCount;
   calls.clear();
   ResetRoutineStacks();
-  ResetGameFlow();
+  mainMenuState = MM_START;
   loadResults = {0, 0, 1};
   RunMenu();
   EXPECT_EQ(CountOf("RunDungeonEntrance"), 3);
@@ -227,11 +227,11 @@ TEST_F(GameFlowTest, AResumedGameAsksAndTheDumpAsksAgain) {
 // party rests, else the caster, the action area and the view or the open
 // inventory.
 TEST_F(GameFlowTest, RedrawingTheGameScreen) {
-  gameCommandHandlers.DrawWakeUp = [] { Note("DrawWakeUp"); };
-  gameCommandHandlers.PresentViewport = [](int16_t) { Note("PresentViewport"); };
-  gameCommandHandlers.ShowHideInventory = [](int16_t c) { Note("ShowHideInventory " + std::to_string(c)); };
-  championServices.SelectSpellCaster = [](int16_t c) { Note("SelectSpellCaster " + std::to_string(c)); };
-  screenServices.DrawFloorAndCeiling = [] { Note("DrawFloorAndCeiling"); };
+  view.DrawWakeUp = [] { Note("DrawWakeUp"); };
+  view.PresentViewport = [](int16_t) { Note("PresentViewport"); };
+  champions.ShowHideInventory = [](int16_t c) { Note("ShowHideInventory " + std::to_string(c)); };
+  champions.SelectSpellCaster = [](int16_t c) { Note("SelectSpellCaster " + std::to_string(c)); };
+  view.DrawFloorAndCeiling = [] { Note("DrawFloorAndCeiling"); };
   d.partyResting = 1;
   RedrawGameScreen();
   EXPECT_EQ(calls, (std::vector<std::string>{"DrawWakeUp", "PresentViewport"}));
@@ -262,7 +262,9 @@ TEST_F(GameFlowTest, TheViewportStandInShowsWhereThePartyIs) {
   InitMemoryPool(0);
   ASSERT_TRUE(LoadGraphicsIndex());
   ASSERT_TRUE(LoadGameTables());
-  screenServices.InitMessageArea();
+  static uint8_t font[kFontBytes];
+  d.font = font;
+  ASSERT_TRUE(LoadFont());
   std::vector<uint8_t> screen(32000);
   d.screen = screen.data();
   const WordRect whole = {0, 319, 0, 199};

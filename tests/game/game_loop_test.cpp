@@ -7,19 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "champions/champion_service.h"
 #include "common/game_record.h"
+#include "display/sound_service.h"
+#include "display/view_service.h"
+#include "dungeon/discard_service.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
-#include "dungeon/saved_game.h"
 #include "frame/input.h"
 #include "frame/messages.h"
 #include "frame/screen_areas.h"
 #include "frame/vbl.h"
 #include "game/command_queue.h"
-#include "game/flow_services.h"
-#include "game/game_flow.h"
 #include "game/party_moves.h"
 #include "game/process_commands.h"
+#include "game/simulation_service.h"
 #include "game/timer_dispatch.h"
 #include "support/frame_fixture.h"
 #include "support/level_builder.h"
@@ -90,13 +92,7 @@ class GameLoopTest : public vyrtest::FrameTest {
     commandResults.clear();
     onCommands = nullptr;
     endScreenArgument = -1;
-    ResetFlowServices();
     ResetTimerHandlers();
-    ResetGameFlow();
-    ResetGameCommandHandlers();
-    ResetPartyMoveSeams();
-    ResetCommandQueue();
-    ResetKeyQueue();
     FreeTimerQueue(&timerQueue);
     GrowTimerQueue(&timerQueue, 20);
     RegisterRoutine(RID_RunGameLoop, RunGameLoop);
@@ -104,20 +100,20 @@ class GameLoopTest : public vyrtest::FrameTest {
     RegisterRoutine(RID_UpdateActionArea, ActionAreaDouble);
     RegisterRoutine(RID_SaveGame, SaveDouble);
     RegisterRoutine(RID_ShowEndOfGame, EndScreenDouble);
-    screenServices.DrawViewport = [](int16_t, Square) { Note("DrawViewport"); };
-    screenServices.UnflashButton = [] { Note("UnflashButton"); };
-    screenServices.PlayPendingSound = [] { Note("PlayPendingSound"); };
-    screenServices.UpdateMessageArea = [] { Note("UpdateMessageArea"); };
-    screenServices.PrepareLevelGraphics = [] { Note("PrepareLevelGraphics"); };
-    championServices.ApplyPendingDamage = [] { Note("ApplyPendingDamage"); };
-    championServices.UpdateCharacters = [] { Note("UpdateCharacters"); };
-    championServices.BurnTorches = [] { Note("BurnTorches"); };
-    championServices.UpdateLightLevel = [] { Note("UpdateLightLevel"); };
-    discardServices.SmartDiscard = [](int32_t m) { Note("SmartDiscard " + std::to_string(m)); };
-    gameCommandHandlers.ScaleMessageTimes = [](int32_t a, int32_t b) {
+    view.DrawViewport = [](int16_t, Square) { Note("DrawViewport"); };
+    view.UnflashButton = [] { Note("UnflashButton"); };
+    view.PlayPendingSound = [] { Note("PlayPendingSound"); };
+    view.UpdateMessageArea = [] { Note("UpdateMessageArea"); };
+    view.PrepareLevelGraphics = [] { Note("PrepareLevelGraphics"); };
+    champions.ApplyPendingDamage = [] { Note("ApplyPendingDamage"); };
+    champions.UpdateCharacters = [] { Note("UpdateCharacters"); };
+    champions.BurnTorches = [] { Note("BurnTorches"); };
+    champions.UpdateLightLevel = [] { Note("UpdateLightLevel"); };
+    discard.SmartDiscard = [](int32_t m) { Note("SmartDiscard " + std::to_string(m)); };
+    view.ScaleMessageTimes = [](int32_t a, int32_t b) {
       Note("ScaleMessageTimes " + std::to_string(a) + " " + std::to_string(b));
     };
-    partyMoveSeams.MoveObject = [](RN, int32_t fx, int32_t, int32_t tx, int32_t ty, TeleporterRecord*,
+    simulation.MoveObject = [](RN, int32_t fx, int32_t, int32_t tx, int32_t ty, TeleporterRecord*,
                                    MonsterAIState*) -> int32_t {
       Note("MoveObject " + std::to_string(fx) + " to " + std::to_string(tx) + "," + std::to_string(ty) +
            " on " + std::to_string(d.partyLevel));
@@ -219,7 +215,7 @@ TEST_F(GameLoopTest, UpkeepEverySixtyFourTicksAndTorchesEveryFiveHundredTwelve) 
   } cases[] = {{62, false, false}, {63, true, false}, {510, false, false}, {511, true, true}, {1023, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before);
-    ResetGameLoop();
+    gameLoopState = GL_TICK;
     ResetRoutineStacks();
     calls.clear();
     d.gameTime = c.before;
@@ -382,11 +378,10 @@ TEST_F(TimerDispatchTest, TheGameLoopsOwnTimers) {
   d.party.effect79Count = 6;
   static std::vector<std::string> sounds;
   sounds.clear();
-  screenServices.RequestSound = [](SoundId s, Square at, int16_t m) {
-    sounds.push_back(std::to_string(static_cast<int>(s)) + "@" + std::to_string(at.x) + "," + std::to_string(at.y) +
-                     "/" + std::to_string(m));
+  sound.RequestSound = [](int32_t s, int32_t x, int32_t y, int32_t m) {
+    sounds.push_back(std::to_string(s) + "@" + std::to_string(x) + "," + std::to_string(y) + "/" + std::to_string(m));
   };
-  championServices.PoisonCharacter = [](int16_t c, int16_t n) {
+  champions.PoisonCharacter = [](int16_t c, int16_t n) {
     Note("PoisonCharacter " + std::to_string(c) + " " + std::to_string(n));
   };
   auto amount = [](TimerRecord r, int16_t a) {

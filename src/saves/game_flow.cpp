@@ -1,35 +1,35 @@
-#include "game/game_flow.h"
+#include "saves/game_flow.h"
 
 #include <cstring>
 
+#include "champions/champion_service.h"
 #include "common/game_record.h"
 #include "display/draw.h"
 #include "display/game_tables.h"
 #include "display/graphics_file.h"
 #include "display/planar.h"
 #include "display/pool.h"
-#include "dungeon/game_files.h"
+#include "display/view_service.h"
+#include "dungeon/discard_service.h"
 #include "dungeon/game_memory.h"
 #include "frame/config.h"
 #include "frame/game_record_reset.h"
 #include "frame/messages.h"
 #include "frame/recording.h"
-#include "frame/screen_areas.h"
-#include "frame/services.h"
 #include "frame/settings.h"
 #include "frame/window.h"
 #include "game/command_queue.h"
-#include "game/flow_services.h"
 #include "game/game_loop.h"
 #include "game/party_moves.h"
-#include "game/process_commands.h"
+#include "game/simulation_service.h"
+#include "saves/game_files.h"
+#include "tools/tools_service.h"
 
 int16_t mainMenuState = MM_START;
 int16_t playGameState = PG_START;
 int16_t startGameState = SG_START;
 int16_t initializeGameState = IG_START;
 int16_t enterDungeonState = ED_START;
-bool gameEnded = false;
 
 namespace {
 
@@ -55,9 +55,9 @@ void ShowGameLoadedDialog() {
 
 // The end of a game's entry, new or resumed.
 void FinishEntry() {
-  services.SetPalette(d.tablesItem562.lightPalettes[0]);
-  championServices.DrawMovementArrows();
-  championServices.TAG0138ec();
+  view.SetPalette(d.tablesItem562.lightPalettes[0]);
+  champions.DrawMovementArrows();
+  champions.TAG0138ec();
   d.gameRunning = 1;
   enterDungeonState = ED_START;
   ReturnFromRoutine();
@@ -84,9 +84,9 @@ void RunMainMenu(const RoutineFrame&, const EngineEvent&) {
       CallRoutine0(RID_ShowTitle);
       return;
     case MM_TITLE_DONE:
-      screenServices.LoadFloorSet(0);
-      screenServices.LoadWallSet(0);
-      screenServices.InitMessageArea();
+      view.LoadFloorSet(0);
+      view.LoadWallSet(0);
+      view.InitMessageArea();
       SetScreenBases(reinterpret_cast<intptr_t>(d.screen), reinterpret_cast<intptr_t>(d.screen));
       CopyFirstLightPalette(d.palettes[0]);
       mainMenuState = MM_DIALOG_DRAWN;
@@ -98,14 +98,14 @@ void RunMainMenu(const RoutineFrame&, const EngineEvent&) {
         // A play file named on the command line plays the dungeon at once.
         RoutineResults.shortResult = MENU_DUNGEON + 1;
       } else {
-        services.ShowMousePointer();
+        view.ShowMousePointer();
         mainMenuState = MM_CHOSEN;
         CallRoutine4(RID_GetDialogChoice, 4, 1, 0, 0);
         return;
       }
       [[fallthrough]];
     case MM_CHOSEN: {
-      services.HideMousePointer(53);
+      view.HideMousePointer(53);
       const int32_t choice = RoutineResults.shortResult - 1;
       inPlay = choice;
       switch (choice) {
@@ -157,7 +157,7 @@ void PlayGame(const RoutineFrame&, const EngineEvent&) {
     case PG_START:
       FreeGameMemory(0);
       ResetGameRecord();
-      services.HideMousePointer(50);
+      view.HideMousePointer(50);
       playGameState = PG_STARTED;
       CallRoutine0(RID_StartGame);
       return;
@@ -174,7 +174,7 @@ void PlayGame(const RoutineFrame&, const EngineEvent&) {
       return;
     default:
       if (gameEnded) {
-        services.ShowMousePointer();
+        view.ShowMousePointer();
         playGameState = PG_START;
         ReturnFromRoutine();
         return;
@@ -203,9 +203,9 @@ void StartGame(const RoutineFrame&, const EngineEvent&) {
       CloseGraphicsFile();
       if (d.newGame != 0) {
         // Arriving on the start square has all its usual effects.
-        partyMoveSeams.MoveObject(RNparty, -1, 0, d.partyX, d.partyY, nullptr, nullptr);
+        simulation.MoveObject(RNparty, -1, 0, d.partyX, d.partyY, nullptr, nullptr);
       }
-      services.ShowMousePointer();
+      view.ShowMousePointer();
       FlushCommandQueue();
       startGameState = SG_START;
       ReturnFromRoutine();
@@ -217,12 +217,12 @@ void InitializeGame(const RoutineFrame& frame, const EngineEvent&) {
   switch (initializeGameState) {
     case IG_START:
       LoadTheGraphics();
-      screenServices.LoadFloorSet(0);
-      screenServices.LoadWallSet(0);
-      screenServices.InitMessageArea();
+      view.LoadFloorSet(0);
+      view.LoadWallSet(0);
+      view.InitMessageArea();
       LoadObjectNames();
-      screenServices.AllocatePointerBuffers();
-      screenServices.EnableVBLTask();
+      view.AllocatePointerBuffers();
+      view.EnableVBLTask();
       if (FatalErrorPending()) return;
       initializeGameState = IG_BLANK;
       CallRoutine0(RID_WaitForVBL);
@@ -235,8 +235,8 @@ void InitializeGame(const RoutineFrame& frame, const EngineEvent&) {
         CallRoutine0(RID_RunDungeonEntrance);
         return;
       }
-      services.ShowMousePointer();
-      services.HideMousePointer(33);
+      view.ShowMousePointer();
+      view.HideMousePointer(33);
       initializeGameState = IG_LOADED;
       CallRoutine0(RID_LoadGame);
       return;
@@ -246,12 +246,12 @@ void InitializeGame(const RoutineFrame& frame, const EngineEvent&) {
       CallRoutine0(RID_LoadGame);
       return;
     default:
-      discardServices.SmartDiscard(1);
+      discard.SmartDiscard(1);
       if (RoutineResults.shortResult == 1) {
         OpenGraphicsFile();
         RecordLine(qkRules ? "#QKRules\n" : "#NoQKRules\n");
         ReserveGraphicsArea();
-        championServices.LoadSpellAreaGraphic();
+        champions.LoadSpellAreaGraphic();
         initializeGameState = IG_START;
         ReturnFromRoutine();
         return;
@@ -293,19 +293,19 @@ void EnterDungeon(const RoutineFrame&, const EngineEvent&) {
       CallRoutine0(RID_WaitForVBL);
       return;
     case ED_DIALOG_DRAWN:
-      services.ShowMousePointer();
+      view.ShowMousePointer();
       enterDungeonState = ED_CHOSEN;
       CallRoutine4(RID_GetDialogChoice, 2, 1, 0, 0);
       return;
     case ED_CHOSEN:
-      services.HideMousePointer(33);
+      view.HideMousePointer(33);
       if (RoutineResults.shortResult == 1) {
         RefuseFullScreen();
         enterDungeonState = ED_RESUMED_BLANK;
         CallRoutine0(RID_WaitForVBL);
         return;
       }
-      toolServices.WriteAsciiDump();
+      tools.WriteAsciiDump();
       ShowGameLoadedDialog();
       return;
     case ED_NEW_BLANK:
@@ -323,35 +323,10 @@ void EnterDungeon(const RoutineFrame&, const EngineEvent&) {
   }
 }
 
-void RedrawGameScreen() {
-  if (d.partyResting != 0) {
-    gameCommandHandlers.DrawWakeUp();
-    gameCommandHandlers.PresentViewport(0);
-    return;
-  }
-  const int16_t caster = d.spellCaster;
-  d.spellCaster = -1;
-  championServices.SelectSpellCaster(caster);
-  if (d.actingChampion == 0) d.showActionHands = 1;
-  championServices.DrawActionArea();
-  if (d.inventoryChampion != 0) {
-    const int16_t champion = d.inventoryChampion;
-    d.inventoryChampion = 0;
-    screenType = 4;
-    gameCommandHandlers.ShowHideInventory(static_cast<int16_t>(champion - 1));
-  } else {
-    screenServices.DrawFloorAndCeiling();
-    championServices.DrawMovementArrows();
-  }
-  screenServices.RefreshPointerShape();
-}
-
 void ResetGameFlow() {
   mainMenuState = MM_START;
   playGameState = PG_START;
   startGameState = SG_START;
   initializeGameState = IG_START;
   enterDungeonState = ED_START;
-  gameEnded = false;
-  ResetGameLoop();
 }

@@ -1,8 +1,9 @@
 // The game flow: the chain of routines from the start menu to the game loop
 // and back. RunMainMenu stands at the bottom of the routine stack, PlayGame
 // runs one play-through, StartGame (with InitializeGame and EnterDungeon)
-// starts a game; RedrawGameScreen rebuilds the game screen after a pause, a
-// menu or a load.
+// starts a game. It sits with the saved games since it starts and loads
+// games; the game loop and the redraw of the game screen are the game's
+// (game/game_loop.h).
 #pragma once
 
 #include <cstdint>
@@ -66,16 +67,11 @@ extern int16_t startGameState;
 extern int16_t initializeGameState;
 extern int16_t enterDungeonState;
 
-// Set by the end-of-game screen when the player leaves it.
-extern bool gameEnded;
-
 void RunMainMenu(const RoutineFrame& frame, const EngineEvent& event);       // routine 1
 void PlayGame(const RoutineFrame& frame, const EngineEvent& event);          // routine 2
 void StartGame(const RoutineFrame& frame, const EngineEvent& event);         // routine 77
 void InitializeGame(const RoutineFrame& frame, const EngineEvent& event);    // routine 78
 void EnterDungeon(const RoutineFrame& frame, const EngineEvent& event);      // routine 56
 
-void RedrawGameScreen();
-
-// Every state word of the flow back to 0 (a program start, tests).
+// Every state word of the flow back to 0 (a program start).
 void ResetGameFlow();

@@ -1,0 +1,66 @@
+#include "champions/champion_service.h"
+
+#include "common/game_record.h"
+#include "frame/services.h"
+
+namespace {
+
+// A champion service is missing only once there are champions to serve.
+void MissingForChampions(const char* name) {
+  if (d.characterCount > 0) ReportMissingService(name);
+}
+
+}  // namespace
+
+const ChampionService kChampionDefaults = {
+    .ShowHideInventory = [](int16_t) { ReportMissingService("ShowHideInventory"); },
+    .HandleStatusBoxClick = [](int16_t, int16_t, int16_t) { ReportMissingService("HandleStatusBoxClick"); },
+    .ExchangeCursorWithSlot = [](int16_t) { ReportMissingService("ExchangeCursorWithSlot"); },
+    .ClickMarchingOrder = [](int16_t) { ReportMissingService("ClickMarchingOrder"); },
+    .GetMaxLoad =
+        [](int32_t) {
+          ReportMissingService("GetMaxLoad");
+          return 0;
+        },
+    .DecrementStamina = [](int32_t, int32_t) { ReportMissingService("DecrementStamina"); },
+    .FindChampionNearestCell =
+        [](int32_t, int32_t, int32_t) {
+          ReportMissingService("FindChampionNearestCell");
+          return 0;
+        },
+    .DamageCharacter =
+        [](int32_t, int32_t, int32_t, int32_t) {
+          ReportMissingService("DamageCharacter");
+          return 0;
+        },
+    .GetChampionMoveTime =
+        [](int32_t) {
+          ReportMissingService("GetChampionMoveTime");
+          return 0;
+        },
+    .GetObjectWeight =
+        [](RN) {
+          ReportMissingService("The object weights");
+          return 0;
+        },
+    .ExtractObjectIcon = [](int16_t, uint8_t*) { ReportMissingService("ExtractObjectIcon"); },
+    .UpdateCharacters = [] { MissingForChampions("UpdateCharacters"); },
+    .ApplyPendingDamage = [] { MissingForChampions("ApplyPendingDamage"); },
+    .BurnTorches = [] { MissingForChampions("BurnTorches"); },
+    .ReleaseEye = [] { MissingForChampions("ReleaseEye"); },
+    .ReleaseMouth = [] { MissingForChampions("ReleaseMouth"); },
+    .UpdateLightLevel = [] { MissingForChampions("UpdateLightLevel"); },
+    .EndChampionAction = [](int16_t) { MissingForChampions("EndChampionAction"); },
+    .RefillHandFromQuiver = [](int16_t, int16_t) { MissingForChampions("RefillHandFromQuiver"); },
+    .PoisonCharacter = [](int16_t, int16_t) { MissingForChampions("PoisonCharacter"); },
+    .LoadSpellAreaGraphic = [] {},
+    .SelectSpellCaster = [](int16_t) {},
+    .DrawActionArea = [] {},
+    .DrawMovementArrows = [] {},
+    .TAG0138ec = [] {},
+    .DrawChampionState = [](int16_t) {},
+    .RedrawAllChampions = [] {},
+    .HideDamageNumber = [](int16_t) {},
+};
+
+ChampionService champions = kChampionDefaults;

@@ -1,0 +1,61 @@
+// What the champions, combat and magic provide and have not built yet: the
+// command processor's champion commands, the party mover's loads and wounds,
+// the objects' weights and icons. Every default is the missing-service
+// failure (a game without them would play differently); answers are 0. The
+// upkeep, timers and drawing the game loop and the game's start ask of the
+// champions do nothing while the party has no champions (so that a dungeon
+// can be walked before they are built), and are the missing-service failure
+// once there are champions.
+#pragma once
+
+#include <cstdint>
+
+#include "common/rn.h"
+
+struct ChampionService {
+  // The inventory of a champion (0 to 3) shown, or hidden (4).
+  void (*ShowHideInventory)(int16_t champion);
+  void (*HandleStatusBoxClick)(int16_t champion, int16_t x, int16_t y);
+  void (*ExchangeCursorWithSlot)(int16_t slot);
+  void (*ClickMarchingOrder)(int16_t position);
+  int32_t (*GetMaxLoad)(int32_t champion);
+  void (*DecrementStamina)(int32_t champion, int32_t amount);
+  int32_t (*FindChampionNearestCell)(int32_t x, int32_t y, int32_t direction);
+  // The damage actually taken.
+  int32_t (*DamageCharacter)(int32_t champion, int32_t amount, int32_t woundMask, int32_t damageType);
+  int32_t (*GetChampionMoveTime)(int32_t champion);
+  // The weight of an object in tenths of a kilogram.
+  int32_t (*GetObjectWeight)(RN r);
+  // Object icon `icon` as a 16 x 16 bitmap (8 bytes a row) into `bitmap`.
+  void (*ExtractObjectIcon)(int16_t icon, uint8_t* bitmap);
+
+  // Each tick: the champions' upkeep (every 64 ticks, 16 while resting), the
+  // damage of the tick, torches burning down (every 512 ticks).
+  void (*UpdateCharacters)();
+  void (*ApplyPendingDamage)();
+  void (*BurnTorches)();
+  // The eye or mouth let go after a press.
+  void (*ReleaseEye)();
+  void (*ReleaseMouth)();
+  // The light of the party's level and of its light sources.
+  void (*UpdateLightLevel)();
+  // The timers of the champions.
+  void (*EndChampionAction)(int16_t champion);
+  void (*RefillHandFromQuiver)(int16_t champion, int16_t slot);
+  void (*PoisonCharacter)(int16_t champion, int16_t amount);
+  // Drawing only (defaults: nothing): the spell area's picture, the spell
+  // area for a caster, the action area, the movement arrows, the object in
+  // hand at a game's start, a champion's status, all champions, a damage
+  // number taken away.
+  void (*LoadSpellAreaGraphic)();
+  void (*SelectSpellCaster)(int16_t champion);
+  void (*DrawActionArea)();
+  void (*DrawMovementArrows)();
+  void (*TAG0138ec)();
+  void (*DrawChampionState)(int16_t champion);
+  void (*RedrawAllChampions)();
+  void (*HideDamageNumber)(int16_t champion);
+};
+
+extern const ChampionService kChampionDefaults;
+extern ChampionService champions;
