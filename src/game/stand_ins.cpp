@@ -211,21 +211,36 @@ void DrawViewportStandIn(int16_t facing, Square at) {
   DrawText(screen, 160, 8, 96, 15, 0, line, 36, 0);
 }
 
+namespace {
+
+// A stand-in takes only a routine or slot that its provider has not taken:
+// the display registers before the game, the champions and tools after it.
+void StandIn(RoutineId id, RoutineFunction fn) {
+  if (!IsRoutineRegistered(id)) RegisterRoutine(id, fn);
+}
+template <typename Slot>
+void StandIn(Slot& slot, Slot defaultValue, Slot fn) {
+  if (slot == defaultValue) slot = fn;
+}
+
+}  // namespace
+
 void RegisterGameStandIns() {
-  RegisterRoutine(RID_ShowTitle, ShowTitle);
-  RegisterRoutine(RID_ShowPictureAndWait, ShowPictureAndWait);
-  RegisterRoutine(RID_RunDungeonEntrance, RunDungeonEntrance);
-  RegisterRoutine(RID_ShowDialogBox, ShowDialogBox);
-  RegisterRoutine(RID_GetDialogChoice, GetDialogChoice);
-  RegisterRoutine(RID_FlashButton, FlashButton);
-  RegisterRoutine(RID_RunUtility, RunUtility);
-  RegisterRoutine(RID_RunHintSession, RunHintSession);
-  RegisterRoutine(RID_ShowEndOfGame, ShowEndOfGame);
-  RegisterRoutine(RID_UpdateActionArea, UpdateActionArea);
-  view.RunVBLTask = CountTickBlanks;
-  view.DrawViewport = DrawViewportStandIn;
-  view.InitMessageArea = LoadTheFont;
-  simulation.MoveObject = MoveParty;
-  simulation.UpdateFloorSensors = [](bool) {};
-  simulation.TurnPartyTo = TurnPartyTo;
+  StandIn(RID_ShowTitle, ShowTitle);
+  StandIn(RID_ShowPictureAndWait, ShowPictureAndWait);
+  StandIn(RID_RunDungeonEntrance, RunDungeonEntrance);
+  StandIn(RID_ShowDialogBox, ShowDialogBox);
+  StandIn(RID_GetDialogChoice, GetDialogChoice);
+  StandIn(RID_FlashButton, FlashButton);
+  StandIn(RID_RunUtility, RunUtility);
+  StandIn(RID_RunHintSession, RunHintSession);
+  StandIn(RID_ShowEndOfGame, ShowEndOfGame);
+  StandIn(RID_UpdateActionArea, UpdateActionArea);
+  StandIn(view.RunVBLTask, kViewDefaults.RunVBLTask, CountTickBlanks);
+  StandIn(view.DrawViewport, kViewDefaults.DrawViewport, DrawViewportStandIn);
+  StandIn(view.InitMessageArea, kViewDefaults.InitMessageArea, LoadTheFont);
+  StandIn(simulation.MoveObject, kSimulationDefaults.MoveObject, MoveParty);
+  StandIn(simulation.UpdateFloorSensors, kSimulationDefaults.UpdateFloorSensors,
+          static_cast<void (*)(bool)>([](bool) {}));
+  StandIn(simulation.TurnPartyTo, kSimulationDefaults.TurnPartyTo, TurnPartyTo);
 }
