@@ -25,6 +25,7 @@
 #include "game/game_loop.h"
 #include "game/party_moves.h"
 #include "game/process_commands.h"
+#include "game/registration.h"
 #include "game/simulation_service.h"
 #include "game/stand_ins.h"
 #include "game/timer_dispatch.h"
@@ -245,6 +246,26 @@ TEST_F(GameFlowTest, RedrawingTheGameScreen) {
   calls.clear();
   RedrawGameScreen();
   EXPECT_EQ(calls, (std::vector<std::string>{"SelectSpellCaster -1", "DrawFloorAndCeiling"}));
+}
+
+// The display registers before the game: a stand-in never takes what a
+// provider registered.
+TEST_F(GameFlowTest, StandInsLeaveWhatTheirProvidersRegistered) {
+  static bool realDialog = false;
+  realDialog = false;
+  RegisterRoutine(RID_ShowDialogBox, [](const RoutineFrame&, const EngineEvent&) {
+    realDialog = true;
+    ReturnFromRoutine();
+  });
+  void (*const task)() = [] {};
+  view.RunVBLTask = task;
+  RegisterGameSubsystem();
+  EXPECT_EQ(view.RunVBLTask, task);
+  EXPECT_NE(view.DrawViewport, kViewDefaults.DrawViewport);  // no provider: the stand-in
+  StartRoutine(RID_ShowDialogBox);
+  EngineEvent e;
+  while (PopEvent(&e)) ResumeRoutine(e);
+  EXPECT_TRUE(realDialog);
 }
 
 // The colour of pixel (x, y) of a four-plane bitmap.
