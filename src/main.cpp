@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "common/game_record.h"
+#include "frame/host.h"
 #include "frame/messages.h"
 #include "frame/vbl.h"
 #include "frame/window.h"
@@ -96,7 +97,9 @@ int main(int argc, char** argv) {
       rest.push_back(argv[i]);
     }
   }
-  ConstructGameRecord();
+  // The same reset the tests and the builder run: no table is used before it
+  // is set up.
+  ResetFrame();
   RegisterSubsystems();
 #ifdef VYR_HAVE_SDL
   if (!headless && platform::sdl::DisplayAvailable()) {

@@ -133,11 +133,20 @@ bool InjectedFailure(int& count, int& pass) {
   return true;
 }
 
-FILE* OpenCandidate(const std::string& candidate, const char* mode, std::string* opened) {
-  const std::string path = ReadsExisting(mode) ? FindExistingPath(candidate) : PathForCreate(candidate);
+std::string openRefusal;
+
+// found: a file of the name exists there (opened or refused).
+FILE* OpenCandidate(const std::string& candidate, const char* mode, int64_t maxBytes, std::string* opened,
+                    bool* found = nullptr) {
+  const bool reading = ReadsExisting(mode);
+  const std::string path = reading ? FindExistingPath(candidate) : PathForCreate(candidate);
   if (path.empty()) return nullptr;
-  FILE* f = OpenStream(path.c_str(), mode);
-  if (f) *opened = path;
+  if (found) *found = true;
+  FILE* f = reading ? OpenRegularStream(path, mode, maxBytes, &openRefusal) : OpenStream(path.c_str(), mode);
+  if (f) {
+    *opened = path;
+    openRefusal.clear();
+  }
   return f;
 }
 
@@ -222,14 +231,20 @@ FILE* OpenStream(const char* path, const char* mode) {
 
 // ---- opening and closing -------------------------------------------------------------
 
-int OpenFile(const char* name, const char* mode, FileOwner owner) {
+const std::string& LastOpenRefusal() { return openRefusal; }
+
+int OpenFile(const char* name, const char* mode, FileOwner owner, int64_t maxBytes) {
+  openRefusal.clear();
   const int handle = TakeFreeEntry();
   if (handle < 0) return -1;
   if (InjectedFailure(fileFaults.failOpens, fileFaults.passOpens)) return -1;
   SearchPaths p = BuildSearchPaths(name);
   for (const std::string& c : p.candidates) {
     if (c.empty()) continue;
-    if (FILE* f = OpenCandidate(c, mode, &p.openedName)) {
+    bool found = false;
+    FILE* f = OpenCandidate(c, mode, maxBytes, &p.openedName, &found);
+    if (!f && found && !openRefusal.empty()) return -1;  // the file the name means is not one to read
+    if (f) {
       Install(handle, f, p.openedName, owner);
       if (timerTrace) {
         if (FILE* t = GetFileStream(traceFile)) std::fprintf(t, "Opened %s\n", p.openedName.c_str());
@@ -249,7 +264,7 @@ int CreateFile(const char* name, const char* mode, bool mustSucceed, FileOwner o
   const bool injected = InjectedFailure(fileFaults.failOpens, fileFaults.passOpens);
   for (const std::string& c : p.candidates) {
     if (c.empty()) continue;
-    if (!injected) f = OpenCandidate(c, mode, &opened);
+    if (!injected) f = OpenCandidate(c, mode, -1, &opened);
     break;  // only the first known place
   }
   if (!f) {

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <string>
 
+#include "frame/whole_files.h"
+
 constexpr int kFileTableEntries = 8;  // entry 0 is never used
 constexpr int kFirstHandle = 1;
 constexpr int kLastHandle = 7;
@@ -74,7 +76,14 @@ SearchPaths BuildSearchPaths(const char* name);
 // Opens the first candidate that opens with the mode ("r", "rb", ...). The
 // entry keeps the full path; not enciphered. -1 when none opens (no message;
 // the caller reports) or when seven files are open ("Too many files open").
-int OpenFile(const char* name, const char* mode, FileOwner owner = FILE_OWNER_GAME);
+// A mode that reads an existing file opens only a regular file of at most
+// maxBytes: the first candidate that exists but is a directory, a device, a
+// FIFO or too large is refused, and LastOpenRefusal says why.
+int OpenFile(const char* name, const char* mode, FileOwner owner = FILE_OWNER_GAME,
+             int64_t maxBytes = kMaxGameFileBytes);
+// One line naming the file the last OpenFile refused and what it is ("... is a
+// directory"); empty when that call found no file or opened one.
+const std::string& LastOpenRefusal();
 // Creates (opens with the mode) the first candidate only. -1 when that fails;
 // with mustSucceed also the fatal "Cannot create %s".
 int CreateFile(const char* name, const char* mode, bool mustSucceed, FileOwner owner = FILE_OWNER_GAME);

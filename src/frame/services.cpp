@@ -31,16 +31,18 @@ void DefaultNothing() {}
 bool DefaultFalse() { return false; }
 void DefaultQueueClick(int32_t, int32_t, int32_t) {}
 void DefaultTrace(int32_t) {}
-// A text file found in the search directories, read whole.
+// A text file found in the search directories, read whole: a regular file of
+// at most the size a config file may have.
 bool ReadWholeTextFile(const char* name, std::string* text) {
-  const int h = OpenFile(name, "r");
+  const int h = OpenFile(name, "r", FILE_OWNER_GAME, kMaxConfigFileBytes);
   if (h < 0) return false;
   text->clear();
   char chunk[4096];
   int32_t n;
   while ((n = ReadFile(h, sizeof chunk, chunk)) > 0) text->append(chunk, static_cast<size_t>(n));
+  const bool failed = n < 0 || std::ferror(GetFileStream(h));
   CloseFile(h);
-  return true;
+  return !failed;
 }
 
 void TraceMouseSwitchLine(int32_t buttons) {
