@@ -4,13 +4,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "builder/dungeon_format.h"
 #include "common/message_text.h"
+#include "frame/whole_files.h"
 
 namespace builder {
 namespace {
@@ -977,14 +977,9 @@ bool ParseDungeonSource(const std::string& text, const std::string& fileName, Du
 }
 
 bool LoadDungeonSource(const std::string& path, DungeonSource& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be opened";
-    return false;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ParseDungeonSource(ss.str(), path, out, error);
+  std::string text;
+  if (!ReadWholeFile(path, kMaxSourceFileBytes, &text, &error)) return false;
+  return ParseDungeonSource(text, path, out, error);
 }
 
 bool EncodeDungeonText(const std::string& text, std::vector<uint8_t>& codes, std::string& error) {

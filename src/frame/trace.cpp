@@ -1,6 +1,7 @@
 #include "frame/trace.h"
 
 #include <cstdio>
+#include <string>
 
 #include "frame/files.h"
 #include "frame/helpers.h"
@@ -63,9 +64,30 @@ bool OpenTraceFile() {
   return false;
 }
 
-void CloseTraceFile() {
-  if (traceFile >= 0) CloseFile(traceFile);
+namespace {
+
+bool traceFailureReported = false;
+
+// A trace that can no longer be written stops, with one box a run.
+void StopFailedTrace(const std::string& path) {
   traceFile = -1;
+  timerTrace = attackTrace = aiTrace = false;
+  if (traceFailureReported) return;
+  traceFailureReported = true;
+  const std::string box = "Cannot write to the trace file " + path + "; tracing stopped.";
+  ShowMessageBox(box.c_str(), nullptr, MBF_OK);
+}
+
+}  // namespace
+
+void CloseTraceFile() {
+  if (traceFile < 0) return;
+  const char* name = GetFileName(traceFile);
+  const std::string path = name ? name : "";
+  FILE* f = GetFileStream(traceFile);
+  const bool failed = (f && std::ferror(f)) | (CloseFile(traceFile) != 0);
+  traceFile = -1;
+  if (failed) StopFailedTrace(path);
 }
 
 bool SwitchTrace(TraceSwitch which, bool on) {
@@ -82,7 +104,16 @@ bool SwitchTrace(TraceSwitch which, bool on) {
   return false;
 }
 
-FILE* TraceStream() { return traceFile >= 0 ? GetFileStream(traceFile) : nullptr; }
+// Every use of the stream checks it: once a write to it failed (a full disk,
+// a size limit), the trace is closed and the failure reported.
+FILE* TraceStream() {
+  FILE* f = traceFile >= 0 ? GetFileStream(traceFile) : nullptr;
+  if (f && std::ferror(f)) {
+    CloseTraceFile();
+    return nullptr;
+  }
+  return f;
+}
 
 void GrowScratchBuffer(int32_t n) {
   if (n <= scratchBufferSize) return;
@@ -103,6 +134,7 @@ void FreeScratchBuffer() {
 
 void ResetTraces() {
   CloseTraceFile();
+  traceFailureReported = false;
   timerTrace = attackTrace = aiTrace = dsaTrace = false;
   FreeScratchBuffer();
 }
