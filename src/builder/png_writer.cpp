@@ -19,11 +19,15 @@ uint8_t Widen(int c) { return static_cast<uint8_t>(c * 36 | c >> 1); }
 
 namespace {
 
+// libpng's own messages stay quiet: the caller reports the failure, once.
+[[noreturn]] void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void QuietWarning(png_structp, png_const_charp) {}
+
 // The picture onto an open stream; false when libpng failed. (Its own flush
 // hides a failed write; the caller's checked flush and close find it.)
 bool WritePng(std::FILE* f, const uint8_t* bitmap, int32_t width, int32_t height, int32_t stride,
               const uint16_t* palette) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
