@@ -15,6 +15,7 @@
 #include "frame/messages.h"
 #include "support/dsa_stand_in.h"
 #include "support/frame_fixture.h"
+#include "fuzz_input.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -31,7 +32,7 @@ int32_t ReadFrom(const char* name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static vyrtest::TempDir dir;
+  vyrtest::TempDir& dir = fuzzinput::ScratchFolder();
   vyrtest::ResetHeadlessFrame();
   ResetDungeonServices();
   const bool scripts = size > 0 && (data[size - 1] & 1);
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dungeonServices.ReadDSA = vyrtest::ReadDSAFixedFields;
     dungeonServices.WriteDSA = vyrtest::WriteDSAFixedFields;
   }
-  dir.Write("in.dat", std::string(reinterpret_cast<const char*>(data), size));
+  fuzzinput::WriteInput("in.dat", data, size);
   const int32_t got = ReadFrom("in.dat");
   if (got > static_cast<int32_t>(size)) __builtin_trap();
   if (got > 0 && !FatalErrorPending()) {

@@ -85,7 +85,9 @@ void CloseTraceFile() {
   const char* name = GetFileName(traceFile);
   const std::string path = name ? name : "";
   FILE* f = GetFileStream(traceFile);
-  const bool failed = (f && std::ferror(f)) | (CloseFile(traceFile) != 0);
+  const bool streamFailed = f && std::ferror(f);
+  const bool closeFailed = CloseFile(traceFile) != 0;
+  const bool failed = streamFailed || closeFailed;
   traceFile = -1;
   if (failed) StopFailedTrace(path);
 }

@@ -111,28 +111,8 @@ size_t LongestLine(const std::string& out) {
   return longest;
 }
 
-std::string EveryScreenArea() {
-  // Every area of the screen, each where the game puts it by default.
-  return "CEDISPLAY HFULL_VCENTER 0 0 0 0 240 200 0 0 0 0\n"
-         "CEDISPLAY HCENTER_VFULL 40 0 0 0 240 200 0 0 0 1\n"
-         "CEDISPLAY PRISON_DOOR 80 0 0 0 240 200 0 0 0 2\n"
-         "CEDISPLAY PORTRAIT_A 0 0 0 0 64 29 1 0 0 6\n"
-         "CEDISPLAY PORTRAIT_B 69 0 60 0 64 29 1 0 0 5\n"
-         "CEDISPLAY PORTRAIT_C 138 0 120 0 64 29 1 0 0 4\n"
-         "CEDISPLAY PORTRAIT_D 207 0 180 0 64 29 1 0 0 3\n"
-         "CEDISPLAY VIEWPORT 0 33 8 29 224 136 0 1 1 7\n"
-         "CEDISPLAY SPELL_CONTROLS 233 32 0 169 87 43 0 1 0 8\n"
-         "CEDISPLAY ATTACK_CONTROLS 233 77 102 167 87 45 0 0 0 9\n"
-         "CEDISPLAY TURN_LEFT 233 124 153 212 29 22 0 0 0 10\n"
-         "CEDISPLAY MOVE_FORWARD 262 124 182 212 28 22 0 0 0 11\n"
-         "CEDISPLAY TURN_RIGHT 290 124 210 212 30 22 0 0 0 12\n"
-         "CEDISPLAY MOVE_BACKWARD 262 146 182 234 28 23 0 0 0 13\n"
-         "CEDISPLAY SLIDE_LEFT 233 146 153 234 29 23 0 0 0 14\n"
-         "CEDISPLAY SLIDE_RIGHT 290 146 210 234 30 23 0 0 0 15\n"
-         "CEDISPLAY SCROLLING_TEXT 0 169 0 212 153 30 0 0 0 16\n"
-         "CEDISPLAY MARCHING_ORDER 275 0 195 169 45 33 1 1 0 17\n"
-         "CEDISPLAY TIME 0 0 8 212 0 0 0 0 0 0\n";
-}
+// A config.txt that places every screen area (a fixture of the tree).
+std::string EveryScreenArea() { return ReadAll(VYR_SOURCE_ROOT "/tests/fixtures/every_screen_area.txt"); }
 
 struct GameCase {
   const char* name;
