@@ -10,7 +10,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int64_t bytes = ExpandedPictureBytes(data, size);
-  if (bytes > 1 << 20) bytes = 1 << 20;
+  // The largest picture of the game is a screen of 32000 bytes: a buffer of
+  // up to twice that covers every real size, and a claim of more is cut there
+  // (the expander must then stop at the buffer's end).
+  if (bytes > 1 << 16) bytes = 1 << 16;
   std::vector<uint8_t> out(static_cast<size_t>(bytes));
   const int32_t maximum = static_cast<int32_t>(out.size());
   ExpandGraphic(data, size, out.empty() ? nullptr : out.data(), 0, 0, maximum);
