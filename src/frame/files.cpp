@@ -135,18 +135,19 @@ bool InjectedFailure(int& count, int& pass) {
 
 std::string openRefusal;
 
-// found: a file of the name exists there (opened or refused).
+// refused: a file of the name is there but is no file to read (a directory,
+// a device, a FIFO, too large); openRefusal then says so.
 FILE* OpenCandidate(const std::string& candidate, const char* mode, int64_t maxBytes, std::string* opened,
-                    bool* found = nullptr) {
+                    bool* refused = nullptr) {
   const bool reading = ReadsExisting(mode);
   const std::string path = reading ? FindExistingPath(candidate) : PathForCreate(candidate);
   if (path.empty()) return nullptr;
-  if (found) *found = true;
-  FILE* f = reading ? OpenRegularStream(path, mode, maxBytes, &openRefusal) : OpenStream(path.c_str(), mode);
-  if (f) {
-    *opened = path;
-    openRefusal.clear();
-  }
+  bool wrongFile = false;
+  std::string why;
+  FILE* f = reading ? OpenRegularStream(path, mode, maxBytes, &why, &wrongFile) : OpenStream(path.c_str(), mode);
+  if (f) *opened = path;
+  if (wrongFile) openRefusal = why;
+  if (refused) *refused = wrongFile;
   return f;
 }
 
@@ -241,9 +242,9 @@ int OpenFile(const char* name, const char* mode, FileOwner owner, int64_t maxByt
   SearchPaths p = BuildSearchPaths(name);
   for (const std::string& c : p.candidates) {
     if (c.empty()) continue;
-    bool found = false;
-    FILE* f = OpenCandidate(c, mode, maxBytes, &p.openedName, &found);
-    if (!f && found && !openRefusal.empty()) return -1;  // the file the name means is not one to read
+    bool refused = false;
+    FILE* f = OpenCandidate(c, mode, maxBytes, &p.openedName, &refused);
+    if (refused) return -1;  // the file the name means is not one to read
     if (f) {
       Install(handle, f, p.openedName, owner);
       if (timerTrace) {

@@ -64,25 +64,32 @@ mode_t NewFileMode(const std::string& path) {
 
 }  // namespace
 
-int OpenRegularFile(const std::string& path, bool forWriting, int64_t maxBytes, std::string* why) {
+int OpenRegularFile(const std::string& path, bool forWriting, int64_t maxBytes, std::string* why, bool* refused) {
+  if (refused) *refused = false;
   // Not blocking on the open: a FIFO with no writer would otherwise wait for
   // ever before it could be refused.
   const int fd = ::open(path.c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    if (why) *why = Named(path) + (errno == EISDIR ? " is a directory" : " cannot be opened");
+    const bool folder = errno == EISDIR;
+    if (why) *why = Named(path) + (folder ? " is a directory" : " cannot be opened");
+    if (refused) *refused = folder;
     return -1;
   }
   struct stat st;
   std::string refusal;
-  if (::fstat(fd, &st) != 0)
+  bool wrongFile = true;
+  if (::fstat(fd, &st) != 0) {
     refusal = " cannot be opened";
-  else if (!S_ISREG(st.st_mode))
+    wrongFile = false;
+  } else if (!S_ISREG(st.st_mode)) {
     refusal = std::string(" is ") + KindOf(st.st_mode);
-  else if (maxBytes >= 0 && st.st_size > maxBytes)
+  } else if (maxBytes >= 0 && st.st_size > maxBytes) {
     refusal = " is larger than " + std::to_string(maxBytes) + " bytes";
+  }
   if (!refusal.empty()) {
     ::close(fd);
     if (why) *why = Named(path) + refusal;
+    if (refused) *refused = wrongFile;
     return -1;
   }
   const int flags = ::fcntl(fd, F_GETFL);
@@ -90,9 +97,10 @@ int OpenRegularFile(const std::string& path, bool forWriting, int64_t maxBytes, 
   return fd;
 }
 
-std::FILE* OpenRegularStream(const std::string& path, const char* mode, int64_t maxBytes, std::string* why) {
+std::FILE* OpenRegularStream(const std::string& path, const char* mode, int64_t maxBytes, std::string* why,
+                             bool* refused) {
   const bool writing = mode && std::strchr(mode, '+');
-  const int fd = OpenRegularFile(path, writing, maxBytes, why);
+  const int fd = OpenRegularFile(path, writing, maxBytes, why, refused);
   if (fd < 0) return nullptr;
   std::FILE* f = ::fdopen(fd, mode);
   if (!f) {

@@ -28,9 +28,13 @@ constexpr int64_t kMaxSourceFileBytes = int64_t{64} << 20;   // the builder's du
 // the file: "NAME cannot be opened", "NAME is a directory", "NAME is a
 // device", "NAME is a FIFO", "NAME is a socket" or "NAME is larger than N
 // bytes".
-int OpenRegularFile(const std::string& path, bool forWriting, int64_t maxBytes, std::string* why);
+// *refused (when given) is set when the file is there but is not one to read
+// (its kind or its size), and cleared when it could not be opened at all.
+int OpenRegularFile(const std::string& path, bool forWriting, int64_t maxBytes, std::string* why,
+                    bool* refused = nullptr);
 // The same as a stream with a 64 KiB buffer, opened with the mode.
-std::FILE* OpenRegularStream(const std::string& path, const char* mode, int64_t maxBytes, std::string* why);
+std::FILE* OpenRegularStream(const std::string& path, const char* mode, int64_t maxBytes, std::string* why,
+                             bool* refused = nullptr);
 
 // The whole file; false with *why set as above (or "NAME cannot be read").
 bool ReadWholeFile(const std::string& path, int64_t maxBytes, std::string* bytes, std::string* why);
