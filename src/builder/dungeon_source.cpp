@@ -199,7 +199,7 @@ bool Parser::Number(const std::string& text, const std::string& what, long long 
   errno = 0;
   const long long v = std::strtoll(s, &end, 0);
   if (*end != 0 || errno != 0 || !(std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-'))
-    return Fail(what + ": '" + QuoteInput(text) + "' is not a number");
+    return Fail(what + ": " + QuotedInput(text) + " is not a number");
   if (v < lo || v > hi)
     return Fail(what + ": " + QuoteInput(text) + " is outside " + std::to_string(lo) + " to " + std::to_string(hi));
   value = v;
@@ -231,7 +231,7 @@ bool Parser::Facing(const std::string& text, int& value) {
       value = i;
       return true;
     }
-  return Fail("'" + QuoteInput(text) + "' is not a facing (north, east, south, west or 0-3)");
+  return Fail(QuotedInput(text) + " is not a facing (north, east, south, west or 0-3)");
 }
 
 bool Parser::Run(const std::string& text) {
@@ -282,7 +282,7 @@ bool Parser::Line(const std::vector<Token>& tokens) {
   if (kw == "cell") return Cell(tokens);
   if (kw == "store") return Store(tokens);
   const int db = DatabaseOfKind(kw);
-  if (db < 0) return Fail("unknown keyword '" + QuoteInput(kw) + "'");
+  if (db < 0) return Fail("unknown keyword " + QuotedInput(kw));
   return Record(tokens, db);
 }
 
@@ -350,8 +350,8 @@ bool Parser::Header(const std::vector<Token>& t) {
     else if (o == "extended-groups") out_.extendedGroups = true;
     else if (o == "actuator-repair") out_.actuatorRepair = true;
     else
-      return Fail("unknown option '" + QuoteInput(o) +
-                  "' (recording, force-qk-rules, qk-rules, hidden-groups, extended-groups, actuator-repair)");
+      return Fail("unknown option " + QuotedInput(o) +
+                  " (recording, force-qk-rules, qk-rules, hidden-groups, extended-groups, actuator-repair)");
   }
   return true;
 }
@@ -366,7 +366,7 @@ bool Parser::Level(const std::vector<Token>& t) {
   if (n >= kLargestLevels) return Fail("at most 64 levels");
   const std::string& size = t[3].text;
   const size_t xpos = size.find('x');
-  if (xpos == std::string::npos) return Fail("level size '" + QuoteInput(size) + "' is not WxH");
+  if (xpos == std::string::npos) return Fail("level size " + QuotedInput(size) + " is not WxH");
   long long w = 0, h = 0;
   if (!Number(size.substr(0, xpos), "level width", 1, kLargestSide, w) ||
       !Number(size.substr(xpos + 1), "level height", 1, kLargestSide, h))
@@ -378,7 +378,7 @@ bool Parser::Level(const std::vector<Token>& t) {
   for (size_t i = 4; i < t.size(); ++i) {
     const std::string& a = t[i].text;
     const size_t eq = a.find('=');
-    if (eq == std::string::npos) return Fail("level: '" + QuoteInput(a) + "' is not key=value");
+    if (eq == std::string::npos) return Fail("level: " + QuotedInput(a) + " is not key=value");
     const std::string key = a.substr(0, eq), value = a.substr(eq + 1);
     std::vector<long long> vs;
     long long v = 0;
@@ -410,8 +410,8 @@ bool Parser::Level(const std::vector<Token>& t) {
       std::vector<uint8_t>& dst = key == "monsters" ? l.monsterTypes : l.lists[key[4] - '1'];
       dst.assign(vs.begin(), vs.end());
     } else {
-      return Fail("level: unknown setting '" + QuoteInput(key) +
-                  "' (depth, offset, door-types, experience, floor-set, wall-set, spare, monsters, list1-3)");
+      return Fail("level: unknown setting " + QuotedInput(key) +
+                  " (depth, offset, door-types, experience, floor-set, wall-set, spare, monsters, list1-3)");
     }
   }
   out_.levels.push_back(l);
@@ -546,9 +546,9 @@ bool Parser::SetByteOption(SourceObject& obj, Options& o, const char* key, int b
 
 bool Parser::Leftover(Options& o, const char* kind) {
   for (const auto& [k, v] : o.values)
-    if (!o.used.count(k)) return Fail(std::string("unknown setting '") + QuoteInput(k) + "' for a " + kind);
+    if (!o.used.count(k)) return Fail("unknown setting " + QuotedInput(k) + " for a " + kind);
   for (const auto& f : o.flags)
-    if (!o.used.count(f)) return Fail(std::string("unknown word '") + QuoteInput(f) + "' for a " + kind);
+    if (!o.used.count(f)) return Fail("unknown word " + QuotedInput(f) + " for a " + kind);
   return true;
 }
 
@@ -601,7 +601,7 @@ bool Parser::Record(const std::vector<Token>& t, int db) {
       o.flags.insert(t[i].text);
     } else {
       const std::string key = t[i].text.substr(0, eq);
-      if (o.values.count(key)) return Fail("'" + QuoteInput(key) + "' is given twice");
+      if (o.values.count(key)) return Fail(QuotedInput(key) + " is given twice");
       o.values[key] = t[i].text.substr(eq + 1);
     }
   }
@@ -917,7 +917,7 @@ bool Parser::Finish() {
     const SourceObject& o = out_.objects[i];
     if (o.label.empty()) continue;
     if (labels.count(o.label))
-      return FailAt(o.line, "label '" + QuoteInput(o.label) + "' is already used on line " +
+      return FailAt(o.line, "label " + QuotedInput(o.label) + " is already used on line " +
                                 std::to_string(out_.objects[labels[o.label]].line));
     labels[o.label] = i;
   }

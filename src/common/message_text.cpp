@@ -31,6 +31,13 @@ std::string QuoteInput(std::string_view text, size_t limit) {
   return out;
 }
 
+std::string QuotedInput(std::string_view text, size_t limit) {
+  std::string out = "'";
+  out += QuoteInput(text, limit);
+  out += '\'';
+  return out;
+}
+
 std::string EscapeControlBytes(std::string_view text) {
   std::string out;
   for (char c : text) {

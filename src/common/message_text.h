@@ -13,6 +13,9 @@ constexpr size_t kQuotedInputLength = 60;
 // never cut short or broken across lines by what it quotes.
 std::string QuoteInput(std::string_view text, size_t limit = kQuotedInputLength);
 
+// The same between single quotes: 'text'.
+std::string QuotedInput(std::string_view text, size_t limit = kQuotedInputLength);
+
 // Every NUL, control byte and DEL of a whole message escaped as above; the
 // message's own line breaks are kept.
 std::string EscapeControlBytes(std::string_view text);
