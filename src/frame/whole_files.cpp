@@ -108,7 +108,6 @@ std::FILE* OpenRegularStream(const std::string& path, const char* mode, int64_t 
     if (why) *why = Named(path) + " cannot be opened";
     return nullptr;
   }
-  std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
   return f;
 }
 

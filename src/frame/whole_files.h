@@ -32,7 +32,8 @@ constexpr int64_t kMaxSourceFileBytes = int64_t{64} << 20;   // the builder's du
 // (its kind or its size), and cleared when it could not be opened at all.
 int OpenRegularFile(const std::string& path, bool forWriting, int64_t maxBytes, std::string* why,
                     bool* refused = nullptr);
-// The same as a stream with a 64 KiB buffer, opened with the mode.
+// The same as a stream opened with the mode (its buffer not yet chosen: the
+// file layer's entry gives it one).
 std::FILE* OpenRegularStream(const std::string& path, const char* mode, int64_t maxBytes, std::string* why,
                              bool* refused = nullptr);
 
