@@ -9,6 +9,7 @@
 #include "frame/host.h"
 #include "frame/screen_areas.h"
 #include "platform/headless.h"
+#include "program_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = [] {
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)started;
   platform::headless::Get().boxes.clear();
-  ResetFrame();
+  ResetProgramState();
   const std::string text(reinterpret_cast<const char*>(data), size);
   ReadConfigText(text);
   // Whatever the lines say, every screen area is still in the table.

@@ -7,7 +7,6 @@
 
 #include "display/custom_graphics.h"
 #include "display/registration.h"
-#include "display/seams.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "support/frame_fixture.h"
@@ -16,9 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::ScratchFolder();
-  vyrtest::ResetHeadlessFrame();
-  ResetDisplaySeams();
-  ResetCustomGraphicsFile();
+  vyrtest::ResetHeadlessFrame();  // the program's reset: the custom file's state too
   RegisterDisplaySubsystem();
   fuzzinput::WriteInput(kCustomGraphicsFileName, data, size);
   // The first entries of the directory as the file gives them.

@@ -12,7 +12,6 @@
 #include "display/graphics_file.h"
 #include "display/pool.h"
 #include "display/registration.h"
-#include "display/seams.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "support/frame_fixture.h"
@@ -21,10 +20,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::ScratchFolder();
-  vyrtest::ResetHeadlessFrame();
-  ResetDisplaySeams();
-  ResetGraphicsFileState();
-  ResetCustomGraphicsFile();
+  vyrtest::ResetHeadlessFrame();  // the program's reset: the graphics files' state too
   RegisterDisplaySubsystem();
   fuzzinput::WriteInput(kGraphicsFileName, data, size);
   // One pool for the whole run, set up afresh for each input.

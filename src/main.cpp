@@ -14,11 +14,11 @@
 #include <unistd.h>
 
 #include "common/game_record.h"
-#include "frame/host.h"
 #include "frame/messages.h"
 #include "frame/vbl.h"
 #include "frame/window.h"
 #include "platform/headless.h"
+#include "program_state.h"
 #include "startup.h"
 #ifdef VYR_HAVE_SDL
 #include "platform/sdl.h"
@@ -100,9 +100,9 @@ int main(int argc, char** argv) {
       rest.push_back(argv[i]);
     }
   }
-  // The same reset the tests and the builder run: no table is used before it
-  // is set up.
-  ResetFrame();
+  // The same reset every test fixture and fuzz target runs: no table is used
+  // before it is set up.
+  ResetProgramState();
   RegisterSubsystems();
 #ifdef VYR_HAVE_SDL
   if (!headless && platform::sdl::DisplayAvailable()) {

@@ -527,3 +527,15 @@ void ResetFileLayer() {
   fileFaults = FileFaults{};
   std::memcpy(fileCipherKey, kDefaultCipherKey, sizeof fileCipherKey);
 }
+
+bool ReadTextFile(const char* name, std::string* text, int64_t maxBytes) {
+  const int h = OpenFile(name, "r", FILE_OWNER_GAME, maxBytes);
+  if (h < 0) return false;
+  text->clear();
+  char chunk[4096];
+  int32_t n;
+  while ((n = ReadFile(h, sizeof chunk, chunk)) > 0) text->append(chunk, static_cast<size_t>(n));
+  const bool failed = n < 0 || std::ferror(GetFileStream(h));
+  CloseFile(h);
+  return !failed;
+}
