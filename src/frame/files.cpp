@@ -525,6 +525,7 @@ void ResetFileLayer() {
   secondDirectory.clear();
   programDirectory.clear();
   fileFaults = FileFaults{};
+  openRefusal.clear();
   std::memcpy(fileCipherKey, kDefaultCipherKey, sizeof fileCipherKey);
 }
 
