@@ -483,7 +483,9 @@ void LoadGame(const RoutineFrame&, const EngineEvent&) {
         }
         d.gameFile = static_cast<int16_t>(OpenFile(dungeonPath.c_str(), "rb"));
         if (d.gameFile < 0) {
-          SystemError(kNoDungeonCode, "Cannot find DUNGEON.DAT");
+          // A dungeon file that is there but is a folder, a device or too
+          // large is named as what it is.
+          SystemError(kNoDungeonCode, LastOpenRefusal().empty() ? "Cannot find DUNGEON.DAT" : LastOpenRefusal().c_str());
           loadState = 0;
           return;
         }

@@ -445,6 +445,18 @@ TEST_F(SavedGameTest, ANewGameRecordsItsStartAndDrawsItsIdFromTheGenerator) {
   EXPECT_EQ(d.activeMonsterCapacity, kNewGameActiveGroups);
 }
 
+TEST_F(SavedGameTest, ADungeonFileThatIsAFolderIsNamedAsOne) {
+  ASSERT_EQ(::mkdir("dungeon.dat", 0755), 0);
+  d.newGame = 1;
+  RoutineResults.shortResult = 0;
+  RunRoutine(RID_LoadGame);
+  EXPECT_NE(RoutineResults.shortResult, 1);
+  EXPECT_TRUE(FatalErrorPending());
+  bool named = false;
+  for (const std::string& box : BoxTexts()) named = named || box.find("dungeon.dat is a directory") != std::string::npos;
+  EXPECT_TRUE(named);
+}
+
 TEST_F(SavedGameTest, APlaybackThatDoesNotStartWithTheStartEventAsksWhetherToStop) {
   WriteDungeon("dungeon.dat");
   dir->Write("Playfile.log", "#\n00ffffff 0 0 3 0\n");  // no start event comes first
