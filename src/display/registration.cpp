@@ -8,6 +8,7 @@
 #include "dungeon/game_memory.h"
 #include "frame/routines.h"
 #include "dungeon/services.h"
+#include "dungeon/smart_discard.h"
 #include "frame/services.h"
 
 void RegisterDisplaySubsystem() {
@@ -18,6 +19,7 @@ void RegisterDisplaySubsystem() {
   SetGameMemoryRelease(RELEASE_MEMORY_POOL, FreeMemoryPool);
   services.ShowGraphicsDebugMessage = ShowGraphicsDebugMessage;
   displaySeams.AllocateSecondGraphicBuffers = AllocateSecondGraphicBuffers;
+  displaySeams.ApplySmartDiscardParameters = ApplySmartDiscardParameters;
   dungeonServices.GetObjectType = GetObjectType;
   dungeonServices.TorchTypeOffset = TorchTypeOffset;
   dungeonServices.MonsterTypeFlags = MonsterTypeFlags;

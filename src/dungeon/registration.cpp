@@ -9,6 +9,7 @@
 #include "dungeon/levels.h"
 #include "dungeon/saved_game.h"
 #include "dungeon/services.h"
+#include "dungeon/smart_discard.h"
 #include "frame/file_signature.h"
 #include "frame/routines.h"
 #include "frame/services.h"
@@ -23,6 +24,10 @@ void RegisterDungeonSubsystem() {
   dungeonServices.ReadDungeon = ReadDungeon;
   dungeonServices.WriteDungeonPart = WriteDungeonPart;
   dungeonServices.ComputeFileSignature = ComputeFileSignature;
+  dungeonServices.RestartSmartDiscard = [] { SmartDiscard(true); };
+  services.AddDiscardParameters = AddDiscardParameters;
+  services.SetSmartDiscardTrace = SetSmartDiscardTrace;
+  services.PlaybackDiscardPass = [](bool) { SmartDiscard(true); };
   RegisterRoutine(RID_SelectGameFile, SelectGameFile);
   RegisterRoutine(RID_LoadGame, LoadGame);
   RegisterRoutine(RID_SaveGame, SaveGame);

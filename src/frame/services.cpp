@@ -56,8 +56,14 @@ void SetTraceOption(int32_t kind, bool on) {
     dsaTrace = on;
     return;
   }
-  SwitchTrace(kind == 0 ? TRACE_TIMER : TRACE_AI, on);
-  if (kind == 0) services.SetSmartDiscardTrace(on && timerTrace);
+  // The SmartDiscard trace follows the timer and AI options: either one
+  // switched on starts it, either off-option stops it.
+  const bool was = kind == 0 ? timerTrace : aiTrace;
+  const bool now = SwitchTrace(kind == 0 ? TRACE_TIMER : TRACE_AI, on);
+  if (!on)
+    services.SetSmartDiscardTrace(false);
+  else if (!was && now)
+    services.SetSmartDiscardTrace(true);
 }
 
 bool TimerTraceOn() { return timerTrace && TraceStream(); }
