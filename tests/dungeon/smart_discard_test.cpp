@@ -17,8 +17,11 @@
 #include "frame/config.h"
 #include "frame/files.h"
 #include "frame/helpers.h"
+#include "frame/playback.h"
+#include "frame/recording.h"
 #include "frame/services.h"
 #include "frame/trace.h"
+#include "support/temp_dir.h"
 
 #ifndef VYR_GOLDEN_DIR
 #error "VYR_GOLDEN_DIR names the folder of the golden traces"
@@ -366,6 +369,104 @@ TEST_F(SmartDiscardTest, GoldenTrace) {
   EXPECT_EQ(got, want.str()) << "run with VYR_UPDATE_GOLDEN=1 to write " << golden;
   EXPECT_GT(removed.size(), 0u);
   EXPECT_EQ(CheckCellObjects(), "");
+}
+
+// A play file with both discard events (a hand-kept text in the tree, first
+// recorded from this game): played twice on the same dungeon, every
+// SmartDiscard draw and discard repeats, so the traces and the record files
+// written while playing are identical, and no check of the play file fails.
+class DiscardEventsTest : public SmartDiscardTest {
+ public:
+  static constexpr uint32_t kTicks = 1200;
+  static constexpr uint32_t kSeed = 0x5eed1234;
+
+  void Game() {
+    builder = std::make_unique<DungeonBuilder>();
+    ResetSmartDiscard();
+    ResetPlayback();
+    ResetRecording();
+    ResetTraces();
+    Headless().boxes.clear();
+    services.AddDiscardParameters = AddDiscardParameters;
+    services.SetSmartDiscardTrace = SetSmartDiscardTrace;
+    services.PlaybackDiscardPass = [](bool) { SmartDiscard(true); };
+    removed.clear();
+    Levels();
+    Weapons(2, 7001);
+    b().Build();
+    graphicsSignature = 0x11112222;
+    dungeonSignature = 0x33334444;
+    d.gameRunning = 1;
+    d.RandomNumber = kSeed;
+    randomDrawCount = 0;
+    FeedBuiltInDiscardLines();
+    ApplySmartDiscardParameters();
+  }
+  // One run; the record file written, with the trace file's text.
+  std::pair<std::string, std::string> Run(const TempDir& dir, bool record) {
+    StartStopRecording(true);
+    if (!record) {
+      StartStopPlayback(true);
+      EXPECT_TRUE(IsPlaybackActive());
+    }
+    for (d.gameTime = 1; d.gameTime <= kTicks; ++d.gameTime) {
+      SmartDiscard(false);
+      if (record && (d.gameTime == 200 || d.gameTime == 700)) {
+        const uint16_t code = d.gameTime == 200 ? RC_DISCARD_PASS : RC_DISCARD_PASS_RESET;
+        RecordEventValues(0, 0, code);
+        SmartDiscard(true);
+      }
+      RecordedEvent c{};
+      while (!record && NextPlaybackEvent(&c)) {
+      }
+    }
+    const std::string path = recordFile.path;
+    CloseRecordFile();
+    services.SetTraceOption(1, false);
+    std::string trace;
+    if (fs::exists(fs::path(dir.path()) / "TRACE000.txt")) trace = dir.Read("TRACE000.txt");
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    fs::remove(path);
+    fs::remove(fs::path(dir.path()) / "TRACE000.txt");
+    return {text.str(), trace};
+  }
+};
+
+TEST_F(DiscardEventsTest, APlayFileWithBothEventsRepeatsExactly) {
+  TempDir dir;
+  SetProgramDirectory(dir.path().c_str());
+  const fs::path source = fs::path(VYR_GOLDEN_DIR) / "discard_events.play";
+  if (std::getenv("VYR_UPDATE_GOLDEN")) {
+    Game();
+    std::string recorded = Run(dir, true).first;
+    // The play file turns the SmartDiscard trace on before its first event.
+    recorded.insert(recorded.find('\n') + 1, "#AITraceOn\n");
+    std::ofstream(source) << recorded;
+  }
+  std::ifstream in(source);
+  std::stringstream play;
+  play << in.rdbuf();
+  ASSERT_NE(play.str().find(" 2223 "), std::string::npos);
+  ASSERT_NE(play.str().find(" 2224 "), std::string::npos);
+
+  std::pair<std::string, std::string> runs[2];
+  std::vector<RN> gone[2];
+  for (int i = 0; i < 2; ++i) {
+    Game();
+    dir.Write("Playfile.log", play.str());
+    runs[i] = Run(dir, false);
+    gone[i] = removed;
+    ASSERT_EQ(Headless().boxes.size(), 1u) << Headless().boxes[0].text;
+    EXPECT_EQ(Headless().boxes[0].text, "End Of PlaybackFile");
+  }
+  EXPECT_GT(runs[0].second.size(), 1000u);
+  EXPECT_NE(runs[0].second.find("Initialize\n"), std::string::npos);
+  EXPECT_EQ(runs[0].first, runs[1].first);
+  EXPECT_EQ(runs[0].second, runs[1].second);
+  EXPECT_FALSE(gone[0].empty());
+  EXPECT_EQ(gone[0], gone[1]);
 }
 
 }  // namespace
