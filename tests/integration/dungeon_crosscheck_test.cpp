@@ -2,6 +2,7 @@
 // the game's own reader: the two are written apart, so each checks the other.
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -11,12 +12,16 @@
 #include "builder/dungeon_image.h"
 #include "builder/dungeon_reference_reader.h"
 #include "builder/dungeon_section.h"
+#include "builder/dungeon_source.h"
 #include "builder/dungeon_writer.h"
 #include "common/game_record.h"
 #include "dungeon/database.h"
 #include "dungeon/dungeon_file.h"
 #include "dungeon/extended_features.h"
 #include "dungeon/keyed_store.h"
+#include "dungeon/levels.h"
+#include "dungeon/records.h"
+#include "common/game_file_settings.h"
 #include "dungeon/services.h"
 #include "frame/files.h"
 #include "frame/messages.h"
@@ -128,6 +133,205 @@ TEST_F(DungeonCrossCheck, BuilderDungeonsLoadInEveryFormAsTheBuilderWroteThem) {
         EXPECT_EQ(loaded.map, first.map);
       }
     }
+  }
+}
+
+// The loaded dungeon told without its record names, which differ between
+// the forms (the oldest form's index is made while loading): every cell's
+// chain in order, each object by database, record number, position and its
+// words, a container's contents in place of its head, a text by its codes.
+std::string TextCodes(int32_t index) {
+  if (index < 0 || index >= LoadWord(d.dungeonHeader + 6)) return "<no text " + std::to_string(index) + ">";
+  uint32_t at;
+  std::memcpy(&at, d.textOffsets + 4 * index, 4);
+  std::string codes;
+  for (; at < d.packedTextWordCount; ++at) {
+    const uint16_t w = static_cast<uint16_t>(d.packedTexts[2 * at] << 8 | d.packedTexts[2 * at + 1]);
+    codes += std::to_string(w) + ".";
+    if ((w & 31) == 31 || (w >> 5 & 31) == 31 || (w >> 10 & 31) == 31) break;
+  }
+  return codes;
+}
+
+std::string Chain(RN r, int depth = 0);
+
+std::string Object(RN r, int depth) {
+  const int32_t db = GetDBNumber(r);
+  const uint8_t* p = GetRecordAddress(r);
+  if (db == DB_NONE || !p) return "<bad " + std::to_string(r) + ">";
+  std::string s = std::to_string(db) + "#" + std::to_string(ObjectIndirectIndex.objectIndexRecord[r]) + "@" +
+                  std::to_string(GetObjectPosition(r)) + "{";
+  for (int32_t w = 1; w < kRecordSize[db] / 2; ++w) {
+    const uint16_t v = LoadWord(p + 2 * w);
+    if (w == 1 && (db == DB_MONSTER || db == DB_CHEST || (db == DB_MISSILE && v < RNspell))) {
+      s += "[" + Chain(v, depth + 1) + "]";
+    } else if (w == 1 && db == DB_SCROLL) {
+      const uint8_t* text = v < RNeof ? GetRecordAddress(v) : nullptr;
+      s += text ? "scroll:" + TextCodes(LoadWord(text + 2) >> 3) : "<no text record>";
+    } else if (w == 1 && db == DB_TEXT) {
+      s += "text:" + TextCodes(v >> 3) + "/" + std::to_string(v & 7);
+    } else {
+      s += std::to_string(v);
+    }
+    s += ",";
+  }
+  if (kRecordSize[db] % 2) s += std::to_string(p[kRecordSize[db] - 1]);
+  return s + "}";
+}
+
+std::string Chain(RN r, int depth) {
+  std::string s;
+  for (int steps = 0; r != RNeof && r != RNnul && steps < 10000 && depth < 20; ++steps) {
+    s += Object(r, depth) + " ";
+    r = LoadWord(GetRecordAddress(r));
+  }
+  return s;
+}
+
+std::string DescribeLoaded() {
+  std::string s;
+  for (int32_t level = 0; level < LevelCount(); ++level)
+    for (int32_t x = 0; x < LevelWidth(level); ++x)
+      for (int32_t y = 0; y < LevelHeight(level); ++y) {
+        const RN first = GetFirstObjectOnLevel(level, x, y);
+        if (first != RNeof) s += std::to_string(level) + ":" + std::to_string(x) + "," + std::to_string(y) + " " + Chain(first) + "\n";
+      }
+  // Which records are free, database by database (the spares among them).
+  for (int32_t db = 0; db < kDatabaseCount; ++db) {
+    if (db == DB_STORE || db == DB_SPARE12 || db == DB_SPARE13) continue;
+    s += "free " + std::to_string(db) + ":";
+    for (int32_t n = 0; n < DatabaseTable.count[db]; ++n)
+      if (LoadWord(RecordAddress(DatabaseTable, db, n)) == RNnul) s += " " + std::to_string(n);
+    s += "\n";
+  }
+  return s;
+}
+
+std::string Line(const std::string& text, const std::string& start) {
+  const size_t at = text.find("\n" + start);
+  return at == std::string::npos ? "" : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+}
+
+// Every older form of the fixture and the demo loads into the state of the
+// current form, spare records left free, and afterwards the dungeon is in the
+// current form (a save writes it so and needs no conversion when read again).
+TEST_F(DungeonCrossCheck, OlderFormsLoadIntoTheCurrentFormsState) {
+  for (int db = 0; db < kDatabaseCount; ++db) d.tablesItem559.spareRecordCounts[db] = static_cast<uint8_t>(3 + db % 4);
+  const std::vector<std::vector<const char*>> forms = {
+      {"--form=@"}, {"--form=@", "--compressed"}, {"--form=A"}, {"--narrow-actuators"}, {"--old-texts"},
+      {"--form=A", "--narrow-actuators", "--old-texts"}};
+  for (const char* file : {"tests/builder/fixtures/old_forms.dungeon", "data/demo.dungeon"}) {
+    SCOPED_TRACE(file);
+    Loaded loaded;
+    builder::DungeonFileImage current;
+    ASSERT_TRUE(BuildAndLoad(Source(file), {}, &loaded, &current));
+    const std::string want = DescribeLoaded();
+    const std::string described = builder::DescribeReferenceDungeon(current);
+    EXPECT_NE(want.find("scroll:"), std::string::npos);
+    EXPECT_NE(want.find("text:"), std::string::npos);
+    for (const auto& options : forms) {
+      std::string name;
+      for (const char* o : options) name += std::string(o) + " ";
+      SCOPED_TRACE(name);
+      builder::DungeonFileImage image;
+      vyrtest::Headless().boxes.clear();
+      ASSERT_TRUE(BuildAndLoad(Source(file), options, &loaded, &image));
+      EXPECT_EQ(DescribeLoaded(), want);
+      EXPECT_EQ(dungeonVersion, 'B');
+      EXPECT_TRUE(newTextFormat && wideActuators);
+      EXPECT_TRUE(vyrtest::BoxTexts().empty());
+      // Scrolls that share a text still name it through entries of their own.
+      std::vector<RN> scrollTexts;
+      for (int32_t n = 0; n < DatabaseTable.count[DB_SCROLL]; ++n) {
+        const uint8_t* scroll = RecordAddress(DatabaseTable, DB_SCROLL, n);
+        if (LoadWord(scroll) != RNnul) scrollTexts.push_back(LoadWord(scroll + 2));
+      }
+      for (size_t i = 0; i < scrollTexts.size(); ++i) {
+        EXPECT_EQ(GetDBNumber(scrollTexts[i]), DB_TEXT);
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(scrollTexts[i], scrollTexts[j]);
+      }
+      const std::string olderDescribed = builder::DescribeReferenceDungeon(image);
+      EXPECT_EQ(Line(olderDescribed, "records:"), Line(described, "records:"));
+      EXPECT_EQ(Line(olderDescribed, "start:"), Line(described, "start:"));
+    }
+  }
+}
+
+// Damaged files of the oldest form: a reference to a record beyond its
+// database cuts its chain with a message and the dungeon loads; a reference
+// met twice or a null one ends the load with a message; a text record whose
+// text lies outside the block (or does not end in it) is reported and shows
+// text 0.
+TEST_F(DungeonCrossCheck, DamagedOldestFormsKeepTheirMessages) {
+  builder::DungeonSource source;
+  std::string error;
+  ASSERT_TRUE(builder::ParseDungeonSource(
+      "dungeon \"D\"\nstart 1 1 north\nlevel 0 size 3x3\nmap\n...\n...\n...\nend\n"
+      "text 0 0 1 \"FIRST\"\n"
+      "weapon 0 1 1 type=1\nweapon 0 1 1 type=2\n"
+      "chest 0 2 1 id=box\nmisc in=box type=3\n"
+      "text 0 2 2 \"SECOND\"\n",
+      "damaged.dungeon", source, error))
+      << error;
+  struct Case {
+    const char* name;
+    std::function<void(builder::DungeonFileImage&)> damage;
+    bool loads;
+    const char* box;
+    std::function<void()> check;
+  };
+  auto word = [](builder::DungeonFileImage& img, int db, int n, int w, uint16_t v) {
+    uint8_t* p = img.records[db].data() + static_cast<size_t>(n * img.recordSize[db] + 2 * w);
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+  };
+  const Case cases[] = {
+      {"a record beyond its database", [&](builder::DungeonFileImage& img) { word(img, 5, 0, 0, 5 << 10 | 900); },
+       true, "Illegal object at 0(01,01)",
+       [] { EXPECT_EQ(LoadWord(GetRecordAddress(GetFirstObjectOnLevel(0, 1, 1))), RNeof); }},
+      {"a chest's contents beyond their database", [&](builder::DungeonFileImage& img) { word(img, 9, 0, 1, 10 << 10 | 7); },
+       true, "Illegal object at 0(02,01)",
+       [] { EXPECT_EQ(LoadWord(GetRecordAddress(GetFirstObjectOnLevel(0, 2, 1)) + 2), RNeof); }},
+      {"an object reached twice", [&](builder::DungeonFileImage& img) { img.objectList[2] = img.objectList[1]; }, false,
+       "Duplicated Object", {}},
+      {"a spell where an object belongs", [&](builder::DungeonFileImage& img) { word(img, 5, 1, 0, 0xff85); }, false,
+       "Illegal object", {}},
+      {"a text offset past the texts",
+       [&](builder::DungeonFileImage& img) { word(img, 2, 1, 1, static_cast<uint16_t>((img.textWords.size() + 4) << 3)); },
+       true, "A Text Record has an illegal text index",
+       [] { EXPECT_EQ(LoadWord(GetRecordAddress(GetFirstObjectOnLevel(0, 2, 2)) + 2) >> 3, 0); }},
+      {"a text that does not end in the block",
+       [&](builder::DungeonFileImage& img) { img.textWords.back() = 0; }, true,
+       "A Text Record has an illegal text index",
+       [] { EXPECT_EQ(LoadWord(GetRecordAddress(GetFirstObjectOnLevel(0, 2, 2)) + 2) >> 3, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    builder::DungeonFileImage img;
+    ASSERT_TRUE(builder::BuildDungeonImage(source, builder::kOldestLayout, img, error)) << error;
+    ASSERT_EQ(img.objectList.size(), 4u);
+    c.damage(img);
+    const std::vector<uint8_t> bytes = builder::SerializeDungeonData(img);
+    std::ofstream(dir.path() + "/dungeon.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    vyrtest::ResetHeadlessFrame();
+    ReleaseLoadedDungeon();
+    ResetExtendedFeatures();
+    const int h = OpenFile("dungeon.dat", "rb");
+    ASSERT_GE(h, 0);
+    d.gameFile = static_cast<int16_t>(h);
+    d.newGame = 1;
+    const int32_t result = ReadDungeon();
+    CloseFile(h);
+    d.gameFile = -1;
+    EXPECT_EQ(result, c.loads ? 1 : 0) << DungeonReadError();
+    ASSERT_FALSE(vyrtest::BoxTexts().empty());
+    EXPECT_EQ(vyrtest::BoxTexts()[0], c.box);
+    EXPECT_EQ(vyrtest::Headless().boxes[0].caption, c.loads && std::string(c.box).find("Text") != std::string::npos
+                                                        ? "Warning"
+                                                        : "Sorry");
+    EXPECT_EQ(FatalErrorPending(), !c.loads);
+    if (c.loads && c.check) c.check();
   }
 }
 
