@@ -125,6 +125,7 @@ bool RemapFrom(uint8_t* start, bool allowDuplicate, int32_t level, int32_t x, in
 }
 
 std::unordered_set<int32_t> handedOut;  // entries AllocateIndexEntry gave during this load
+ConvertedForm lastForm;
 
 }  // namespace
 
@@ -139,8 +140,11 @@ void WidenFileRecords(int32_t db, uint8_t* records, int32_t n) {
   if (db == DB_SCROLL && FileRecordSize(db) == 4) WidenScrolls(records, n);
 }
 
+ConvertedForm LastConvertedForm() { return lastForm; }
+
 bool ConvertOldDungeonForms() {
   ResetOldFormConversions();
+  lastForm = {dungeonVersion, !wideActuators, !newTextFormat};
   if (dungeonVersion == '@') {
     if (!RemapDungeonObjects()) return false;
     dungeonVersion = 'A';

@@ -29,6 +29,15 @@ void WidenFileRecords(int32_t db, uint8_t* records, int32_t n);
 // load must end.
 bool ConvertOldDungeonForms();
 
+// What the last conversion found in the file: its version, and whether its
+// actuators were narrow and its texts in one block.
+struct ConvertedForm {
+  char version = 'B';
+  bool narrowActuators = false;
+  bool oldTexts = false;
+};
+ConvertedForm LastConvertedForm();
+
 // ---- narrow records, in file order (big-endian words), before the byte swap ----
 // The first n records of an array of 10-byte records hold n 8-byte ones:
 // widened in place from the last to the first, bytes 8 and 9 zero. A type-47

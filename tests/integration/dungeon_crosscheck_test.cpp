@@ -262,17 +262,66 @@ TEST_F(DungeonCrossCheck, OlderFormsLoadIntoTheCurrentFormsState) {
 // met twice or a null one ends the load with a message; a text record whose
 // text lies outside the block (or does not end in it) is reported and shows
 // text 0.
+constexpr const char* kSmallSource =
+    "dungeon \"D\"\nstart 1 1 north\nlevel 0 size 3x3\nmap\n...\n...\n...\nend\n"
+    "text 0 0 1 \"FIRST\"\nactuator 0 0 1 type=47 a=0x10002 b=0x20003\n"
+    "weapon 0 1 1 type=1\nweapon 0 1 1 type=2\n"
+    "chest 0 2 1 id=box\nmisc in=box type=3\n"
+    "text 0 2 2 \"SECOND\"\nscroll 0 2 2 \"FIRST\"\n";
+
+int32_t LoadDungeonBytes(const std::string& dir, const std::vector<uint8_t>& bytes) {
+  std::ofstream(dir + "/dungeon.dat", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  vyrtest::ResetHeadlessFrame();
+  ReleaseLoadedDungeon();
+  ResetExtendedFeatures();
+  const int h = OpenFile("dungeon.dat", "rb");
+  if (h < 0) return -1;
+  d.gameFile = static_cast<int16_t>(h);
+  d.newGame = 1;
+  const int32_t result = ReadDungeon();
+  CloseFile(h);
+  d.gameFile = -1;
+  return result;
+}
+
+// Every older form cut short at every length is refused, and leaves no
+// dungeon behind.
+TEST_F(DungeonCrossCheck, EveryTruncationOfAnOlderFormIsRefused) {
+  builder::DungeonSource source;
+  std::string error;
+  ASSERT_TRUE(builder::ParseDungeonSource(kSmallSource, "small.dungeon", source, error)) << error;
+  struct Form {
+    builder::DungeonForm form;
+    bool narrow, oldTexts, compressed;
+  };
+  const Form forms[] = {{builder::DungeonForm::OLD, false, false, false},
+                        {builder::DungeonForm::OLD, false, false, true},
+                        {builder::DungeonForm::A, false, false, false},
+                        {builder::DungeonForm::CURRENT, true, true, false}};
+  for (const Form& f : forms) {
+    builder::DungeonWriteOptions o;
+    o.form = f.form;
+    o.narrowActuators = f.narrow;
+    o.oldTexts = f.oldTexts;
+    o.compressed = f.compressed;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(builder::WriteDungeonFile(source, o, bytes, error)) << error;
+    ASSERT_EQ(LoadDungeonBytes(dir.path(), bytes), 1) << DungeonReadError();
+    // The packed stream's last word may carry bits no code uses.
+    const size_t padding = f.compressed ? 4 : 0;
+    for (size_t n = 0; n + padding < bytes.size(); ++n) {
+      const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(n));
+      EXPECT_EQ(LoadDungeonBytes(dir.path(), cut), 0) << n;
+      EXPECT_EQ(d.dungeonHeader, nullptr) << n;
+    }
+  }
+}
+
 TEST_F(DungeonCrossCheck, DamagedOldestFormsKeepTheirMessages) {
   builder::DungeonSource source;
   std::string error;
-  ASSERT_TRUE(builder::ParseDungeonSource(
-      "dungeon \"D\"\nstart 1 1 north\nlevel 0 size 3x3\nmap\n...\n...\n...\nend\n"
-      "text 0 0 1 \"FIRST\"\n"
-      "weapon 0 1 1 type=1\nweapon 0 1 1 type=2\n"
-      "chest 0 2 1 id=box\nmisc in=box type=3\n"
-      "text 0 2 2 \"SECOND\"\n",
-      "damaged.dungeon", source, error))
-      << error;
+  ASSERT_TRUE(builder::ParseDungeonSource(kSmallSource, "damaged.dungeon", source, error)) << error;
   struct Case {
     const char* name;
     std::function<void(builder::DungeonFileImage&)> damage;
@@ -311,19 +360,7 @@ TEST_F(DungeonCrossCheck, DamagedOldestFormsKeepTheirMessages) {
     ASSERT_TRUE(builder::BuildDungeonImage(source, builder::kOldestLayout, img, error)) << error;
     ASSERT_EQ(img.objectList.size(), 4u);
     c.damage(img);
-    const std::vector<uint8_t> bytes = builder::SerializeDungeonData(img);
-    std::ofstream(dir.path() + "/dungeon.dat", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    vyrtest::ResetHeadlessFrame();
-    ReleaseLoadedDungeon();
-    ResetExtendedFeatures();
-    const int h = OpenFile("dungeon.dat", "rb");
-    ASSERT_GE(h, 0);
-    d.gameFile = static_cast<int16_t>(h);
-    d.newGame = 1;
-    const int32_t result = ReadDungeon();
-    CloseFile(h);
-    d.gameFile = -1;
+    const int32_t result = LoadDungeonBytes(dir.path(), builder::SerializeDungeonData(img));
     EXPECT_EQ(result, c.loads ? 1 : 0) << DungeonReadError();
     ASSERT_FALSE(vyrtest::BoxTexts().empty());
     EXPECT_EQ(vyrtest::BoxTexts()[0], c.box);
