@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "common/byte_order.h"
 #include "common/game_file_settings.h"
@@ -124,7 +123,12 @@ bool RemapFrom(uint8_t* start, bool allowDuplicate, int32_t level, int32_t x, in
   return true;
 }
 
-std::unordered_set<int32_t> handedOut;  // entries AllocateIndexEntry gave during this load
+struct EntryPicker {
+  int32_t db = -1;
+  std::vector<int32_t> freeRecords, freeEntries;
+  size_t nextRecord = 0, nextFree = 0;
+};
+EntryPicker picker;  // AllocateIndexEntry's candidates during one conversion
 ConvertedForm lastForm;
 
 }  // namespace
@@ -212,28 +216,34 @@ bool RemapOldObjects(uint8_t* reference, bool allowDuplicate, int32_t level, int
 
 int32_t AllocateIndexEntry(int32_t db, int32_t r) {
   ObjectIndexArrays& x = ObjectIndirectIndex;
-  int32_t freeEntry = -1;
-  for (int32_t e = 1; e < x.objectIndexCount; ++e) {
-    if (handedOut.count(e)) continue;
-    if (x.objectIndexRecord[e] == kIndexFreeRecord) {
-      if (freeEntry < 0) freeEntry = e;
-      continue;
-    }
-    if ((x.objectIndexDB[e] & kIndexDatabaseMask) != db) continue;
-    const uint8_t* record = Record(db, x.objectIndexRecord[e]);
-    if (record && LoadWord(record) == RNnul) {
-      freeEntry = e;
-      break;
+  // The candidates in index order, found once a conversion: entries of the
+  // database whose record is free, then free entries. Within a conversion
+  // only this function changes them, and what it hands out is never a
+  // candidate again.
+  if (picker.db != db) {
+    picker = EntryPicker{};
+    picker.db = db;
+    for (int32_t e = 1; e < x.objectIndexCount; ++e) {
+      if (x.objectIndexRecord[e] == kIndexFreeRecord) {
+        picker.freeEntries.push_back(e);
+      } else if ((x.objectIndexDB[e] & kIndexDatabaseMask) == db) {
+        const uint8_t* record = Record(db, x.objectIndexRecord[e]);
+        if (record && LoadWord(record) == RNnul) picker.freeRecords.push_back(e);
+      }
     }
   }
-  if (freeEntry < 0) {
+  int32_t entry = -1;
+  if (picker.nextRecord < picker.freeRecords.size()) {
+    entry = picker.freeRecords[picker.nextRecord++];
+  } else if (picker.nextFree < picker.freeEntries.size()) {
+    entry = picker.freeEntries[picker.nextFree++];
+  } else {
     if (x.objectIndexCount > kUnforcedIndexLimit || !AppendObjectIndexEntry()) return -1;
-    freeEntry = x.objectIndexCount - 1;
+    entry = x.objectIndexCount - 1;
   }
-  x.objectIndexDB[freeEntry] = static_cast<uint8_t>(db);
-  x.objectIndexRecord[freeEntry] = static_cast<uint16_t>(r);
-  handedOut.insert(freeEntry);
-  return freeEntry;
+  x.objectIndexDB[entry] = static_cast<uint8_t>(db);
+  x.objectIndexRecord[entry] = static_cast<uint16_t>(r);
+  return entry;
 }
 
 void UpgradeDungeon() {
@@ -282,6 +292,6 @@ int32_t RebuildTextIndex(const uint8_t* oldTexts, uint32_t words, std::vector<ui
 }
 
 void ResetOldFormConversions() {
-  handedOut.clear();
+  picker = EntryPicker{};
   building = IndexBuilder{};
 }
