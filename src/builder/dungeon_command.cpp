@@ -140,4 +140,21 @@ std::string GenerateLargeDungeonSource(int levels, unsigned seed) {
   return s;
 }
 
+std::string GenerateWeaponsDungeonSource(int weapons) {
+  std::string s = "# " + std::to_string(weapons) + " weapons for the background discard.\ndungeon \"Weapons\"\nstart 2 2 south\n";
+  for (int l = 0; l < 3; ++l) {
+    s += "level " + std::to_string(l) + " size 32x32 depth=" + std::to_string(l) + "\nmap\n";
+    for (int y = 0; y < 32; ++y) {
+      std::string row(32, '.');
+      if (l < 2 && y == 5) row[5] = '>';
+      if (l > 0 && y == 5) row[6] = '<';
+      s += row + "\n";
+    }
+    s += "end\n";
+  }
+  for (int i = 0; i < weapons; ++i)
+    s += "weapon 2 " + std::to_string(i % 32) + " " + std::to_string(i / 32 % 32) + " type=" + std::to_string(i % 5) + "\n";
+  return s;
+}
+
 }  // namespace builder
