@@ -10,7 +10,9 @@
 #include "dungeon/database.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
+#include "champions/champion_block.h"
 #include "frame/messages.h"
+#include "game/timer_queue.h"
 
 namespace {
 
@@ -186,6 +188,61 @@ void WidenScrolls(uint8_t* records, int32_t n) {
   }
 }
 
+namespace {
+
+// One 16-bit reference held outside the records, through a word of its own.
+template <class Get, class Set>
+bool RemapWord(Get get, Set set, bool allowDuplicate, int32_t source) {
+  uint8_t word[2];
+  StoreWord(word, get());
+  if (!RemapFrom(word, allowDuplicate, 0, source, 0)) return false;
+  set(LoadWord(word));
+  return true;
+}
+
+// What a saved game holds outside the map: the objects its timers name, the
+// champions' possessions and the object in hand. A timer names an object
+// that may lie on a cell as well (a missile in flight, a cloud, a group on
+// the move): met again there, it keeps the name its cell gave it.
+bool RemapGameObjects() {
+  for (int32_t i = 0; i < timerQueue.count && timerQueue.timers; ++i) {
+    const uint16_t at = timerQueue.timerIndex[i];
+    if (at >= timerQueue.capacity) continue;
+    TimerRecord* t = &timerQueue.timers[at];
+    bool good = true;
+    switch (t->type) {
+      case TT_REMOVE_CAGE:
+      case TT_CLOUD:
+        good = RemapWord([t] { return TimerParam(*t); }, [t](uint16_t v) { SetTimerParam(t, v); }, true, -1);
+        break;
+      case TT_MISSILE_START:
+      case TT_MISSILE:
+        good = RemapWord([t] { return TimerWord6(*t); }, [t](uint16_t v) { SetTimerWord6(t, v); }, true, -2);
+        break;
+      case TT_MOVE_GROUP:
+      case TT_MOVE_GROUP_AUDIBLE:
+        good = RemapWord([t] { return TimerParam(*t); }, [t](uint16_t v) { SetTimerParam(t, v); }, true, -3);
+        break;
+      default:
+        break;
+    }
+    if (!good) return false;
+  }
+  for (int32_t c = 0; c < d.characterCount && c < 4; ++c)
+    for (int slot = 0; slot < kPossessionCount; ++slot) {
+      Character& ch = d.characters[c];
+      if (GetPossession(ch, slot) == RNnul) continue;
+      if (!RemapWord([&] { return GetPossession(ch, slot); }, [&](uint16_t v) { SetPossession(ch, slot, v); }, false, -4))
+        return false;
+    }
+  if (d.objectInHand != RNnul &&
+      !RemapWord([] { return static_cast<uint16_t>(d.objectInHand); }, [](uint16_t v) { d.objectInHand = v; }, false, -5))
+    return false;
+  return true;
+}
+
+}  // namespace
+
 bool RemapDungeonObjects() {
   building = IndexBuilder{};
   FreeObjectIndex();
@@ -205,6 +262,8 @@ bool RemapDungeonObjects() {
           return false;
       }
   }
+  // A saved game's own blocks are in place before its dungeon part.
+  if (!d.newGame && !RemapGameObjects()) return false;
   return building.Install();
 }
 

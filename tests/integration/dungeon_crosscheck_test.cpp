@@ -1,6 +1,7 @@
 // Dungeon files written by the data builder from readable sources, loaded by
 // the game's own reader: the two are written apart, so each checks the other.
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <fstream>
@@ -22,6 +23,8 @@
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
 #include "common/game_file_settings.h"
+#include "champions/champion_block.h"
+#include "game/timer_queue.h"
 #include "dungeon/services.h"
 #include "frame/files.h"
 #include "frame/messages.h"
@@ -370,6 +373,106 @@ TEST_F(DungeonCrossCheck, DamagedOldestFormsKeepTheirMessages) {
     EXPECT_EQ(FatalErrorPending(), !c.loads);
     if (c.loads && c.check) c.check();
   }
+}
+
+// The dungeon part of a saved game in the oldest form: the timers, the
+// possessions and the object in hand hold old references too. A missile is
+// met from its cell and again from its flight timer, a cloud and a group on
+// the move from their cells and their timers; after the load every one of
+// them names the same object as its cell, and the carried objects (a chest
+// with its contents among them) have names of their own.
+TEST_F(DungeonCrossCheck, AnOldestFormSavedGameNamesTheSameObjects) {
+  builder::DungeonSource source;
+  std::string error;
+  ASSERT_TRUE(builder::ParseDungeonSource(
+      "dungeon \"S\"\nstart 1 1 north\nlevel 0 size 4x4\nmap\n....\n....\n....\n....\nend\n"
+      "weapon loose type=5 id=arrow\nmissile 0 1 2 object=arrow energy=9\nweapon 0 1 2 type=9\n"
+      "cloud 0 2 2 type=3\nmonster 0 3 3 type=1 id=g\nweapon in=g type=2\n"
+      "weapon loose type=7\nchest loose id=box\nmisc in=box type=3\nclothing loose type=4\n",
+      "saved.dungeon", source, error))
+      << error;
+  builder::DungeonFileImage img;
+  ASSERT_TRUE(builder::BuildDungeonImage(source, builder::kOldestLayout, img, error)) << error;
+  auto old = [](int db, int record) { return static_cast<uint16_t>(db << 10 | record); };
+  const std::vector<uint8_t> bytes = builder::SerializeDungeonData(img);
+  std::ofstream(dir.path() + "/part.dat", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+  ResetExtendedFeatures();  // a saved game without the section: the oldest form
+  ResetTimerQueue(&timerQueue);
+  GrowTimerQueue(&timerQueue, 8);
+  struct Timed {
+    uint8_t type;
+    uint16_t object;
+    bool word6;
+  };
+  const Timed timed[] = {{TT_MISSILE, old(DB_MISSILE, 0), true},
+                         {TT_CLOUD, old(DB_CLOUD, 0), false},
+                         {TT_MOVE_GROUP, old(DB_MONSTER, 0), false}};
+  for (const Timed& t : timed) {
+    TimerRecord r{};
+    SetTimerTimeAndLevel(&r, 100, 0);
+    r.type = t.type;
+    if (t.word6) {
+      SetTimerWord6(&r, t.object);
+    } else {
+      r.x = 2;
+      r.y = 2;
+      SetTimerParam(&r, t.object);
+    }
+    AddTimer(&timerQueue, r);
+  }
+  d.characterCount = 1;
+  for (int slot = 0; slot < kPossessionCount; ++slot) SetPossession(d.characters[0], slot, RNnul);
+  SetPossession(d.characters[0], 3, old(DB_WEAPON, 3));  // the loose weapon of type 7
+  SetPossession(d.characters[0], 10, old(DB_CHEST, 0));
+  d.objectInHand = old(DB_CLOTHING, 0);
+
+  const int h = OpenFile("part.dat", "rb");
+  ASSERT_GE(h, 0);
+  d.gameFile = static_cast<int16_t>(h);
+  d.newGame = 0;
+  const int32_t result = ReadDungeon();
+  CloseFile(h);
+  d.gameFile = -1;
+  ASSERT_EQ(result, 1) << DungeonReadError();
+  EXPECT_TRUE(vyrtest::BoxTexts().empty());
+
+  const RN missile = GetFirstObjectOnLevel(0, 1, 2);
+  const RN cloud = GetFirstObjectOnLevel(0, 2, 2);
+  const RN group = GetFirstObjectOnLevel(0, 3, 3);
+  EXPECT_EQ(GetDBNumber(missile), DB_MISSILE);
+  EXPECT_EQ(GetDBNumber(cloud), DB_CLOUD);
+  EXPECT_EQ(GetDBNumber(group), DB_MONSTER);
+  // The missile's chain is kept when it is met again from its timer.
+  const RN after = LoadWord(GetRecordAddress(missile));
+  ASSERT_EQ(GetDBNumber(after), DB_WEAPON);
+  EXPECT_EQ(GetWeaponRecord(after)->Type(), 9);
+  EXPECT_EQ(LoadWord(GetRecordAddress(after)), RNeof);
+  const RN arrow = LoadWord(GetRecordAddress(missile) + 2);
+  EXPECT_EQ(GetDBNumber(arrow), DB_WEAPON);
+  std::vector<RN> named;
+  for (int32_t i = 0; i < timerQueue.count; ++i) {
+    const TimerRecord& t = timerQueue.timers[timerQueue.timerIndex[i]];
+    named.push_back(t.type == TT_MISSILE ? TimerWord6(t) : TimerParam(t));
+  }
+  std::sort(named.begin(), named.end());
+  std::vector<RN> want = {missile, cloud, group};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(named, want);
+  const RN sword = GetPossession(d.characters[0], 3);
+  const RN box = GetPossession(d.characters[0], 10);
+  EXPECT_EQ(GetDBNumber(sword), DB_WEAPON);
+  EXPECT_EQ(GetWeaponRecord(sword)->Type(), 7);
+  EXPECT_EQ(GetDBNumber(box), DB_CHEST);
+  const RN inside = GetChestRecord(box)->Contents();
+  EXPECT_EQ(GetDBNumber(inside), DB_MISC);
+  EXPECT_EQ(GetMiscRecord(inside)->Type(), 3);
+  EXPECT_EQ(GetDBNumber(d.objectInHand), DB_CLOTHING);
+  EXPECT_EQ(GetClothingRecord(d.objectInHand)->Type(), 4);
+  FreeTimerQueue(&timerQueue);
+  d.characterCount = 0;
+  d.objectInHand = RNnul;
 }
 
 }  // namespace
