@@ -168,7 +168,8 @@ int32_t ScanOneCell() {
     if (seen == Seen::Stop) break;
     if (seen == Seen::Item) {
       const int32_t kind = GetObjectInfoIndex(r);
-      if (kind >= 0) PushDiscardCandidate(PackDiscardCandidate({kind, s.level, s.x, s.y}));
+      if (kind >= 0) PushDiscardCandidate(PackDiscardCandidate(
+          {kind, {static_cast<int16_t>(s.level), {static_cast<int16_t>(s.x), static_cast<int16_t>(s.y)}}}));
     }
     r = NextObject(r);
   }
@@ -187,7 +188,7 @@ void Scan() {
 // database and of the candidate's kind, not important, not behind a working
 // actuator. RNnul when there is none (it was picked up, or has changed).
 RN FindOnCell(const DiscardSpot& spot) {
-  RN r = GetFirstObjectOnLevel(spot.level, spot.x, spot.y);
+  RN r = GetFirstObjectOnLevel(spot.square.level, spot.square.at.x, spot.square.at.y);
   for (int32_t steps = ChainStepLimit(); r != RNeof && r != RNnul && steps > 0; --steps) {
     const Seen seen = Look(r, smartDiscard.database);
     if (seen == Seen::Stop) break;
@@ -233,8 +234,8 @@ void Discard() {
       return;
     }
     const int32_t previous = d.currentLevel;
-    SetCurrentLevel(spot.level);
-    dungeonServices.MoveObjectOffMap(r, spot.x, spot.y);
+    SetCurrentLevel(spot.square.level);
+    dungeonServices.MoveObjectOffMap(r, spot.square.at.x, spot.square.at.y);
     FreeRecord(GetRecordAddress(r));
     if (previous >= 0)
       SetCurrentLevel(previous);
@@ -266,16 +267,16 @@ void SiftUp(int32_t i, DiscardCandidate c) {
 }  // namespace
 
 DiscardCandidate PackDiscardCandidate(const DiscardSpot& spot) {
-  const uint32_t v = static_cast<uint32_t>(spot.y & 0x3f) | static_cast<uint32_t>(spot.x & 0x3f) << 6 |
-                     static_cast<uint32_t>(spot.level & 0x3f) << 12;
+  const uint32_t v = static_cast<uint32_t>(spot.square.at.y & 0x3f) | static_cast<uint32_t>(spot.square.at.x & 0x3f) << 6 |
+                     static_cast<uint32_t>(spot.square.level & 0x3f) << 12;
   return {{static_cast<uint8_t>(spot.infoIndex), static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
            static_cast<uint8_t>(v >> 16)}};
 }
 
 DiscardSpot UnpackDiscardCandidate(DiscardCandidate c) {
   const uint32_t v = c.bytes[1] | static_cast<uint32_t>(c.bytes[2]) << 8 | static_cast<uint32_t>(c.bytes[3]) << 16;
-  return {c.bytes[0], static_cast<int32_t>(v >> 12 & 0x3f), static_cast<int32_t>(v >> 6 & 0x3f),
-          static_cast<int32_t>(v & 0x3f)};
+  return {c.bytes[0],
+          {static_cast<int16_t>(v >> 12 & 0x3f), {static_cast<int16_t>(v >> 6 & 0x3f), static_cast<int16_t>(v & 0x3f)}}};
 }
 
 float ComputePriority(DiscardCandidate c) {
@@ -285,7 +286,8 @@ float ComputePriority(DiscardCandidate c) {
   float priority = static_cast<float>(RandomBelow(100000)) * 0.00001f + p.baseTerm;
   FILE* trace = Trace();
   if (trace) std::fprintf(trace, "ComputePriority for SmartDiscard priority = %f", priority);
-  if (std::abs(spot.level - d.partyLevel) > 1) {
+  const int32_t level = spot.square.level;
+  if (std::abs(level - d.partyLevel) > 1) {
     priority = p.levelTerm + priority;
     if (trace) std::fprintf(trace, " add level=%f", priority);
   }
@@ -297,7 +299,7 @@ float ComputePriority(DiscardCandidate c) {
     priority = -1.0f;
     if (trace) std::fprintf(trace, " set to %f", priority);
   }
-  if (spot.level == d.partyLevel) {
+  if (level == d.partyLevel) {
     priority = -1.0f;
     if (trace) std::fprintf(trace, " party level so %f", priority);
   }

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "common/geometry.h"
+
 enum class SmartDiscardMode : int32_t {
   NotActive = 0,
   NewDB = 1,
@@ -39,7 +41,7 @@ struct DiscardCandidate {
 };
 struct DiscardSpot {
   int32_t infoIndex;
-  int32_t level, x, y;
+  LevelSquare square;
   bool operator==(const DiscardSpot&) const = default;
 };
 DiscardCandidate PackDiscardCandidate(const DiscardSpot& spot);

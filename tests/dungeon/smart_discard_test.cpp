@@ -119,9 +119,9 @@ class SmartDiscardTest : public LevelTest {
 };
 
 TEST_F(SmartDiscardTest, CandidatesPackLevelColumnAndRowInSixBitsEach) {
-  const DiscardSpot spots[] = {{0, 0, 0, 0}, {179, 63, 63, 63}, {23, 2, 31, 5}, {127, 40, 1, 62}};
+  const DiscardSpot spots[] = {{0, {0, {0, 0}}}, {179, {63, {63, 63}}}, {23, {2, {31, 5}}}, {127, {40, {1, 62}}}};
   for (const DiscardSpot& s : spots) EXPECT_EQ(UnpackDiscardCandidate(PackDiscardCandidate(s)), s);
-  const DiscardCandidate c = PackDiscardCandidate({23, 2, 31, 5});
+  const DiscardCandidate c = PackDiscardCandidate({23, {2, {31, 5}}});
   EXPECT_EQ(c.bytes[0], 23);
   const uint32_t v = c.bytes[1] | c.bytes[2] << 8 | c.bytes[3] << 16;
   EXPECT_EQ(v, 5u | 31u << 6 | 2u << 12);
@@ -352,7 +352,8 @@ TEST_F(SmartDiscardTest, GoldenTrace) {
     for (int32_t i = 0; i < smartDiscard.heapCount; ++i) {
       const DiscardSpot s = UnpackDiscardCandidate(smartDiscard.heap[i]);
       char e[32];
-      std::snprintf(e, sizeof e, " %d@%d:%d,%d", s.infoIndex, s.level, s.x, s.y);
+      std::snprintf(e, sizeof e, " %d@%d:%d,%d", s.infoIndex, s.square.level, s.square.at.x,
+                    s.square.at.y);
       line += e;
     }
     line += " draws " + std::to_string(randomDrawCount) + " removed " + std::to_string(removed.size());
