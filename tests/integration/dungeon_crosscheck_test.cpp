@@ -275,8 +275,9 @@ constexpr const char* kSmallSource =
 int32_t LoadDungeonBytes(const std::string& dir, const std::vector<uint8_t>& bytes) {
   std::ofstream(dir + "/dungeon.dat", std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  vyrtest::ResetHeadlessFrame();
+  // The last load's blocks go before the frame's reset forgets where they are.
   ReleaseLoadedDungeon();
+  vyrtest::ResetHeadlessFrame();
   ResetExtendedFeatures();
   const int h = OpenFile("dungeon.dat", "rb");
   if (h < 0) return -1;
