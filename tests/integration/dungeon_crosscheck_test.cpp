@@ -144,7 +144,7 @@ TEST_F(DungeonCrossCheck, BuilderDungeonsLoadInEveryFormAsTheBuilderWroteThem) {
 // chain in order, each object by database, record number, position and its
 // words, a container's contents in place of its head, a text by its codes.
 std::string TextCodes(int32_t index) {
-  if (index < 0 || index >= LoadWord(d.dungeonHeader + 6)) return "<no text " + std::to_string(index) + ">";
+  if (index < 0 || index >= LoadWord(d.dungeonHeader + 6)) return std::string("<no text ") + std::to_string(index) + ">";
   uint32_t at;
   std::memcpy(&at, d.textOffsets + 4 * index, 4);
   std::string codes;
@@ -161,18 +161,18 @@ std::string Chain(RN r, int depth = 0);
 std::string Object(RN r, int depth) {
   const int32_t db = GetDBNumber(r);
   const uint8_t* p = GetRecordAddress(r);
-  if (db == DB_NONE || !p) return "<bad " + std::to_string(r) + ">";
-  std::string s = std::to_string(db) + "#" + std::to_string(ObjectIndirectIndex.objectIndexRecord[r]) + "@" +
+  if (db == DB_NONE || !p) return std::string("<bad ") + std::to_string(r) + ">";
+  std::string s = std::to_string(db) + std::string("#") + std::to_string(ObjectIndirectIndex.objectIndexRecord[r]) + "@" +
                   std::to_string(GetObjectPosition(r)) + "{";
   for (int32_t w = 1; w < kRecordSize[db] / 2; ++w) {
     const uint16_t v = LoadWord(p + 2 * w);
     if (w == 1 && (db == DB_MONSTER || db == DB_CHEST || (db == DB_MISSILE && v < RNspell))) {
-      s += "[" + Chain(v, depth + 1) + "]";
+      s += std::string("[") + Chain(v, depth + 1) + "]";
     } else if (w == 1 && db == DB_SCROLL) {
       const uint8_t* text = v < RNeof ? GetRecordAddress(v) : nullptr;
-      s += text ? "scroll:" + TextCodes(LoadWord(text + 2) >> 3) : "<no text record>";
+      s += text ? std::string("scroll:") + TextCodes(LoadWord(text + 2) >> 3) : "<no text record>";
     } else if (w == 1 && db == DB_TEXT) {
-      s += "text:" + TextCodes(v >> 3) + "/" + std::to_string(v & 7);
+      s += std::string("text:") + TextCodes(v >> 3) + std::string("/") + std::to_string(v & 7);
     } else {
       s += std::to_string(v);
     }
@@ -197,14 +197,14 @@ std::string DescribeLoaded() {
     for (int32_t x = 0; x < LevelWidth(level); ++x)
       for (int32_t y = 0; y < LevelHeight(level); ++y) {
         const RN first = GetFirstObjectOnLevel(level, x, y);
-        if (first != RNeof) s += std::to_string(level) + ":" + std::to_string(x) + "," + std::to_string(y) + " " + Chain(first) + "\n";
+        if (first != RNeof) s += std::to_string(level) + std::string(":") + std::to_string(x) + std::string(",") + std::to_string(y) + std::string(" ") + Chain(first) + "\n";
       }
   // Which records are free, database by database (the spares among them).
   for (int32_t db = 0; db < kDatabaseCount; ++db) {
     if (db == DB_STORE || db == DB_SPARE12 || db == DB_SPARE13) continue;
-    s += "free " + std::to_string(db) + ":";
+    s += std::string("free ") + std::to_string(db) + ":";
     for (int32_t n = 0; n < DatabaseTable.count[db]; ++n)
-      if (LoadWord(RecordAddress(DatabaseTable, db, n)) == RNnul) s += " " + std::to_string(n);
+      if (LoadWord(RecordAddress(DatabaseTable, db, n)) == RNnul) s += std::string(" ") + std::to_string(n);
     s += "\n";
   }
   return s;
