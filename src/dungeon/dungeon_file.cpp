@@ -725,7 +725,8 @@ int32_t ReadDungeon() {
   if (!CheckGeometry(&offsets, &problem)) return Refuse("The dungeon file is damaged: " + problem);
   if (!BuildColumnPointers(offsets)) return Fail("Not enough memory for the dungeon");
   // Steps 17 and 18: the older forms' references and scrolls.
-  if (!ConvertOldDungeonForms()) return Fail("The dungeon file is damaged: an object is named wrongly");
+  if (!ConvertOldDungeonForms() || !ConvertOldGameObjects())
+    return Fail("The dungeon file is damaged: an object is named wrongly");
 
   // Every structure checked against the loaded sizes, then the store opened.
   problem = ValidateLoadedDungeon();

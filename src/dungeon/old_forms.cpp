@@ -55,6 +55,7 @@ struct IndexBuilder {
   }
 };
 IndexBuilder building;
+ConvertedForm lastForm;  // what the last conversion found
 
 // A place that holds a reference still to convert, and how.
 struct Pending {
@@ -131,7 +132,6 @@ struct EntryPicker {
   size_t nextRecord = 0, nextFree = 0;
 };
 EntryPicker picker;  // AllocateIndexEntry's candidates during one conversion
-ConvertedForm lastForm;
 
 }  // namespace
 
@@ -262,8 +262,13 @@ bool RemapDungeonObjects() {
           return false;
       }
   }
-  // A saved game's own blocks are in place before its dungeon part.
-  if (!d.newGame && !RemapGameObjects()) return false;
+  return building.Install();
+}
+
+bool ConvertOldGameObjects() {
+  if (lastForm.version != '@' || d.newGame) return true;
+  building.LoadFromIndex();
+  if (!RemapGameObjects()) return false;
   return building.Install();
 }
 

@@ -28,6 +28,11 @@ void WidenFileRecords(int32_t db, uint8_t* records, int32_t n);
 // (version 'B', new texts, wide actuators). false after its message when the
 // load must end.
 bool ConvertOldDungeonForms();
+// Once the dungeon is in place, for a saved game of the oldest form: the
+// objects its timers name, the champions' possessions and the object in hand
+// (read before the dungeon part) get their names. false after its message
+// when the load must end.
+bool ConvertOldGameObjects();
 
 // What the last conversion found in the file: its version, and whether its
 // actuators were narrow and its texts in one block.
@@ -50,9 +55,8 @@ void WidenScrolls(uint8_t* records, int32_t n);
 
 // ---- conversions of the loaded dungeon (records in memory order) ----------------
 // The oldest form's object references, over the cells in object-list order
-// (every chain and container converted, entry 0 made first), then for a
-// saved game the objects its timers name, the possessions and the object in
-// hand, into a new object index. false after its message when a reference is null or a
+// (every chain and container converted, entry 0 made first), into a new
+// object index. false after its message when a reference is null or a
 // spell, or an object is met twice where that is not allowed (the load must
 // end); a reference to a record beyond its database cuts its chain with a
 // message and the conversion goes on.
