@@ -18,7 +18,6 @@
 #include "dungeon/dungeon_file.h"
 #include "dungeon/extended_features.h"
 #include "dungeon/registration.h"
-#include "dsa/registration.h"
 #include "frame/files.h"
 #include "frame/game_record_reset.h"
 #include "builder/dungeon_command.h"
@@ -36,7 +35,6 @@ void LoadFile(benchmark::State& state, const char* path);
 void Load(benchmark::State& state, vyrtest::DungeonForm form, const char* path) {
   ResetGameRecord();
   RegisterDungeonSubsystem();
-  RegisterDSASubsystem();
   if (!vyrtest::WriteBytesToFile(path, vyrtest::WriteDungeonFile(Large(), form))) {
     state.SkipWithError("cannot write the dungeon");
     return;
@@ -47,7 +45,6 @@ void Load(benchmark::State& state, vyrtest::DungeonForm form, const char* path) 
 void LoadBuilt(benchmark::State& state, builder::DungeonForm form, const char* path) {
   ResetGameRecord();
   RegisterDungeonSubsystem();
-  RegisterDSASubsystem();
   builder::SetDungeonSectionWriter(builder::WriteDungeonSection);
   builder::DungeonSource source;
   std::string error;

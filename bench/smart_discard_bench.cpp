@@ -9,10 +9,9 @@
 
 #include "common/game_record.h"
 #include "dungeon/database.h"
-#include "dungeon/services.h"
+#include "dungeon/discard_service.h"
 #include "dungeon/smart_discard.h"
 #include "frame/config.h"
-#include "frame/services.h"
 #include "support/frame_fixture.h"
 #include "support/level_builder.h"
 
@@ -22,13 +21,12 @@ struct Dungeon {
   vyrtest::DungeonBuilder b;
   Dungeon() {
     vyrtest::ResetHeadlessFrame();
-    ResetDungeonServices();
     ResetSmartDiscard();
     for (int i = 0; i < 3; ++i) b.AddLevel(32, 32);
     b.Party(0, 0, 0);
     for (int32_t i = 0; i < 7001; ++i) b.Weapon(2, i % 32, i / 32 % 32);
     b.Build();
-    services.AddDiscardParameters = AddDiscardParameters;
+    discard.AddDiscardParameters = AddDiscardParameters;
     FeedBuiltInDiscardLines();
     ApplySmartDiscardParameters();
     d.RandomNumber = 1;

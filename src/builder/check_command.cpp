@@ -6,7 +6,6 @@
 
 #include "common/game_file_settings.h"
 #include "common/game_record.h"
-#include "dsa/registration.h"
 #include "dungeon/database.h"
 #include "dungeon/dungeon_file.h"
 #include "dungeon/levels.h"
@@ -27,13 +26,13 @@ constexpr const char* kFacings[4] = {"north", "east", "south", "west"};
 void PrintSummary(const char* path) {
   const ConvertedForm form = LastConvertedForm();
   std::printf("%s: dungeon version %c, %s%s, extended features %d bytes\n", path, form.version,
-              LastDungeonCompressed() ? "compressed" : "plain", loadedEnciphered ? ", enciphered" : "",
-              extendedFeaturesSize);
+              LastDungeonCompressed() ? "compressed" : "plain", fileSettings.loadedEnciphered ? ", enciphered" : "",
+              fileSettings.extendedFeaturesSize);
   if (form.version < 'B' || form.narrowActuators || form.oldTexts)
-    std::printf("converted to version %c:%s%s%s%s\n", dungeonVersion, form.version == '@' ? " object references" : "",
-                form.version < 'B' ? " 4-byte scrolls" : "", form.narrowActuators ? " 8-byte actuators" : "",
-                form.oldTexts ? " texts in one block" : "");
-  std::printf("levels: %d, map data %u bytes\n", LevelCount(), mapDataSize);
+    std::printf("converted to version %c:%s%s%s%s\n", fileSettings.dungeonVersion,
+                form.version == '@' ? " object references" : "", form.version < 'B' ? " 4-byte scrolls" : "",
+                form.narrowActuators ? " 8-byte actuators" : "", form.oldTexts ? " texts in one block" : "");
+  std::printf("levels: %d, map data %u bytes\n", LevelCount(), fileSettings.mapDataSize);
   for (int32_t i = 0; i < LevelCount(); ++i)
     std::printf("  level %d: %d x %d, depth %d, at (%d, %d)\n", i, LevelWidth(i), LevelHeight(i), LevelDepth(i),
                 LevelXOffset(i), LevelYOffset(i));
@@ -51,7 +50,6 @@ int RunCheckCommand(int argc, char** argv) {
   if (argc != 1) return 2;
   ResetGameRecord();
   RegisterDungeonSubsystem();
-  RegisterDSASubsystem();
   std::error_code error;
   const std::string path = std::filesystem::absolute(argv[0], error).string();
   const int handle = error ? -1 : OpenFile(path.c_str(), "rb");

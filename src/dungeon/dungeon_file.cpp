@@ -15,13 +15,13 @@
 #include "dungeon/levels.h"
 #include "dungeon/old_forms.h"
 #include "dungeon/records.h"
-#include "dungeon/services.h"
 #include "frame/config.h"
 #include "frame/files.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "frame/recording.h"
 #include "frame/settings.h"
+#include "game/simulation_service.h"
 
 // The text offsets and the text word count go to and from the file in memory order.
 static_assert(std::endian::native == std::endian::little, "the text offsets are kept little-endian");
@@ -106,7 +106,7 @@ bool ReadBlock(void* buffer, uint16_t* sum, int64_t n) {
 
 // Refuses versions that name no form (the older forms are converted).
 bool CheckForm(std::string* problem) {
-  if (static_cast<uint8_t>(dungeonVersion) < '@') {
+  if (static_cast<uint8_t>(fileSettings.dungeonVersion) < '@') {
     *problem = "The dungeon file has an unknown version character";
     return false;
   }
@@ -116,7 +116,7 @@ bool CheckForm(std::string* problem) {
 // Step 3: the record file follows the dungeon's wish and the player's choice.
 void ChooseRecording() {
   if (recordFile.handle < 0 && recordFile.queuedLines < 0) return;
-  if ((dungeonAsksRecording && !noRecord && !recordStoppedByUser) || (recordOnStart && !recordStoppedByUser) ||
+  if ((fileSettings.dungeonAsksRecording && !noRecord && !recordStoppedByUser) || (recordOnStart && !recordStoppedByUser) ||
       recordRequested) {
     OpenRecordFile();
     recordRequested = true;
@@ -129,13 +129,13 @@ void ChooseRecording() {
 int32_t Unpack(const uint8_t preamble[kCompressionPreambleSize]) {
   d.dungeonIdentity = static_cast<int16_t>(Be16(preamble + 6));
   const uint32_t unpackedSize = Be32(preamble + 2);
-  const int64_t packedLength = inputEnd - kCompressionPreambleSize - extendedFeaturesSize;
+  const int64_t packedLength = inputEnd - kCompressionPreambleSize - fileSettings.extendedFeaturesSize;
   // Every code takes at least 3 bits, which bounds the image by the file.
   const int64_t most = packedLength > kCompressionTableSize ? (packedLength - kCompressionTableSize) * 8 / 3 : 0;
   if (packedLength > 0x7fffffff || unpackedSize == 0 || unpackedSize > most) return Fail("The compressed dungeon gives a size its data cannot hold");
   uint8_t* packed = Allocate(packedLength);
   if (!packed) return Fail("Not enough memory for the compressed dungeon");
-  if (SeekFile(extendedFeaturesSize + kCompressionPreambleSize, d.gameFile, FILE_SEEK_SET) < 0 ||
+  if (SeekFile(fileSettings.extendedFeaturesSize + kCompressionPreambleSize, d.gameFile, FILE_SEEK_SET) < 0 ||
       ReadFile(d.gameFile, static_cast<int32_t>(packedLength), packed) != packedLength) {
     FreeMemory(packed);
     return Short("compressed data");
@@ -173,11 +173,11 @@ bool CheckGeometry(std::vector<uint32_t>* offsets, std::string* problem) {
       offset += static_cast<uint16_t>(w0 - LoadWord(d.levelDescriptors + 16 * (i - 1)));
     const uint64_t size = static_cast<uint64_t>(LevelWidth(i)) * LevelHeight(i) + LevelMonsterTypeCount(i) +
                           LevelGraphicListLength(i, 0) + LevelGraphicListLength(i, 1) + LevelGraphicListLength(i, 2);
-    if (offset < previousEnd || offset + size > mapDataSize) {
+    if (offset < previousEnd || offset + size > fileSettings.mapDataSize) {
       std::snprintf(text, sizeof text,
                     "Level %d lies outside the map data or over the level before it (offset %llu, %llu bytes, map "
                     "data %u bytes)",
-                    i, static_cast<unsigned long long>(offset), static_cast<unsigned long long>(size), mapDataSize);
+                    i, static_cast<unsigned long long>(offset), static_cast<unsigned long long>(size), fileSettings.mapDataSize);
       *problem = text;
       return false;
     }
@@ -558,7 +558,7 @@ int32_t ReadDungeon() {
   if (d.newGame) {
     const int32_t section = ReadExtendedFeatures(handle);
     if (section < 0) return Fail("The dungeon file's extended features are damaged");
-    extendedFeaturesSize = section;
+    fileSettings.extendedFeaturesSize = section;
   }
   {
     std::string problem;
@@ -570,7 +570,7 @@ int32_t ReadDungeon() {
       return Short("header");
     if (Be16(preamble) == DUNGEON_COMPRESSED_MAGIC) {
       if (!Unpack(preamble)) return 0;
-    } else if (SeekFile(extendedFeaturesSize, handle, FILE_SEEK_SET) < 0) {
+    } else if (SeekFile(fileSettings.extendedFeaturesSize, handle, FILE_SEEK_SET) < 0) {
       return Fail("The dungeon file cannot be read");
     }
   }
@@ -600,8 +600,8 @@ int32_t ReadDungeon() {
 
   // Step 5.
   const int32_t levels = LevelCount();
-  if (mapDataSize == 0)
-    mapDataSize = HeaderWord(DH_MAP_DATA_SIZE);
+  if (fileSettings.mapDataSize == 0)
+    fileSettings.mapDataSize = HeaderWord(DH_MAP_DATA_SIZE);
   else
     SetHeaderWord(DH_MAP_DATA_SIZE, 0);
 
@@ -639,17 +639,17 @@ int32_t ReadDungeon() {
 
   // Step 9: texts in the new form, or in one block to be rebuilt.
   std::vector<uint8_t> oldTexts;
-  if (!newTextFormat) {
+  if (!fileSettings.newTextFormat) {
     oldTexts.resize(2 * static_cast<size_t>(HeaderWord(DH_TEXT_COUNT)));
     if (!ReadBlock(oldTexts.data(), &sum, static_cast<int64_t>(oldTexts.size()))) return Short("texts");
   }
-  const int32_t texts = newTextFormat ? HeaderWord(DH_TEXT_COUNT) : 0;
+  const int32_t texts = fileSettings.newTextFormat ? HeaderWord(DH_TEXT_COUNT) : 0;
   if (4 * static_cast<int64_t>(texts) > InputLeft()) return Short("texts");
   loaded.textOffsets = Allocate(4 * static_cast<int64_t>(texts));
   if (!loaded.textOffsets) return Fail("Not enough memory for the dungeon");
   d.textOffsets = loaded.textOffsets;
   uint8_t countBytes[4] = {};
-  if (newTextFormat &&
+  if (fileSettings.newTextFormat &&
       (!ReadBlock(d.textOffsets, &sum, 4 * static_cast<int64_t>(texts)) || !ReadBlock(countBytes, &sum, 4)))
     return Short("texts");
   uint32_t words;
@@ -663,8 +663,8 @@ int32_t ReadDungeon() {
 
   // Step 10.
   if (d.newGame) {
-    dungeonServices.GrowTimerQueue(100);
-    dungeonServices.ResetTimerQueue();
+    simulation.GrowTimerQueue(100);
+    simulation.ResetTimerQueue();
   }
 
   // Step 11: the databases, with a new game's free records after the file's.
@@ -682,11 +682,11 @@ int32_t ReadDungeon() {
       SwapRecords(db, DatabaseTable.base[db], n);
     }
     if (d.newGame && (db == DB_MONSTER || db == DB_MISSILE || db == DB_CLOUD))
-      dungeonServices.GrowTimerQueue(total + dungeonServices.TimerQueueCapacity());
+      simulation.GrowTimerQueue(total + simulation.TimerQueueCapacity());
   }
 
   // Step 12: texts in one block get a text each in the new form.
-  if (!newTextFormat) {
+  if (!fileSettings.newTextFormat) {
     std::vector<uint32_t> offsets;
     std::vector<uint8_t> packed;
     const int32_t rebuilt = RebuildTextIndex(oldTexts.data(), static_cast<uint32_t>(oldTexts.size() / 2), &offsets, &packed);
@@ -705,11 +705,11 @@ int32_t ReadDungeon() {
   }
 
   // Step 13: the map data.
-  if (static_cast<int64_t>(mapDataSize) > InputLeft()) return Short("map data");
-  loaded.mapData = Allocate(mapDataSize);
+  if (static_cast<int64_t>(fileSettings.mapDataSize) > InputLeft()) return Short("map data");
+  loaded.mapData = Allocate(fileSettings.mapDataSize);
   if (!loaded.mapData) return Fail("Not enough memory for the dungeon's map");
   d.mapData = loaded.mapData;
-  if (!ReadBlock(d.mapData, &sum, mapDataSize)) return Short("map data");
+  if (!ReadBlock(d.mapData, &sum, fileSettings.mapDataSize)) return Short("map data");
 
   // Step 14: the check word is required.
   uint8_t check[2];
@@ -725,8 +725,7 @@ int32_t ReadDungeon() {
   if (!CheckGeometry(&offsets, &problem)) return Refuse("The dungeon file is damaged: " + problem);
   if (!BuildColumnPointers(offsets)) return Fail("Not enough memory for the dungeon");
   // Steps 17 and 18: the older forms' references and scrolls.
-  if (!ConvertOldDungeonForms() || !ConvertOldGameObjects())
-    return Fail("The dungeon file is damaged: an object is named wrongly");
+  if (!ConvertOldDungeonForms()) return Fail("The dungeon file is damaged: an object is named wrongly");
 
   // Every structure checked against the loaded sizes, then the store opened.
   problem = ValidateLoadedDungeon();
@@ -791,7 +790,7 @@ bool WriteDungeonPart() {
     SwapRecords(db, block.data(), n);
     if (!WriteSummedBlock(block.data(), &sum, static_cast<int32_t>(block.size()))) return false;
   }
-  if (!WriteSummedBlock(d.mapData, &sum, static_cast<int32_t>(mapDataSize))) return false;
+  if (!WriteSummedBlock(d.mapData, &sum, static_cast<int32_t>(fileSettings.mapDataSize))) return false;
   const uint8_t check[2] = {static_cast<uint8_t>(sum >> 8), static_cast<uint8_t>(sum)};
   return WriteSaveBytes(check, 2) == 1;
 }

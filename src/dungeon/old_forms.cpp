@@ -10,9 +10,7 @@
 #include "dungeon/database.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
-#include "champions/champion_block.h"
 #include "frame/messages.h"
-#include "game/timer_queue.h"
 
 namespace {
 
@@ -136,8 +134,8 @@ EntryPicker picker;  // AllocateIndexEntry's candidates during one conversion
 }  // namespace
 
 int32_t FileRecordSize(int32_t db) {
-  if (db == DB_ACTUATOR && !wideActuators) return 8;
-  if (db == DB_SCROLL && dungeonVersion < 'B') return 4;
+  if (db == DB_ACTUATOR && !fileSettings.wideActuators) return 8;
+  if (db == DB_SCROLL && fileSettings.dungeonVersion < 'B') return 4;
   return db >= 0 && db < kDatabaseCount ? kRecordSize[db] : 0;
 }
 
@@ -150,17 +148,17 @@ ConvertedForm LastConvertedForm() { return lastForm; }
 
 bool ConvertOldDungeonForms() {
   ResetOldFormConversions();
-  lastForm = {dungeonVersion, !wideActuators, !newTextFormat};
-  if (dungeonVersion == '@') {
+  lastForm = {fileSettings.dungeonVersion, !fileSettings.wideActuators, !fileSettings.newTextFormat};
+  if (fileSettings.dungeonVersion == '@') {
     if (!RemapDungeonObjects()) return false;
-    dungeonVersion = 'A';
+    fileSettings.dungeonVersion = 'A';
   }
-  if (dungeonVersion < 'B') {
+  if (fileSettings.dungeonVersion < 'B') {
     UpgradeDungeon();
-    dungeonVersion = 'B';
+    fileSettings.dungeonVersion = 'B';
   }
-  newTextFormat = true;
-  wideActuators = true;
+  fileSettings.newTextFormat = true;
+  fileSettings.wideActuators = true;
   return true;
 }
 
@@ -188,61 +186,6 @@ void WidenScrolls(uint8_t* records, int32_t n) {
   }
 }
 
-namespace {
-
-// One 16-bit reference held outside the records, through a word of its own.
-template <class Get, class Set>
-bool RemapWord(Get get, Set set, bool allowDuplicate, int32_t source) {
-  uint8_t word[2];
-  StoreWord(word, get());
-  if (!RemapFrom(word, allowDuplicate, 0, source, 0)) return false;
-  set(LoadWord(word));
-  return true;
-}
-
-// What a saved game holds outside the map: the objects its timers name, the
-// champions' possessions and the object in hand. A timer names an object
-// that may lie on a cell as well (a missile in flight, a cloud, a group on
-// the move): met again there, it keeps the name its cell gave it.
-bool RemapGameObjects() {
-  for (int32_t i = 0; i < timerQueue.count && timerQueue.timers; ++i) {
-    const uint16_t at = timerQueue.timerIndex[i];
-    if (at >= timerQueue.capacity) continue;
-    TimerRecord* t = &timerQueue.timers[at];
-    bool good = true;
-    switch (t->type) {
-      case TT_REMOVE_CAGE:
-      case TT_CLOUD:
-        good = RemapWord([t] { return TimerParam(*t); }, [t](uint16_t v) { SetTimerParam(t, v); }, true, -1);
-        break;
-      case TT_MISSILE_START:
-      case TT_MISSILE:
-        good = RemapWord([t] { return TimerWord6(*t); }, [t](uint16_t v) { SetTimerWord6(t, v); }, true, -2);
-        break;
-      case TT_MOVE_GROUP:
-      case TT_MOVE_GROUP_AUDIBLE:
-        good = RemapWord([t] { return TimerParam(*t); }, [t](uint16_t v) { SetTimerParam(t, v); }, true, -3);
-        break;
-      default:
-        break;
-    }
-    if (!good) return false;
-  }
-  for (int32_t c = 0; c < d.characterCount && c < 4; ++c)
-    for (int slot = 0; slot < kPossessionCount; ++slot) {
-      Character& ch = d.characters[c];
-      if (GetPossession(ch, slot) == RNnul) continue;
-      if (!RemapWord([&] { return GetPossession(ch, slot); }, [&](uint16_t v) { SetPossession(ch, slot, v); }, false, -4))
-        return false;
-    }
-  if (d.objectInHand != RNnul &&
-      !RemapWord([] { return static_cast<uint16_t>(d.objectInHand); }, [](uint16_t v) { d.objectInHand = v; }, false, -5))
-    return false;
-  return true;
-}
-
-}  // namespace
-
 bool RemapDungeonObjects() {
   building = IndexBuilder{};
   FreeObjectIndex();
@@ -265,18 +208,18 @@ bool RemapDungeonObjects() {
   return building.Install();
 }
 
-bool ConvertOldGameObjects() {
-  if (lastForm.version != '@' || d.newGame) return true;
-  building.LoadFromIndex();
-  if (!RemapGameObjects()) return false;
-  return building.Install();
+void BeginOldReferences() { building.LoadFromIndex(); }
+
+bool RemapOldReference(uint16_t* word, bool allowDuplicate, int32_t source) {
+  uint8_t bytes[2];
+  StoreWord(bytes, *word);
+  if (!RemapFrom(bytes, allowDuplicate, 0, source, 0)) return false;
+  *word = LoadWord(bytes);
+  return true;
 }
 
-bool RemapOldObjects(uint8_t* reference, bool allowDuplicate, int32_t level, int32_t x, int32_t y) {
-  building.LoadFromIndex();
-  if (!RemapFrom(reference, allowDuplicate, level, x, y)) return false;
-  return building.Install();
-}
+bool EndOldReferences() { return building.Install(); }
+
 
 int32_t AllocateIndexEntry(int32_t db, int32_t r) {
   ObjectIndexArrays& x = ObjectIndirectIndex;

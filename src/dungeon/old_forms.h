@@ -28,11 +28,6 @@ void WidenFileRecords(int32_t db, uint8_t* records, int32_t n);
 // (version 'B', new texts, wide actuators). false after its message when the
 // load must end.
 bool ConvertOldDungeonForms();
-// Once the dungeon is in place, for a saved game of the oldest form: the
-// objects its timers name, the champions' possessions and the object in hand
-// (read before the dungeon part) get their names. false after its message
-// when the load must end.
-bool ConvertOldGameObjects();
 
 // What the last conversion found in the file: its version, and whether its
 // actuators were narrow and its texts in one block.
@@ -61,13 +56,17 @@ void WidenScrolls(uint8_t* records, int32_t n);
 // end); a reference to a record beyond its database cuts its chain with a
 // message and the conversion goes on.
 bool RemapDungeonObjects();
-// One chain of old references from the word at `reference` (memory order):
-// as above. allowDuplicate accepts an object already converted (a missile
-// met again from its flight timer); the walk stops there. level, x and y say
-// where the chain lies for the message: x -1 to -5 name a timer's cloud or
-// cage, a missile timer, a group-move timer, a possession slot and the object
-// in hand.
-bool RemapOldObjects(uint8_t* reference, bool allowDuplicate, int32_t level, int32_t x, int32_t y);
+// References of the oldest form held outside the records (a saved game's
+// timers, possessions and object in hand), converted once the dungeon is in
+// place, between Begin and End (which puts the grown index in place; false
+// when memory runs out). Each chain is converted as above; allowDuplicate
+// accepts an object already converted (an object a timer names that lies on
+// a cell too), and the walk stops there. source says where the reference
+// lies, for the message: -1 a cloud's or cage's timer, -2 a missile timer,
+// -3 a group-move timer, -4 a possession slot, -5 the object in hand.
+void BeginOldReferences();
+bool RemapOldReference(uint16_t* word, bool allowDuplicate, int32_t source);
+bool EndOldReferences();
 
 // An index entry for record r of database db: the first entry of that
 // database whose record is free, else the first free entry, else a new one;

@@ -1,34 +1,32 @@
 #include "dungeon/registration.h"
 
 #include "dungeon/database.h"
-#include "dungeon/dungeon_file.h"
+#include "dungeon/discard_service.h"
+#include "dungeon/dungeon_file_service.h"
 #include "dungeon/extended_features.h"
-#include "dungeon/game_files.h"
 #include "dungeon/game_memory.h"
 #include "dungeon/keyed_store.h"
-#include "dungeon/levels.h"
-#include "dungeon/saved_game.h"
-#include "dungeon/services.h"
+#include "dungeon/script_data.h"
 #include "dungeon/smart_discard.h"
-#include "frame/file_signature.h"
-#include "frame/routines.h"
-#include "frame/services.h"
 
 void RegisterDungeonSubsystem() {
   ConstructDatabaseTable();
   ConstructKeyedRecordStore();
-  ResetDungeonServices();
   RegisterDungeonMemoryReleases();
-  services.GameInformationChanged = OnGameInformationChanged;
-  dungeonServices.AllocateRecordOrDiscard = AllocateRecordOrDiscard;
-  dungeonServices.ReadDungeon = ReadDungeon;
-  dungeonServices.WriteDungeonPart = WriteDungeonPart;
-  dungeonServices.ComputeFileSignature = ComputeFileSignature;
-  dungeonServices.RestartSmartDiscard = [] { SmartDiscard(true); };
-  services.AddDiscardParameters = AddDiscardParameters;
-  services.SetSmartDiscardTrace = SetSmartDiscardTrace;
-  services.PlaybackDiscardPass = [](bool) { SmartDiscard(true); };
-  RegisterRoutine(RID_SelectGameFile, SelectGameFile);
-  RegisterRoutine(RID_LoadGame, LoadGame);
-  RegisterRoutine(RID_SaveGame, SaveGame);
+  dungeonFiles.GameInformationChanged = OnGameInformationChanged;
+  discard.AddDiscardParameters = AddDiscardParameters;
+  discard.ApplySmartDiscardParameters = ApplySmartDiscardParameters;
+  // A play file's discard events start the background discard from its first
+  // step. (Their cycling of the monster groups waits for the removal of a
+  // group's timers; the reset event's acting champion belongs to the action
+  // area.)
+  discard.PlaybackDiscardPass = [](bool) { SmartDiscard(true); };
+  discard.RestartSmartDiscard = [] { SmartDiscard(true); };
+  discard.SetSmartDiscardTrace = SetSmartDiscardTrace;
+}
+
+void ResetDungeonState() {
+  ResetExtendedFeatures();  // the game file settings, the object index, the DSA table and its index
+  FreeDSAGlobalVariables();
+  ResetSmartDiscard();
 }

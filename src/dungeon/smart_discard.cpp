@@ -10,7 +10,7 @@
 #include "dungeon/database.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
-#include "dungeon/services.h"
+#include "game/simulation_service.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "frame/trace.h"
@@ -235,7 +235,7 @@ void Discard() {
     }
     const int32_t previous = d.currentLevel;
     SetCurrentLevel(spot.square.level);
-    dungeonServices.MoveObjectOffMap(r, spot.square.at.x, spot.square.at.y);
+    simulation.MoveObjectOffMap(r, spot.square.at.x, spot.square.at.y);
     FreeRecord(GetRecordAddress(r));
     if (previous >= 0)
       SetCurrentLevel(previous);

@@ -19,7 +19,8 @@
 #include "frame/helpers.h"
 #include "frame/playback.h"
 #include "frame/recording.h"
-#include "frame/services.h"
+#include "dungeon/discard_service.h"
+#include "game/simulation_service.h"
 #include "frame/trace.h"
 #include "support/temp_dir.h"
 
@@ -47,13 +48,12 @@ class SmartDiscardTest : public LevelTest {
   void SetUp() override {
     LevelTest::SetUp();
     ResetSmartDiscard();
-    ResetServices();
     ResetFileLayer();
     ResetTraces();
     removed.clear();
-    services.AddDiscardParameters = AddDiscardParameters;
-    services.SetSmartDiscardTrace = SetSmartDiscardTrace;
-    dungeonServices.MoveObjectOffMap = [](RN r, int32_t x, int32_t y) {
+    discard.AddDiscardParameters = AddDiscardParameters;
+    discard.SetSmartDiscardTrace = SetSmartDiscardTrace;
+    simulation.MoveObjectOffMap = [](RN r, int32_t x, int32_t y) {
       removed.push_back(r);
       RemoveObjectFromCell(r, x, y, nullptr);
     };
@@ -251,7 +251,7 @@ TEST_F(SmartDiscardTest, WhatMayBeDiscarded) {
     SCOPED_TRACE(c.name);
     builder = std::make_unique<DungeonBuilder>();
     ResetSmartDiscard();
-    services.AddDiscardParameters = AddDiscardParameters;
+    discard.AddDiscardParameters = AddDiscardParameters;
     FeedBuiltInDiscardLines();
     removed.clear();
     heapAtDiscard = 0;
@@ -311,7 +311,7 @@ TEST_F(SmartDiscardTest, TraceFollowsTheTimerAndAIOptions) {
       {1, false, false}, {0, true, false}, {0, false, false}, {0, true, true},
   };
   for (const Step& s : steps) {
-    services.SetTraceOption(s.kind, s.on);
+    SetTraceOption(s.kind, s.on);
     EXPECT_EQ(IsSmartDiscardTraceOn(), s.traced) << s.kind << s.on;
   }
 }
@@ -333,7 +333,7 @@ TEST_F(SmartDiscardTest, GoldenTrace) {
   b().Weapon(3, 2, 2, 3);
   b().Build();
   FeedBuiltInDiscardLines();
-  services.SetTraceOption(1, true);
+  SetTraceOption(1, true);
   ASSERT_TRUE(IsSmartDiscardTraceOn());
   ApplySmartDiscardParameters();
   bool raised = false;
@@ -360,7 +360,7 @@ TEST_F(SmartDiscardTest, GoldenTrace) {
     std::fprintf(TraceStream(), "%s\n", line.c_str());
     if (smartDiscard.database == DB_CLOTHING) break;
   }
-  services.SetTraceOption(1, false);
+  SetTraceOption(1, false);
   const std::string got = ReadTrace();
   const fs::path golden = fs::path(VYR_GOLDEN_DIR) / "smart_discard_trace.txt";
   if (std::getenv("VYR_UPDATE_GOLDEN")) std::ofstream(golden) << got;
@@ -388,9 +388,9 @@ class DiscardEventsTest : public SmartDiscardTest {
     ResetRecording();
     ResetTraces();
     Headless().boxes.clear();
-    services.AddDiscardParameters = AddDiscardParameters;
-    services.SetSmartDiscardTrace = SetSmartDiscardTrace;
-    services.PlaybackDiscardPass = [](bool) { SmartDiscard(true); };
+    discard.AddDiscardParameters = AddDiscardParameters;
+    discard.SetSmartDiscardTrace = SetSmartDiscardTrace;
+    discard.PlaybackDiscardPass = [](bool) { SmartDiscard(true); };
     removed.clear();
     Levels();
     Weapons(2, 7001);
@@ -423,7 +423,7 @@ class DiscardEventsTest : public SmartDiscardTest {
     }
     const std::string path = recordFile.path;
     CloseRecordFile();
-    services.SetTraceOption(1, false);
+    SetTraceOption(1, false);
     std::string trace;
     if (fs::exists(fs::path(dir.path()) / "TRACE000.txt")) trace = dir.Read("TRACE000.txt");
     std::ifstream in(path);

@@ -25,7 +25,7 @@
 #include "common/game_file_settings.h"
 #include "champions/champion_block.h"
 #include "game/timer_queue.h"
-#include "dungeon/services.h"
+#include "saves/old_saved_games.h"
 #include "frame/files.h"
 #include "frame/messages.h"
 #include "support/frame_fixture.h"
@@ -56,7 +56,6 @@ class DungeonCrossCheck : public vyrtest::FrameTest {
 
   void SetUp() override {
     FrameTest::SetUp();
-    ResetDungeonServices();
     ResetExtendedFeatures();
     ConstructKeyedRecordStore();
     std::memset(d.tablesItem559.spareRecordCounts, 0, sizeof d.tablesItem559.spareRecordCounts);
@@ -240,8 +239,8 @@ TEST_F(DungeonCrossCheck, OlderFormsLoadIntoTheCurrentFormsState) {
       vyrtest::Headless().boxes.clear();
       ASSERT_TRUE(BuildAndLoad(Source(file), options, &loaded, &image));
       EXPECT_EQ(DescribeLoaded(), want);
-      EXPECT_EQ(dungeonVersion, 'B');
-      EXPECT_TRUE(newTextFormat && wideActuators);
+      EXPECT_EQ(fileSettings.dungeonVersion, 'B');
+      EXPECT_TRUE(fileSettings.newTextFormat && fileSettings.wideActuators);
       EXPECT_TRUE(vyrtest::BoxTexts().empty());
       // Scrolls that share a text still name it through entries of their own.
       std::vector<RN> scrollTexts;
@@ -437,6 +436,7 @@ TEST_F(DungeonCrossCheck, AnOldestFormSavedGameNamesTheSameObjects) {
   CloseFile(h);
   d.gameFile = -1;
   ASSERT_EQ(result, 1) << DungeonReadError();
+  ASSERT_TRUE(ConvertOldSavedGameObjects());  // what the loader does next
   EXPECT_TRUE(vyrtest::BoxTexts().empty());
 
   const RN missile = GetFirstObjectOnLevel(0, 1, 2);

@@ -13,10 +13,9 @@
 #include "common/table_images.h"
 #include "display/expand.h"
 #include "display/game_tables.h"
-#include "display/seams.h"
 #include "dungeon/smart_discard.h"
 #include "frame/config.h"
-#include "frame/services.h"
+#include "dungeon/discard_service.h"
 #include "display_fixture.h"
 #include "support/temp_dir.h"
 
@@ -132,8 +131,7 @@ TEST_F(GraphicsCrossCheck, TableFieldsRoundTrip) {
 // the object table with its type, DEFAULT's to every other.
 TEST_F(GraphicsCrossCheck, DiscardParametersAfterStartUp) {
   ResetSmartDiscard();
-  services.AddDiscardParameters = AddDiscardParameters;
-  displaySeams.ApplySmartDiscardParameters = ApplySmartDiscardParameters;
+  discard.AddDiscardParameters = AddDiscardParameters;
   FeedBuiltInDiscardLines();
   Write(builder::ContainerOptions());
   InitMemoryPool(0);
@@ -164,8 +162,6 @@ TEST_F(GraphicsCrossCheck, DiscardParametersAfterStartUp) {
   }
   EXPECT_GT(checked, 100);
   ResetSmartDiscard();
-  ResetServices();
-  ResetDisplaySeams();
 }
 
 }  // namespace
