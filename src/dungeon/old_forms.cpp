@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 
 #include "common/byte_order.h"
 #include "common/game_file_settings.h"
@@ -31,17 +30,24 @@ void PutBe16(uint8_t* p, uint16_t v) {
 struct IndexBuilder {
   std::vector<uint8_t> db;
   std::vector<uint16_t> record;
-  std::unordered_map<uint32_t, int32_t> byRecord;
+  std::vector<int32_t> byRecord[kDatabaseCount];  // per database, by record number: the entry, or 0
 
-  static uint32_t Key(int32_t d, int32_t r) { return static_cast<uint32_t>(d) << 16 | static_cast<uint32_t>(r); }
+  // The entry naming record r of database d, 0 for none; r is inside the database.
+  int32_t& EntryOf(int32_t d, int32_t r) {
+    std::vector<int32_t>& v = byRecord[d];
+    if (v.size() != static_cast<size_t>(DatabaseTable.count[d])) v.assign(static_cast<size_t>(DatabaseTable.count[d]), 0);
+    return v[static_cast<size_t>(r)];
+  }
 
   void LoadFromIndex() {
     const ObjectIndexArrays& x = ObjectIndirectIndex;
     db.assign(x.objectIndexDB, x.objectIndexDB + x.objectIndexCount);
     record.assign(x.objectIndexRecord, x.objectIndexRecord + x.objectIndexCount);
-    byRecord.clear();
-    for (int32_t e = 1; e < x.objectIndexCount; ++e)
-      if (record[e] != kIndexFreeRecord) byRecord.emplace(Key(db[e] & kIndexDatabaseMask, record[e]), e);
+    for (auto& v : byRecord) v.clear();
+    for (int32_t e = 1; e < x.objectIndexCount; ++e) {
+      const int32_t d = db[e] & kIndexDatabaseMask;
+      if (record[e] != kIndexFreeRecord && record[e] < DatabaseTable.count[d]) EntryOf(d, record[e]) = e;
+    }
   }
   // The entries into the index; false when memory runs out.
   bool Install() {
@@ -67,7 +73,8 @@ uint8_t* Record(int32_t db, int32_t r) { return RecordAddress(DatabaseTable, db,
 // One chain and everything it holds, depth first: a container's contents
 // come right after the container, before the rest of its chain.
 bool RemapFrom(uint8_t* start, bool allowDuplicate, int32_t level, int32_t x, int32_t y) {
-  std::vector<Pending> pending{{start, allowDuplicate}};
+  static std::vector<Pending> pending;  // kept between calls: a chain at a time, without allocating
+  pending.assign(1, {start, allowDuplicate});
   while (!pending.empty()) {
     const Pending p = pending.back();
     pending.pop_back();
@@ -89,15 +96,15 @@ bool RemapFrom(uint8_t* start, bool allowDuplicate, int32_t level, int32_t x, in
       StoreWord(at, RNeof);  // the rest of the chain is dropped
       continue;
     }
-    const auto found = building.byRecord.find(IndexBuilder::Key(db, r));
-    if (found != building.byRecord.end()) {
+    int32_t& known = building.EntryOf(db, r);
+    if (known != 0) {
       if (!p.allowDuplicate) {
         ShowMessageBox("Duplicated Object", "Sorry", 0);
         SystemError(839134, nullptr);
         return false;
       }
       // Met again (a missile from its timer): its chain is converted already.
-      StoreWord(at, static_cast<RN>(found->second));
+      StoreWord(at, static_cast<RN>(known));
       continue;
     }
     if (building.db.empty()) {
@@ -113,7 +120,7 @@ bool RemapFrom(uint8_t* start, bool allowDuplicate, int32_t level, int32_t x, in
     }
     building.db.push_back(static_cast<uint8_t>(old >> 10));  // the database and the position
     building.record.push_back(static_cast<uint16_t>(r));
-    building.byRecord.emplace(IndexBuilder::Key(db, r), entry);
+    known = entry;
     StoreWord(at, static_cast<RN>(entry));
     // The rest of the chain after the contents.
     pending.push_back({record, p.allowDuplicate});
@@ -197,9 +204,11 @@ bool RemapDungeonObjects() {
   const int32_t listSize = ObjectListSize();
   for (int32_t level = 0; level < LevelCount(); ++level) {
     const uint8_t* descriptor = LevelDescriptor(level);
-    for (int32_t x = 0; x < LevelWidth(level); ++x)
-      for (int32_t y = 0; y < LevelHeight(level); ++y) {
-        if (!(GetCellFlagsOnLevel(level, x, y) & CF_OBJECTS)) continue;
+    uint8_t** columns = LevelColumnTable(level);
+    const int32_t width = LevelWidth(level), height = LevelHeight(level);
+    for (int32_t x = 0; x < width; ++x)
+      for (int32_t y = 0; y < height; ++y) {
+        if (!(columns[x][y] & CF_OBJECTS)) continue;
         if (entry >= listSize) break;
         if (!RemapFrom(d.objectList + 2 * entry++, false, level, x + descriptor[6], y + descriptor[7]))
           return false;
