@@ -91,9 +91,8 @@ int Weapons(int argc, char** argv) {
     std::fprintf(stderr, "vyrdata weapons: 0 to 8000 weapons\n");
     return 1;
   }
-  std::ofstream out(argv[0], std::ios::binary | std::ios::trunc);
-  out << builder::GenerateWeaponsDungeonSource(n);
-  return out ? 0 : 1;
+  const std::string text = builder::GenerateWeaponsDungeonSource(n);
+  return WriteOutput("weapons", argv[0], text.data(), text.size()) ? 0 : 1;
 }
 
 int Describe(int argc, char** argv) {
