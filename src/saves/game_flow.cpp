@@ -10,8 +10,8 @@
 #include "display/planar.h"
 #include "display/pool.h"
 #include "display/view_service.h"
-#include "dungeon/discard_service.h"
 #include "dungeon/game_memory.h"
+#include "dungeon/smart_discard.h"
 #include "frame/config.h"
 #include "frame/game_record_reset.h"
 #include "frame/messages.h"
@@ -246,7 +246,7 @@ void InitializeGame(const RoutineFrame& frame, const EngineEvent&) {
       CallRoutine0(RID_LoadGame);
       return;
     default:
-      discard.SmartDiscard(1);
+      SmartDiscard(true);
       if (RoutineResults.shortResult == 1) {
         OpenGraphicsFile();
         RecordLine(qkRules ? "#QKRules\n" : "#NoQKRules\n");

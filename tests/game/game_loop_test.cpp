@@ -11,7 +11,6 @@
 #include "common/game_record.h"
 #include "display/sound_service.h"
 #include "display/view_service.h"
-#include "dungeon/discard_service.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
 #include "frame/input.h"
@@ -109,7 +108,6 @@ class GameLoopTest : public vyrtest::FrameTest {
     champions.UpdateCharacters = [] { Note("UpdateCharacters"); };
     champions.BurnTorches = [] { Note("BurnTorches"); };
     champions.UpdateLightLevel = [] { Note("UpdateLightLevel"); };
-    discard.SmartDiscard = [](int32_t m) { Note("SmartDiscard " + std::to_string(m)); };
     view.ScaleMessageTimes = [](int32_t a, int32_t b) {
       Note("ScaleMessageTimes " + std::to_string(a) + " " + std::to_string(b));
     };
@@ -159,7 +157,7 @@ TEST_F(GameLoopTest, OneTickInItsOrder) {
   Start();
   const std::vector<std::string> want = {
       "ScaleMessageTimes 15 15", "DrawViewport", "UnflashButton", "PlayPendingSound", "ApplyPendingDamage",
-      "UpdateMessageArea",       "SmartDiscard 0", "UpdateActionArea"};
+      "UpdateMessageArea",       "UpdateActionArea"};
   EXPECT_EQ(calls, want);
   EXPECT_EQ(d.gameTime, 1u);
   EXPECT_EQ(gameLoopState, GL_WAITING);
