@@ -12,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   ReadConfigText(text.c_str());
   ParseCommandLineText(text.c_str());
-  ResetConfig();
+  vyrtest::ResetHeadlessFrame();  // the key map freed
   return 0;
 }

@@ -56,5 +56,3 @@ int ParseDiscardLine(const char* line);
 
 // A game starts (true) or ends (false): recording and playback options apply.
 void OnGameRunning(bool running);
-
-void ResetConfig();

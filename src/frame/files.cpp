@@ -15,21 +15,6 @@
 #include "frame/messages.h"
 #include "frame/trace.h"
 
-FileTable fileTable;
-std::string defaultDirectory;
-std::string secondDirectory;
-std::string programDirectory;
-FileFaults fileFaults;
-
-namespace {
-
-// The built-in default of the cipher key setting.
-constexpr uint8_t kDefaultCipherKey[kFileCipherKeyLength] = {0x56, 0x79, 0x72, 0x2d, 0x68, 0x69, 0x64, 0x65};
-
-}  // namespace
-
-uint8_t fileCipherKey[kFileCipherKeyLength] = {0x56, 0x79, 0x72, 0x2d, 0x68, 0x69, 0x64, 0x65};
-
 namespace {
 
 std::string Slashed(const char* text) {
@@ -500,16 +485,6 @@ bool SetFileCipherKeyText(const char* text) {
   }
   std::memcpy(fileCipherKey, key, sizeof key);
   return true;
-}
-
-void ResetFileLayer() {
-  CloseEveryFile();
-  for (FileEntry& e : fileTable.entries) FreeEntry(e);
-  defaultDirectory.clear();
-  secondDirectory.clear();
-  programDirectory.clear();
-  fileFaults = FileFaults{};
-  std::memcpy(fileCipherKey, kDefaultCipherKey, sizeof fileCipherKey);
 }
 
 bool ReadTextFile(const char* name, std::string* text) {

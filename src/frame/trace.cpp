@@ -10,14 +10,6 @@
 #include "frame/helpers.h"
 #include "frame/messages.h"
 
-int16_t traceFile = -1;
-bool timerTrace = false;
-bool attackTrace = false;
-bool aiTrace = false;
-bool dsaTrace = false;
-uint8_t* scratchBuffer = nullptr;
-int32_t scratchBufferSize = 0;
-
 namespace {
 
 constexpr int kTraceNumbers = 100;
@@ -103,12 +95,6 @@ void FreeScratchBuffer() {
   FreeMemory(scratchBuffer);
   scratchBuffer = nullptr;
   scratchBufferSize = 0;
-}
-
-void ResetTraces() {
-  CloseTraceFile();
-  timerTrace = attackTrace = aiTrace = dsaTrace = false;
-  FreeScratchBuffer();
 }
 
 void WriteTrace(const char* text) {
