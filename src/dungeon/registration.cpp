@@ -13,8 +13,3 @@ void RegisterDungeonSubsystem() {
   RegisterDungeonMemoryReleases();
   dungeonFiles.GameInformationChanged = OnGameInformationChanged;
 }
-
-void ResetDungeonState() {
-  ResetExtendedFeatures();  // the game file settings, the object index, the DSA table and its index
-  FreeDSAGlobalVariables();
-}
