@@ -15,7 +15,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static vyrtest::TempDir dir;
   vyrtest::ResetHeadlessFrame();
-  ResetCustomGraphicsFile();
   RegisterDisplaySubsystem();
   dir.Write(kCustomGraphicsFileName, std::string(reinterpret_cast<const char*>(data), size));
   // The first entries of the directory as the file gives them.
@@ -32,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FreeMemory(section);
     ClearFatalError();
   }
-  ResetCustomGraphicsFile();
+  CloseCustomGraphicsFile();
   return 0;
 }

@@ -20,8 +20,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static vyrtest::TempDir dir;
   vyrtest::ResetHeadlessFrame();
-  ResetGraphicsFileState();
-  ResetCustomGraphicsFile();
   RegisterDisplaySubsystem();
   dir.Write(kGraphicsFileName, std::string(reinterpret_cast<const char*>(data), size));
   InitMemoryPool(0);

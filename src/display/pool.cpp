@@ -8,21 +8,11 @@
 #include "display/graphics_file.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
+#include "display/display_state_internal.h"
 
-uint8_t* gameHeap = nullptr;
-PoolState pool;
+using namespace display_internal;  // this module's variables (defined in display_state.cpp)
 
 namespace {
-
-// The temporary blocks not yet given back, newest last, to check that they
-// come back in order and with their own lengths.
-struct TemporaryBlock {
-  uint8_t* block;
-  int32_t length;
-};
-constexpr int kTrackedTemporaries = 256;
-TemporaryBlock temporaries[kTrackedTemporaries];
-int temporaryDepth = 0;
 
 inline int32_t RoundUp4(int32_t n) { return (n + 3) & ~3; }
 
