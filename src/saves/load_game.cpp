@@ -32,6 +32,9 @@
 #include "display/view_service.h"
 #include "dungeon/dungeon_file.h"
 #include "frame/trace.h"
+#include "saves/saves_state_internal.h"
+
+using namespace saves_internal;  // this module's variables (defined in saves_state.cpp)
 
 namespace {
 
@@ -69,9 +72,6 @@ int32_t FirstStoredValue(uint32_t key, int32_t absent) {
   int32_t* data = nullptr;
   return FindKeyedRecord(key, &data) >= 1 ? data[0] : absent;
 }
-
-int repairWarned4 = 0;
-int repairWarned2 = 0;
 
 void RepairGroupChain(RN first, int32_t level, int32_t depth);
 
@@ -369,12 +369,6 @@ SavedGameResult ReadSavedGame(const char** problem) {
 
 namespace {
 
-int16_t loadState = 0;
-bool usedBackup = false;
-bool startedFromDungeon = false;
-const char* errorMessage = nullptr;
-char diskPrompt[50];
-
 void ShowDialog(const char* title, const char* text, const char* c1, const char* c2, const char* c3) {
   CallRoutine9(RID_ShowDialogBox, PointerArg(const_cast<char*>(title)), PointerArg(const_cast<char*>(text)),
                PointerArg(const_cast<char*>(c1)), PointerArg(const_cast<char*>(c2)),
@@ -667,13 +661,4 @@ void LoadGame(const RoutineFrame&, const EngineEvent&) {
         return;
     }
   }
-}
-
-void ResetSavedGameState() {
-  loadState = 0;
-  usedBackup = startedFromDungeon = false;
-  errorMessage = nullptr;
-  repairWarned4 = repairWarned2 = 0;
-  savedGameState.savesDisabled = saveRequested = savedGameState.advancedMenuItems = false;
-  ResetSaveGameState();
 }

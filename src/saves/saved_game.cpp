@@ -28,8 +28,9 @@
 #include "dungeon/dungeon_file.h"
 #include "frame/file_signature.h"
 #include "frame/trace.h"
+#include "saves/saves_state_internal.h"
 
-SavedGameState savedGameState;
+using namespace saves_internal;  // this module's variables (defined in saves_state.cpp)
 
 namespace {
 
@@ -334,9 +335,6 @@ bool WriteGameToSlot(bool saveAndPlay, uint32_t* first, uint32_t* second) {
 
 namespace {
 
-int16_t saveState = 0;
-bool saveAndPlayChosen = false;
-
 void ShowDialog(const char* title, const char* text, const char* c1, const char* c2, const char* c3,
                 int32_t flags = 0) {
   CallRoutine9(RID_ShowDialogBox, PointerArg(const_cast<char*>(title)), PointerArg(const_cast<char*>(text)),
@@ -441,5 +439,3 @@ void SaveGame(const RoutineFrame&, const EngineEvent&) {
     }
   }
 }
-
-void ResetSaveGameState() { saveState = 0; }
