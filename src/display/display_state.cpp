@@ -52,6 +52,7 @@ int16_t fadeSteps = 0;
 
 TemporaryBlock temporaries[kTrackedTemporaries];
 int temporaryDepth = 0;
+int graphicRangeWarnings = 0;
 
 }  // namespace display_internal
 
@@ -71,4 +72,5 @@ void ResetDisplayState() {
   CloseCustomGraphicsFile();
   customGraphicsReports = CustomGraphicsReports();
   textMasks = kDefaultTextMasks;
+  graphicRangeWarnings = 0;
 }

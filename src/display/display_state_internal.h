@@ -36,5 +36,7 @@ struct TemporaryBlock {
 constexpr int kTrackedTemporaries = 256;
 extern TemporaryBlock temporaries[kTrackedTemporaries];
 extern int temporaryDepth;
+// The once-a-run warning of a graphic number out of range.
+extern int graphicRangeWarnings;
 
 }  // namespace display_internal

@@ -176,11 +176,10 @@ uint8_t** GraphicCacheSlots() { return reinterpret_cast<uint8_t**>(d.cacheSlots)
 
 bool IsValidExpandedGraphic(int32_t n) {
   if (n >= 0 && n < kExpandedGraphicCount) return true;
-  static int shown;
   char text[80];
   std::snprintf(text, sizeof text, "Expanded graphic number out of range\nGraphic=0x%x",
                 static_cast<unsigned>(n));
-  ShowCountedWarning(&shown, 0, text);
+  ShowCountedWarning(&graphicRangeWarnings, 0, text);
   return false;
 }
 

@@ -218,7 +218,6 @@ bool WriteScrambledBlock(std::vector<uint8_t>& b, uint16_t key) {
 // is written, so that it travels inside DB_STORE.
 void StoreSavedRecords() {
   if (!KeyedRecordStoreExists()) OpenKeyedRecordStore();
-  static int warned = 0;
   for (int32_t i = 0; i < DSAGlobalVariables.count / 16; ++i) {
     const uint32_t key = KEY_DSA_GLOBALS + static_cast<uint32_t>(i);
     const int32_t* values = DSAGlobalVariables.values + 16 * i;
@@ -232,7 +231,7 @@ void StoreSavedRecords() {
     // record now, so that no variable is lost from the save.
     if (n >= 0) TakeKeyedRecord(key, nullptr, 0);
     if (!StoreKeyedRecord(key, values, 16))
-      ShowCountedWarning(&warned, 0, "Error saving global variables", "Warning");
+      ShowCountedWarning(&globalsWarnings, 0, "Error saving global variables", "Warning");
   }
   for (int32_t i = 0; i < 24; ++i) {
     const uint32_t key = KEY_COLOUR_MAPS + static_cast<uint32_t>(i);

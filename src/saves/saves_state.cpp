@@ -32,6 +32,7 @@ int repairWarned2 = 0;
 // Saving.
 int16_t saveState = 0;
 bool saveAndPlayChosen = false;
+int globalsWarnings = 0;
 
 }  // namespace saves_internal
 
@@ -52,4 +53,5 @@ void ResetSavesState() {
   repairWarned4 = repairWarned2 = 0;
   savedGameState.savesDisabled = saveRequested = savedGameState.advancedMenuItems = false;
   saveState = 0;
+  globalsWarnings = 0;
 }

@@ -33,8 +33,10 @@ extern char diskPrompt[50];
 extern int repairWarned4;
 extern int repairWarned2;
 
-// saved_game.cpp: SaveGame's state.
+// saved_game.cpp: SaveGame's state, and the once-a-run warning that the
+// global variables could not be stored.
 extern int16_t saveState;
 extern bool saveAndPlayChosen;
+extern int globalsWarnings;
 
 }  // namespace saves_internal
