@@ -55,7 +55,6 @@ class RealDungeonFileTest : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     dir = std::make_unique<TempDir>();
-    autoEnlarge = false;
     InstallSaveDoubles();
     onDialogShown = CaptureWritten;
     writtenTaken = false;

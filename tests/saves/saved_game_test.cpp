@@ -61,7 +61,6 @@ class SavedGameTest : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     dir = std::make_unique<TempDir>();
-    autoEnlarge = 0;
     InstallSaveDoubles();
     RegisterSaveRoutines();
     onDialogShown = CaptureWritten;
