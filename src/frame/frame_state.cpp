@@ -167,6 +167,9 @@ bool aiTrace = false;
 bool dsaTrace = false;
 uint8_t* scratchBuffer = nullptr;
 int32_t scratchBufferSize = 0;
+namespace frame_internal {
+bool traceFailureReported = false;
+}  // namespace frame_internal
 
 // The file layer.
 FileTable fileTable;
@@ -175,6 +178,10 @@ std::string secondDirectory;
 std::string programDirectory;
 FileFaults fileFaults;
 uint8_t fileCipherKey[kFileCipherKeyLength] = {0x56, 0x79, 0x72, 0x2d, 0x68, 0x69, 0x64, 0x65};
+namespace frame_internal {
+std::string openRefusal;
+std::string lastTemporary;
+}  // namespace frame_internal
 
 // The painter.
 WindowPicture windowPicture;
@@ -300,6 +307,7 @@ void ResetFrame() {
   annotationOpened = false;
 
   CloseTraceFile();
+  traceFailureReported = false;
   timerTrace = attackTrace = aiTrace = dsaTrace = false;
   FreeScratchBuffer();
 
@@ -318,6 +326,8 @@ void ResetFrame() {
   secondDirectory.clear();
   programDirectory.clear();
   fileFaults = FileFaults{};
+  openRefusal.clear();
+  lastTemporary.clear();
   std::memcpy(fileCipherKey, kDefaultCipherKey, sizeof fileCipherKey);
 
   windowPicture = WindowPicture();

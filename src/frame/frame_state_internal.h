@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "frame/messages.h"
@@ -79,5 +80,15 @@ extern bool annotationOpened;
 
 // recording.cpp: the full command queue reported once.
 extern bool queueFullWarned;
+
+// files.cpp: why the last open was refused, when a file of the name is there
+// but is no file to read.
+extern std::string openRefusal;
+
+// trace.cpp: a trace that could no longer be written reported once.
+extern bool traceFailureReported;
+
+// whole_files.cpp: the temporary name of the last whole-file write.
+extern std::string lastTemporary;
 
 }  // namespace frame_internal
