@@ -9,6 +9,7 @@
 #include "dungeon/levels.h"
 #include "dungeon/registration.h"
 #include "dungeon/script_data.h"
+#include "dungeon/smart_discard.h"
 
 // The databases and the object index.
 ObjectIndexArrays ObjectIndirectIndex;
@@ -30,6 +31,9 @@ DSATableObject DSATable;
 DSAGlobalVariablesObject DSAGlobalVariables;
 uint16_t DSALevelIndex[kDSALevels][kDSASlots];
 
+// The background discard.
+SmartDiscardState smartDiscard;
+
 namespace dungeon_internal {
 
 // The dungeon file reader.
@@ -44,6 +48,15 @@ bool reportDamage = true;
 
 // The game memory's release steps.
 GameMemoryReleaseFunction releases[kGameMemoryReleaseCount] = {};
+
+// The discard lines and trace switch.
+std::vector<ParameterLine> parameterLines;
+bool traceOn = false;
+
+// The conversion of the older forms.
+IndexBuilder building;
+ConvertedForm lastForm;
+EntryPicker picker;
 
 }  // namespace dungeon_internal
 
@@ -61,4 +74,17 @@ void ResetDungeonState() {
   lastCompressed = false;
   inputEnd = 0;
   reportDamage = true;
+  building = IndexBuilder{};
+  lastForm = ConvertedForm{};
+  picker = EntryPicker{};
+  ResetSmartDiscard();
+}
+
+// The background discard as at start-up: not active, no heap, no lines, no
+// trace (also a new start of the discard within one run of the tests).
+void ResetSmartDiscard() {
+  using namespace dungeon_internal;
+  smartDiscard = SmartDiscardState{};
+  parameterLines = {};
+  traceOn = false;
 }
