@@ -64,7 +64,8 @@ class SmartDiscardTest : public LevelTest {
     randomDrawCount = 0;
   }
   void TearDown() override {
-    vyrtest::ResetHeadlessFrame();  // the trace and every file closed
+    CloseTraceFile();
+    CloseEveryFile();
     if (!root.empty()) fs::remove_all(root);
     LevelTest::TearDown();
   }
