@@ -23,10 +23,3 @@ void RegisterDisplaySubsystem() {
   gameTables.TorchTypeOffset = TorchTypeOffset;
   gameTables.MonsterTypeFlags = MonsterTypeFlags;
 }
-
-void ResetDisplayState() {
-  ResetStandardPalette();
-  ResetFadePalette();
-  ResetGraphicsFileState();
-  ResetCustomGraphicsFile();
-}

@@ -82,8 +82,6 @@ void ShowDialogBox(const RoutineFrame& frame, const EngineEvent&) {
   ReturnFromRoutine();
 }
 
-ClickZone* savedZones[2] = {};
-KeyCommand* savedKeys[2] = {};
 
 ClickZone* DialogZones(int32_t count, int32_t layout) {
   ClickZoneData& z = d.clickZoneData;
@@ -98,10 +96,10 @@ void GetDialogChoice(const RoutineFrame& frame, const EngineEvent&) {
   const int32_t count = frame.Int(0);
   switch (dialogChoiceState) {
     case DC_START:
-      savedZones[0] = d.mouseZones1;
-      savedZones[1] = d.mouseZones2;
-      savedKeys[0] = d.keyTable1;
-      savedKeys[1] = d.keyTable2;
+      dialogSavedZones[0] = d.mouseZones1;
+      dialogSavedZones[1] = d.mouseZones2;
+      dialogSavedKeys[0] = d.keyTable1;
+      dialogSavedKeys[1] = d.keyTable2;
       d.mouseZones1 = DialogZones(count, frame.Int(1));
       d.mouseZones2 = nullptr;
       d.keyTable1 = d.keyTable2 = nullptr;
@@ -111,10 +109,10 @@ void GetDialogChoice(const RoutineFrame& frame, const EngineEvent&) {
       return;
     case DC_COMMANDS:
       if (d.dialogChoice >= 1 && d.dialogChoice <= count) {
-        d.mouseZones1 = savedZones[0];
-        d.mouseZones2 = savedZones[1];
-        d.keyTable1 = savedKeys[0];
-        d.keyTable2 = savedKeys[1];
+        d.mouseZones1 = dialogSavedZones[0];
+        d.mouseZones2 = dialogSavedZones[1];
+        d.keyTable1 = dialogSavedKeys[0];
+        d.keyTable2 = dialogSavedKeys[1];
         dialogChoiceState = DC_START;
         ReturnShortFromRoutine(d.dialogChoice);
         return;

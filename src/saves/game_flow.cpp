@@ -25,11 +25,6 @@
 #include "saves/game_files.h"
 #include "tools/tools_service.h"
 
-int16_t mainMenuState = MM_START;
-int16_t playGameState = PG_START;
-int16_t startGameState = SG_START;
-int16_t initializeGameState = IG_START;
-int16_t enterDungeonState = ED_START;
 
 namespace {
 
@@ -321,12 +316,4 @@ void EnterDungeon(const RoutineFrame&, const EngineEvent&) {
       enterDungeonState = ED_START;
       return;
   }
-}
-
-void ResetGameFlow() {
-  mainMenuState = MM_START;
-  playGameState = PG_START;
-  startGameState = SG_START;
-  initializeGameState = IG_START;
-  enterDungeonState = ED_START;
 }

@@ -128,6 +128,14 @@ class GameFlowTest : public vyrtest::FrameTest {
     FrameTest::TearDown();
   }
 
+  // After the quit: one more event, and the menu returns (the stack is empty).
+  static void FinishMenu() {
+    PostEvent(UIM_VBL);
+    EngineEvent e;
+    while (PopEvent(&e)) ResumeRoutine(e);
+    ASSERT_EQ(RoutineStackDepth(), 0);
+  }
+
   // Runs the program's routines from the menu until nothing more happens,
   // each event a blank later than the one before. True when the quit was
   // posted.
@@ -155,10 +163,9 @@ TEST_F(GameFlowTest, TheMenuChoices) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.choice);
     calls.clear();
-    ResetRoutineStacks();
-    mainMenuState = MM_START;
     dialogChoices = {c.choice};
     EXPECT_TRUE(RunMenu());  // QUIT and the end of a tool both end the program
+    FinishMenu();
     EXPECT_EQ(CountOf("ShowDialogBox WHAT IS YOUR WISH?"), 1);
     EXPECT_EQ(CountOf("GetDialogChoice 4"), 1);
     if (!c.routine.empty()) {
@@ -199,9 +206,8 @@ TEST_F(GameFlowTest, AFailedLoadShowsTheEntranceAgainAndKeepsTheGraphicsCount) {
   playOnStart = true;
   RunMenu();
   const int16_t once = d.graphicsFileOpenCount;
+  FinishMenu();
   calls.clear();
-  ResetRoutineStacks();
-  mainMenuState = MM_START;
   loadResults = {0, 0, 1};
   RunMenu();
   EXPECT_EQ(CountOf("RunDungeonEntrance"), 3);

@@ -213,13 +213,15 @@ TEST_F(GameLoopTest, UpkeepEverySixtyFourTicksAndTorchesEveryFiveHundredTwelve) 
   } cases[] = {{62, false, false}, {63, true, false}, {510, false, false}, {511, true, true}, {1023, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before);
-    gameLoopState = GL_TICK;
-    ResetRoutineStacks();
     calls.clear();
     d.gameTime = c.before;
     Start();
     EXPECT_EQ(Has("UpdateCharacters"), c.upkeep);
     EXPECT_EQ(Has("BurnTorches"), c.torches);
+    d.partyDead = 1;  // the loop ends at the next tick
+    Event(true);
+    d.partyDead = 0;
+    ASSERT_EQ(RoutineStackDepth(), 0);
   }
 }
 
