@@ -284,6 +284,7 @@ struct Run {
     int16_t a = PopOperand(), b = PopOperand();
     const int32_t n = intoExpanded ? a : b;
     const int32_t bitmapNumber = intoExpanded ? b : a;
+    Trace("X %d %d %d %d", intoExpanded ? 1 : 0, n, bitmapNumber, rect);
     if (n < 0 || n > 729) return;
     uint8_t* expanded = GetExpandedGraphic(n);
     if (!expanded) return;
@@ -297,7 +298,6 @@ struct Run {
     const int32_t srcSize = intoExpanded ? bitmap.size : expandedSize;
     if (!RectFits(r, dstStride, dstSize)) return;
     if (!SourceFits(srcSize, sx, sy, r[1] - r[0] + 1, r[3] - r[2] + 1, srcStride)) return;
-    Trace("X %d %d %d %d", intoExpanded ? 1 : 0, n, bitmapNumber, rect);
     BlitBitmap(src, dst, r, sx, sy, srcStride, dstStride, transparent);
   }
 
@@ -357,9 +357,10 @@ void Run::Step(uint16_t op) {
     }
     case 60323: { const int16_t a = PopOperand(); PushOperand(a); if (a) PushOperand(a); return; }
     case 60324: {
-      // The top n is replaced by the entry n places below it; the index wraps.
+      // The entry holding n is replaced by a copy of the entry n places below
+      // it (1: the one directly beneath); the index wraps.
       const int16_t n = PopOperand();
-      PushOperand(displayStacks.operand[static_cast<uint8_t>(displayStacks.operandTop + (n & 0xFF))]);
+      PushOperand(displayStacks.operand[static_cast<uint8_t>(displayStacks.operandTop + (n & 0xFF) - 1)]);
       return;
     }
     case 60325: {
@@ -460,7 +461,7 @@ void Run::Step(uint16_t op) {
       const int16_t position = PopOperand(), k = PopOperand(), c = PopOperand();
       if (!ValidCell(c) || k < 0 || k > 2) return;
       const RN text = k == 0 ? cells[c].text1 : k == 1 ? cells[c].text2 : cells[c].text3;
-      Trace("text %d %d %d", c, k, position, wallTextFlag);
+      Trace("text %d %d %d %d", c, k, position, wallTextFlag);
       viewDrawing.DrawWallDecoration(d.levelDecorationCount + 1, position, text, 0, wallTextFlag);
       wallTextFlag = 1;
       return;
@@ -526,7 +527,7 @@ void Run::Step(uint16_t op) {
       PushOperand(0);
       return;
     }
-    case 60014: DrawMarkedFrontWall(); Trace("M"); return;
+    case 60014: Trace("M"); DrawMarkedFrontWall(); return;
 
     // ---- expanded graphics and sections
     case 60290: {
