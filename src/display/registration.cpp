@@ -5,6 +5,7 @@
 #include "display/planar.h"
 #include "display/pool.h"
 #include "display/seams.h"
+#include "display/viewport.h"
 #include "dungeon/game_memory.h"
 #include "frame/routines.h"
 #include "dungeon/services.h"
@@ -12,6 +13,7 @@
 
 void RegisterDisplaySubsystem() {
   RegisterRoutine(RID_FadePalette, FadePalette);
+  RegisterRoutine(RID_PressEye, PressEye);
   services.SetPalette = SetStandardPalette;
   services.GetLogicalScreen = MainScreenImage;
   services.StandardPalette = [] { return static_cast<const uint16_t*>(standardPalette); };

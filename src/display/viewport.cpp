@@ -1,5 +1,6 @@
 #include "display/viewport.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "common/byte_order.h"
@@ -11,9 +12,12 @@
 #include "display/pool.h"
 #include "display/view_cells.h"
 #include "display/view_drawing_service.h"
+#include "display/seams.h"
 #include "display/view_world_service.h"
 #include "dungeon/levels.h"
 #include "frame/helpers.h"
+#include "frame/routines.h"
+#include "frame/services.h"
 #include "frame/trace.h"
 #include "frame/vbl.h"
 
@@ -304,4 +308,82 @@ void DrawStatBar(int32_t value, int32_t y, int32_t colour) {
   };
   bar(115, y + 2, 0);
   bar(113, y, colour);
+}
+
+void DrawIconInViewport(int32_t icon, int32_t x, int32_t y) {
+  if (!d.viewportBuffer || x < 0 || y < 0 || x + 15 >= kViewportWidth || y + 15 >= kViewportHeight) return;
+  uint8_t* block = AllocatePoolMemory(kIconBytes, POOL_TEMPORARY);
+  if (!block) return;
+  displaySeams.ExtractObjectIcon(static_cast<int16_t>(icon), block);
+  const uint8_t rect[4] = {static_cast<uint8_t>(x), static_cast<uint8_t>(x + 15), static_cast<uint8_t>(y),
+                           static_cast<uint8_t>(y + 15)};
+  const int16_t saved = d.byteRects;
+  d.byteRects = 1;
+  BlitBitmap(block, d.viewportBuffer, rect, 0, 0, 8, kViewportStride, -1);
+  d.byteRects = saved;
+  ReleasePoolMemory(kIconBytes);
+}
+
+void DisplayFoodWater() {
+  const int32_t champion = d.inventoryChampion - 1;
+  if (champion < 0 || champion > 3 || !d.viewportBuffer) return;
+  if (timerTrace && TraceStream())
+    std::fprintf(TraceStream(), "%06x DisplayFoodWater calling Repack Chest\n", static_cast<unsigned>(d.gameTime));
+  viewWorld.RepackChest();
+  const uint8_t* t562 = reinterpret_cast<const uint8_t*>(&d.tablesItem562);
+  auto panel = [&](uint16_t graphic, int32_t at, int16_t stride, int16_t transparent) {
+    const uint8_t* g = GetBasicGraphic(graphic, 0, 0);
+    const int16_t saved = d.byteRects;
+    d.byteRects = 0;
+    const ScreenRect r = ReadScreenRect(t562 + at);
+    const int32_t size = BasicGraphicBytes(graphic);
+    if (g && !r.Empty() && r.x1 >= 0 && r.y1 >= 0 && r.x2 < kViewportWidth && r.y2 < kViewportHeight &&
+        (r.x2 - r.x1 + 16) / 16 * 8 <= stride && r.Height() * stride <= size)
+      BlitBitmap(g, d.viewportBuffer, t562 + at, 0, 0, stride, kViewportStride, transparent);
+    d.byteRects = saved;
+  };
+  panel(20, 904, 72, 8);
+  panel(30, 880, 24, 12);
+  panel(31, 872, 24, 12);
+  const Character& c = d.characters[champion];
+  if (c.poisonCount != 0) panel(32, 864, 48, 12);
+  DrawStatBar(c.food, 69, 5);
+  DrawStatBar(c.water, 92, 14);
+}
+
+// The eye of the inventory: routine 67. A play file's eye press acts as the
+// left button.
+void PressEye(const RoutineFrame&, const EngineEvent&) {
+  ViewState& s = viewState;
+  if (s.pressEyeState == 1) {
+    DrawIconInViewport(203, 12, 13);
+    if (d.EmptyHanded) {
+      viewWorld.ShowChampionStatistics();
+    } else {
+      ClearViewportOnScreen();
+      viewWorld.DescribeObject(d.objectInHand);
+    }
+    presentViewport(0);
+    s.pressEyeState = 0;
+    ReturnFromRoutine();
+    return;
+  }
+  if (d.PressingEye) {
+    ReturnFromRoutine();
+    return;
+  }
+  d.ignoreMouseMoves = 1;
+  d.PressingEye = 1;
+  if (s.playbackEyePress || (d.MouseSwitches & 2)) {
+    s.playbackEyePress = false;
+    viewWorld.FlushCommandQueue();
+    services.HideMousePointer(47);
+    s.pressEyeState = 1;
+    CallRoutine1(RID_WaitVBLs, 8);
+    return;
+  }
+  d.ignoreMouseMoves = 0;
+  d.PressingEye = 0;
+  d.eyeReleasePending = 0;
+  ReturnFromRoutine();
 }

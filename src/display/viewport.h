@@ -67,3 +67,5 @@ void ClearViewportOnScreen();
 void DrawIconInViewport(int32_t icon, int32_t x, int32_t y);
 void DisplayFoodWater();
 void DrawStatBar(int32_t value, int32_t y, int32_t colour);
+// Routine 67.
+void PressEye(const RoutineFrame& frame, const EngineEvent& event);
