@@ -2,12 +2,13 @@
 
 #include "common/game_file_settings.h"
 #include "common/game_record.h"
-#include "display/view_world_service.h"
+#include "champions/champion_service.h"
 #include "display/viewport.h"
 #include "dungeon/database.h"
 #include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
+#include "dungeon/script_data.h"
 #include "frame/messages.h"
 #include "frame/playback.h"
 
@@ -36,7 +37,10 @@ int32_t RandomFloorDecorationCount() {
 }
 
 bool CarriesDecoration(const ActuatorRecord* a) {
-  return viewWorld.IsDecorationCarrierSlot(d.currentLevel, a->DSASlot());
+  // The level index's slot names exactly 255: the actuator carries a
+  // decoration (any other value is a script or none).
+  const int32_t level = d.currentLevel, slot = a->DSASlot();
+  return level >= 0 && level < kDSALevels && slot >= 0 && slot < kDSASlots && DSALevelIndex[level][slot] == 255;
 }
 
 int32_t& InfoOfSide(ViewCell& c, int32_t side) { return side == 1 ? c.info1 : side == 2 ? c.info2 : c.info3; }
@@ -63,7 +67,7 @@ void ScanFloorChain(ViewCell& c, RN first) {
 }
 
 void Marks(ViewCell& c) {
-  const int32_t k = viewWorld.FindScentAt(c.x, c.y);
+  const int32_t k = champions.FindScentAt(c.x, c.y);
   if (k > 0 && d.party.footprintsStart <= k - 1 && k - 1 < d.party.footprintsEnd) c.info3 |= 0x8000;
   if (d.gameTime > 0 && c.y >= 0 && c.y < 32 && c.x >= 0 && TestStoredLevelBit(d.currentLevel, c.x, c.y, 0))
     c.info3 |= 0x8000;
@@ -242,5 +246,5 @@ const WeaponInfo* GetWeaponInfo(RN weapon) {
 }
 
 bool IsMonsterGroupHidden(const MonsterRecord* group) {
-  return group && hiddenGroupsEnabled && group->Hidden();
+  return group && fileSettings.hiddenGroupsEnabled && group->Hidden();
 }

@@ -12,8 +12,10 @@
 #include "display/pool.h"
 #include "display/view_cells.h"
 #include "display/view_drawing_service.h"
-#include "display/seams.h"
-#include "display/view_world_service.h"
+#include "champions/champion_service.h"
+#include "display/view_service.h"
+#include "dsa/script_service.h"
+#include "game/simulation_service.h"
 #include "dungeon/levels.h"
 #include "frame/helpers.h"
 #include "frame/routines.h"
@@ -30,11 +32,6 @@ void ResetViewState() { viewState = ViewState(); }
 namespace {
 
 uint8_t* Block558() { return ImageBytes(d.tablesItem558); }
-
-void StorePresentRequest(int16_t mode) {
-  d.requestedViewportMode = mode;
-  d.viewportReady = 1;
-}
 
 // Whether a place record lies inside the view and its source inside `size`
 // bytes of picture (size 0: not known, not checked).
@@ -55,8 +52,6 @@ void BlitToView(const uint8_t* source, int32_t size, const uint8_t* r) {
 }
 
 }  // namespace
-
-void (*presentViewport)(int16_t mode) = StorePresentRequest;
 
 // ---- bitmaps ------------------------------------------------------------------
 
@@ -236,8 +231,8 @@ void DrawViewport(int16_t facing, Square at) {
     StepPosition(facing, kViewCellPlaces[i].depth, kViewCellPlaces[i].lateral, &x, &y);
     c.x = x;
     c.y = y;
-    int32_t skin = viewWorld.GetCellSkin(d.currentLevel, x, y);
-    if (skin == 0) skin = viewWorld.GetLevelSkin(d.currentLevel);
+    int32_t skin = scripts.GetCellSkin(d.currentLevel, x, y);
+    if (skin == 0) skin = scripts.GetLevelSkin(d.currentLevel);
     c.skin = skin & 0xFF;
     SummarizeViewCell(c, facing);
     c.cellNumber = i;
@@ -272,7 +267,7 @@ void DrawViewport(int16_t facing, Square at) {
   d.RandomNumber = gameRandom;
   randomDrawCount = gameDraws;
   // 10, 11.
-  if (!skipped) presentViewport(d.partyLevel != 255 ? 1 : 0);
+  if (!skipped) view.PresentViewport(d.partyLevel != 255 ? 1 : 0);
   if (d.partyLevel != 255) DrawFloorAndCeiling();
 }
 
@@ -314,7 +309,7 @@ void DrawIconInViewport(int32_t icon, int32_t x, int32_t y) {
   if (!d.viewportBuffer || x < 0 || y < 0 || x + 15 >= kViewportWidth || y + 15 >= kViewportHeight) return;
   uint8_t* block = AllocatePoolMemory(kIconBytes, POOL_TEMPORARY);
   if (!block) return;
-  displaySeams.ExtractObjectIcon(static_cast<int16_t>(icon), block);
+  champions.ExtractObjectIcon(static_cast<int16_t>(icon), block);
   const uint8_t rect[4] = {static_cast<uint8_t>(x), static_cast<uint8_t>(x + 15), static_cast<uint8_t>(y),
                            static_cast<uint8_t>(y + 15)};
   const int16_t saved = d.byteRects;
@@ -329,7 +324,7 @@ void DisplayFoodWater() {
   if (champion < 0 || champion > 3 || !d.viewportBuffer) return;
   if (timerTrace && TraceStream())
     std::fprintf(TraceStream(), "%06x DisplayFoodWater calling Repack Chest\n", static_cast<unsigned>(d.gameTime));
-  viewWorld.RepackChest();
+  champions.RepackChest();
   const uint8_t* t562 = reinterpret_cast<const uint8_t*>(&d.tablesItem562);
   auto panel = [&](uint16_t graphic, int32_t at, int16_t stride, int16_t transparent) {
     const uint8_t* g = GetBasicGraphic(graphic, 0, 0);
@@ -358,12 +353,12 @@ void PressEye(const RoutineFrame&, const EngineEvent&) {
   if (s.pressEyeState == 1) {
     DrawIconInViewport(203, 12, 13);
     if (d.EmptyHanded) {
-      viewWorld.ShowChampionStatistics();
+      champions.ShowChampionStatistics();
     } else {
       ClearViewportOnScreen();
-      viewWorld.DescribeObject(d.objectInHand);
+      champions.DescribeObject(d.objectInHand);
     }
-    presentViewport(0);
+    view.PresentViewport(0);
     s.pressEyeState = 0;
     ReturnFromRoutine();
     return;
@@ -376,8 +371,8 @@ void PressEye(const RoutineFrame&, const EngineEvent&) {
   d.PressingEye = 1;
   if (s.playbackEyePress || (d.MouseSwitches & 2)) {
     s.playbackEyePress = false;
-    viewWorld.FlushCommandQueue();
-    services.HideMousePointer(47);
+    simulation.FlushCommandQueue();
+    view.HideMousePointer(47);
     s.pressEyeState = 1;
     CallRoutine1(RID_WaitVBLs, 8);
     return;

@@ -38,8 +38,7 @@ void ResetViewState();
 // Draws the view from square `at` of the current level looking `facing` and
 // presents it; the game's random state and draw count are left as they were.
 void DrawViewport(int16_t facing, Square at);
-// Shows the viewport (mode 1 a dungeon view, 0 something else, 2 keep).
-extern void (*presentViewport)(int16_t mode);
+
 void DrawFloorAndCeiling();
 void LoadFloorSet(int32_t n);
 void LoadWallSet(int32_t n);

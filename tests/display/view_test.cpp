@@ -11,7 +11,10 @@
 #include "display/level_graphics.h"
 #include "display/view_cells.h"
 #include "display/view_drawing_service.h"
-#include "display/view_world_service.h"
+#include "champions/champion_service.h"
+#include "display/view_service.h"
+#include "dsa/script_service.h"
+#include "dungeon/script_data.h"
 #include "display/viewport.h"
 #include "display_fixture.h"
 #include "frame/helpers.h"
@@ -28,7 +31,7 @@ class ViewTest : public DisplayTest {
     DisplayTest::SetUp();
     ResetViewState();
     viewDrawing = kViewDrawingDefaults;
-    viewWorld = kViewWorldDefaults;
+    ::view.PresentViewport = [](int16_t) {};
     for (int k = 0; k < 13; ++k) {
       wall[k].assign(static_cast<size_t>(kWallElementBytes[k]), 0);
       viewBuffers.wallSetBitmaps[k] = wall[k].data();
@@ -39,24 +42,22 @@ class ViewTest : public DisplayTest {
     }
     floor.assign(kFloorBytes, 0);
     ceiling.assign(kCeilingBytes, 0);
-    view.assign(kViewportBytes, 0);
+    viewport.assign(kViewportBytes, 0);
     viewBuffers.floorBuffer = floor.data();
     viewBuffers.ceilingBuffer = ceiling.data();
-    d.viewportBuffer = view.data();
+    d.viewportBuffer = viewport.data();
   }
   void TearDown() override {
     viewBuffers = ViewBuffers();
     d.viewportBuffer = nullptr;
     viewDrawing = kViewDrawingDefaults;
-    viewWorld = kViewWorldDefaults;
-    presentViewport = presentDefault;
+    ::view = kViewDefaults;
     SetVBLMultiplier(1);
     DisplayTest::TearDown();
   }
   std::array<std::vector<uint8_t>, 13> wall;
   std::array<std::vector<uint8_t>, 5> mirrored;
-  std::vector<uint8_t> floor, ceiling, view;
-  void (*presentDefault)(int16_t) = presentViewport;
+  std::vector<uint8_t> floor, ceiling, viewport;
 };
 
 ViewCell Summary(int x, int y, int facing) {
@@ -158,9 +159,7 @@ TEST_F(ViewTest, ScriptActuatorsCarryDecorationsOnlyForSlot255) {
   b.Build();
   SetActuatorParamB(GetActuatorRecord(a), 0x3FFFF);
   EXPECT_EQ(Summary(1, 0, 0).info3, 0);
-  static int carrierSlot;
-  carrierSlot = 5;
-  viewWorld.IsDecorationCarrierSlot = [](int32_t, int32_t slot) { return slot == carrierSlot; };
+  DSALevelIndex[d.currentLevel][5] = 255;
   // 14 bits of the parameter: never the footprint mark.
   EXPECT_EQ(Summary(1, 0, 0).info3, 0x3FFF | 0x4000);
 }
@@ -225,7 +224,7 @@ TEST_F(ViewTest, FloorAndCeilingAlternateWithTheSquaresParity) {
   d.partyLevel = 0;
   d.screenChanged = 1;
   static std::vector<uint8_t> shown;
-  presentViewport = [](int16_t) { shown.assign(d.viewportBuffer, d.viewportBuffer + kViewportBytes); };
+  ::view.PresentViewport = [](int16_t) { shown.assign(d.viewportBuffer, d.viewportBuffer + kViewportBytes); };
   DrawViewport(0, Square{2, 2});  // even: the ceiling is mirrored
   const std::vector<uint8_t> even = shown;
   DrawViewport(0, Square{2, 1});  // odd: the floor is mirrored
@@ -244,7 +243,7 @@ TEST_F(ViewTest, SlowerSpeedsPresentEverySixteenthTick) {
   b.Build();
   static int presented;
   presented = 0;
-  presentViewport = [](int16_t) { ++presented; };
+  ::view.PresentViewport = [](int16_t) { ++presented; };
   SetVBLMultiplier(4);
   for (uint32_t t = 0; t < 48; ++t) {
     d.gameTime = t;
@@ -263,11 +262,11 @@ TEST_F(ViewTest, StatBars) {
   const Case cases[] = {{-600, 13, 8}, {-100, 28, 11}, {3000, 95, 5}, {-30000, 0, 8}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    std::fill(view.begin(), view.end(), 0);
+    std::fill(viewport.begin(), viewport.end(), 0);
     DrawStatBar(c.value, 69, 5);
     // The bar's last pixel at x 113 + width on row 69, and none after it.
     auto colourAt = [&](int x, int y) {
-      const uint8_t* g = view.data() + y * kViewportStride + (x / 16) * 8;
+      const uint8_t* g = viewport.data() + y * kViewportStride + (x / 16) * 8;
       int colour = 0;
       for (int p = 0; p < 4; ++p) colour |= ((g[2 * p] << 8 | g[2 * p + 1]) >> (15 - x % 16) & 1) << p;
       return colour;

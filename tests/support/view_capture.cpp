@@ -16,13 +16,14 @@
 #include "display/planar.h"
 #include "display/pool.h"
 #include "display/registration.h"
+#include "display/view_service.h"
 #include "display/viewport.h"
 #include "dungeon/active_groups.h"
 #include "dungeon/dungeon_file.h"
 #include "dungeon/extended_features.h"
 #include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
-#include "dungeon/services.h"
+#include "dungeon/script_data.h"
 #include "frame/file_signature.h"
 #include "frame/messages.h"
 #include "frame/routines.h"
@@ -37,12 +38,9 @@ void ViewCaptureTest::SetUp() {
   captureDirectory = (std::filesystem::current_path() / "view-captures").string();
   std::filesystem::create_directories(captureDirectory);
   dir_ = std::make_unique<TempDir>();
-  ResetDungeonServices();
   ResetExtendedFeatures();
   autoEnlarge = false;
   InstallSaveDoubles();
-  dungeonServices.ReadDungeon = ReadDungeon;
-  dungeonServices.ComputeFileSignature = ComputeFileSignature;
   RegisterSaveRoutines();
   RegisterDisplaySubsystem();
   ResetGraphicsFileState();
@@ -56,8 +54,8 @@ void ViewCaptureTest::TearDown() {
   FreeActiveGroups();
   ClearKeyedRecordStore();
   ReleaseLoadedDungeon();
+  FreeDSAGlobalVariables();
   ResetExtendedFeatures();
-  ResetDungeonServices();
   ReleaseAllGraphics();
   ResetGraphicsFileState();
   viewBuffers = ViewBuffers();
@@ -113,20 +111,20 @@ std::string ViewCaptureTest::Capture(int level, Square at, int facing, const std
   if (entering) PrepareLevelGraphics();
   if (FatalErrorPending()) return "a fatal error while the level's graphics were prepared";
   static std::vector<uint8_t> shown;
-  presentViewport = [](int16_t) { shown.assign(d.viewportBuffer, d.viewportBuffer + kViewportBytes); };
+  view.PresentViewport = [](int16_t) { shown.assign(d.viewportBuffer, d.viewportBuffer + kViewportBytes); };
   DrawViewport(static_cast<int16_t>(facing), at);
-  view = shown;
-  if (view.size() != static_cast<size_t>(kViewportBytes)) return "the view was not presented";
+  pixels = shown;
+  if (pixels.size() != static_cast<size_t>(kViewportBytes)) return "the view was not presented";
   const std::string png = captureDirectory + "/" + pngName;
-  if (!builder::WritePlanarPng(png.c_str(), view.data(), kViewportWidth, kViewportHeight, kViewportStride,
+  if (!builder::WritePlanarPng(png.c_str(), pixels.data(), kViewportWidth, kViewportHeight, kViewportStride,
                                d.tablesItem562.lightPalettes[0]))
     return "cannot write " + png;
   return "";
 }
 
 int ViewCaptureTest::ColourAt(int x, int y) const {
-  if (view.empty() || x < 0 || y < 0 || x >= kViewportWidth || y >= kViewportHeight) return -1;
-  const uint8_t* g = view.data() + y * kViewportStride + (x / 16) * 8;
+  if (pixels.empty() || x < 0 || y < 0 || x >= kViewportWidth || y >= kViewportHeight) return -1;
+  const uint8_t* g = pixels.data() + y * kViewportStride + (x / 16) * 8;
   int colour = 0;
   for (int p = 0; p < 4; ++p) colour |= ((g[2 * p] << 8 | g[2 * p + 1]) >> (15 - x % 16) & 1) << p;
   return colour;

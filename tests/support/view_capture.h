@@ -23,13 +23,13 @@ class ViewCaptureTest : public FrameTest {
   // else what failed.
   std::string StartDungeon(const std::string& source);
   // Draws the view from the square; "" on success, else a clear failure
-  // (a level or square off the map). The viewport is then in view().
+  // (a level or square off the map). The viewport is then in pixels.
   std::string Capture(int level, Square at, int facing, const std::string& pngName);
   // The colour index of a viewport pixel of the last capture.
   int ColourAt(int x, int y) const;
   // Where the PNGs go (build/tests/.../view-captures).
   std::string captureDirectory;
-  std::vector<uint8_t> view;
+  std::vector<uint8_t> pixels;
 
  private:
   std::unique_ptr<TempDir> dir_;
