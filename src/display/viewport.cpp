@@ -191,6 +191,18 @@ void SetLightPaletteColour(int32_t colour, int32_t entry) {
 
 // ---- the view -------------------------------------------------------------------
 
+void RunCustomProgram(const uint16_t* set, int32_t words, ViewCell* cells, int32_t i, int32_t facing) {
+  // The start table (168 words from word t) and the start must lie in the set.
+  if (!set || words < 1 || i < 0 || i >= kViewCellCount) return;
+  const int32_t kind = cells[i].kind;
+  if (kind < 0 || kind >= kViewCellKinds) return;
+  const int32_t t = set[0];
+  if (t + kViewCellCount * kViewCellKinds > words) return;
+  const int32_t start = set[t + 8 * i + kind];
+  if (start >= words) return;
+  RunDisplayProgram(set, words, start, cells, i, facing);
+}
+
 void DrawViewport(int16_t facing, Square at) {
   ViewState& s = viewState;
   ViewCell cells[kViewCellCount];
@@ -249,13 +261,7 @@ void DrawViewport(int16_t facing, Square at) {
     }
     int32_t words = 0;
     const uint16_t* set = viewDrawing.GetCustomProgramSet(c.skin, &words);
-    // The start table (168 words from word t) and the start must lie in the set.
-    if (!set || words < 1) continue;
-    const int32_t t = set[0];
-    if (t + kViewCellCount * kViewCellKinds > words) continue;
-    const int32_t start = set[t + 8 * i + c.kind];
-    if (start >= words) continue;
-    RunDisplayProgram(set, words, start, cells, i, facing);
+    RunCustomProgram(set, words, cells, i, facing);
   }
   // 9.
   if (swapped)

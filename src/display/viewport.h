@@ -40,6 +40,10 @@ void ResetViewState();
 void DrawViewport(int16_t facing, Square at);
 
 void DrawFloorAndCeiling();
+// Runs the program of view cell i from a custom program set (16-bit words;
+// word 0 the offset of the start table); nothing when the table or the start
+// lies outside the set.
+void RunCustomProgram(const uint16_t* set, int32_t words, ViewCell* cells, int32_t i, int32_t facing);
 void LoadFloorSet(int32_t n);
 void LoadWallSet(int32_t n);
 void SetLightPaletteColour(int32_t colour, int32_t entry);
