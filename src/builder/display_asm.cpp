@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int kCells = 21, kKinds = 8;
-constexpr uint16_t kReturn = 60000, kPush = 60016, kBranchZero = 60247, kBranchNonZero = 60248,
+constexpr uint16_t kPush = 60016, kBranchZero = 60247, kBranchNonZero = 60248,
                    kJump = 60249;
 
 const std::map<std::string, uint16_t>& Mnemonics() {
