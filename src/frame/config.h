@@ -39,6 +39,8 @@ void ApplyCommandLineOption(const std::string& key, const std::string& value);
 // The lines of config.txt; returns the number of bad lines. Only the first
 // bad line is reported, in the "Bad Config Line" box.
 int ReadConfigText(const char* text);
+// The same on text that may hold NUL bytes (a line with one is bad).
+int ReadConfigText(const std::string& text);
 // config.txt through the file search; "Cannot find config.txt" when absent.
 void ReadConfigFile();
 
@@ -53,6 +55,9 @@ bool NextConfigInt(const char* line, int* position, int32_t* out, int32_t low, i
 
 // One SmartDiscard parameter line: 0 success, 1 failure.
 int ParseDiscardLine(const char* line);
+// The program's own SmartDiscard lines, upper-cased, through ParseDiscardLine
+// (the first step of ReadConfigFile).
+void FeedBuiltInDiscardLines();
 
 // A game starts (true) or ends (false): recording and playback options apply.
 void OnGameRunning(bool running);
