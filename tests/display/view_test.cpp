@@ -14,6 +14,8 @@
 #include "champions/champion_service.h"
 #include "display/view_service.h"
 #include "dsa/script_service.h"
+#include "game/simulation_service.h"
+#include "frame/routines.h"
 #include "dungeon/script_data.h"
 #include "display/viewport.h"
 #include "display_fixture.h"
@@ -273,6 +275,43 @@ TEST_F(ViewTest, StatBars) {
     };
     EXPECT_EQ(colourAt(113 + c.width, 69), c.colour);
     EXPECT_EQ(colourAt(114 + c.width, 69), 0);
+  }
+}
+
+// The eye of the inventory: a right click or no button lets go at once and
+// draws nothing; the left button or a play file's eye press waits eight
+// blanks, draws the eye and describes the object in the hand.
+TEST_F(ViewTest, TheEyeActsOnlyForTheLeftButtonOrAPlayFile) {
+  static int icons, described, presented;
+  icons = described = presented = 0;
+  champions.ExtractObjectIcon = [](int16_t, uint8_t* bitmap) {
+    ++icons;
+    std::memset(bitmap, 0xFF, 128);
+  };
+  champions.DescribeObject = [](RN) { ++described; };
+  ::view.PresentViewport = [](int16_t) { ++presented; };
+  simulation.FlushCommandQueue = [] {};
+  InitMemoryPool(0);
+  vyrtest::Timer(0);
+  struct Case {
+    uint16_t buttons;
+    bool playback;
+    int draws;
+  };
+  for (const Case c : {Case{1, false, 0}, Case{0, false, 0}, Case{2, false, 1}, Case{0, true, 1}}) {
+    SCOPED_TRACE(c.buttons);
+    icons = described = presented = 0;
+    d.MouseSwitches = c.buttons;
+    d.EmptyHanded = 0;
+    viewState.playbackEyePress = c.playback;
+    CallRoutine0(RID_PressEye);
+    for (int i = 0; i < 10; ++i) vyrtest::Timer(17);
+    EXPECT_EQ(icons, c.draws);
+    EXPECT_EQ(described, c.draws);
+    EXPECT_EQ(presented, c.draws);
+    EXPECT_EQ(d.PressingEye, c.draws);  // a press that acted is released by the game
+    EXPECT_FALSE(viewState.playbackEyePress);
+    d.PressingEye = 0;
   }
 }
 
