@@ -204,15 +204,35 @@ class Assembler {
       std::vector<std::string> args(in.begin() + static_cast<long>(i) + 1,
                                     in.begin() + static_cast<long>(i + 1 + m.params.size()));
       i += m.params.size();
-      const std::string u = "_" + std::to_string(++unique_);
+      char name[16];
+      std::snprintf(name, sizeof name, "_%d", ++unique_);
+      const std::string u = name;
       std::vector<std::string> body;
-      for (std::string b : m.body) {
-        for (size_t p = 0; p < m.params.size(); ++p) {
-          const std::string key = "\\" + m.params[p];
-          for (size_t at; (at = b.find(key)) != std::string::npos;) b.replace(at, key.size(), args[p]);
+      for (const std::string& b : m.body) {
+        // \NAME becomes its argument (the longest parameter name that fits),
+        // \@ the use's own name.
+        std::string out;
+        for (size_t at = 0; at < b.size();) {
+          if (b[at] != '\\') {
+            out += b[at++];
+            continue;
+          }
+          if (at + 1 < b.size() && b[at + 1] == '@') {
+            out += u;
+            at += 2;
+            continue;
+          }
+          size_t best = m.params.size(), bestLength = 0;
+          for (size_t p = 0; p < m.params.size(); ++p)
+            if (b.compare(at + 1, m.params[p].size(), m.params[p]) == 0 && m.params[p].size() > bestLength) {
+              best = p;
+              bestLength = m.params[p].size();
+            }
+          if (best == m.params.size()) Fail("unknown parameter in " + b);
+          out += args[best];
+          at += 1 + bestLength;
         }
-        for (size_t at; (at = b.find("\\@")) != std::string::npos;) b.replace(at, 2, u);
-        body.push_back(b);
+        body.push_back(out);
       }
       Expand(body, out, depth + 1);
     }
