@@ -152,6 +152,21 @@ TEST_F(ProgramTest, BadOperandsDrawNothing) {
   Run({PUSH, 7, PUSH, 3, PUSH, 0, 60003, RET}, 0);                 // face 3
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(Run({PUSH, 30, 60015, RET}), std::vector<int16_t>{0});
+  // Door states 6 and 7 draw as closed; a door that is not in the
+  // database is not drawn.
+  static int doors;
+  doors = 0;
+  viewDrawing.DrawDoor = [](int32_t, int32_t state, const uint16_t*, int32_t, int32_t, const uint8_t*) {
+    doors += state == 4;
+  };
+  vyrtest::DungeonBuilder b;
+  b.AddLevel(2, 2);
+  b.Door(0, 0, 0);
+  b.Build();
+  Run({PUSH, 0, PUSH, 7, PUSH, 0, PUSH, 81, 60096, 60319, RET}, 0);
+  EXPECT_EQ(trace.back(), "D 0 4 0 81");
+  Run({PUSH, 40, PUSH, 4, PUSH, 0, PUSH, 81, 60096, 60319, RET}, 0);
+  EXPECT_EQ(doors, 1);
   // A door size outside 0-2 ends the run with its box.
   EXPECT_EQ(Run({PUSH, 8, PUSH, 0, PUSH, 4, PUSH, 3, PUSH, 75, 60096, PUSH, 5, RET}), std::vector<int16_t>{8});
   EXPECT_EQ(LastBox(), "Illegal door graphic index");
@@ -318,6 +333,34 @@ TEST_F(ProgramTest, EveryBuiltInEntryDrawsItsSequence) {
       }
   }
   EXPECT_TRUE(LastBox().empty()) << LastBox();
+}
+
+// A custom program set has the built-in block's layout (word 0 the offset of
+// the start table); a start table or a start outside the set draws nothing.
+TEST_F(ProgramTest, CustomSetsRunFromTheirStartTableWithinTheirWords) {
+  for (ViewCell& c : cells) {
+    c.kind = 1;
+    c.info3 = 5;
+  }
+  RunCustomProgram(kBuiltinProgramWords, kBuiltinProgramWordCount, cells, 17, 0);
+  const std::vector<std::string> whole = trace;
+  EXPECT_EQ(whole, (std::vector<std::string>{"F 17 5", "P 17", "T 17 13345"}));
+  const int32_t table = kBuiltinProgramWords[0];
+  for (const int32_t words : {table + 167, 0}) {
+    trace.clear();
+    RunCustomProgram(kBuiltinProgramWords, words, cells, 17, 0);
+    EXPECT_TRUE(trace.empty()) << words;
+  }
+  // A start table whose entry points past the set's end.
+  std::vector<uint16_t> set(kBuiltinProgramWords, kBuiltinProgramWords + kBuiltinProgramWordCount);
+  set[static_cast<size_t>(table + 8 * 17 + 1)] = static_cast<uint16_t>(set.size());
+  trace.clear();
+  RunCustomProgram(set.data(), static_cast<int32_t>(set.size()), cells, 17, 0);
+  EXPECT_TRUE(trace.empty());
+  cells[17].kind = 255;  // a square of room type 7
+  RunCustomProgram(kBuiltinProgramWords, kBuiltinProgramWordCount, cells, 17, 0);
+  EXPECT_TRUE(trace.empty());
+  EXPECT_TRUE(LastBox().empty());
 }
 
 }  // namespace

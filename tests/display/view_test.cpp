@@ -201,10 +201,16 @@ TEST_F(ViewTest, TheViewLeavesTheGameRandomStateAndDrawCount) {
     Random();
     ++doorDraws;
   };
+  // The blank task that presents the view may record the random state: by
+  // then it is the game's again.
+  static uint32_t atPresent;
+  atPresent = 0;
+  ::view.PresentViewport = [](int16_t) { atPresent = d.RandomNumber; };
   d.RandomNumber = 0x12345678;
   randomDrawCount = 77;
   const uint32_t seed = viewState.displayRandomSeed;
   DrawViewport(0, Square{2, 2});
+  EXPECT_EQ(atPresent, 0x12345678u);
   EXPECT_GT(doorDraws, 0);
   EXPECT_EQ(d.RandomNumber, 0x12345678u);
   EXPECT_EQ(randomDrawCount, 77);

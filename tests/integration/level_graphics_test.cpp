@@ -55,6 +55,22 @@ TEST_F(LevelGraphicsTest, ListedItemsLoadOnceAndKeptOnesMoveWithTheirBytes) {
   EXPECT_LT(Raw(120), d.poolMark2);
 }
 
+// Only set 0 fits the items of the graphics file: a level asking for another
+// draws set 0, with one warning a game.
+TEST_F(LevelGraphicsTest, OtherSetNumbersDrawSetZeroWithOneWarning) {
+  ASSERT_EQ(StartDungeon("demo.dungeon"), "");
+  ASSERT_EQ(Capture(3, {13, 2}, 3, "level-graphics.png"), "");
+  const size_t boxes = vyrtest::Headless().boxes.size();
+  d.currentLevelDescriptor[14] = 0x21;  // floor set 1, wall set 2
+  PrepareLevelGraphics();
+  PrepareLevelGraphics();
+  EXPECT_EQ(d.currentFloorSet, 0);
+  EXPECT_EQ(d.currentWallSet, 0);
+  ASSERT_EQ(vyrtest::Headless().boxes.size(), boxes + 1);
+  EXPECT_EQ(vyrtest::Headless().boxes.back().caption, "Warning");
+  EXPECT_FALSE(FatalErrorPending());
+}
+
 TEST_F(LevelGraphicsTest, APoolTooSmallForTheListIsSystemError44) {
   ASSERT_EQ(StartDungeon("demo.dungeon"), "");
   pool.graphicsAreaStart = d.poolMark2 - (kLeastCacheRoom + 100);
