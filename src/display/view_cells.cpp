@@ -73,10 +73,9 @@ void Marks(ViewCell& c) {
     c.info3 |= 0x8000;
 }
 
-RN FirstAboveActuators(RN first, int32_t x, int32_t y) {
-  (void)first;
-  return FindFirstNonFixture(x, y);
-}
+// The first thing of a square's chain in a database above the actuators'
+// (doors, teleporters, texts and actuators are skipped).
+RN FirstAboveActuators(int32_t x, int32_t y) { return FindFirstNonFixture(x, y); }
 
 }  // namespace
 
@@ -199,7 +198,7 @@ void SummarizeViewCell(ViewCell& c, int32_t facing) {
     case ROOM_STAIRS:
       c.squareCode = ((flags >> 3) & 1) == parity ? VSQ_STAIRS_A : VSQ_STAIRS_B;
       c.info1 = flags & 4;
-      c.firstThing = FirstAboveActuators(first, c.x, c.y);
+      c.firstThing = FirstAboveActuators(c.x, c.y);
       break;
     case ROOM_DOOR:
       if (((flags >> 3) & 1) == parity) {
@@ -230,7 +229,7 @@ void SummarizeViewCell(ViewCell& c, int32_t facing) {
       Marks(c);
       break;
     default:  // room type 7
-      c.firstThing = FirstAboveActuators(first, c.x, c.y);
+      c.firstThing = FirstAboveActuators(c.x, c.y);
       Marks(c);
       break;
   }

@@ -215,7 +215,8 @@ void DrawViewport(int16_t facing, Square at) {
   // 3, 4.
   if (d.screenChanged) DrawFloorAndCeiling();
   d.byteRects = 1;
-  std::memset(d.viewObjectRects, 0, sizeof d.viewObjectRects + sizeof d.frontDecorationRect);
+  std::memset(d.viewObjectRects, 0, sizeof d.viewObjectRects);
+  std::memset(&d.frontDecorationRect, 0, sizeof d.frontDecorationRect);
   for (ByteRect& r : d.viewObjectRects) r.x1 = 255;
   d.frontDecorationRect.x1 = 255;
   GrowScratchBuffer(8880);
