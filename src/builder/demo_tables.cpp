@@ -719,9 +719,10 @@ std::vector<uint8_t> BuildItem562() {
   // Light palettes: the view palette, darker step by step.
   static const int kView[16] = {0x777, 0x700, 0x070, 0x007, 0x111, 0x222, 0x333, 0x444,
                                 0x555, 0x000, 0x112, 0x131, 0x311, 0x520, 0x250, 0x025};
+  // In the view colour 0, the unlit distance, is black and 9 white.
   for (int p = 0; p < 6; ++p)
     for (int c = 0; c < 16; ++c) {
-      const int v = kView[c];
+      const int v = c == 0 ? 0x000 : c == 9 ? 0x777 : kView[c];
       const int r = std::max(0, (v >> 8) - p), g = std::max(0, (v >> 4 & 7) - p), bl = std::max(0, (v & 7) - p);
       b.Be16(kLightPalettes + 32 * p + 2 * c, r << 8 | g << 4 | bl);
     }

@@ -20,9 +20,9 @@ namespace builder::view {
 
 // Colours of the design (10 is the view's transparent colour, 9 the doors').
 constexpr int kFrontWall = 7, kMortar = 8, kSideWall = 6, kSideMortar = 8;
-constexpr int kFloorA = 4, kFloorB = 5, kFloorLine = 3;
-constexpr int kCeilingA = 2, kCeilingB = 13, kCeilingLine = 1;
-constexpr int kPitHole = 0, kPitRim = 15, kStairs = 11, kStairEdge = 12;
+constexpr int kFloorA = 13, kFloorB = 12, kFloorLine = 4;
+constexpr int kCeilingA = 5, kCeilingB = 4, kCeilingLine = 0;
+constexpr int kPitHole = 0, kPitRim = 15, kStairs = 11, kStairEdge = 14;
 
 // The size of a picture the design draws (items 49-62, 75-89, 90-107); false
 // for other items.
