@@ -16,8 +16,6 @@
 #include "frame/messages.h"
 #include "frame/trace.h"
 
-DisplayStacks displayStacks;
-void (*displayProgramTrace)(const char* line) = nullptr;
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "frame/playback.h"
 #include "frame/trace.h"
 
-LevelGraphicsState levelGraphics;
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include "display/graphics_file.h"
 #include "display/planar.h"
 #include "display/pool.h"
-#include "display/level_graphics.h"
 #include "display/view_service.h"
 #include "display/viewport.h"
 #include "dungeon/game_memory.h"
@@ -23,14 +22,4 @@ void RegisterDisplaySubsystem() {
   gameTables.GetObjectType = GetObjectType;
   gameTables.TorchTypeOffset = TorchTypeOffset;
   gameTables.MonsterTypeFlags = MonsterTypeFlags;
-}
-
-void ResetDisplayState() {
-  ResetStandardPalette();
-  ResetFadePalette();
-  ResetGraphicsFileState();
-  ResetCustomGraphicsFile();
-  ResetViewState();
-  levelGraphics = LevelGraphicsState();
-  displayStacks = DisplayStacks();
 }

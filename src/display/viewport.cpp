@@ -25,9 +25,6 @@
 
 const int32_t kWallElementBytes[13] = {1968, 1504, 1560, 704, 688, 256, 144, 2176, 2176, 14208, 5112, 3264, 392};
 
-ViewState viewState;
-
-void ResetViewState() { viewState = ViewState(); }
 
 namespace {
 

@@ -33,7 +33,6 @@ struct ViewState {
   ViewCell lastCells[kViewCellCount];  // the summaries of the last view drawn
 };
 extern ViewState viewState;
-void ResetViewState();
 
 // Draws the view from square `at` of the current level looking `facing` and
 // presents it; the game's random state and draw count are left as they were.

@@ -31,7 +31,6 @@ class ViewTest : public DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
-    ResetViewState();
     viewDrawing = kViewDrawingDefaults;
     ::view.PresentViewport = [](int16_t) {};
     for (int k = 0; k < 13; ++k) {

@@ -43,8 +43,6 @@ void ViewCaptureTest::SetUp() {
   InstallSaveDoubles();
   RegisterSaveRoutines();
   RegisterDisplaySubsystem();
-  ResetGraphicsFileState();
-  ResetViewState();
   FreeTimerQueue(&timerQueue);
   GrowTimerQueue(&timerQueue, 20);
 }
@@ -57,7 +55,6 @@ void ViewCaptureTest::TearDown() {
   FreeDSAGlobalVariables();
   ResetExtendedFeatures();
   ReleaseAllGraphics();
-  ResetGraphicsFileState();
   viewBuffers = ViewBuffers();
   d.viewportBuffer = nullptr;
   FreeMemoryPool();
