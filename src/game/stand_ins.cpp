@@ -7,7 +7,6 @@
 #include "common/game_record.h"
 #include "display/draw.h"
 #include "display/game_tables.h"
-#include "display/planar.h"
 #include "display/view_service.h"
 #include "frame/config.h"
 #include "frame/messages.h"
@@ -192,22 +191,6 @@ void LoadTheFont() {
 
 }  // namespace
 
-void DrawViewportStandIn(int16_t facing, Square at) {
-  uint8_t* screen = d.screen != nullptr ? d.screen : view.GetLogicalScreen();
-  if (screen == nullptr) return;
-  const ScreenRect viewport = {0, 223, 33, 168};
-  FillRectangle(screen, &viewport, 0, 160);
-  static const char* const kFacings[4] = {"NORTH", "EAST", "SOUTH", "WEST"};
-  char line[40];
-  std::snprintf(line, sizeof line, "LEVEL %d", d.partyLevel);
-  DrawText(screen, 160, 8, 60, 15, 0, line, 36, 0);
-  std::snprintf(line, sizeof line, "SQUARE %d, %d", at.x, at.y);
-  DrawText(screen, 160, 8, 72, 15, 0, line, 36, 0);
-  std::snprintf(line, sizeof line, "FACING %s", kFacings[facing & 3]);
-  DrawText(screen, 160, 8, 84, 15, 0, line, 36, 0);
-  std::snprintf(line, sizeof line, "TIME %u", static_cast<unsigned>(d.gameTime));
-  DrawText(screen, 160, 8, 96, 15, 0, line, 36, 0);
-}
 
 namespace {
 
@@ -235,7 +218,6 @@ void RegisterGameStandIns() {
   StandIn(RID_ShowEndOfGame, ShowEndOfGame);
   StandIn(RID_UpdateActionArea, UpdateActionArea);
   StandIn(view.RunVBLTask, kViewDefaults.RunVBLTask, CountTickBlanks);
-  StandIn(view.DrawViewport, kViewDefaults.DrawViewport, DrawViewportStandIn);
   StandIn(view.InitMessageArea, kViewDefaults.InitMessageArea, LoadTheFont);
   StandIn(simulation.MoveObject, kSimulationDefaults.MoveObject, MoveParty);
   StandIn(simulation.UpdateFloorSensors, kSimulationDefaults.UpdateFloorSensors,

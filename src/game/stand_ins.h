@@ -18,10 +18,7 @@ extern ClickZone* dialogSavedZones[2];
 extern KeyCommand* dialogSavedKeys[2];
 
 // Registers every stand-in routine and fills the stand-in services: the
-// blank task's count of a tick, the message area's font, the view of the
-// party's square, and the object mover for the party alone.
+// blank task's count of a tick, the message area's font, and the object
+// mover for the party alone.
 void RegisterGameStandIns();
 
-// The stand-in view: the party's level, square, facing and the game time
-// written into the viewport, so that a game can be watched.
-void DrawViewportStandIn(int16_t facing, Square at);
