@@ -959,6 +959,7 @@ bool Parser::GameLine(const std::vector<Token>& t) {
     g.y = static_cast<int>(v);
     if (!Facing(t[4].text, g.facing)) return false;
     g.partyGiven = true;
+    g.partyLine = line_;
     return true;
   }
   if (kw == "time" || kw == "random") {
@@ -1050,7 +1051,7 @@ bool Parser::CheckGame(const std::map<std::string, size_t>& labels) {
     const SourceLevel& l = out_.levels[static_cast<size_t>(level)];
     return x < l.width && y < l.height;
   };
-  if (!inside(g.level, g.x, g.y)) return FailAt(g.line, "party: the square is outside the dungeon");
+  if (!inside(g.level, g.x, g.y)) return FailAt(g.partyLine, "party: the square is outside the dungeon");
   // What the champions carry and the object in hand are in no chain, and
   // each is carried once.
   std::map<std::string, int> carried;

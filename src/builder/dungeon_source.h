@@ -93,6 +93,7 @@ struct SourceGame {
   bool present = false;
   int line = 0;
   bool partyGiven = false;
+  int partyLine = 0;
   int level = 0, x = 0, y = 0, facing = 0;
   uint32_t time = 0;
   uint32_t random = 1;

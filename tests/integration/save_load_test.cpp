@@ -288,6 +288,54 @@ TEST_P(BuilderSavedGameTest, ResumesNamingTheSameThings) {
   EXPECT_TRUE(sameRecord(LoadWord(m + 2), "dart"));
 }
 
+// Cut anywhere, the builder's save is refused as damaged and ends cleanly.
+TEST_P(BuilderSavedGameTest, EveryTruncationIsRefusedAsDamaged) {
+  builder::SetDungeonSectionWriter(builder::WriteDungeonSection);
+  builder::DungeonSource source;
+  std::string error;
+  ASSERT_TRUE(builder::LoadDungeonSource(FixturePath(), source, error)) << error;
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(builder::WriteSavedGame(source, std::string(GetParam()) == "--form=@", bytes, error)) << error;
+  const std::string file(bytes.begin(), bytes.end());
+  for (size_t n = 0; n < file.size(); n += 7) {
+    WriteWholeFile("CUT.DAT", file.substr(0, n));
+    const char* problem = nullptr;
+    ASSERT_EQ(ReadSavedGameFile("CUT.DAT", &problem), SAVED_GAME_DAMAGED) << n;
+    ASSERT_NE(problem, nullptr) << n;
+    ASSERT_FALSE(FatalErrorPending()) << n;
+  }
+  WriteWholeFile("WHOLE.DAT", file);
+  EXPECT_EQ(ReadSavedGameFile("WHOLE.DAT"), SAVED_GAME_READ);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothForms, BuilderSavedGameTest, ::testing::Values("--form=B", "--form=@"));
+
+}  // namespace
+
+namespace {
+
+// A source without a game block, or one the oldest form cannot hold, gives
+// no save.
+TEST(BuilderSavedGame, IsRefusedWithoutAGameBlockOrWhereTheFormCannotHoldIt) {
+  builder::SetDungeonSectionWriter(builder::WriteDungeonSection);
+  const std::string dungeon = "dungeon \"N\"\nstart 1 1 north\nlevel 0 size 3x3\nmap\n...\n...\n...\nend\n";
+  struct Case {
+    std::string tail;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"", "the source has no game block"},
+      {"weapon 0 1 1 type=1 index-keep\ngame\nparty 0 1 1 north\nend\n", "index-keep needs the object index"},
+  };
+  for (const Case& c : cases) {
+    builder::DungeonSource source;
+    std::string error;
+    ASSERT_TRUE(builder::ParseDungeonSource(dungeon + c.tail, "n.dungeon", source, error)) << error;
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(builder::WriteSavedGame(source, true, bytes, error)) << c.tail;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_TRUE(bytes.empty());
+  }
+}
 
 }  // namespace
