@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "builder/command_support.h"
+#include "builder/dungeon_reference_reader.h"
 #include "common/game_file_settings.h"
 #include "common/game_record.h"
 #include "dsa/registration.h"
@@ -23,7 +26,7 @@ constexpr const char* kDatabaseNames[kDatabaseCount] = {
     "potion", "chest", "misc", "store", "spare12", "spare13", "missile", "cloud"};
 constexpr const char* kFacings[4] = {"north", "east", "south", "west"};
 
-void PrintSummary(const char* path) {
+void PrintSummary(const char* path, int32_t objectListInFile) {
   std::printf("%s: dungeon version %c, %s%s, extended features %d bytes\n", path, dungeonVersion,
               LastDungeonCompressed() ? "compressed" : "plain", loadedEnciphered ? ", enciphered" : "",
               extendedFeaturesSize);
@@ -33,8 +36,10 @@ void PrintSummary(const char* path) {
                 LevelXOffset(i), LevelYOffset(i));
   std::printf("records:");
   for (int32_t db = 0; db < kDatabaseCount; ++db) std::printf(" %s %d", kDatabaseNames[db], DatabaseTable.count[db]);
-  std::printf("\nobject index: %d entries; object list: %d entries\n", ObjectIndirectIndex.objectIndexCount,
-              ObjectListSize());
+  // A new game's load adds free object list entries to the file's; describe
+  // counts the file's alone.
+  std::printf("\nobject index: %d entries; object list: %d entries (%d from the file, %d free ones a new game adds)\n",
+              ObjectIndirectIndex.objectIndexCount, ObjectListSize(), objectListInFile, ObjectListSize() - objectListInFile);
   std::printf("texts: %d (%u packed words)\n", LoadWord(d.dungeonHeader + 2 * DH_TEXT_COUNT), d.packedTextWordCount);
   std::printf("start: level 0 (%d, %d) facing %s\n", d.partyX, d.partyY, kFacings[d.partyFacing & 3]);
 }
@@ -43,6 +48,17 @@ void PrintSummary(const char* path) {
 
 int RunCheckCommand(int argc, char** argv) {
   if (argc != 1) return 2;
+  std::vector<uint8_t> bytes;
+  if (!builder::ReadWholeFile(argv[0], bytes)) {
+    std::fprintf(stderr, "vyrdata check: cannot open '%s'\n", argv[0]);
+    return 1;
+  }
+  // Another kind of file is named as what it is, not as a damaged dungeon.
+  const builder::FileFound found = builder::IdentifyFile(bytes);
+  if (found.kind != builder::FileKind::DUNGEON && found.kind != builder::FileKind::UNKNOWN) {
+    std::fprintf(stderr, "vyrdata check: %s is %s, not a dungeon file\n", argv[0], found.description.c_str());
+    return 1;
+  }
   ResetGameRecord();
   RegisterDungeonSubsystem();
   RegisterDSASubsystem();
@@ -60,9 +76,24 @@ int RunCheckCommand(int argc, char** argv) {
   if (!good) {
     std::fprintf(stderr, "vyrdata check: %s: %s\n", argv[0],
                  DungeonReadError().empty() ? "the dungeon cannot be read" : DungeonReadError().c_str());
+    builder::DungeonFileImage image;
+    std::string error;
+    if (!builder::ReadReferenceDungeon(bytes, image, error))
+      std::fprintf(stderr, "vyrdata check: %s: the builder's own reader finds it damaged too: %s\n", argv[0],
+                   error.c_str());
+    else if (!image.section.present)
+      std::fprintf(stderr,
+                   "vyrdata check: %s is a dungeon file in the old form (version @, no extended features section, "
+                   "as 'vyrdata dungeon --old-form' writes it); the game cannot read this form, and "
+                   "'vyrdata describe %s' summarises it\n",
+                   argv[0], argv[0]);
     return 1;
   }
-  PrintSummary(argv[0]);
+  builder::DungeonFileImage image;
+  std::string why;
+  const int32_t inFile =
+      builder::ReadReferenceDungeon(bytes, image, why) ? static_cast<int32_t>(image.objectList.size()) : ObjectListSize();
+  PrintSummary(argv[0], inFile);
   ReleaseLoadedDungeon();
   return 0;
 }

@@ -2,15 +2,17 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 #include <string>
 
+#include "builder/command_support.h"
 #include "builder/dungeon_source.h"
 #include "builder/dungeon_writer.h"
 
 namespace builder {
 
 int RunDungeonCommand(int argc, char** argv) {
-  const char* usage = "usage: vyrdata dungeon SOURCE OUT [--compressed] [--enciphered] [--old-form]\n";
   DungeonWriteOptions options;
   const char* paths[2] = {nullptr, nullptr};
   int n = 0;
@@ -19,25 +21,50 @@ int RunDungeonCommand(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--enciphered") == 0) options.enciphered = true;
     else if (std::strcmp(argv[i], "--old-form") == 0) options.form = DungeonForm::OLD;
     else if (argv[i][0] == '-' && argv[i][1] == '-') {
-      std::fprintf(stderr, "vyrdata dungeon: unknown option %s\n%s", argv[i], usage);
+      std::fprintf(stderr, "vyrdata dungeon: unknown option '%s' (--compressed, --enciphered, --old-form)\n",
+                   argv[i]);
       return 2;
     } else if (n < 2) {
       paths[n++] = argv[i];
     } else {
-      std::fprintf(stderr, "%s", usage);
+      std::fprintf(stderr, "vyrdata dungeon: one SOURCE and one OUT, and '%s' is a third\n", argv[i]);
       return 2;
     }
   }
   if (n != 2) {
-    std::fprintf(stderr, "%s", usage);
+    std::fprintf(stderr, "vyrdata dungeon: give the SOURCE to read and the OUT file to write\n");
     return 2;
+  }
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(paths[0], bytes)) {
+    std::fprintf(stderr, "vyrdata dungeon: cannot open '%s'\n", paths[0]);
+    return 1;
+  }
+  const FileFound found = IdentifyFile(bytes);
+  if (found.kind != FileKind::DUNGEON_SOURCE && found.kind != FileKind::TEXT && found.kind != FileKind::EMPTY) {
+    std::fprintf(stderr, "vyrdata dungeon: %s is %s, not a dungeon source (a text file)\n", paths[0],
+                 found.description.c_str());
+    return 1;
   }
   DungeonSource source;
   std::string error;
-  if (!LoadDungeonSource(paths[0], source, error) || !WriteDungeonFile(source, options, std::string(paths[1]), error)) {
+  if (!ParseDungeonSource(std::string(bytes.begin(), bytes.end()), paths[0], source, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "vyrdata dungeon: %s has errors; nothing was written\n", paths[0]);
+    return 1;
+  }
+  for (const std::string& w : source.warnings) std::fprintf(stderr, "%s\n", w.c_str());
+  if (!WriteDungeonFile(source, options, std::string(paths[1]), error)) {
     std::fprintf(stderr, "vyrdata dungeon: %s\n", error.c_str());
     return 1;
   }
+  std::error_code size_error;
+  const uintmax_t size = std::filesystem::file_size(paths[1], size_error);
+  std::string form = options.form == DungeonForm::OLD ? ", old form" : "";
+  if (options.compressed) form += ", compressed";
+  if (options.enciphered) form += ", enciphered";
+  std::printf("wrote %s: %zu level%s, %s bytes%s\n", paths[1], source.levels.size(),
+              source.levels.size() == 1 ? "" : "s", size_error ? "?" : WithCommas(size).c_str(), form.c_str());
   return 0;
 }
 

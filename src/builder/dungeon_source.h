@@ -92,6 +92,8 @@ struct DungeonSource {
   std::vector<SourceLevel> levels;
   std::vector<SourceObject> objects;
   std::vector<SourceStoreEntry> store;
+  // "FILE:LINE: warning: ..." for what builds but is likely a mistake.
+  std::vector<std::string> warnings;
 };
 
 // Parses the text of a source. On failure returns false with

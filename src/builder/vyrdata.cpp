@@ -6,22 +6,24 @@
 //   vyrdata dungeon SOURCE OUT [--compressed] [--enciphered] [--old-form]
 //   vyrdata large SOURCE_OUT [LEVELS]   the source of a large dungeon
 //   vyrdata describe FILE               the builder's own summary of a dungeon file
+//   vyrdata check FILE                  the game's reader on a dungeon file
 //   vyrdata sheet GRAPHICS OUT.png      every picture on a labelled contact sheet
 //   vyrdata item GRAPHICS N             one item's bytes to standard output
+//   vyrdata --help                      the commands, on standard output
 //
-// The commands that read a graphics file back (a contact sheet, one item's
-// bytes) use the game's own reader and join the command table below.
+// Every command that writes a file says what it wrote on standard output;
+// errors go to standard error. Status 0 on success, 1 when the work failed,
+// 2 for a wrong use (with the command's usage line).
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "builder/check_command.h"
+#include "builder/command_support.h"
 #include "builder/custom_file.h"
 #include "builder/demo_graphics.h"
 #include "builder/dungeon_command.h"
@@ -41,6 +43,12 @@ bool WriteWholeFile(const char* path, const std::vector<uint8_t>& bytes) {
   return written && closed;
 }
 
+// The item count at the head of a main graphics file, in either index form.
+unsigned ItemCount(const std::vector<uint8_t>& file) {
+  if (file.size() >= 4 && file[0] == 0x01 && file[1] == 0x80) return file[2] | file[3] << 8;
+  return file.size() >= 2 ? (file[0] << 8 | file[1]) : 0;
+}
+
 int Graphics(int argc, char** argv) {
   if (argc < 1) return 2;
   builder::ContainerOptions options;
@@ -48,7 +56,7 @@ int Graphics(int argc, char** argv) {
     if (std::strcmp(argv[i], "--little-endian") == 0) options.littleEndian = true;
     else if (std::strcmp(argv[i], "--pack") == 0) options.pack = true;
     else {
-      std::fprintf(stderr, "vyrdata graphics: unknown option '%s'\n", argv[i]);
+      std::fprintf(stderr, "vyrdata graphics: unknown option '%s' (--little-endian, --pack)\n", argv[i]);
       return 2;
     }
   }
@@ -62,15 +70,20 @@ int Graphics(int argc, char** argv) {
     std::fprintf(stderr, "vyrdata graphics: cannot write '%s'\n", argv[0]);
     return 1;
   }
+  std::printf("wrote %s: %u items, %s bytes%s%s\n", argv[0], ItemCount(file), builder::WithCommas(file.size()).c_str(),
+              options.littleEndian ? ", little-endian index" : "", options.pack ? ", packed" : "");
   return 0;
 }
 
 int Custom(int argc, char** argv) {
   if (argc != 1) return 2;
-  if (!WriteWholeFile(argv[0], builder::WriteCustomGraphicsFile(builder::BuildDemoCustomSections()))) {
+  const std::vector<builder::CustomSection> sections = builder::BuildDemoCustomSections();
+  const std::vector<uint8_t> file = builder::WriteCustomGraphicsFile(sections);
+  if (!WriteWholeFile(argv[0], file)) {
     std::fprintf(stderr, "vyrdata custom: cannot write '%s'\n", argv[0]);
     return 1;
   }
+  std::printf("wrote %s: %zu sections, %s bytes\n", argv[0], sections.size(), builder::WithCommas(file.size()).c_str());
   return 0;
 }
 
@@ -84,26 +97,40 @@ int Dungeon(int argc, char** argv) {
 
 int Large(int argc, char** argv) {
   if (argc < 1 || argc > 2) return 2;
-  const int levels = argc == 2 ? std::atoi(argv[1]) : 64;
-  std::ofstream out(argv[0], std::ios::binary | std::ios::trunc);
-  out << builder::GenerateLargeDungeonSource(levels < 1 || levels > 64 ? 64 : levels, 1);
-  return out ? 0 : 1;
+  long levels = 64;
+  if (argc == 2 && !builder::ParseWholeNumber(argv[1], 1, 64, levels)) {
+    std::fprintf(stderr, "vyrdata large: LEVELS is a whole number from 1 to 64, not '%s'\n", argv[1]);
+    return 2;
+  }
+  const std::string source = builder::GenerateLargeDungeonSource(static_cast<int>(levels), 1);
+  if (!WriteWholeFile(argv[0], std::vector<uint8_t>(source.begin(), source.end()))) {
+    std::fprintf(stderr, "vyrdata large: cannot write '%s'\n", argv[0]);
+    return 1;
+  }
+  std::printf("wrote %s: a dungeon source of %ld levels, %s bytes\n", argv[0], levels,
+              builder::WithCommas(source.size()).c_str());
+  return 0;
 }
 
 int Describe(int argc, char** argv) {
   if (argc != 1) return 2;
-  std::ifstream in(argv[0], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "%s: cannot be opened\n", argv[0]);
+  std::vector<uint8_t> bytes;
+  if (!builder::ReadWholeFile(argv[0], bytes)) {
+    std::fprintf(stderr, "vyrdata describe: cannot open '%s'\n", argv[0]);
     return 1;
   }
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   builder::DungeonFileImage image;
   std::string error;
   if (!builder::ReadReferenceDungeon(bytes, image, error)) {
-    std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+    const builder::FileFound found = builder::IdentifyFile(bytes);
+    if (found.kind != builder::FileKind::UNKNOWN)
+      std::fprintf(stderr, "vyrdata describe: %s is %s, not a dungeon file\n", argv[0], found.description.c_str());
+    else
+      std::fprintf(stderr, "vyrdata describe: %s: not a dungeon file that can be read: %s\n", argv[0],
+                   error.c_str());
     return 1;
   }
+  std::printf("%s:\n", argv[0]);
   std::fputs(builder::DescribeReferenceDungeon(image).c_str(), stdout);
   return 0;
 }
@@ -115,38 +142,52 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"graphics", "graphics OUT [--little-endian] [--pack]   the main graphics file", Graphics},
-    {"custom", "custom OUT                               the custom graphics file", Custom},
-    {"dungeon", "dungeon SOURCE OUT [--compressed] [--enciphered] [--old-form]   a dungeon file",
+    {"graphics", "graphics OUT [--little-endian] [--pack]   write the main graphics file", Graphics},
+    {"custom", "custom OUT                               write the custom graphics file", Custom},
+    {"dungeon", "dungeon SOURCE OUT [--compressed] [--enciphered] [--old-form]\n"
+                "                                         write a dungeon file from its source",
      Dungeon},
-    {"large", "large SOURCE_OUT [LEVELS]                the source of a large dungeon", Large},
-    {"describe", "describe FILE                            the builder's summary of a dungeon file",
+    {"large", "large SOURCE_OUT [LEVELS]                write the source of a large dungeon (1-64 levels, 64)",
+     Large},
+    {"describe", "describe FILE                            summarise a dungeon file (the builder's reader)",
      Describe},
-    {"sheet", "sheet GRAPHICS OUT.png                   every picture on a contact sheet",
+    {"check", "check FILE                               load a dungeon file as the game does and summarise it",
+     RunCheckCommand},
+    {"sheet", "sheet GRAPHICS OUT.png                   every picture of a graphics file on a contact sheet",
      builder::SheetCommand},
     {"item", "item GRAPHICS N                          item N's bytes to standard output",
      builder::ItemCommand},
-    {"check", "check FILE                               load a dungeon file and summarise it", RunCheckCommand},
 };
 
-int Usage() {
-  std::fprintf(stderr, "usage:\n");
-  for (const Command& c : kCommands) std::fprintf(stderr, "  vyrdata %s\n", c.usage);
-  return 2;
+void PrintHelp(std::FILE* to) {
+  std::fprintf(to, "usage: vyrdata COMMAND ...\n");
+  for (const Command& c : kCommands) std::fprintf(to, "  vyrdata %s\n", c.usage);
+  std::fprintf(to, "  vyrdata --help                           this text\n");
+}
+
+// The first line of a command's usage (the dungeon command's runs on).
+std::string UsageLine(const Command& c) {
+  const std::string u = c.usage;
+  const size_t cut = std::min(u.find("  "), u.find('\n'));
+  return u.substr(0, cut == std::string::npos ? u.size() : cut);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   builder::SetDungeonSectionWriter(builder::WriteDungeonSection);  // dungeons in the current form
-  if (argc < 2) return Usage();
+  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
+      std::strcmp(argv[1], "help") == 0) {
+    PrintHelp(stdout);
+    return 0;
+  }
   for (const Command& c : kCommands) {
     if (std::strcmp(argv[1], c.name) != 0) continue;
     const int result = c.run(argc - 2, argv + 2);
-    if (result == 2) {
-      std::fprintf(stderr, "usage: vyrdata %s\n", c.usage);
-    }
+    if (result == 2) std::fprintf(stderr, "usage: vyrdata %s\n", UsageLine(c).c_str());
     return result;
   }
-  return Usage();
+  std::fprintf(stderr, "vyrdata: unknown command '%s'\n", argv[1]);
+  PrintHelp(stderr);
+  return 2;
 }
