@@ -23,6 +23,7 @@ namespace builder {
 
 struct SourceLevel {
   int line = 0;
+  int mapLine = 0;  // the line of its "map"; row y is on the line mapLine + 1 + y
   int width = 0;
   int height = 0;
   int depth = 0;
