@@ -91,7 +91,8 @@ class Parser {
   bool SetField(SourceObject& obj, Options& o, const char* key, int word, int shift, int width);
   bool SetWordOption(SourceObject& obj, Options& o, const char* key, int word);
   bool SetByteOption(SourceObject& obj, Options& o, const char* key, int byteOffset);
-  bool Leftover(Options& o, const char* kind);
+  // early: only names the kind never takes; else also those left unread.
+  bool Leftover(Options& o, const char* kind, bool early = false);
 
   static constexpr size_t kErrorLimit = 20;
 
@@ -715,7 +716,9 @@ bool Parser::SetByteOption(SourceObject& obj, Options& o, const char* key, int b
   return true;
 }
 
-bool Parser::Leftover(Options& o, const char* kind) {
+// Names the kind does not take are refused before any setting is read, so
+// that a misspelt name is reported as such, not as the setting it misses.
+bool Parser::Leftover(Options& o, const char* kind, bool early) {
   const int db = DatabaseOfKind(kind);
   const KindNames names = NamesOfKind(db);
   auto has = [](const std::vector<std::string>& v, const std::string& n) {
@@ -730,12 +733,12 @@ bool Parser::Leftover(Options& o, const char* kind) {
            (names.words.empty() ? "" : ", " + Listed(names.words, "")) + ")";
   };
   for (const auto& [k, v] : o.values) {
-    if (o.used.count(k)) continue;
+    if (o.used.count(k) || (early && has(names.settings, k))) continue;
     if (has(names.words, k)) return Fail("'" + k + "' takes no value: write it alone");
     return Fail(std::string("unknown setting '") + k + "' for a " + kind + help(k));
   }
   for (const auto& f : o.flags) {
-    if (o.used.count(f)) continue;
+    if (o.used.count(f) || (early && has(names.words, f))) continue;
     if (has(names.settings, f)) return Fail("'" + f + "' needs a value, as in " + f + "=...");
     return Fail(std::string("unknown word '") + f + "' for a " + kind + help(f));
   }
@@ -795,6 +798,7 @@ bool Parser::Record(const std::vector<Token>& t, int db) {
       o.values[key] = t[i].text.substr(eq + 1);
     }
   }
+  if (!Leftover(o, kind, true)) return false;
   // Settings every placed object takes.
   long long v = 0;
   bool given = false;
@@ -1201,7 +1205,10 @@ void Parser::Warnings() {
           const int beyond = l.depth + (up ? -1 : 1);
           if (beyond < 0 || !depths.count(beyond))
             Warn(l.mapLine + 1 + y, place + "the stairs " + (up ? "up" : "down") + " at " + square +
-                                        " lead to no level (no level has depth " + std::to_string(beyond) + ")");
+                                        " lead to no level (" +
+                                        (beyond < 0 ? std::string("no level lies above depth 0")
+                                                    : "no level has depth " + std::to_string(beyond)) +
+                                        ")");
         }
       }
   }
