@@ -15,7 +15,6 @@
 // errors go to standard error. Status 0 on success, 1 when the work failed,
 // 2 for a wrong use (with the command's usage line).
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -137,39 +136,37 @@ int Describe(int argc, char** argv) {
 
 struct Command {
   const char* name;
-  const char* usage;
+  const char* usage;        // what follows "vyrdata"
+  const char* description;
   int (*run)(int argc, char** argv);  // the arguments after the command; 2 = usage
 };
 
 constexpr Command kCommands[] = {
-    {"graphics", "graphics OUT [--little-endian] [--pack]   write the main graphics file", Graphics},
-    {"custom", "custom OUT                               write the custom graphics file", Custom},
-    {"dungeon", "dungeon SOURCE OUT [--compressed] [--enciphered] [--old-form]\n"
-                "                                         write a dungeon file from its source",
+    {"graphics", "graphics OUT [--little-endian] [--pack]", "write the main graphics file", Graphics},
+    {"custom", "custom OUT", "write the custom graphics file", Custom},
+    {"dungeon", "dungeon SOURCE OUT [--compressed] [--enciphered] [--old-form]", "write a dungeon file from its source",
      Dungeon},
-    {"large", "large SOURCE_OUT [LEVELS]                write the source of a large dungeon (1-64 levels, 64)",
+    {"large", "large SOURCE_OUT [LEVELS]", "write the source of a large dungeon (LEVELS 1 to 64, 64 if not given)",
      Large},
-    {"describe", "describe FILE                            summarise a dungeon file (the builder's reader)",
-     Describe},
-    {"check", "check FILE                               load a dungeon file as the game does and summarise it",
-     RunCheckCommand},
-    {"sheet", "sheet GRAPHICS OUT.png                   every picture of a graphics file on a contact sheet",
+    {"describe", "describe FILE", "summarise a dungeon file with the builder's own reader", Describe},
+    {"check", "check FILE", "load a dungeon file as the game does and summarise it", RunCheckCommand},
+    {"sheet", "sheet GRAPHICS OUT.png", "draw every picture of a main graphics file on a contact sheet",
      builder::SheetCommand},
-    {"item", "item GRAPHICS N                          item N's bytes to standard output",
-     builder::ItemCommand},
+    {"item", "item GRAPHICS N", "write item N of a main graphics file to standard output", builder::ItemCommand},
+    {"--help", "--help", "this text (also -h, or no command)", nullptr},
 };
 
 void PrintHelp(std::FILE* to) {
   std::fprintf(to, "usage: vyrdata COMMAND ...\n");
-  for (const Command& c : kCommands) std::fprintf(to, "  vyrdata %s\n", c.usage);
-  std::fprintf(to, "  vyrdata --help                           this text\n");
-}
-
-// The first line of a command's usage (the dungeon command's runs on).
-std::string UsageLine(const Command& c) {
-  const std::string u = c.usage;
-  const size_t cut = std::min(u.find("  "), u.find('\n'));
-  return u.substr(0, cut == std::string::npos ? u.size() : cut);
+  for (const Command& c : kCommands) {
+    if (std::strlen(c.usage) <= 40)
+      std::fprintf(to, "  vyrdata %-40s %s\n", c.usage, c.description);
+    else
+      std::fprintf(to, "  vyrdata %s\n  %-48s %s\n", c.usage, "", c.description);
+  }
+  std::fprintf(to,
+               "A command that writes a file says what it wrote; errors go to standard error.\n"
+               "Status: 0 done, 1 the work failed, 2 a wrong use of the command.\n");
 }
 
 }  // namespace
@@ -182,9 +179,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   for (const Command& c : kCommands) {
-    if (std::strcmp(argv[1], c.name) != 0) continue;
+    if (!c.run || std::strcmp(argv[1], c.name) != 0) continue;
     const int result = c.run(argc - 2, argv + 2);
-    if (result == 2) std::fprintf(stderr, "usage: vyrdata %s\n", UsageLine(c).c_str());
+    if (result == 2) std::fprintf(stderr, "usage: vyrdata %s\n", c.usage);
     return result;
   }
   std::fprintf(stderr, "vyrdata: unknown command '%s'\n", argv[1]);
