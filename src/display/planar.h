@@ -7,6 +7,7 @@
 // bits times 2 to the power of the plane.
 #pragma once
 
+#include "common/geometry.h"      // ScreenRect, Square, Bitmap
 #include "common/table_images.h"  // ByteRect
 
 #include <cstddef>
@@ -34,13 +35,10 @@ inline void StorePlane(uint8_t* p, uint16_t v) {
   p[1] = static_cast<uint8_t>(v);
 }
 
-// A rectangle {x1, x2, y1, y2}, inclusive at both ends. In memory it has two
-// forms: four 16-bit words low byte first (this struct's own layout on the
-// host) and four bytes (ByteRect); the drawing operations read the byte form
-// while d.byteRects is non-zero.
-struct ScreenRect {
-  int16_t x1, x2, y1, y2;
-};
+// A stored rectangle (ScreenRect, common/geometry.h) has two forms in memory:
+// four 16-bit words low byte first (ScreenRect's own layout on the host) and
+// four bytes (ByteRect); the drawing operations read the byte form while
+// d.byteRects is non-zero.
 static_assert(sizeof(ScreenRect) == 8 && sizeof(ByteRect) == 4);
 
 // Reads a rectangle in the form that d.byteRects selects; byte by byte, so the
