@@ -264,7 +264,10 @@ TEST_F(VyrdataTest, EveryWriteSaysWhatItWrote) {
   const Result r = RunProgram(kVyrdata, {"dungeon", source_, p + "e.dat", "--enciphered"});
   const std::string size = std::to_string(dir_.Read("e.dat").size());
   std::string grouped;
-  for (size_t i = 0; i < size.size(); ++i) grouped += (i && (size.size() - i) % 3 == 0 ? "," : "") + size.substr(i, 1);
+  for (size_t i = 0; i < size.size(); ++i) {
+    if (i && (size.size() - i) % 3 == 0) grouped += ',';
+    grouped += size[i];
+  }
   EXPECT_EQ(FirstLine(r.out), "wrote " + p + "e.dat: 3 levels, " + grouped + " bytes, enciphered");
 }
 
