@@ -19,6 +19,7 @@
 #include "frame/vbl.h"
 #include "frame/window.h"
 #include "platform/headless.h"
+#include "program_state.h"
 #include "startup.h"
 #ifdef VYR_HAVE_SDL
 #include "platform/sdl.h"
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
       rest.push_back(a);  // KEY=value pairs keep the command line's own rules
     }
   }
-  ConstructGameRecord();
+  ResetProgramState();
   RegisterSubsystems();
 #ifdef VYR_HAVE_SDL
   if (!headless && platform::sdl::DisplayAvailable()) {
