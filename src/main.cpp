@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "common/game_record.h"
+#include "common/message_text.h"
 #include "frame/messages.h"
 #include "frame/playback.h"
 #include "frame/vbl.h"
@@ -128,6 +129,9 @@ int RunHeadless(const std::vector<std::string>& arguments, long seconds, const c
 
 int main(int argc, char** argv) {
   InstallFaultGuard();
+  // A write past a file-size limit fails and is reported like any failed
+  // write (a save keeps its old file) instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   long seconds = 0;  // 0: no bound
   bool headless = false;
   std::vector<std::string> rest;
@@ -138,17 +142,18 @@ int main(int argc, char** argv) {
     } else if (a == "--seconds") {
       if (i + 1 >= argc) return Refuse("--seconds needs a number of seconds (1 to 86400)");
       if (!ParseSeconds(argv[++i], &seconds))
-        return Refuse(std::string("--seconds needs a whole number of seconds from 1 to 86400, not '") + argv[i] +
-                      "'");
+        return Refuse("--seconds needs a whole number of seconds from 1 to 86400, not " + QuotedInput(argv[i]));
     } else if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
     } else if (a.size() > 1 && a[0] == '-') {
-      return Refuse("unknown option '" + a + "'");
+      return Refuse("unknown option " + QuotedInput(a));
     } else {
       rest.push_back(a);  // KEY=value pairs keep the command line's own rules
     }
   }
+  // The same reset every test fixture and fuzz target runs: no table is used
+  // before it is set up.
   ResetProgramState();
   RegisterSubsystems();
 #ifdef VYR_HAVE_SDL

@@ -15,6 +15,7 @@
 #include "dungeon/records.h"
 #include "dungeon/registration.h"
 #include "frame/files.h"
+#include "frame/whole_files.h"
 #include "frame/game_record_reset.h"
 #include "frame/messages.h"
 
@@ -48,8 +49,9 @@ void PrintSummary(const char* path, int32_t objectListInFile) {
 int RunCheckCommand(int argc, char** argv) {
   if (argc != 1) return 2;
   std::vector<uint8_t> bytes;
-  if (!builder::ReadWholeFile(argv[0], bytes)) {
-    std::fprintf(stderr, "vyrdata check: cannot open '%s'\n", argv[0]);
+  std::string why;
+  if (!ReadWholeFile(argv[0], kMaxGameFileBytes, &bytes, &why)) {
+    std::fprintf(stderr, "vyrdata check: %s\n", why.c_str());
     return 1;
   }
   // Another kind of file is named as what it is, not as a damaged dungeon.
@@ -64,7 +66,10 @@ int RunCheckCommand(int argc, char** argv) {
   const std::string path = std::filesystem::absolute(argv[0], error).string();
   const int handle = error ? -1 : OpenFile(path.c_str(), "rb");
   if (handle < 1) {
-    std::fprintf(stderr, "vyrdata check: cannot open '%s'\n", argv[0]);
+    if (!LastOpenRefusal().empty())
+      std::fprintf(stderr, "vyrdata check: %s\n", LastOpenRefusal().c_str());
+    else
+      std::fprintf(stderr, "vyrdata check: cannot open '%s'\n", argv[0]);
     return 1;
   }
   d.gameFile = static_cast<int16_t>(handle);
@@ -88,7 +93,6 @@ int RunCheckCommand(int argc, char** argv) {
     return 1;
   }
   builder::DungeonFileImage image;
-  std::string why;
   const int32_t inFile =
       builder::ReadReferenceDungeon(bytes, image, why) ? static_cast<int32_t>(image.objectList.size()) : ObjectListSize();
   PrintSummary(argv[0], inFile);

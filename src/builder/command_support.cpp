@@ -2,10 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "builder/dungeon_reference_reader.h"
+#include "frame/whole_files.h"
 
 namespace builder {
 namespace {
@@ -68,13 +67,6 @@ std::string FirstBytes(const std::vector<uint8_t>& b) {
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
 std::string WithCommas(uint64_t n) {
   std::string digits = std::to_string(n), out;
   for (size_t i = 0; i < digits.size(); ++i) {
@@ -124,7 +116,8 @@ FileFound IdentifyFile(const std::vector<uint8_t>& b) {
 
 FileFound IdentifyFile(const std::string& path) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, bytes)) return {FileKind::MISSING, "a file that cannot be opened"};
+  std::string why;
+  if (!ReadWholeFile(path, kMaxGameFileBytes, &bytes, &why)) return {FileKind::MISSING, why};
   return IdentifyFile(bytes);
 }
 

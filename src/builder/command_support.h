@@ -26,10 +26,9 @@ struct FileFound {
   std::string description;  // "a custom graphics file (it begins with \"VYRg\")"
 };
 
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
-
 FileFound IdentifyFile(const std::vector<uint8_t>& bytes);
+// The file read as the game reads its files (a regular file of at most a
+// game file's size); MISSING, with the reader's words, when it cannot be.
 FileFound IdentifyFile(const std::string& path);
 
 // "1,234": a count with thousands separated.

@@ -1,5 +1,6 @@
 #include "builder/dungeon_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,8 @@
 #include "builder/command_support.h"
 #include "builder/dungeon_source.h"
 #include "builder/dungeon_writer.h"
+#include "common/message_text.h"
+#include "frame/whole_files.h"
 
 namespace builder {
 
@@ -21,13 +24,13 @@ int RunDungeonCommand(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--enciphered") == 0) options.enciphered = true;
     else if (std::strcmp(argv[i], "--old-form") == 0) options.form = DungeonForm::OLD;
     else if (argv[i][0] == '-' && argv[i][1] == '-') {
-      std::fprintf(stderr, "vyrdata dungeon: unknown option '%s' (--compressed, --enciphered, --old-form)\n",
-                   argv[i]);
+      std::fprintf(stderr, "vyrdata dungeon: unknown option %s (--compressed, --enciphered, --old-form)\n",
+                   QuotedInput(argv[i]).c_str());
       return 2;
     } else if (n < 2) {
       paths[n++] = argv[i];
     } else {
-      std::fprintf(stderr, "vyrdata dungeon: one SOURCE and one OUT, and '%s' is a third\n", argv[i]);
+      std::fprintf(stderr, "vyrdata dungeon: one SOURCE and one OUT, and %s is a third\n", QuotedInput(argv[i]).c_str());
       return 2;
     }
   }
@@ -36,12 +39,16 @@ int RunDungeonCommand(int argc, char** argv) {
     return 2;
   }
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(paths[0], bytes)) {
-    std::fprintf(stderr, "vyrdata dungeon: cannot open '%s'\n", paths[0]);
+  std::string why;
+  if (!ReadWholeFile(paths[0], kMaxSourceFileBytes, &bytes, &why)) {
+    std::fprintf(stderr, "vyrdata dungeon: %s\n", why.c_str());
     return 1;
   }
+  // A file of another kind vyrdata knows is named as what it is; any other
+  // goes to the parser, which says what is wrong on which line.
   const FileFound found = IdentifyFile(bytes);
-  if (found.kind != FileKind::DUNGEON_SOURCE && found.kind != FileKind::TEXT && found.kind != FileKind::EMPTY) {
+  if (found.kind == FileKind::PNG || found.kind == FileKind::CUSTOM_GRAPHICS || found.kind == FileKind::MAIN_GRAPHICS ||
+      found.kind == FileKind::DUNGEON) {
     std::fprintf(stderr, "vyrdata dungeon: %s is %s, not a dungeon source (a text file)\n", paths[0],
                  found.description.c_str());
     return 1;
@@ -49,11 +56,15 @@ int RunDungeonCommand(int argc, char** argv) {
   DungeonSource source;
   std::string error;
   if (!ParseDungeonSource(std::string(bytes.begin(), bytes.end()), paths[0], source, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    for (size_t at = 0; at < error.size();) {
+      const size_t end = std::min(error.find('\n', at), error.size());
+      std::fprintf(stderr, "vyrdata dungeon: %s\n", error.substr(at, end - at).c_str());
+      at = end + 1;
+    }
     std::fprintf(stderr, "vyrdata dungeon: %s has errors; nothing was written\n", paths[0]);
     return 1;
   }
-  for (const std::string& w : source.warnings) std::fprintf(stderr, "%s\n", w.c_str());
+  for (const std::string& w : source.warnings) std::fprintf(stderr, "vyrdata dungeon: %s\n", w.c_str());
   if (!WriteDungeonFile(source, options, std::string(paths[1]), error)) {
     std::fprintf(stderr, "vyrdata dungeon: %s\n", error.c_str());
     return 1;

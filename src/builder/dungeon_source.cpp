@@ -5,13 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
 #include <tuple>
 #include <sstream>
 
 #include "builder/dungeon_format.h"
+#include "common/message_text.h"
+#include "frame/whole_files.h"
 
 namespace builder {
 namespace {
@@ -41,6 +42,8 @@ class Parser {
   // The first error of a line is reported; a line's later errors are most
   // often consequences of its first.
   bool Fail(const std::string& message) {
+    // What the message quotes from the source is cut short already; no byte
+    // of it may end the message early or break it across lines.
     if (!lineFailed_) Report(line_, message);
     lineFailed_ = true;
     return false;
@@ -55,10 +58,10 @@ class Parser {
       tooMany_ = true;
       return;
     }
-    errors_.push_back(file_ + ":" + std::to_string(line) + ": " + message);
+    errors_.push_back(EscapeControlBytes(file_ + ":" + std::to_string(line) + ": " + message));
   }
   void Warn(int line, const std::string& message) {
-    out_.warnings.push_back(file_ + ":" + std::to_string(line) + ": warning: " + message);
+    out_.warnings.push_back(EscapeControlBytes(file_ + ":" + std::to_string(line) + ": warning: " + message));
   }
   void Warnings();
   std::string MapPlace(int row) const {
@@ -187,10 +190,15 @@ size_t Distance(const std::string& a, const std::string& b) {
 
 // " (did you mean 'x'?)" for the nearest name within two edits, else "".
 std::string Suggest(const std::string& word, const std::vector<std::string>& names) {
+  constexpr size_t kNear = 2;
+  size_t longest = 0;
+  for (const std::string& n : names) longest = std::max(longest, n.size());
+  if (word.size() > longest + kNear) return std::string();  // far from every name (and maybe huge)
   const std::string w = Lower(word);
   std::string best;
-  size_t bestDistance = 3;
+  size_t bestDistance = kNear + 1;
   for (const std::string& n : names) {
+    if (w.size() > n.size() + kNear || n.size() > w.size() + kNear) continue;
     const size_t d = Distance(w, n);
     if (d < bestDistance && d < n.size()) {
       bestDistance = d;
@@ -316,9 +324,9 @@ bool Parser::Number(const std::string& text, const std::string& what, long long 
   errno = 0;
   const long long v = std::strtoll(s, &end, 0);
   if (*end != 0 || errno != 0 || !(std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-'))
-    return Fail(what + ": '" + text + "' is not a number");
+    return Fail(what + ": " + QuotedInput(text) + " is not a number");
   if (v < lo || v > hi)
-    return Fail(what + ": " + text + " is outside " + std::to_string(lo) + " to " + std::to_string(hi));
+    return Fail(what + ": " + QuoteInput(text) + " is outside " + std::to_string(lo) + " to " + std::to_string(hi));
   value = v;
   return true;
 }
@@ -348,7 +356,7 @@ bool Parser::Facing(const std::string& text, int& value) {
       value = i;
       return true;
     }
-  return Fail("'" + text + "' is not a facing (north, east, south, west or 0-3)");
+  return Fail(QuotedInput(text) + " is not a facing (north, east, south, west or 0-3)");
 }
 
 bool Parser::Run(const std::string& text) {
@@ -417,7 +425,7 @@ bool Parser::Line(const std::vector<Token>& tokens) {
   if (kw == "cell") return Cell(tokens);
   if (kw == "store") return Store(tokens);
   const int db = DatabaseOfKind(kw);
-  if (db < 0) return Fail("unknown keyword '" + kw + "'" + Suggest(kw, kKeywords));
+  if (db < 0) return Fail("unknown keyword " + QuotedInput(kw) + Suggest(kw, kKeywords));
   return Record(tokens, db);
 }
 
@@ -486,7 +494,7 @@ bool Parser::Header(const std::vector<Token>& t) {
     else if (o == "actuator-repair") out_.actuatorRepair = true;
     else {
       const std::string near = Suggest(o, kOptions);
-      return Fail("unknown option '" + o + "'" + (near.empty() ? " (" + Listed(kOptions, "") + ")" : near));
+      return Fail("unknown option " + QuotedInput(o) + (near.empty() ? " (" + Listed(kOptions, "") + ")" : near));
     }
   }
   return true;
@@ -498,11 +506,11 @@ bool Parser::Level(const std::vector<Token>& t) {
   if (t.size() < 4 || t[2].text != "size") return Fail("level: give N size WxH, as in level 0 size 16x12");
   if (!Number(t[1].text, "level number", 0, 1000000, n)) return false;
   if (n != static_cast<long long>(out_.levels.size()))
-    return Fail("level " + t[1].text + " out of order: the next level is " + std::to_string(out_.levels.size()));
+    return Fail("level " + QuoteInput(t[1].text) + " out of order: the next level is " + std::to_string(out_.levels.size()));
   if (n >= kLargestLevels) return Fail("at most 64 levels");
   const std::string& size = t[3].text;
   const size_t xpos = size.find('x');
-  if (xpos == std::string::npos) return Fail("level size '" + size + "' is not WxH");
+  if (xpos == std::string::npos) return Fail("level size " + QuotedInput(size) + " is not WxH");
   long long w = 0, h = 0;
   if (!Number(size.substr(0, xpos), "level width", 1, kLargestSide, w) ||
       !Number(size.substr(xpos + 1), "level height", 1, kLargestSide, h))
@@ -525,7 +533,7 @@ bool Parser::LevelSettings(const std::vector<Token>& t, SourceLevel& l) {
   for (size_t i = 4; i < t.size(); ++i) {
     const std::string& a = t[i].text;
     const size_t eq = a.find('=');
-    if (eq == std::string::npos) return Fail("level: '" + a + "' is not key=value");
+    if (eq == std::string::npos) return Fail("level: " + QuotedInput(a) + " is not key=value");
     const std::string key = a.substr(0, eq), value = a.substr(eq + 1);
     std::vector<long long> vs;
     long long v = 0;
@@ -558,7 +566,7 @@ bool Parser::LevelSettings(const std::vector<Token>& t, SourceLevel& l) {
       dst.assign(vs.begin(), vs.end());
     } else {
       const std::string near = Suggest(key, kLevelSettings);
-      return Fail("level: unknown setting '" + key + "'" +
+      return Fail("level: unknown setting " + QuotedInput(key) +
                   (near.empty() ? " (" + Listed(kLevelSettings, "=") + ")" : near));
     }
   }
@@ -734,13 +742,13 @@ bool Parser::Leftover(Options& o, const char* kind, bool early) {
   };
   for (const auto& [k, v] : o.values) {
     if (o.used.count(k) || (early && has(names.settings, k))) continue;
-    if (has(names.words, k)) return Fail("'" + k + "' takes no value: write it alone");
-    return Fail(std::string("unknown setting '") + k + "' for a " + kind + help(k));
+    if (has(names.words, k)) return Fail(QuotedInput(k) + " takes no value: write it alone");
+    return Fail("unknown setting " + QuotedInput(k) + " for a " + kind + help(k));
   }
   for (const auto& f : o.flags) {
     if (o.used.count(f) || (early && has(names.words, f))) continue;
-    if (has(names.settings, f)) return Fail("'" + f + "' needs a value, as in " + f + "=...");
-    return Fail(std::string("unknown word '") + f + "' for a " + kind + help(f));
+    if (has(names.settings, f)) return Fail(QuotedInput(f) + " needs a value, as in " + f + "=...");
+    return Fail("unknown word " + QuotedInput(f) + " for a " + kind + help(f));
   }
   return true;
 }
@@ -794,7 +802,7 @@ bool Parser::Record(const std::vector<Token>& t, int db) {
       o.flags.insert(t[i].text);
     } else {
       const std::string key = t[i].text.substr(0, eq);
-      if (o.values.count(key)) return Fail("'" + key + "' is given twice");
+      if (o.values.count(key)) return Fail(QuotedInput(key) + " is given twice");
       o.values[key] = t[i].text.substr(eq + 1);
     }
   }
@@ -1115,7 +1123,7 @@ bool Parser::Finish() {
     const SourceObject& o = out_.objects[i];
     if (o.label.empty()) continue;
     if (labels.count(o.label)) {
-      FailAt(o.line, "label '" + o.label + "' is already used on line " +
+      FailAt(o.line, "label " + QuotedInput(o.label) + " is already used on line " +
                          std::to_string(out_.objects[labels[o.label]].line));
       continue;
     }
@@ -1127,7 +1135,7 @@ bool Parser::Finish() {
       auto it = labels.find(o.container);
       if (it == labels.end()) {
         containersKnown = false;
-        FailAt(o.line, "in=" + o.container + ": no object has that label");
+        FailAt(o.line, "in=" + QuoteInput(o.container) + ": no object has that label");
       } else {
         const int cdb = out_.objects[it->second].db;
         if (cdb != BDB_CHEST && cdb != BDB_MONSTER) {
@@ -1143,7 +1151,7 @@ bool Parser::Finish() {
     if (o.db == BDB_MISSILE && !o.flyingObject.empty()) {
       auto it = labels.find(o.flyingObject);
       if (it == labels.end())
-        FailAt(o.line, "object=" + o.flyingObject + ": no object has that label");
+        FailAt(o.line, "object=" + QuoteInput(o.flyingObject) + ": no object has that label");
       else if (out_.objects[it->second].placement != Placement::LOOSE)
         FailAt(o.line, "object=" + o.flyingObject + ": a flying object must be 'loose' (in no chain)");
     }
@@ -1239,14 +1247,9 @@ bool ParseDungeonSource(const std::string& text, const std::string& fileName, Du
 }
 
 bool LoadDungeonSource(const std::string& path, DungeonSource& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be opened";
-    return false;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ParseDungeonSource(ss.str(), path, out, error);
+  std::string text;
+  if (!ReadWholeFile(path, kMaxSourceFileBytes, &text, &error)) return false;
+  return ParseDungeonSource(text, path, out, error);
 }
 
 bool EncodeDungeonText(const std::string& text, std::vector<uint8_t>& codes, std::string& error) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
 
 #include "builder/check_command.h"
 #include "builder/command_support.h"
@@ -30,16 +31,18 @@
 #include "builder/dungeon_section.h"
 #include "builder/dungeon_writer.h"
 #include "builder/vyrdata_engine.h"
+#include "common/message_text.h"
+#include "frame/whole_files.h"
 
 namespace {
 
-bool WriteWholeFile(const char* path, const std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) std::remove(path);
-  return written && closed;
+// Every file is written whole under a temporary name and renamed into place,
+// so a failed write leaves the old file, or none.
+bool WriteOutput(const char* command, const char* path, const void* data, size_t size) {
+  std::string why;
+  if (WriteWholeFile(path, data, size, &why)) return true;
+  std::fprintf(stderr, "vyrdata %s: %s\n", command, why.c_str());
+  return false;
 }
 
 // The item count at the head of a main graphics file, in either index form.
@@ -55,7 +58,7 @@ int Graphics(int argc, char** argv) {
     if (std::strcmp(argv[i], "--little-endian") == 0) options.littleEndian = true;
     else if (std::strcmp(argv[i], "--pack") == 0) options.pack = true;
     else {
-      std::fprintf(stderr, "vyrdata graphics: unknown option '%s' (--little-endian, --pack)\n", argv[i]);
+      std::fprintf(stderr, "vyrdata graphics: unknown option %s (--little-endian, --pack)\n", QuotedInput(argv[i]).c_str());
       return 2;
     }
   }
@@ -65,10 +68,7 @@ int Graphics(int argc, char** argv) {
     std::fprintf(stderr, "vyrdata graphics: %s\n", error.c_str());
     return 1;
   }
-  if (!WriteWholeFile(argv[0], file)) {
-    std::fprintf(stderr, "vyrdata graphics: cannot write '%s'\n", argv[0]);
-    return 1;
-  }
+  if (!WriteOutput("graphics", argv[0], file.data(), file.size())) return 1;
   std::printf("wrote %s: %u items, %s bytes%s%s\n", argv[0], ItemCount(file), builder::WithCommas(file.size()).c_str(),
               options.littleEndian ? ", little-endian index" : "", options.pack ? ", packed" : "");
   return 0;
@@ -78,10 +78,7 @@ int Custom(int argc, char** argv) {
   if (argc != 1) return 2;
   const std::vector<builder::CustomSection> sections = builder::BuildDemoCustomSections();
   const std::vector<uint8_t> file = builder::WriteCustomGraphicsFile(sections);
-  if (!WriteWholeFile(argv[0], file)) {
-    std::fprintf(stderr, "vyrdata custom: cannot write '%s'\n", argv[0]);
-    return 1;
-  }
+  if (!WriteOutput("custom", argv[0], file.data(), file.size())) return 1;
   std::printf("wrote %s: %zu sections, %s bytes\n", argv[0], sections.size(), builder::WithCommas(file.size()).c_str());
   return 0;
 }
@@ -98,14 +95,11 @@ int Large(int argc, char** argv) {
   if (argc < 1 || argc > 2) return 2;
   long levels = 64;
   if (argc == 2 && !builder::ParseWholeNumber(argv[1], 1, 64, levels)) {
-    std::fprintf(stderr, "vyrdata large: LEVELS is a whole number from 1 to 64, not '%s'\n", argv[1]);
+    std::fprintf(stderr, "vyrdata large: LEVELS is a whole number from 1 to 64, not %s\n", QuotedInput(argv[1]).c_str());
     return 2;
   }
   const std::string source = builder::GenerateLargeDungeonSource(static_cast<int>(levels), 1);
-  if (!WriteWholeFile(argv[0], std::vector<uint8_t>(source.begin(), source.end()))) {
-    std::fprintf(stderr, "vyrdata large: cannot write '%s'\n", argv[0]);
-    return 1;
-  }
+  if (!WriteOutput("large", argv[0], source.data(), source.size())) return 1;
   std::printf("wrote %s: a dungeon source of %ld levels, %s bytes\n", argv[0], levels,
               builder::WithCommas(source.size()).c_str());
   return 0;
@@ -113,13 +107,14 @@ int Large(int argc, char** argv) {
 
 int Describe(int argc, char** argv) {
   if (argc != 1) return 2;
+  // Only a regular file of at most a dungeon file's size is read.
   std::vector<uint8_t> bytes;
-  if (!builder::ReadWholeFile(argv[0], bytes)) {
-    std::fprintf(stderr, "vyrdata describe: cannot open '%s'\n", argv[0]);
+  std::string error;
+  if (!ReadWholeFile(argv[0], kMaxGameFileBytes, &bytes, &error)) {
+    std::fprintf(stderr, "vyrdata describe: %s\n", error.c_str());
     return 1;
   }
   builder::DungeonFileImage image;
-  std::string error;
   if (!builder::ReadReferenceDungeon(bytes, image, error)) {
     const builder::FileFound found = builder::IdentifyFile(bytes);
     if (found.kind != builder::FileKind::UNKNOWN)
@@ -172,6 +167,9 @@ void PrintHelp(std::FILE* to) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past a file-size limit then fails and is reported, and its
+  // temporary file removed, instead of the signal ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   builder::SetDungeonSectionWriter(builder::WriteDungeonSection);  // dungeons in the current form
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
       std::strcmp(argv[1], "help") == 0) {
@@ -184,7 +182,7 @@ int main(int argc, char** argv) {
     if (result == 2) std::fprintf(stderr, "usage: vyrdata %s\n", c.usage);
     return result;
   }
-  std::fprintf(stderr, "vyrdata: unknown command '%s'\n", argv[1]);
+  std::fprintf(stderr, "vyrdata: unknown command %s\n", QuotedInput(argv[1]).c_str());
   PrintHelp(stderr);
   return 2;
 }

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "builder/command_support.h"
 #include "builder/png_writer.h"
+#include "common/message_text.h"
 #include "common/game_record.h"
 #include "display/draw.h"
 #include "display/expand.h"
@@ -59,7 +61,7 @@ int ReportBoxes(const char* command, const char* path, int status) {
 bool IsMainGraphicsFile(const char* command, const char* path) {
   const FileFound found = IdentifyFile(std::string(path));
   if (found.kind == FileKind::MISSING) {
-    std::fprintf(stderr, "vyrdata %s: cannot open '%s'\n", command, path);
+    std::fprintf(stderr, "vyrdata %s: %s\n", command, found.description.c_str());
     return false;
   }
   // A damaged main graphics file goes on to the reader, which says where.
@@ -99,7 +101,7 @@ int ItemCommand(int argc, char** argv) {
   if (argc != 2) return 2;
   long item = 0;
   if (!ParseWholeNumber(argv[1], 0, 65535, item)) {
-    std::fprintf(stderr, "vyrdata item: N is a whole number from 0 to 65535, not '%s'\n", argv[1]);
+    std::fprintf(stderr, "vyrdata item: N is a whole number from 0 to 65535, not %s\n", QuotedInput(argv[1]).c_str());
     return 2;
   }
   if (!IsMainGraphicsFile("item", argv[0])) return 1;
@@ -113,7 +115,11 @@ int ItemCommand(int argc, char** argv) {
   const int32_t n = LoadGraphic(static_cast<uint16_t>(item | 0x8000), bytes.data(), 0, 0,
                                 static_cast<int32_t>(bytes.size()));
   if (n < 0) return ReportBoxes("item", argv[0], 1);
-  std::fwrite(bytes.data(), 1, static_cast<size_t>(n), stdout);
+  if (std::fwrite(bytes.data(), 1, static_cast<size_t>(n), stdout) != static_cast<size_t>(n) ||
+      std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "vyrdata item: the bytes could not be written to standard output\n");
+    return ReportBoxes("item", argv[0], 1);
+  }
   return ReportBoxes("item", argv[0], 0);
 }
 
@@ -184,12 +190,14 @@ int SheetCommand(int argc, char** argv) {
         SetPixel(sheet.data(), stride, places[i].x + px, places[i].y + kLabel + py,
                  Pixel(p.bitmap.data(), pstride, px, py));
   }
-  if (!WritePlanarPng(argv[1], sheet.data(), kWidth, height, stride, palette)) {
-    std::fprintf(stderr, "vyrdata sheet: cannot write %s\n", argv[1]);
+  std::string why;
+  if (!WritePlanarPng(argv[1], sheet.data(), kWidth, height, stride, palette, &why)) {
+    std::fprintf(stderr, "vyrdata sheet: %s\n", why.empty() ? argv[1] : why.c_str());
     return 1;
   }
-  std::vector<uint8_t> written;
-  const std::string size = ReadWholeFile(argv[1], written) ? WithCommas(written.size()) : std::string("?");
+  std::error_code sizeError;
+  const uintmax_t bytes = std::filesystem::file_size(argv[1], sizeError);
+  const std::string size = sizeError ? std::string("?") : WithCommas(bytes);
   std::printf("wrote %s: %zu pictures on a sheet of %d by %d, %s bytes\n", argv[1], pictures.size(), kWidth, height,
               size.c_str());
   return 0;

@@ -238,7 +238,7 @@ TEST_F(VyrdataTest, HelpBadArgumentsAndWrongKindsOfFile) {
             {{"check", source_}, 1, Stream::ERR,
              "vyrdata check: " + source_ + " is a dungeon source (text), not a dungeon file"},
             {{"describe", custom_}, 1, Stream::ERR, "vyrdata describe: " + custom_ + " is a custom graphics file"},
-            {{"check", dir_.path() + "/none"}, 1, Stream::ERR, "vyrdata check: cannot open"},
+            {{"check", dir_.path() + "/none"}, 1, Stream::ERR, "vyrdata check: " + dir_.path() + "/none cannot be opened"},
         });
   // One usage line after a wrong use, not two.
   const Result r = RunProgram(kVyrdata, {"dungeon", source_});
@@ -297,15 +297,15 @@ TEST_F(VyrdataTest, ASourceWithErrorsListsThemAndWritesNothing) {
                                      "weapn 0 1 1\n");
   const Result r = RunProgram(kVyrdata, {"dungeon", bad, dir_.path() + "/bad.dat"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(FirstLine(r.err).rfind(bad + ":5: level 0, row 0: unknown map character 'Z' at x 1", 0), 0u) << r.err;
-  EXPECT_NE(r.err.find(bad + ":8: unknown keyword 'weapn' (did you mean 'weapon'?)"), std::string::npos) << r.err;
+  EXPECT_EQ(FirstLine(r.err).rfind("vyrdata dungeon: " + bad + ":5: level 0, row 0: unknown map character 'Z' at x 1", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("vyrdata dungeon: " + bad + ":8: unknown keyword 'weapn' (did you mean 'weapon'?)"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("vyrdata dungeon: " + bad + " has errors; nothing was written"), std::string::npos);
   EXPECT_FALSE(dir_.Exists("bad.dat"));
 
   const std::string warned = dir_.Write("warn.dungeon", "dungeon \"W\"\nstart 0 0 north\nlevel 0 size 2x1\nmap\n.>\nend\n");
   const Result w = RunProgram(kVyrdata, {"dungeon", warned, dir_.path() + "/warn.dat"});
   EXPECT_EQ(w.status, 0);
-  EXPECT_EQ(FirstLine(w.err).rfind(warned + ":5: warning: level 0, row 0: the stairs down", 0), 0u) << w.err;
+  EXPECT_EQ(FirstLine(w.err).rfind("vyrdata dungeon: " + warned + ":5: warning: level 0, row 0: the stairs down", 0), 0u) << w.err;
   EXPECT_TRUE(dir_.Exists("warn.dat"));
 }
 
