@@ -14,6 +14,7 @@
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
 #include "dungeon/registration.h"
+#include "dungeon/old_forms.h"
 #include "frame/files.h"
 #include "frame/whole_files.h"
 #include "frame/game_record_reset.h"
@@ -27,9 +28,14 @@ constexpr const char* kDatabaseNames[kDatabaseCount] = {
 constexpr const char* kFacings[4] = {"north", "east", "south", "west"};
 
 void PrintSummary(const char* path, int32_t objectListInFile) {
-  std::printf("%s: dungeon version %c, %s%s, extended features %d bytes\n", path, fileSettings.dungeonVersion,
+  const ConvertedForm form = LastConvertedForm();
+  std::printf("%s: dungeon version %c, %s%s, extended features %d bytes\n", path, form.version,
               LastDungeonCompressed() ? "compressed" : "plain", fileSettings.loadedEnciphered ? ", enciphered" : "",
               fileSettings.extendedFeaturesSize);
+  if (form.version < 'B' || form.narrowActuators || form.oldTexts)
+    std::printf("converted to version %c:%s%s%s%s\n", fileSettings.dungeonVersion,
+                form.version == '@' ? " object references" : "", form.version < 'B' ? " 4-byte scrolls" : "",
+                form.narrowActuators ? " 8-byte actuators" : "", form.oldTexts ? " texts in one block" : "");
   std::printf("levels: %d, map data %u bytes\n", LevelCount(), fileSettings.mapDataSize);
   for (int32_t i = 0; i < LevelCount(); ++i)
     std::printf("  level %d: %d x %d, depth %d, at (%d, %d)\n", i, LevelWidth(i), LevelHeight(i), LevelDepth(i),
@@ -79,17 +85,16 @@ int RunCheckCommand(int argc, char** argv) {
   if (!good) {
     std::fprintf(stderr, "vyrdata check: %s: %s\n", argv[0],
                  DungeonReadError().empty() ? "the dungeon cannot be read" : DungeonReadError().c_str());
+    // The builder's own reader, written apart from the game's, says whether
+    // the file is damaged or only refused by the game.
     builder::DungeonFileImage image;
-    std::string error;
-    if (!builder::ReadReferenceDungeon(bytes, image, error))
+    std::string reason;
+    if (!builder::ReadReferenceDungeon(bytes, image, reason))
       std::fprintf(stderr, "vyrdata check: %s: the builder's own reader finds it damaged too: %s\n", argv[0],
-                   error.c_str());
-    else if (!image.section.present)
-      std::fprintf(stderr,
-                   "vyrdata check: %s is a dungeon file in the old form (version @, no extended features section, "
-                   "as 'vyrdata dungeon --old-form' writes it); the game cannot read this form, and "
-                   "'vyrdata describe %s' summarises it\n",
-                   argv[0], argv[0]);
+                   reason.c_str());
+    else
+      std::fprintf(stderr, "vyrdata check: %s: the builder's own reader reads it as %s (see 'vyrdata describe')\n",
+                   argv[0], builder::IdentifyFile(bytes).description.c_str());
     return 1;
   }
   builder::DungeonFileImage image;

@@ -22,9 +22,16 @@ int RunDungeonCommand(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--compressed") == 0) options.compressed = true;
     else if (std::strcmp(argv[i], "--enciphered") == 0) options.enciphered = true;
-    else if (std::strcmp(argv[i], "--old-form") == 0) options.form = DungeonForm::OLD;
+    else if (std::strcmp(argv[i], "--old-form") == 0 || std::strcmp(argv[i], "--form=@") == 0)
+      options.form = DungeonForm::OLD;
+    else if (std::strcmp(argv[i], "--form=A") == 0) options.form = DungeonForm::A;
+    else if (std::strcmp(argv[i], "--form=B") == 0) options.form = DungeonForm::CURRENT;
+    else if (std::strcmp(argv[i], "--narrow-actuators") == 0) options.narrowActuators = true;
+    else if (std::strcmp(argv[i], "--old-texts") == 0) options.oldTexts = true;
     else if (argv[i][0] == '-' && argv[i][1] == '-') {
-      std::fprintf(stderr, "vyrdata dungeon: unknown option %s (--compressed, --enciphered, --old-form)\n",
+      std::fprintf(stderr,
+                   "vyrdata dungeon: unknown option %s (--compressed, --enciphered, --form=@|A|B, --old-form, "
+                   "--narrow-actuators, --old-texts)\n",
                    QuotedInput(argv[i]).c_str());
       return 2;
     } else if (n < 2) {
@@ -71,7 +78,11 @@ int RunDungeonCommand(int argc, char** argv) {
   }
   std::error_code size_error;
   const uintmax_t size = std::filesystem::file_size(paths[1], size_error);
-  std::string form = options.form == DungeonForm::OLD ? ", old form" : "";
+  std::string form = options.form == DungeonForm::OLD ? ", old form (@)"
+                     : options.form == DungeonForm::A ? ", form A"
+                                                      : "";
+  if (options.narrowActuators) form += ", narrow actuators";
+  if (options.oldTexts) form += ", old texts";
   if (options.compressed) form += ", compressed";
   if (options.enciphered) form += ", enciphered";
   std::printf("wrote %s: %zu level%s, %s bytes%s\n", paths[1], source.levels.size(),
@@ -165,6 +176,23 @@ std::string GenerateLargeDungeonSource(int levels, unsigned seed) {
     }
   }
   s += "store 0x05000000 40\n";
+  return s;
+}
+
+std::string GenerateWeaponsDungeonSource(int weapons) {
+  std::string s = "# " + std::to_string(weapons) + " weapons for the background discard.\ndungeon \"Weapons\"\nstart 2 2 south\n";
+  for (int l = 0; l < 3; ++l) {
+    s += "level " + std::to_string(l) + " size 32x32 depth=" + std::to_string(l) + "\nmap\n";
+    for (int y = 0; y < 32; ++y) {
+      std::string row(32, '.');
+      if (l < 2 && y == 5) row[5] = '>';
+      if (l > 0 && y == 5) row[6] = '<';
+      s += row + "\n";
+    }
+    s += "end\n";
+  }
+  for (int i = 0; i < weapons; ++i)
+    s += "weapon 2 " + std::to_string(i % 32) + " " + std::to_string(i / 32 % 32) + " type=" + std::to_string(i % 5) + "\n";
   return s;
 }
 

@@ -3,8 +3,10 @@
 //
 //   vyrdata graphics OUT [--little-endian] [--pack]
 //   vyrdata custom OUT
-//   vyrdata dungeon SOURCE OUT [--compressed] [--enciphered] [--old-form]
+//   vyrdata dungeon SOURCE OUT [--compressed] [--enciphered] [--form=@|A|B]
+//                  [--narrow-actuators] [--old-texts]
 //   vyrdata large SOURCE_OUT [LEVELS]   the source of a large dungeon
+//   vyrdata weapons SOURCE_OUT N        the source of a dungeon of N weapons
 //   vyrdata describe FILE               the builder's own summary of a dungeon file
 //   vyrdata check FILE                  the game's reader on a dungeon file
 //   vyrdata sheet GRAPHICS OUT.png      every picture on a labelled contact sheet
@@ -105,6 +107,20 @@ int Large(int argc, char** argv) {
   return 0;
 }
 
+int Weapons(int argc, char** argv) {
+  if (argc != 2) return 2;
+  long n = 0;
+  if (!builder::ParseWholeNumber(argv[1], 0, 8000, n)) {
+    std::fprintf(stderr, "vyrdata weapons: N is a whole number from 0 to 8000, not %s\n", QuotedInput(argv[1]).c_str());
+    return 2;
+  }
+  const std::string text = builder::GenerateWeaponsDungeonSource(static_cast<int>(n));
+  if (!WriteOutput("weapons", argv[0], text.data(), text.size())) return 1;
+  std::printf("wrote %s: a dungeon source of %ld weapons, %s bytes\n", argv[0], n,
+              builder::WithCommas(text.size()).c_str());
+  return 0;
+}
+
 int Describe(int argc, char** argv) {
   if (argc != 1) return 2;
   // Only a regular file of at most a dungeon file's size is read.
@@ -139,10 +155,12 @@ struct Command {
 constexpr Command kCommands[] = {
     {"graphics", "graphics OUT [--little-endian] [--pack]", "write the main graphics file", Graphics},
     {"custom", "custom OUT", "write the custom graphics file", Custom},
-    {"dungeon", "dungeon SOURCE OUT [--compressed] [--enciphered] [--old-form]", "write a dungeon file from its source",
-     Dungeon},
+    {"dungeon",
+     "dungeon SOURCE OUT [--compressed] [--enciphered] [--form=@|A|B] [--old-form] [--narrow-actuators] [--old-texts]",
+     "write a dungeon file from its source", Dungeon},
     {"large", "large SOURCE_OUT [LEVELS]", "write the source of a large dungeon (LEVELS 1 to 64, 64 if not given)",
      Large},
+    {"weapons", "weapons SOURCE_OUT N", "write the source of a dungeon of N weapons (0 to 8000)", Weapons},
     {"describe", "describe FILE", "summarise a dungeon file with the builder's own reader", Describe},
     {"check", "check FILE", "load a dungeon file as the game does and summarise it", RunCheckCommand},
     {"sheet", "sheet GRAPHICS OUT.png", "draw every picture of a main graphics file on a contact sheet",

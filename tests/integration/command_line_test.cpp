@@ -217,6 +217,8 @@ TEST_F(VyrdataTest, HelpBadArgumentsAndWrongKindsOfFile) {
             {{"dungeon", source_}, 2, Stream::ERR,
              "vyrdata dungeon: give the SOURCE to read and the OUT file to write"},
             {{"dungeon", source_, out, "--old"}, 2, Stream::ERR, "vyrdata dungeon: unknown option '--old'"},
+            {{"weapons", out, "many"}, 2, Stream::ERR, "vyrdata weapons: N is a whole number from 0 to 8000, not 'many'"},
+            {{"weapons", out, "8001"}, 2, Stream::ERR, "vyrdata weapons: N is a whole number from 0 to 8000"},
             {{"dungeon", dungeon_, out}, 1, Stream::ERR,
              "vyrdata dungeon: " + dungeon_ + " is a dungeon file (version B), not a dungeon source"},
             {{"graphics", out, "--big"}, 2, Stream::ERR, "vyrdata graphics: unknown option '--big'"},
@@ -258,6 +260,8 @@ TEST_F(VyrdataTest, EveryWriteSaysWhatItWrote) {
                       {{"custom", p + "u.dat"}, 0, Stream::OUT, "wrote " + p + "u.dat: "},
                       {{"large", p + "l.dungeon", "2"}, 0, Stream::OUT,
                        "wrote " + p + "l.dungeon: a dungeon source of 2 levels, "},
+                      {{"weapons", p + "w.dungeon", "12"}, 0, Stream::OUT,
+                       "wrote " + p + "w.dungeon: a dungeon source of 12 weapons, "},
                       {{"sheet", graphics_, p + "s.png"}, 0, Stream::OUT, "wrote " + p + "s.png: 533 pictures"},
                   });
   // The byte count is the file's.
@@ -271,9 +275,8 @@ TEST_F(VyrdataTest, EveryWriteSaysWhatItWrote) {
   EXPECT_EQ(FirstLine(r.out), "wrote " + p + "e.dat: 3 levels, " + grouped + " bytes, enciphered");
 }
 
-// check reads what the game reads, and for the old form says which form it
-// is and that the game cannot read it; its object list count says what it
-// holds beyond describe's.
+// check reads what the game reads, every form vyrdata writes included; its
+// object list count says what it holds beyond describe's.
 TEST_F(VyrdataTest, CheckAndDescribeSayTheSameOrLabelTheDifference) {
   const Result check = RunProgram(kVyrdata, {"check", dungeon_});
   const Result describe = RunProgram(kVyrdata, {"describe", dungeon_});
@@ -284,11 +287,19 @@ TEST_F(VyrdataTest, CheckAndDescribeSayTheSameOrLabelTheDifference) {
             std::string::npos)
       << check.out;
 
+  // The old form is read by converting it, and check says so.
   const Result old = RunProgram(kVyrdata, {"check", old_});
-  EXPECT_EQ(old.status, 1);
-  EXPECT_TRUE(HasLineStartingWith(old.err, "vyrdata check: " + old_ + " is a dungeon file in the old form")) << old.err;
-  EXPECT_NE(old.err.find("the game cannot read this form"), std::string::npos) << old.err;
+  EXPECT_EQ(old.status, 0) << old.err;
+  EXPECT_TRUE(HasLineStartingWith(old.out, "converted to version B:")) << old.out;
   EXPECT_EQ(RunProgram(kVyrdata, {"describe", old_}).status, 0);
+
+  // A dungeon the game refuses: what the builder's own reader makes of it too.
+  const std::string bytes = dir_.Read("dungeon.dat");
+  const std::string cut = dir_.Write("cut.dat", bytes.substr(0, bytes.size() / 2));
+  const Result damaged = RunProgram(kVyrdata, {"check", cut});
+  EXPECT_EQ(damaged.status, 1);
+  EXPECT_TRUE(HasLineStartingWith(damaged.err, "vyrdata check: " + cut + ": the builder's own reader finds it damaged too: "))
+      << damaged.err;
 }
 
 TEST_F(VyrdataTest, ASourceWithErrorsListsThemAndWritesNothing) {
