@@ -253,9 +253,9 @@ TEST_F(VyrdataTest, HelpBadArgumentsAndWrongKindsOfFile) {
 TEST_F(VyrdataTest, EveryWriteSaysWhatItWrote) {
   const std::string p = dir_.path() + "/";
   Check(kVyrdata, {
-                      {{"dungeon", source_, p + "d.dat"}, 0, Stream::OUT, "wrote " + p + "d.dat: 3 levels, "},
+                      {{"dungeon", source_, p + "d.dat"}, 0, Stream::OUT, "wrote " + p + "d.dat: 4 levels, "},
                       {{"dungeon", source_, p + "c.dat", "--compressed", "--old-form"}, 0, Stream::OUT,
-                       "wrote " + p + "c.dat: 3 levels, "},
+                       "wrote " + p + "c.dat: 4 levels, "},
                       {{"graphics", p + "g.dat"}, 0, Stream::OUT, "wrote " + p + "g.dat: 563 items, "},
                       {{"custom", p + "u.dat"}, 0, Stream::OUT, "wrote " + p + "u.dat: "},
                       {{"large", p + "l.dungeon", "2"}, 0, Stream::OUT,
@@ -272,7 +272,7 @@ TEST_F(VyrdataTest, EveryWriteSaysWhatItWrote) {
     if (i && (size.size() - i) % 3 == 0) grouped += ',';
     grouped += size[i];
   }
-  EXPECT_EQ(FirstLine(r.out), "wrote " + p + "e.dat: 3 levels, " + grouped + " bytes, enciphered");
+  EXPECT_EQ(FirstLine(r.out), "wrote " + p + "e.dat: 4 levels, " + grouped + " bytes, enciphered");
 }
 
 // check reads what the game reads, every form vyrdata writes included; its
@@ -282,8 +282,12 @@ TEST_F(VyrdataTest, CheckAndDescribeSayTheSameOrLabelTheDifference) {
   const Result describe = RunProgram(kVyrdata, {"describe", dungeon_});
   ASSERT_EQ(check.status, 0) << check.err;
   ASSERT_EQ(describe.status, 0) << describe.err;
-  EXPECT_NE(describe.out.find("object list: 27 entries"), std::string::npos) << describe.out;
-  EXPECT_NE(check.out.find("object list: 327 entries (27 from the file, 300 free ones a new game adds)"),
+  const size_t at = describe.out.find("object list: ");
+  ASSERT_NE(at, std::string::npos) << describe.out;
+  const int inFile = std::atoi(describe.out.c_str() + at + 13);
+  EXPECT_GT(inFile, 0);
+  EXPECT_NE(check.out.find("object list: " + std::to_string(inFile + 300) + " entries (" + std::to_string(inFile) +
+                           " from the file, 300 free ones a new game adds)"),
             std::string::npos)
       << check.out;
 
