@@ -5,6 +5,7 @@
 //   vyrdata custom OUT
 //   vyrdata dungeon SOURCE OUT [--compressed] [--enciphered] [--form=@|A|B]
 //                  [--narrow-actuators] [--old-texts]
+//   vyrdata save SOURCE OUT [--form=@]  a saved game from the source's game block
 //   vyrdata large SOURCE_OUT [LEVELS]   the source of a large dungeon
 //   vyrdata weapons SOURCE_OUT N        the source of a dungeon of N weapons
 //   vyrdata describe FILE               the builder's own summary of a dungeon file
@@ -32,6 +33,7 @@
 #include "builder/dungeon_reference_reader.h"
 #include "builder/dungeon_section.h"
 #include "builder/dungeon_writer.h"
+#include "builder/save_writer.h"
 #include "builder/vyrdata_engine.h"
 #include "common/message_text.h"
 #include "frame/whole_files.h"
@@ -91,6 +93,13 @@ int Dungeon(int argc, char** argv) {
   args.push_back(const_cast<char*>("dungeon"));
   for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
   return builder::RunDungeonCommand(static_cast<int>(args.size()), args.data());
+}
+
+int Save(int argc, char** argv) {
+  std::vector<char*> args;
+  args.push_back(const_cast<char*>("save"));
+  for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+  return builder::RunSaveCommand(static_cast<int>(args.size()), args.data());
 }
 
 int Large(int argc, char** argv) {
@@ -158,6 +167,7 @@ constexpr Command kCommands[] = {
     {"dungeon",
      "dungeon SOURCE OUT [--compressed] [--enciphered] [--form=@|A|B] [--old-form] [--narrow-actuators] [--old-texts]",
      "write a dungeon file from its source", Dungeon},
+    {"save", "save SOURCE OUT [--form=@]", "write a saved game from the source's game block", Save},
     {"large", "large SOURCE_OUT [LEVELS]", "write the source of a large dungeon (LEVELS 1 to 64, 64 if not given)",
      Large},
     {"weapons", "weapons SOURCE_OUT N", "write the source of a dungeon of N weapons (0 to 8000)", Weapons},

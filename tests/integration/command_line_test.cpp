@@ -217,6 +217,8 @@ TEST_F(VyrdataTest, HelpBadArgumentsAndWrongKindsOfFile) {
             {{"dungeon", source_}, 2, Stream::ERR,
              "vyrdata dungeon: give the SOURCE to read and the OUT file to write"},
             {{"dungeon", source_, out, "--old"}, 2, Stream::ERR, "vyrdata dungeon: unknown option '--old'"},
+            {{"save", source_}, 2, Stream::ERR, "vyrdata save: give the SOURCE to read and the OUT file to write"},
+            {{"save", source_, out, "--form=Z"}, 2, Stream::ERR, "vyrdata save: unknown option '--form=Z'"},
             {{"weapons", out, "many"}, 2, Stream::ERR, "vyrdata weapons: N is a whole number from 0 to 8000, not 'many'"},
             {{"weapons", out, "8001"}, 2, Stream::ERR, "vyrdata weapons: N is a whole number from 0 to 8000"},
             {{"dungeon", dungeon_, out}, 1, Stream::ERR,
