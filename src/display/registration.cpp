@@ -1,10 +1,14 @@
 #include "display/registration.h"
 
+#include "display/dialog_box.h"
 #include "display/game_tables.h"
 #include "display/graphics_file.h"
+#include "display/message_area.h"
 #include "display/planar.h"
+#include "display/pointer.h"
 #include "display/pool.h"
 #include "display/seams.h"
+#include "display/vbl_task.h"
 #include "dungeon/game_memory.h"
 #include "frame/routines.h"
 #include "dungeon/services.h"
@@ -21,4 +25,13 @@ void RegisterDisplaySubsystem() {
   dungeonServices.GetObjectType = GetObjectType;
   dungeonServices.TorchTypeOffset = TorchTypeOffset;
   dungeonServices.MonsterTypeFlags = MonsterTypeFlags;
+  // The screen services: the pointer, the blank's work, the message area's
+  // times, the dialog boxes and the button flash.
+  services.RunVBLTask = RunVBLTask;
+  services.HideMousePointer = HideMousePointer;
+  services.ShowMousePointer = ShowMousePointer;
+  dungeonServices.RebaseMessageTimes = RebaseMessageTimes;
+  RegisterRoutine(RID_ShowDialogBox, ShowDialogBox);
+  RegisterRoutine(RID_GetDialogChoice, GetDialogChoice);
+  RegisterRoutine(RID_FlashButton, FlashButton);
 }

@@ -9,12 +9,23 @@ namespace {
 
 void MissingExtractObjectIcon(int16_t, uint8_t*) { ReportMissingService("ExtractObjectIcon"); }
 void Nothing() {}
+int16_t MissingGetChampionAtPosition(int16_t) {
+  ReportMissingService("GetChampionAtPosition");
+  return -1;
+}
+void NoChampionState(int16_t) {}
+void MissingFlushCommandQueue() { ReportMissingService("FlushCommandQueue"); }
+bool NoCommands() { return true; }
 
 constexpr DisplaySeams kDefaults = {
     MissingExtractObjectIcon,
     Nothing,
     Nothing,
     Nothing,
+    MissingGetChampionAtPosition,
+    NoChampionState,
+    MissingFlushCommandQueue,
+    NoCommands,
 };
 
 }  // namespace

@@ -18,6 +18,17 @@ struct DisplaySeams {
   // Stops showing the viewport overlay (the custom graphics file cannot be
   // opened). Default: nothing (no overlay is shown).
   void (*HideViewportOverlay)();
+  // The champion (0-3) standing at marching position 0-3, -1 for none.
+  // Default: diagnostic failure (the game code provides it).
+  int16_t (*GetChampionAtPosition)(int16_t position);
+  // Redraws what the champion's flags ask for: possessions, hands, status
+  // boxes, the inventory panel, chests, descriptions, eating and drinking.
+  // Default: nothing (no champion screens yet).
+  void (*DrawChampionState)(int16_t champion);
+  // The command queue of the game: emptied after a dialog; whether a command
+  // waits (the player clock). Defaults: diagnostic failure; empty.
+  void (*FlushCommandQueue)();
+  bool (*IsCommandQueueEmpty)();
 };
 
 extern DisplaySeams displaySeams;

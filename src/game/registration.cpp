@@ -1,8 +1,13 @@
 #include "game/registration.h"
 
+#include "display/message_area.h"
+#include "display/pointer.h"
+#include "display/seams.h"
+#include "display/vbl_task.h"
 #include "dungeon/game_memory.h"
 #include "dungeon/services.h"
 #include "frame/services.h"
+#include "game/champion_position.h"
 #include "game/command_queue.h"
 #include "game/party_moves.h"
 #include "game/process_commands.h"
@@ -42,5 +47,13 @@ void RegisterGameSubsystem() {
   // start as the missing-service defaults.
   ResetPartyMoveSeams();
   gameCommandHandlers.MoveParty = MoveParty;
+  // The screen services the commands use, and what the screen code needs of
+  // the game: the champion at a place and the command queue.
+  gameCommandHandlers.ClickMarchingOrder = ClickMarchingOrder;
+  gameCommandHandlers.PresentViewport = PresentViewport;
+  gameCommandHandlers.ScaleMessageTimes = ScaleMessageTimes;
+  displaySeams.GetChampionAtPosition = GetChampionAtPosition;
+  displaySeams.FlushCommandQueue = FlushCommandQueue;
+  displaySeams.IsCommandQueueEmpty = IsCommandQueueEmpty;
   RegisterRoutine(RID_TurnParty, TurnParty);
 }
