@@ -197,6 +197,11 @@ DialogLabelPlace DialogLabelAt(int count, int choice) {
 
 void ResetDialogState() { dialog = DialogState(); }
 
+void SetDialogZoneLists() {
+  uint8_t* image = ImageBytes(d.clickZoneData);
+  for (int i = 0; i < 8; ++i) d.clickZoneLists[i] = reinterpret_cast<ClickZone*>(image + kDialogZoneListOffsets[i]);
+}
+
 bool SplitDialogMessage(const std::string& text, std::string* line1, std::string* line2) {
   const size_t n = text.size();
   if (n < 30) return false;
@@ -260,6 +265,7 @@ void GetDialogChoice(const RoutineFrame& frame, const EngineEvent&) {
       d.keyTable2 = nullptr;
       d.keyTable1 = nullptr;
       d.mouseZones2 = nullptr;
+      if (!d.clickZoneLists[0]) SetDialogZoneLists();
       d.mouseZones1 = d.clickZoneLists[dialog.layout * 4 + dialog.count - 1];
       d.dialogChoice = kNoDialogChoice;
       RunCommands();

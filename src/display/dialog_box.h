@@ -35,6 +35,9 @@ extern DialogState dialog;
 
 void ResetDialogState();
 
+// Points d.clickZoneLists at the eight dialog lists of the item-561 image.
+void SetDialogZoneLists();
+
 // Routine 5: message, second message, four labels (each a text or null), show
 // at once, clear the screen, fade.
 void ShowDialogBox(const RoutineFrame& frame, const EngineEvent& event);

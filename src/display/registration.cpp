@@ -31,6 +31,7 @@ void RegisterDisplaySubsystem() {
   services.HideMousePointer = HideMousePointer;
   services.ShowMousePointer = ShowMousePointer;
   dungeonServices.RebaseMessageTimes = RebaseMessageTimes;
+  services.SetClickZoneListPointers = SetDialogZoneLists;
   RegisterRoutine(RID_ShowDialogBox, ShowDialogBox);
   RegisterRoutine(RID_GetDialogChoice, GetDialogChoice);
   RegisterRoutine(RID_FlashButton, FlashButton);
