@@ -33,6 +33,7 @@ int32_t monsterTypeSizes[32] = {};
 std::vector<DialogShown> dialogsShown;
 std::deque<int16_t> dialogChoices;
 int32_t endOfGameShown = 0;
+void (*idleStep)() = nullptr;
 
 namespace {
 
@@ -198,7 +199,12 @@ void RegisterSaveRoutines() {
 void RunRoutine(int32_t id) {
   StartRoutine(static_cast<RoutineId>(id));
   EngineEvent e;
-  for (int guard = 0; guard < 1000 && RoutineStackDepth() > 0 && PopEvent(&e); ++guard) {
+  for (int guard = 0; guard < 20000 && RoutineStackDepth() > 0; ++guard) {
+    if (!PopEvent(&e)) {
+      if (!idleStep) break;
+      idleStep();
+      continue;
+    }
     if (e.kind == UIM_QUIT) break;
     ResumeRoutine(e);
   }

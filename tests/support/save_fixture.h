@@ -46,8 +46,10 @@ extern int32_t endOfGameShown;
 // Registers the dialog routines, the end-of-game screen and the save and load
 // routines themselves.
 void RegisterSaveRoutines();
-// Starts the routine and drains the event stack until it has returned.
+// Starts the routine and drains the event stack until it has returned. When
+// no event waits, idleStep runs (a blank, a tap) if it is set; else the run ends.
 void RunRoutine(int32_t id);
+extern void (*idleStep)();
 bool DialogWasShown(const std::string& text);
 
 // ---- a game --------------------------------------------------------------------------------
