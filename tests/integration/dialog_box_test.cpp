@@ -165,6 +165,41 @@ TEST_F(DialogBoxTest, TheStartMenuIsDrawnAtOnceAndATapOnTheThirdBoxChoosesIt) {
   EXPECT_EQ(PendingCommandCount(), 0);
 }
 
+// Every count in both presentations: each label stands in the box its zone
+// covers, framed on both sides, and nothing else of a box is left between.
+TEST_F(DialogBoxTest, EveryCountShapesItsBoxesWhereTheirZonesLie) {
+  const char* const labels[4] = {"ONE", "TWO", "THREE", "FOUR"};
+  for (int layout = 0; layout < 2; ++layout)
+    for (int count = 1; count <= 4; ++count) {
+      SCOPED_TRACE(::testing::Message() << "layout " << layout << ", " << count << " boxes");
+      std::memset(d.screen, 0, kScreenBytes);
+      auto label = [&](int k) { return PointerArg(const_cast<char*>(k <= count ? labels[k - 1] : nullptr)); };
+      CallRoutine9(RID_ShowDialogBox, PointerArg(const_cast<char*>("HOW MANY?")), PointerArg(nullptr), label(1), label(2),
+                   label(3), label(4), layout, 0, 0);
+      Drive();
+      Capture("dialog_layout" + std::to_string(layout) + "_boxes" + std::to_string(count) + ".png", d.screen);
+      const ClickZone* zones = d.clickZoneLists[layout * 4 + count - 1];
+      const int dx = layout ? kDialogScreenRect.x1 : 0, dy = 33;
+      for (int k = 1; k <= count; ++k) {
+        const DialogLabelPlace at = DialogLabelAt(count, k);
+        ExpectLabel(d.screen, labels[k - 1], at.x, at.y, dx, dy);
+        const ClickZone& z = zones[k - 1];
+        EXPECT_EQ(z.command, 209 + k);
+        EXPECT_LE(z.x1, dx + at.x - 3 * static_cast<int>(std::strlen(labels[k - 1])));
+        EXPECT_GE(z.x2, dx + at.x + 3 * static_cast<int>(std::strlen(labels[k - 1])));
+        EXPECT_LE(z.y1, dy + at.y - 4);
+        EXPECT_GE(z.y2, dy + at.y + 2);
+        const int y = dy + at.y;
+        EXPECT_EQ(PlanarPixel(d.screen, kScreenStride, z.x1, y), builder::kDialogFrame) << "left frame of box " << k;
+        EXPECT_EQ(PlanarPixel(d.screen, kScreenStride, z.x2 - 1, y), builder::kDialogFrame) << "right frame of box " << k;
+        for (int x = z.x1 + 1; x < z.x2 - 1; ++x) {
+          const int c = PlanarPixel(d.screen, kScreenStride, x, y);
+          ASSERT_TRUE(c == builder::kDialogPanel || c == 9) << "inside box " << k << " at " << x << ": " << c;
+        }
+      }
+    }
+}
+
 TEST_F(DialogBoxTest, EnterChoosesTheOneBoxAndAChoiceBeyondTheBoxesIsIgnored) {
   CallRoutine9(RID_ShowDialogBox, PointerArg(nullptr), PointerArg(const_cast<char*>("CAN'T FIND SAVED GAME!")),
                PointerArg(const_cast<char*>("OK")), PointerArg(nullptr), PointerArg(nullptr), PointerArg(nullptr), 0,
