@@ -41,8 +41,12 @@ void CopyFinishedView() {
                 kViewportStride);
 }
 
+// Two counts of blanks: d.vblCount counts the blanks of the current game tick
+// (the game loop sets it to 0 at each tick); the frame's vblCount counts every
+// blank since the program started.
 void PaceTicks() {
-  ++d.vblCount;  // blanks of this game tick (the global vblCount counts all of them)
+  int16_t& blanksThisTick = d.vblCount;
+  ++blanksThisTick;
   if (quickPlay != 0) {
     if (d.gameTime >= static_cast<uint32_t>(quickPlay)) {
       quickPlay = 0;
@@ -51,9 +55,9 @@ void PaceTicks() {
     d.tickDue = 1;
     return;
   }
-  if (d.vblCount >= d.vblsPerTick)
+  if (blanksThisTick >= d.vblsPerTick)
     d.tickDue = 1;
-  else if (playerClock && d.vblCount > 10 && !displaySeams.IsCommandQueueEmpty() && !IsPlaybackActive())
+  else if (playerClock && blanksThisTick > 10 && !displaySeams.IsCommandQueueEmpty() && !IsPlaybackActive())
     d.tickDue = 1;
 }
 
@@ -129,10 +133,10 @@ void UnflashButton() {
   for (int pass = 0; pass < 2; ++pass) {
     if (!d.flashPending && d.flashPhase == 0) return;
     d.flashPending = 1;
-    const uint32_t before = vblCount;
+    const uint32_t allBlanksBefore = vblCount;  // every blank since the start, not d.vblCount
     // The blank comes within 17 ms of real time; a clock that stands still
     // (or a task that is not enabled) gets the flash undone here.
-    for (int32_t spins = 0; vblCount == before && vblTaskEnabled && spins < kUnflashSpins; ++spins) {
+    for (int32_t spins = 0; vblCount == allBlanksBefore && vblTaskEnabled && spins < kUnflashSpins; ++spins) {
       if (FatalErrorPending()) return;
       if (vblMultiplier == 1) SleepStub(20);
       EmulateVBL();

@@ -15,6 +15,7 @@
 #include "display/game_tables.h"
 #include "display/pointer.h"
 #include "display/vbl_task.h"
+#include "dungeon/saved_game.h"
 #include "display_fixture.h"
 #include "frame/input.h"
 #include "frame/screen_areas.h"
@@ -218,6 +219,60 @@ TEST_F(DialogBoxTest, EnterChoosesTheOneBoxAndAChoiceBeyondTheBoxesIsIgnored) {
       pressed = true;
     }
   });
+  EXPECT_EQ(RoutineResults.shortResult, 1);
+}
+
+// A graphics file whose patch rectangles and zones lie off the picture and
+// the screen: everything is clipped, nothing written outside the buffers.
+TEST_F(DialogBoxTest, RectanglesOutsideThePictureOrScreenAreClipped) {
+  for (WordRect& r : d.clickZoneData.dialogRects) r = WordRect{-300, 900, -50, 700};
+  ClickZone& z = d.clickZoneData.dialog1x2[1];
+  z.x1 = -2000;
+  z.x2 = 3000;
+  z.y1 = -100;
+  z.y2 = 900;
+  for (int count : {1, 2, 4}) {
+    CallRoutine9(RID_ShowDialogBox, PointerArg(nullptr), PointerArg(const_cast<char*>("X")),
+                 PointerArg(const_cast<char*>("A")), PointerArg(const_cast<char*>(count > 1 ? "B" : nullptr)),
+                 PointerArg(const_cast<char*>(count > 2 ? "C" : nullptr)),
+                 PointerArg(const_cast<char*>(count > 2 ? "D" : nullptr)), count % 2, 0, 0);
+    Drive();
+  }
+  const std::vector<uint8_t> before = Screen();
+  bool tapped = false;
+  CallRoutine4(RID_GetDialogChoice, 2, 1, 0, 0);
+  Drive([&] {
+    if (!tapped && dialog.choiceState == 5) {
+      QueueClick(10, 10, 2);  // inside the huge second zone
+      tapped = true;
+    }
+  });
+  EXPECT_EQ(RoutineResults.shortResult, 2);
+  EXPECT_EQ(Screen(), before) << "the clipped frame is taken off again";
+  EXPECT_FALSE(FatalErrorPending());
+}
+
+// A save asked for by a command during the wait runs before the wait goes on.
+TEST_F(DialogBoxTest, ASaveRequestedDuringTheWaitRunsTheSave) {
+  static int saves = 0;
+  saves = 0;
+  RegisterRoutine(RID_SaveGame, [](const RoutineFrame&, const EngineEvent&) {
+    ++saves;
+    ReturnFromRoutine();
+  });
+  bool asked = false, tapped = false;
+  CallRoutine4(RID_GetDialogChoice, 2, 0, 0, 0);
+  Drive([&] {
+    if (!asked && dialog.choiceState == 5 && RoutineStackFrame(RoutineStackDepth() - 1)->routineId == RID_GetDialogChoice) {
+      saveRequested = true;  // as ProcessCommands leaves it for the save command
+      asked = true;
+    } else if (asked && !tapped && saves == 1 && dialog.choiceState == 1) {
+      const ClickZone& z = d.mouseZones1[0];
+      QueueClick(static_cast<int16_t>((z.x1 + z.x2) / 2), static_cast<int16_t>((z.y1 + z.y2) / 2), 2);
+      tapped = true;
+    }
+  });
+  EXPECT_EQ(saves, 1);
   EXPECT_EQ(RoutineResults.shortResult, 1);
 }
 
