@@ -17,7 +17,6 @@ namespace {
 constexpr int kObjectRows = 18;
 constexpr int kIconRows = 16;
 constexpr int kImageStride = 16;  // the 32-pixel images
-constexpr int kViewRowsFrom = 29;  // screen rows from here lie over the view
 
 // Floor modulo: the pixel phase of a position left of the screen is positive.
 int FloorMod(int a, int m) { return ((a % m) + m) % m; }

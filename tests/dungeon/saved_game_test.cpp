@@ -29,6 +29,7 @@
 #include "frame/services.h"
 #include "frame/settings.h"
 #include "game/timer_queue.h"
+#include "support/dialog_driver.h"
 #include "support/frame_fixture.h"
 #include "support/temp_dir.h"
 
@@ -52,6 +53,7 @@ class SavedGameTest : public FrameTest {
     autoEnlarge = 0;
     InstallSaveDoubles();
     RegisterSaveRoutines();
+    UseRealDialogs(*dir);
     onDungeonPartWrite = CaptureWritten;
     FreeTimerQueue(&timerQueue);
     GrowTimerQueue(&timerQueue, 20);
@@ -67,6 +69,7 @@ class SavedGameTest : public FrameTest {
     ResetExtendedFeatures();
     ResetDungeonServices();
     d.reloading = 0;
+    ReleaseRealDialogs();
     dir.reset();
     FrameTest::TearDown();
   }
@@ -535,8 +538,7 @@ TEST_F(SavedGameTest, TheChooserLettersSlotsByAgeAndBlanksMissingOnesWhenLoading
     dialogChoices = {3};
     ResetRoutineStacks();
     CallRoutine3(RID_SelectGameFile, 0, c.blank, 1);
-    EngineEvent e;
-    while (RoutineStackDepth() > 0 && PopEvent(&e)) ResumeRoutine(e);
+    DrainRoutines();
     for (int s = 0; s < 4; ++s) {
       EXPECT_EQ(SlotLabel(s), c.labels[s]) << s;
       EXPECT_EQ(SlotBlanked(s), c.blanked[s]) << s;
@@ -551,8 +553,7 @@ TEST_F(SavedGameTest, TheChooserLettersSlotsByAgeAndBlanksMissingOnesWhenLoading
   SetTime("VYRGAME4.DAT", 1000000);
   ResetRoutineStacks();
   CallRoutine3(RID_SelectGameFile, 0, 0, 1);
-  EngineEvent e;
-  while (RoutineStackDepth() > 0 && PopEvent(&e)) ResumeRoutine(e);
+  DrainRoutines();
   EXPECT_EQ(SlotLabel(1), 'A');
   EXPECT_EQ(SlotLabel(3), 'B');
 }

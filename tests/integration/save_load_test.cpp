@@ -9,16 +9,8 @@
 #include "builder/dungeon_command.h"
 #include "builder/dungeon_section.h"
 #include "builder/dungeon_writer.h"
-#include "builder/container.h"
-#include "builder/demo_graphics.h"
 #include "common/game_file_settings.h"
 #include "common/game_record.h"
-#include "display/dialog_box.h"
-#include "display/game_tables.h"
-#include "display/graphics_file.h"
-#include "display/planar.h"
-#include "display/pool.h"
-#include "display/seams.h"
 #include "dsa/dsa.h"
 #include "dungeon/active_groups.h"
 #include "dungeon/dungeon_file.h"
@@ -29,15 +21,11 @@
 #include "dungeon/services.h"
 #include "frame/file_signature.h"
 #include "frame/files.h"
-#include "frame/helpers.h"
 #include "frame/messages.h"
 #include "frame/routines.h"
 #include "frame/settings.h"
-#include "frame/vbl.h"
-#include "game/command_queue.h"
-#include "game/process_commands.h"
 #include "game/timer_queue.h"
-#include "platform/headless.h"
+#include "support/dialog_driver.h"
 #include "support/frame_fixture.h"
 #include "support/save_fixture.h"
 #include "support/temp_dir.h"
@@ -52,41 +40,6 @@ GameSnapshot written;
 bool WriteRealDungeonPart() {
   written = TakeSnapshot();
   return WriteDungeonPart();
-}
-
-bool tapped = false;  // the dialog waiting now has had its tap
-
-// The game's own dialog box, with what it shows written down for the checks.
-void ShowAndRecordDialog(const RoutineFrame& f, const EngineEvent& e) {
-  if (dialog.showState == 0) {
-    DialogShown shown;
-    auto text = [&f](int i) { return f.Pointer<char>(i) ? std::string(f.Pointer<char>(i)) : std::string(); };
-    shown.title = text(0);
-    shown.text = text(1);
-    for (int i = 2; i < 6; ++i)
-      if (f.Pointer<char>(i)) shown.choices.push_back(text(i));
-    dialogsShown.push_back(shown);
-    tapped = false;  // a new dialog: its choice is still to be made
-  }
-  ShowDialogBox(f, e);
-}
-
-// While a dialog waits for its choice, a tap at the centre of the scripted
-// choice's box; between events, a blank.
-void BlankOrTap() {
-  const bool waiting = dialog.choiceState == 1 || dialog.choiceState == 5;
-  if (waiting && !tapped && d.mouseZones1) {
-    int16_t choice = 1;
-    if (!dialogChoices.empty()) {
-      choice = dialogChoices.front();
-      dialogChoices.pop_front();
-    }
-    const ClickZone& z = d.mouseZones1[choice - 1];
-    QueueClick(static_cast<int16_t>((z.x1 + z.x2) / 2), static_cast<int16_t>((z.y1 + z.y2) / 2), 2);
-    tapped = true;
-  }
-  Headless().clock += 17;
-  EmulateVBL();
 }
 
 class RealDungeonFileTest : public FrameTest {
@@ -104,28 +57,7 @@ class RealDungeonFileTest : public FrameTest {
     dungeonServices.WriteDungeonPart = WriteRealDungeonPart;
     dungeonServices.ComputeFileSignature = ComputeFileSignature;
     RegisterSaveRoutines();
-    // The real dialogs on the data builder's graphics, answered by taps.
-    std::vector<uint8_t> graphics;
-    std::string error;
-    ASSERT_TRUE(builder::BuildDemoGraphicsFile(builder::ContainerOptions(), graphics, error)) << error;
-    dir->Write("graphics.dat", std::string(graphics.begin(), graphics.end()));
-    ResetDisplaySeams();
-    ResetGraphicsFileState();
-    ResetDialogState();
-    ResetCommandQueue();
-    InitMemoryPool(0);
-    ASSERT_TRUE(LoadGraphicsIndex());
-    ASSERT_TRUE(LoadGameTables());
-    ASSERT_TRUE(LoadFont());
-    SetDialogZoneLists();
-    d.screen = MainScreenImage();
-    RegisterRoutine(RID_ShowDialogBox, ShowAndRecordDialog);
-    RegisterRoutine(RID_GetDialogChoice, GetDialogChoice);
-    RegisterRoutine(RID_ProcessCommands, ProcessCommands);
-    RegisterRoutine(RID_FadePalette, FadePalette);
-    displaySeams.FlushCommandQueue = FlushCommandQueue;
-    idleStep = BlankOrTap;
-    tapped = false;
+    UseRealDialogs(*dir);
     FreeTimerQueue(&timerQueue);
     GrowTimerQueue(&timerQueue, 20);
     std::memset(colourMaps, 0, sizeof colourMaps);
@@ -139,14 +71,7 @@ class RealDungeonFileTest : public FrameTest {
     ResetExtendedFeatures();
     ResetDungeonServices();
     d.reloading = 0;
-    idleStep = nullptr;
-    ReleaseAllGraphics();
-    ResetGraphicsFileState();
-    FreeMemoryPool();
-    FreeMemory(d.font);
-    d.font = nullptr;
-    d.screen = nullptr;
-    ResetDisplaySeams();
+    ReleaseRealDialogs();
     dir.reset();
     FrameTest::TearDown();
   }
@@ -171,9 +96,6 @@ class RealDungeonFileTest : public FrameTest {
     ASSERT_FALSE(DialogWasShown("UNABLE TO SAVE GAME!"));
     ForgetGame();
     ReleaseLoadedDungeon();
-    // The game time starts again: as a game start does, the command
-    // processor forgets the time of its last command.
-    lastCommandTime = 0;
     d.newGame = 0;  // a resume
     dialogChoices = {2};
     RoutineResults.shortResult = 0;

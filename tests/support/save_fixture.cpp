@@ -34,6 +34,7 @@ std::vector<DialogShown> dialogsShown;
 std::deque<int16_t> dialogChoices;
 int32_t endOfGameShown = 0;
 void (*idleStep)() = nullptr;
+void (*onForgetGame)() = nullptr;
 
 namespace {
 
@@ -139,26 +140,6 @@ uint16_t MonsterFlagsDouble(int32_t type) { return static_cast<uint16_t>(monster
 void NoMonsterTimers(int32_t, int32_t) {}
 void QueueInGameQueue(const TimerRecord& r) { AddTimer(&timerQueue, r); }
 
-void ShowDialogDouble(const RoutineFrame& f, const EngineEvent&) {
-  DialogShown shown;
-  auto text = [&f](int i) { return f.Pointer<char>(i) ? std::string(f.Pointer<char>(i)) : std::string(); };
-  shown.title = text(0);
-  shown.text = text(1);
-  for (int i = 2; i < 6; ++i)
-    if (f.Pointer<char>(i)) shown.choices.push_back(text(i));
-  dialogsShown.push_back(shown);
-  ReturnFromRoutine();
-}
-
-void GetDialogChoiceDouble(const RoutineFrame&, const EngineEvent&) {
-  int16_t choice = 1;
-  if (!dialogChoices.empty()) {
-    choice = dialogChoices.front();
-    dialogChoices.pop_front();
-  }
-  ReturnShortFromRoutine(choice);
-}
-
 void EndOfGameDouble(const RoutineFrame&, const EngineEvent&) {
   ++endOfGameShown;
   ReturnFromRoutine();
@@ -188,8 +169,6 @@ void RegisterSaveRoutines() {
   endOfGameShown = 0;
   ResetSavedGameState();
   ResetGameFileSelection();
-  RegisterRoutine(RID_ShowDialogBox, ShowDialogDouble);
-  RegisterRoutine(RID_GetDialogChoice, GetDialogChoiceDouble);
   RegisterRoutine(RID_ShowEndOfGame, EndOfGameDouble);
   RegisterRoutine(RID_SelectGameFile, SelectGameFile);
   RegisterRoutine(RID_SaveGame, SaveGame);
@@ -198,6 +177,10 @@ void RegisterSaveRoutines() {
 
 void RunRoutine(int32_t id) {
   StartRoutine(static_cast<RoutineId>(id));
+  DrainRoutines();
+}
+
+void DrainRoutines() {
   EngineEvent e;
   for (int guard = 0; guard < 20000 && RoutineStackDepth() > 0; ++guard) {
     if (!PopEvent(&e)) {
@@ -380,6 +363,7 @@ std::string CompareSnapshots(const GameSnapshot& a, const GameSnapshot& b) {
 }
 
 void ForgetGame() {
+  if (onForgetGame) onForgetGame();
   std::memset(ChampionBlock(), 0, kChampionBlockSize);
   FreeTimerQueue(&timerQueue);
   FreeActiveGroups();

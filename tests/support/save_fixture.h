@@ -36,6 +36,8 @@ void InstallSaveDoubles();
 extern int32_t monsterTypeSizes[32];
 
 // ---- the dialogs --------------------------------------------------------------------------
+// The dialogs are the game's own (support/dialog_driver.h); these are what
+// they showed and the choices to answer with.
 struct DialogShown {
   std::string title, text;
   std::vector<std::string> choices;
@@ -43,12 +45,13 @@ struct DialogShown {
 extern std::vector<DialogShown> dialogsShown;
 extern std::deque<int16_t> dialogChoices;  // answers to GetDialogChoice, in order
 extern int32_t endOfGameShown;
-// Registers the dialog routines, the end-of-game screen and the save and load
-// routines themselves.
+// Registers the end-of-game screen and the save and load routines; the
+// dialog routines come from UseRealDialogs.
 void RegisterSaveRoutines();
 // Starts the routine and drains the event stack until it has returned. When
 // no event waits, idleStep runs (a blank, a tap) if it is set; else the run ends.
 void RunRoutine(int32_t id);
+void DrainRoutines();  // the same for routines already on the stack
 extern void (*idleStep)();
 bool DialogWasShown(const std::string& text);
 
@@ -80,6 +83,8 @@ GameSnapshot TakeSnapshot();
 std::string CompareSnapshots(const GameSnapshot& a, const GameSnapshot& b);
 // Forgets the game's state (as a restart would), so that a load must bring it all back.
 void ForgetGame();
+// What else a restart forgets (the dialog driver: the time of the last command).
+extern void (*onForgetGame)();
 
 // Raw file access for the sweeps.
 std::string ReadWholeFile(const std::string& name);
