@@ -31,9 +31,10 @@ struct Output {
   int32_t size;
   int32_t count = 0;
   bool full = false;
-  // Room for n more characters (four bytes stay free for the terminator and
-  // the expansion).
+  // Room for one more character, or for a string of n: four bytes stay free
+  // for the terminator and the expansion, a string keeps one more.
   bool Fits(int32_t n) const { return !full && count + n <= size - 4; }
+  bool FitsString(int32_t n) const { return !full && count + n < size - 4; }
   void Put(char c) { buffer[count++] = c; }
 };
 
@@ -79,7 +80,7 @@ int32_t DecodeText(char* buffer, const TextRecord* text, uint16_t mode, int32_t 
           const std::string s = escape == 29 ? TableString(kItem559ShortStrings, code, 2)
                                              : TableString(raw ? kItem559RawLongStrings : kItem559LongStrings, code, 8);
           escape = 0;
-          if (!out.Fits(static_cast<int32_t>(s.size()))) {
+          if (!out.FitsString(static_cast<int32_t>(s.size()))) {
             out.full = true;
             WarnTooLong();
             break;
