@@ -169,6 +169,22 @@ TEST_F(PointerTest, TheEdgesOfTheScreen) {
   EXPECT_EQ(PlanarPixel(screen.data(), kScreenStride, 0, 92), 0);
 }
 
+TEST_F(PointerTest, OverTheViewTheRowsFromRow29ComeFromTheViewImage) {
+  for (int i = 0; i < 16; ++i) d.tablesItem562.pointerViewColours[i] = static_cast<uint8_t>(i == 12 ? 120 : 150);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) ref::Set(icon, 8, x, y, 2);
+  ShowObjectPointer(icon);
+  d.viewportMode = 1;
+  DrawAt(100, 30);  // rows 22 to 39 of the screen
+  EXPECT_EQ(PlanarPixel(screen.data(), kScreenStride, 95, 28), 2) << "above row 29: the icon's own colours";
+  EXPECT_EQ(PlanarPixel(screen.data(), kScreenStride, 95, 29), 15) << "from row 29: the view's colours";
+  RestorePointerBackground();
+  d.pointerDrawn = 0;
+  d.viewportMode = 0;
+  DrawAt(100, 30);
+  EXPECT_EQ(PlanarPixel(screen.data(), kScreenStride, 95, 29), 2) << "no view shown";
+}
+
 TEST_F(PointerTest, PositionsFromAPlayFileAreKeptOnTheScreen) {
   ShowArrowOrHandPointer(false);
   d.pointerLatchedX = 30000;
