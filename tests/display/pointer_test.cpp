@@ -173,7 +173,9 @@ TEST_F(PointerTest, OverTheViewTheRowsFromRow29ComeFromTheViewImage) {
   for (int i = 0; i < 16; ++i) d.tablesItem562.pointerViewColours[i] = static_cast<uint8_t>(i == 12 ? 120 : 150);
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) ref::Set(icon, 8, x, y, 2);
+  const std::vector<uint8_t> iconBefore(icon, icon + kIconBytes);
   ShowObjectPointer(icon);
+  EXPECT_EQ(std::vector<uint8_t>(icon, icon + kIconBytes), iconBefore) << "recoloured into a copy";
   d.viewportMode = 1;
   DrawAt(100, 30);  // rows 22 to 39 of the screen
   EXPECT_EQ(PlanarPixel(screen.data(), kScreenStride, 95, 28), 2) << "above row 29: the icon's own colours";
