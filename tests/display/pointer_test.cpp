@@ -11,6 +11,8 @@
 #include "display/pointer.h"
 #include "display/vbl_task.h"
 #include "display_fixture.h"
+#include "frame/playback.h"
+#include "frame/recording.h"
 #include "frame/settings.h"
 #include "frame/vbl.h"
 #include "reference.h"
@@ -291,6 +293,18 @@ TEST_F(PointerTest, MarchingOrderPickPutBackAndSwap) {
   RunVBLTask();
   EXPECT_EQ(d.marchingOrderPick, 0);
   EXPECT_EQ(PlanarPixel(screen.data(), kScreenStride, 300, 5), 3) << "the icon is back in its place";
+  // The put back is written to the record as an event of three 0xFFFF, but
+  // not while a play file plays (the file holds it already).
+  ArmRecordLineQueue();
+  for (bool playing : {false, true}) {
+    playback.handle = playing ? 1 : -1;
+    ClickMarchingOrder(1);
+    RunVBLTask();
+    EXPECT_EQ(recordFile.lines.size(), 1u) << (playing ? "playing" : "not playing");
+  }
+  playback.handle = -1;
+  EXPECT_NE(recordFile.lines[0].find("ffff ffff ffff"), std::string::npos) << recordFile.lines[0];
+  ResetRecording();
   // An empty place picks nothing.
   ClickMarchingOrder(3);
   EXPECT_EQ(d.marchingOrderPick, 0);
