@@ -6,7 +6,6 @@
 
 #include "common/game_file_settings.h"
 #include "common/game_record.h"
-#include "dsa/registration.h"
 #include "dungeon/database.h"
 #include "dungeon/dungeon_file.h"
 #include "dungeon/levels.h"
@@ -24,10 +23,10 @@ constexpr const char* kDatabaseNames[kDatabaseCount] = {
 constexpr const char* kFacings[4] = {"north", "east", "south", "west"};
 
 void PrintSummary(const char* path) {
-  std::printf("%s: dungeon version %c, %s%s, extended features %d bytes\n", path, dungeonVersion,
-              LastDungeonCompressed() ? "compressed" : "plain", loadedEnciphered ? ", enciphered" : "",
-              extendedFeaturesSize);
-  std::printf("levels: %d, map data %u bytes\n", LevelCount(), mapDataSize);
+  std::printf("%s: dungeon version %c, %s%s, extended features %d bytes\n", path, fileSettings.dungeonVersion,
+              LastDungeonCompressed() ? "compressed" : "plain", fileSettings.loadedEnciphered ? ", enciphered" : "",
+              fileSettings.extendedFeaturesSize);
+  std::printf("levels: %d, map data %u bytes\n", LevelCount(), fileSettings.mapDataSize);
   for (int32_t i = 0; i < LevelCount(); ++i)
     std::printf("  level %d: %d x %d, depth %d, at (%d, %d)\n", i, LevelWidth(i), LevelHeight(i), LevelDepth(i),
                 LevelXOffset(i), LevelYOffset(i));
@@ -45,7 +44,6 @@ int RunCheckCommand(int argc, char** argv) {
   if (argc != 1) return 2;
   ResetGameRecord();
   RegisterDungeonSubsystem();
-  RegisterDSASubsystem();
   std::error_code error;
   const std::string path = std::filesystem::absolute(argv[0], error).string();
   const int handle = error ? -1 : OpenFile(path.c_str(), "rb");

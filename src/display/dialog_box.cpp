@@ -9,12 +9,11 @@
 #include "display/graphics_file.h"
 #include "display/planar.h"
 #include "display/pointer.h"
-#include "display/seams.h"
 #include "display/vbl_task.h"
-#include "dungeon/saved_game.h"
 #include "frame/helpers.h"
 #include "frame/input.h"
 #include "frame/screen_areas.h"
+#include "game/simulation_service.h"
 
 DialogState dialog;
 
@@ -276,7 +275,7 @@ void GetDialogChoice(const RoutineFrame& frame, const EngineEvent&) {
         RunCommands();
         return;
       }
-      if (saveRequested) {
+      if (simulation.IsSaveRequested()) {
         dialog.choiceState = 6;
         CallRoutine0(RID_SaveGame);
         return;
@@ -349,7 +348,7 @@ void GetDialogChoice(const RoutineFrame& frame, const EngineEvent&) {
       d.keyTable1 = static_cast<KeyCommand*>(dialog.savedTables[1]);
       d.mouseZones2 = static_cast<ClickZone*>(dialog.savedTables[2]);
       d.mouseZones1 = static_cast<ClickZone*>(dialog.savedTables[3]);
-      displaySeams.FlushCommandQueue();
+      simulation.FlushCommandQueue();
       dialog.choiceState = 0;
       ReturnShortFromRoutine(d.dialogChoice);
       return;

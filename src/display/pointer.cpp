@@ -6,8 +6,9 @@
 #include "display/draw.h"
 #include "display/message_area.h"
 #include "display/planar.h"
-#include "display/seams.h"
+#include "champions/champion_service.h"
 #include "frame/playback.h"
+#include "game/simulation_service.h"
 #include "frame/recording.h"
 
 PointerState pointer;
@@ -65,13 +66,13 @@ ScreenRect IconArea(ScreenRect place) {
 }
 
 int16_t ChampionAt(int place) {
-  return displaySeams.GetChampionAtPosition(static_cast<int16_t>((place + d.partyFacing) & 3));
+  return simulation.GetChampionAtPosition(static_cast<int16_t>((place + d.partyFacing) & 3));
 }
 
 void RedrawFacing(int16_t champion) {
   if (champion < 0 || champion > 3) return;
   d.characters[champion].flags |= 0x0400;
-  displaySeams.DrawChampionState(champion);
+  champions.DrawChampionState(champion);
 }
 
 // Copies `rows` rows of a 32-pixel image into the shift buffer from column

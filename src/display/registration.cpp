@@ -1,38 +1,51 @@
 #include "display/registration.h"
 
+#include "display/custom_graphics.h"
 #include "display/dialog_box.h"
+#include "display/dungeon_text.h"
 #include "display/game_tables.h"
+#include "display/game_tables_service.h"
 #include "display/graphics_file.h"
 #include "display/message_area.h"
 #include "display/planar.h"
 #include "display/pointer.h"
 #include "display/pool.h"
-#include "display/seams.h"
 #include "display/vbl_task.h"
+#include "display/view_service.h"
 #include "dungeon/game_memory.h"
 #include "frame/routines.h"
-#include "dungeon/services.h"
-#include "frame/services.h"
 
 void RegisterDisplaySubsystem() {
   RegisterRoutine(RID_FadePalette, FadePalette);
-  services.SetPalette = SetStandardPalette;
-  services.GetLogicalScreen = MainScreenImage;
-  services.StandardPalette = [] { return static_cast<const uint16_t*>(standardPalette); };
   SetGameMemoryRelease(RELEASE_MEMORY_POOL, FreeMemoryPool);
-  services.ShowGraphicsDebugMessage = ShowGraphicsDebugMessage;
-  displaySeams.AllocateSecondGraphicBuffers = AllocateSecondGraphicBuffers;
-  dungeonServices.GetObjectType = GetObjectType;
-  dungeonServices.TorchTypeOffset = TorchTypeOffset;
-  dungeonServices.MonsterTypeFlags = MonsterTypeFlags;
-  // The screen services: the pointer, the blank's work, the message area's
-  // times, the dialog boxes and the button flash.
-  services.RunVBLTask = RunVBLTask;
-  services.HideMousePointer = HideMousePointer;
-  services.ShowMousePointer = ShowMousePointer;
-  dungeonServices.RebaseMessageTimes = RebaseMessageTimes;
-  services.SetClickZoneListPointers = SetDialogZoneLists;
+  view.SetPalette = SetStandardPalette;
+  view.GetLogicalScreen = MainScreenImage;
+  view.StandardPalette = [] { return static_cast<const uint16_t*>(standardPalette); };
+  view.ShowGraphicsDebugMessage = ShowGraphicsDebugMessage;
+  gameTables.GetObjectType = GetObjectType;
+  gameTables.TorchTypeOffset = TorchTypeOffset;
+  gameTables.MonsterTypeFlags = MonsterTypeFlags;
+  // The screen services: the blank's work, the pointer, the viewport handed
+  // to the blank, the message area's times, the dialog boxes and the flash.
+  view.RunVBLTask = RunVBLTask;
+  view.HideMousePointer = HideMousePointer;
+  view.ShowMousePointer = ShowMousePointer;
+  view.PresentViewport = PresentViewport;
+  view.ScaleMessageTimes = ScaleMessageTimes;
+  view.RebaseMessageTimes = RebaseMessageTimes;
   RegisterRoutine(RID_ShowDialogBox, ShowDialogBox);
   RegisterRoutine(RID_GetDialogChoice, GetDialogChoice);
   RegisterRoutine(RID_FlashButton, FlashButton);
+}
+
+void ResetDisplayState() {
+  ResetStandardPalette();
+  ResetFadePalette();
+  ResetGraphicsFileState();
+  ResetCustomGraphicsFile();
+  ResetPointerState();
+  ResetVBLTask();
+  ResetMessageArea();
+  ResetDialogState();
+  ResetDungeonTextWarning();
 }

@@ -6,14 +6,13 @@
 #include "display/message_area.h"
 #include "display/planar.h"
 #include "display/pointer.h"
-#include "display/seams.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "frame/paint.h"
 #include "frame/playback.h"
 #include "frame/settings.h"
-#include "frame/services.h"
 #include "frame/vbl.h"
+#include "game/simulation_service.h"
 
 VBLTaskState vblTask;
 
@@ -57,7 +56,7 @@ void PaceTicks() {
   }
   if (blanksThisTick >= d.vblsPerTick)
     d.tickDue = 1;
-  else if (playerClock && blanksThisTick > 10 && !displaySeams.IsCommandQueueEmpty() && !IsPlaybackActive())
+  else if (playerClock && blanksThisTick > 10 && !simulation.IsCommandQueueEmpty() && !IsPlaybackActive())
     d.tickDue = 1;
 }
 
@@ -123,7 +122,7 @@ void FlashButton(const RoutineFrame& frame, const EngineEvent&) {
     CallRoutine0(RID_WaitForVBL);
     return;
   }
-  services.PaintWindow();
+  PaintWindow();
   vblTask.flashButtonState = 0;
   ReturnFromRoutine();
 }

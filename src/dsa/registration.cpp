@@ -1,20 +1,12 @@
 #include "dsa/registration.h"
 
 #include "dsa/dsa.h"
-#include "dungeon/game_memory.h"
 
-namespace {
-void ReleaseDSATable() { ClearDSATable(DSATable); }
-}  // namespace
-#include "dungeon/levels.h"
+// The executor is not built yet: its slots of the script table keep their
+// defaults. The DSA table's release steps are the dungeon's.
+void RegisterDSASubsystem() {}
 
-void RegisterDSASubsystem() {
-  InitDSATable(DSATable);
-  ClearDSALevelIndex();
-  ResetDSAServices();
-  SetGameMemoryRelease(RELEASE_DSA_TABLE, ReleaseDSATable);
-  SetGameMemoryRelease(RELEASE_DSA_GLOBAL_VARIABLES, FreeDSAGlobalVariables);
-  // The level table is the dungeon's.
-  dsaServices.GetLevelCount = LevelCount;
-  dsaServices.GetLevelSize = GetLevelSize;
+void ResetScriptState() {
+  aiFilterFlag = 0;
+  dsaTickCount = 0;
 }

@@ -14,13 +14,13 @@
 #include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
-#include "dungeon/services.h"
 #include "frame/config.h"
 #include "frame/files.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "frame/recording.h"
 #include "frame/settings.h"
+#include "game/simulation_service.h"
 
 // The text offsets and the text word count go to and from the file in memory order.
 static_assert(std::endian::native == std::endian::little, "the text offsets are kept little-endian");
@@ -105,12 +105,12 @@ bool ReadBlock(void* buffer, uint16_t* sum, int64_t n) {
 
 // Refuses the forms that are not read yet, and versions that name no form.
 bool CheckForm(std::string* problem) {
-  if (static_cast<uint8_t>(dungeonVersion) < '@') {
+  if (static_cast<uint8_t>(fileSettings.dungeonVersion) < '@') {
     *problem = "The dungeon file has an unknown version character";
     return false;
   }
-  if (dungeonVersion < 'B' || !newTextFormat || !wideActuators) {
-    *problem = dungeonVersion == '@' ? "This dungeon file is in the oldest form (no extended features), which "
+  if (fileSettings.dungeonVersion < 'B' || !fileSettings.newTextFormat || !fileSettings.wideActuators) {
+    *problem = fileSettings.dungeonVersion == '@' ? "This dungeon file is in the oldest form (no extended features), which "
                                        "this version of the game cannot read"
                                      : "This dungeon file is in an older form (version below 'B', texts in one "
                                        "block or 8-byte actuators), which this version of the game cannot read";
@@ -122,7 +122,7 @@ bool CheckForm(std::string* problem) {
 // Step 3: the record file follows the dungeon's wish and the player's choice.
 void ChooseRecording() {
   if (recordFile.handle < 0 && recordFile.queuedLines < 0) return;
-  if ((dungeonAsksRecording && !noRecord && !recordStoppedByUser) || (recordOnStart && !recordStoppedByUser) ||
+  if ((fileSettings.dungeonAsksRecording && !noRecord && !recordStoppedByUser) || (recordOnStart && !recordStoppedByUser) ||
       recordRequested) {
     OpenRecordFile();
     recordRequested = true;
@@ -135,13 +135,13 @@ void ChooseRecording() {
 int32_t Unpack(const uint8_t preamble[kCompressionPreambleSize]) {
   d.dungeonIdentity = static_cast<int16_t>(Be16(preamble + 6));
   const uint32_t unpackedSize = Be32(preamble + 2);
-  const int64_t packedLength = inputEnd - kCompressionPreambleSize - extendedFeaturesSize;
+  const int64_t packedLength = inputEnd - kCompressionPreambleSize - fileSettings.extendedFeaturesSize;
   // Every code takes at least 3 bits, which bounds the image by the file.
   const int64_t most = packedLength > kCompressionTableSize ? (packedLength - kCompressionTableSize) * 8 / 3 : 0;
   if (packedLength > 0x7fffffff || unpackedSize == 0 || unpackedSize > most) return Fail("The compressed dungeon gives a size its data cannot hold");
   uint8_t* packed = Allocate(packedLength);
   if (!packed) return Fail("Not enough memory for the compressed dungeon");
-  if (SeekFile(extendedFeaturesSize + kCompressionPreambleSize, d.gameFile, FILE_SEEK_SET) < 0 ||
+  if (SeekFile(fileSettings.extendedFeaturesSize + kCompressionPreambleSize, d.gameFile, FILE_SEEK_SET) < 0 ||
       ReadFile(d.gameFile, static_cast<int32_t>(packedLength), packed) != packedLength) {
     FreeMemory(packed);
     return Short("compressed data");
@@ -179,11 +179,11 @@ bool CheckGeometry(std::vector<uint32_t>* offsets, std::string* problem) {
       offset += static_cast<uint16_t>(w0 - LoadWord(d.levelDescriptors + 16 * (i - 1)));
     const uint64_t size = static_cast<uint64_t>(LevelWidth(i)) * LevelHeight(i) + LevelMonsterTypeCount(i) +
                           LevelGraphicListLength(i, 0) + LevelGraphicListLength(i, 1) + LevelGraphicListLength(i, 2);
-    if (offset < previousEnd || offset + size > mapDataSize) {
+    if (offset < previousEnd || offset + size > fileSettings.mapDataSize) {
       std::snprintf(text, sizeof text,
                     "Level %d lies outside the map data or over the level before it (offset %llu, %llu bytes, map "
                     "data %u bytes)",
-                    i, static_cast<unsigned long long>(offset), static_cast<unsigned long long>(size), mapDataSize);
+                    i, static_cast<unsigned long long>(offset), static_cast<unsigned long long>(size), fileSettings.mapDataSize);
       *problem = text;
       return false;
     }
@@ -564,7 +564,7 @@ int32_t ReadDungeon() {
   if (d.newGame) {
     const int32_t section = ReadExtendedFeatures(handle);
     if (section < 0) return Fail("The dungeon file's extended features are damaged");
-    extendedFeaturesSize = section;
+    fileSettings.extendedFeaturesSize = section;
   }
   {
     std::string problem;
@@ -576,7 +576,7 @@ int32_t ReadDungeon() {
       return Short("header");
     if (Be16(preamble) == DUNGEON_COMPRESSED_MAGIC) {
       if (!Unpack(preamble)) return 0;
-    } else if (SeekFile(extendedFeaturesSize, handle, FILE_SEEK_SET) < 0) {
+    } else if (SeekFile(fileSettings.extendedFeaturesSize, handle, FILE_SEEK_SET) < 0) {
       return Fail("The dungeon file cannot be read");
     }
   }
@@ -606,8 +606,8 @@ int32_t ReadDungeon() {
 
   // Step 5.
   const int32_t levels = LevelCount();
-  if (mapDataSize == 0)
-    mapDataSize = HeaderWord(DH_MAP_DATA_SIZE);
+  if (fileSettings.mapDataSize == 0)
+    fileSettings.mapDataSize = HeaderWord(DH_MAP_DATA_SIZE);
   else
     SetHeaderWord(DH_MAP_DATA_SIZE, 0);
 
@@ -663,8 +663,8 @@ int32_t ReadDungeon() {
 
   // Step 10.
   if (d.newGame) {
-    dungeonServices.GrowTimerQueue(100);
-    dungeonServices.ResetTimerQueue();
+    simulation.GrowTimerQueue(100);
+    simulation.ResetTimerQueue();
   }
 
   // Step 11: the databases, with a new game's free records after the file's.
@@ -681,15 +681,15 @@ int32_t ReadDungeon() {
       SwapRecords(db, DatabaseTable.base[db], n);
     }
     if (d.newGame && (db == DB_MONSTER || db == DB_MISSILE || db == DB_CLOUD))
-      dungeonServices.GrowTimerQueue(total + dungeonServices.TimerQueueCapacity());
+      simulation.GrowTimerQueue(total + simulation.TimerQueueCapacity());
   }
 
   // Step 13: the map data.
-  if (static_cast<int64_t>(mapDataSize) > InputLeft()) return Short("map data");
-  loaded.mapData = Allocate(mapDataSize);
+  if (static_cast<int64_t>(fileSettings.mapDataSize) > InputLeft()) return Short("map data");
+  loaded.mapData = Allocate(fileSettings.mapDataSize);
   if (!loaded.mapData) return Fail("Not enough memory for the dungeon's map");
   d.mapData = loaded.mapData;
-  if (!ReadBlock(d.mapData, &sum, mapDataSize)) return Short("map data");
+  if (!ReadBlock(d.mapData, &sum, fileSettings.mapDataSize)) return Short("map data");
 
   // Step 14: the check word is required.
   uint8_t check[2];
@@ -768,7 +768,7 @@ bool WriteDungeonPart() {
     SwapRecords(db, block.data(), n);
     if (!WriteSummedBlock(block.data(), &sum, static_cast<int32_t>(block.size()))) return false;
   }
-  if (!WriteSummedBlock(d.mapData, &sum, static_cast<int32_t>(mapDataSize))) return false;
+  if (!WriteSummedBlock(d.mapData, &sum, static_cast<int32_t>(fileSettings.mapDataSize))) return false;
   const uint8_t check[2] = {static_cast<uint8_t>(sum >> 8), static_cast<uint8_t>(sum)};
   return WriteSaveBytes(check, 2) == 1;
 }

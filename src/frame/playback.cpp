@@ -15,6 +15,10 @@
 #include "frame/services.h"
 #include "frame/settings.h"
 #include "frame/vbl.h"
+#include "dungeon/discard_service.h"
+#include "display/view_service.h"
+#include "frame/input.h"
+#include "frame/trace.h"
 
 Playback playback;
 PlaybackTupleTable playTriples, playPairs, playChecks;
@@ -100,17 +104,17 @@ bool ApplyOption(const std::string& line) {
     const long n = std::strtol(rest.c_str(), &end, 10);
     if (end != rest.c_str() && *end == 0 && n > 0 && n < 100) SetVBLMultiplier(n);
   } else if (line == "#TimerTraceOn") {
-    services.SetTraceOption(0, true);
+    SetTraceOption(0, true);
   } else if (line == "#TimerTraceOff") {
-    services.SetTraceOption(0, false);
+    SetTraceOption(0, false);
   } else if (line == "#AITraceOn") {
-    services.SetTraceOption(1, true);
+    SetTraceOption(1, true);
   } else if (line == "#AITraceOff") {
-    services.SetTraceOption(1, false);
+    SetTraceOption(1, false);
   } else if (line == "#DSATraceOn") {
-    services.SetTraceOption(2, true);
+    SetTraceOption(2, true);
   } else if (line == "#DSATraceOff") {
-    services.SetTraceOption(2, false);
+    SetTraceOption(2, false);
   }
   return true;  // any other "#" line is a comment
 }
@@ -405,7 +409,7 @@ int TakeEvent(RecordedEvent* command) {
     case RC_DISCARD_PASS:
     case RC_DISCARD_PASS_RESET:
       RecordEvent(*command);
-      services.PlaybackDiscardPass(code == RC_DISCARD_PASS_RESET);
+      discard.PlaybackDiscardPass(code == RC_DISCARD_PASS_RESET);
       if (code == RC_DISCARD_PASS_RESET) {
         recordedCommandCount += 3;
         checkDungeonSignature = false;
@@ -449,10 +453,10 @@ void OpenPlayback() {
   const std::string version = first.empty() ? std::string() : first.substr(1);
   if (first.empty() || first[0] != '#' || version != versionText || tooLong) {
     ShowMessageBox("Playback file is not the correct version", "", MBF_OK);
-    if (services.IsTimerTraceOn()) {
-      services.WriteTrace("Wrong playback version\n");
-      services.WriteTrace((std::string("Expected version ") + versionText + "\n").c_str());
-      services.WriteTrace(("File version " + version + "\n").c_str());
+    if (IsTimerTraceOn()) {
+      WriteTrace("Wrong playback version\n");
+      WriteTrace((std::string("Expected version ") + versionText + "\n").c_str());
+      WriteTrace(("File version " + version + "\n").c_str());
     }
   }
   playback.handle = h;
@@ -460,20 +464,20 @@ void OpenPlayback() {
   playback.eventTime = kNoEvent;
   playback.previousEventTime = 0;  // relative lines count from this file's events only
   playback.drawCountAtPrevious = randomDrawCount;
-  services.HideMousePointer(35);
+  view.HideMousePointer(35);
   playback.pointerHidden = true;
   playback.stopRequested = 0;
   playback.atEnd = 0;
   ResetTupleTable(&playTriples);
   ResetTupleTable(&playPairs);
   ResetTupleTable(&playChecks);
-  services.OnMouseSwitchAction(0, -1, -1);
+  OnMouseSwitchAction(0, -1, -1);
 }
 
 void ClosePlayback() {
   if (playback.handle >= 0) {
     textfile::Close(playback.handle);
-    if (playback.pointerHidden) services.ShowMousePointer();
+    if (playback.pointerHidden) view.ShowMousePointer();
     playback.pointerHidden = false;
   }
   playback.eventTime = kNoEvent;

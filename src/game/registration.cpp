@@ -1,17 +1,13 @@
 #include "game/registration.h"
 
-#include "display/message_area.h"
-#include "display/pointer.h"
-#include "display/seams.h"
-#include "display/vbl_task.h"
+#include "display/dialog_box.h"
 #include "dungeon/game_memory.h"
-#include "dungeon/services.h"
-#include "frame/services.h"
 #include "game/champion_position.h"
 #include "game/command_queue.h"
 #include "game/party_moves.h"
 #include "game/process_commands.h"
 #include "game/timer_queue.h"
+#include "game/simulation_service.h"
 
 namespace {
 
@@ -22,6 +18,7 @@ void QueueGameClick(int32_t x, int32_t y, int32_t buttons) {
   QueueClick(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(buttons));
 }
 bool IsGameFrozenNow() { return gameFrozen != 0; }
+bool IsSaveRequested() { return saveRequested; }
 int32_t GameTimerCapacity() { return timerQueue.capacity; }
 void ResetGameTimers() { ResetTimerQueue(&timerQueue); }
 
@@ -30,30 +27,23 @@ void ResetGameTimers() { ResetTimerQueue(&timerQueue); }
 void RegisterGameSubsystem() {
   SetGameMemoryRelease(RELEASE_TIMER_QUEUE, ReleaseTimerQueue);
   // The dungeon's monster groups queue their timers in the game's queue.
-  dungeonServices.QueueTimer = QueueGameTimer;
+  simulation.QueueTimer = QueueGameTimer;
   // The dungeon reader sizes and resets the queue for a new game.
-  dungeonServices.GrowTimerQueue = GrowGameTimers;
-  dungeonServices.TimerQueueCapacity = GameTimerCapacity;
-  dungeonServices.ResetTimerQueue = ResetGameTimers;
+  simulation.GrowTimerQueue = GrowGameTimers;
+  simulation.TimerQueueCapacity = GameTimerCapacity;
+  simulation.ResetTimerQueue = ResetGameTimers;
   // Taps and releases of the stylus become commands.
-  services.QueueClick = QueueGameClick;
-  services.QueueMouseButtonUp = QueueMouseButtonUp;
-  services.IsGameFrozen = IsGameFrozenNow;
-  // The command processor. Its handlers start as the missing-service
-  // defaults; the subsystems registered after this one fill theirs.
-  ResetGameCommandHandlers();
+  simulation.QueueClick = QueueGameClick;
+  simulation.QueueMouseButtonUp = QueueMouseButtonUp;
+  simulation.IsGameFrozen = IsGameFrozenNow;
+  // What the screen's pointer, blank task and dialogs read of the game: the
+  // dialogs' click-zone lists, the champion at a marching place, the command
+  // queue and a save asked for by a command.
+  simulation.SetClickZoneListPointers = SetDialogZoneLists;
+  simulation.GetChampionAtPosition = GetChampionAtPosition;
+  simulation.FlushCommandQueue = FlushCommandQueue;
+  simulation.IsCommandQueueEmpty = IsCommandQueueEmpty;
+  simulation.IsSaveRequested = IsSaveRequested;
   RegisterRoutine(RID_ProcessCommands, ProcessCommands);
-  // Turns and steps of the party. The services they use from later parts
-  // start as the missing-service defaults.
-  ResetPartyMoveSeams();
-  gameCommandHandlers.MoveParty = MoveParty;
-  // The screen services the commands use, and what the screen code needs of
-  // the game: the champion at a place and the command queue.
-  gameCommandHandlers.ClickMarchingOrder = ClickMarchingOrder;
-  gameCommandHandlers.PresentViewport = PresentViewport;
-  gameCommandHandlers.ScaleMessageTimes = ScaleMessageTimes;
-  displaySeams.GetChampionAtPosition = GetChampionAtPosition;
-  displaySeams.FlushCommandQueue = FlushCommandQueue;
-  displaySeams.IsCommandQueueEmpty = IsCommandQueueEmpty;
   RegisterRoutine(RID_TurnParty, TurnParty);
 }

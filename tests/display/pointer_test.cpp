@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "builder/demo_tables.h"
+#include "champions/champion_service.h"
 #include "common/table_images.h"
 #include "display/message_area.h"
 #include "display/pointer.h"
@@ -15,6 +16,7 @@
 #include "frame/recording.h"
 #include "frame/settings.h"
 #include "frame/vbl.h"
+#include "game/simulation_service.h"
 #include "reference.h"
 
 namespace {
@@ -29,9 +31,6 @@ class PointerTest : public vyrtest::DisplayTest {
 
   void SetUp() override {
     DisplayTest::SetUp();
-    ResetPointerState();
-    ResetVBLTask();
-    ResetMessageArea();
     // The builder's pointer images and colour maps, as the game tables hold them.
     const std::vector<uint8_t> item = builder::BuildItem562();
     uint8_t* image = ImageBytes(d.tablesItem562);
@@ -47,8 +46,8 @@ class PointerTest : public vyrtest::DisplayTest {
     d.characterCount = 4;
     d.inventoryChampion = 0;
     for (int i = 0; i < 4; ++i) championAt[i] = -1, redrawn[i] = 0;
-    displaySeams.GetChampionAtPosition = [](int16_t p) { return championAt[p & 3]; };
-    displaySeams.DrawChampionState = [](int16_t c) { ++redrawn[c & 3]; };
+    simulation.GetChampionAtPosition = [](int16_t p) { return championAt[p & 3]; };
+    champions.DrawChampionState = [](int16_t c) { ++redrawn[c & 3]; };
   }
   void TearDown() override {
     d.screen = nullptr;
@@ -429,7 +428,7 @@ TEST_F(PointerTest, TicksArePacedByBlanksQuickPlayAndThePlayerClock) {
   d.vblCount = 0;
   d.tickDue = 0;
   playerClock = true;
-  displaySeams.IsCommandQueueEmpty = [] { return false; };
+  simulation.IsCommandQueueEmpty = [] { return false; };
   for (int blank = 0; blank < 10; ++blank) RunVBLTask();
   EXPECT_EQ(d.tickDue, 0);
   RunVBLTask();

@@ -31,9 +31,6 @@ class MessageAreaTest : public vyrtest::DisplayTest {
 
   void SetUp() override {
     DisplayTest::SetUp();
-    ResetMessageArea();
-    ResetPointerState();
-    ResetVBLTask();
     for (int32_t& t : d.messageLineTimes) t = -1;
     d.screen = screen.data();
     FreeMemory(d.font);
@@ -214,7 +211,6 @@ class DungeonTextTest : public vyrtest::DisplayTest {
 
   void SetUp() override {
     DisplayTest::SetUp();
-    ResetDungeonTextWarning();
     d.dungeonHeader = header;
     uint8_t* t = ImageBytes(d.tablesItem559);
     std::memcpy(t + kItem559ShortStrings + 2 * 3, "TH", 2);

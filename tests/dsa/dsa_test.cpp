@@ -6,7 +6,9 @@
 #include "dungeon/keyed_store.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
+#include "dsa/script_service.h"
 #include "support/frame_fixture.h"
+#include "support/level_builder.h"
 
 namespace {
 
@@ -17,7 +19,6 @@ class DSATest : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
-    ResetDSAServices();
     InitDSATable(DSATable);
     currentFilterParameters = nullptr;
   }
@@ -42,12 +43,10 @@ TEST_F(DSATest, PackedLocations) {
 
 TEST_F(DSATest, LocationsAreValidOnlyInsideTheirLevel) {
   EXPECT_FALSE(IsLocationValid({0, 0, 0, 0}));  // no dungeon: no level at all
-  dsaServices.GetLevelCount = [] { return 2; };
-  dsaServices.GetLevelSize = [](int32_t level, int32_t* w, int32_t* h) {
-    *w = level == 0 ? 10 : 32;
-    *h = level == 0 ? 6 : 32;
-    return level >= 0 && level < 2;
-  };
+  vyrtest::DungeonBuilder b;
+  b.AddLevel(10, 6);
+  b.AddLevel(32, 32);
+  b.Build();
   const struct {
     Location l;
     bool valid;
@@ -99,7 +98,7 @@ void RecordingRunDSA(RN actuator, const TimerRecord*, int32_t, int32_t, int32_t,
 
 TEST_F(DSATest, EntriesRunTheExecutor) {
   seen = RunSeen{};
-  dsaServices.RunDSA = RecordingRunDSA;
+  scripts.RunDSA = RecordingRunDSA;
   DSALocalVariables locals;
   std::memset(&locals, 0, sizeof locals);
   RunFilterDSA(12, nullptr, 0, 1, 2, 3, &aiFilterFlag, &locals);

@@ -7,6 +7,7 @@
 #include "dungeon/level_fixture.h"
 #include "frame/helpers.h"
 #include "game/timer_queue.h"
+#include "game/simulation_service.h"
 
 namespace vyrtest {
 namespace {
@@ -24,8 +25,8 @@ class ActiveGroupTest : public LevelTest {
     LevelTest::SetUp();
     queued.clear();
     timerDeletions.clear();
-    dungeonServices.QueueTimer = [](const TimerRecord& r) { queued.push_back(r); };
-    dungeonServices.DeleteMonsterTimersAt = [](int32_t x, int32_t y) { timerDeletions.emplace_back(x, y); };
+    simulation.QueueTimer = [](const TimerRecord& r) { queued.push_back(r); };
+    simulation.DeleteMonsterTimersAt = [](int32_t x, int32_t y) { timerDeletions.emplace_back(x, y); };
   }
 };
 

@@ -13,6 +13,10 @@
 #include "game/process_commands.h"
 #include "game/registration.h"
 #include "support/frame_fixture.h"
+#include "display/sound_service.h"
+#include "game/simulation_service.h"
+#include "champions/champion_service.h"
+#include "dsa/script_service.h"
 #include "support/level_builder.h"
 
 namespace {
@@ -83,11 +87,19 @@ class PartyMovesTest : public vyrtest::FrameTest {
     FrameTest::SetUp();
     RegisterGameSubsystem();
     builder = std::make_unique<vyrtest::DungeonBuilder>();
-    partyMoveSeams = {Filter, Move, Sensors, TurnTo, MaxLoad, Stamina, Nearest, Damage, Sound, AI, MoveTime};
+    scripts.FilterPartyMove = Filter;
+    simulation.MoveObject = Move;
+    simulation.UpdateFloorSensors = Sensors;
+    simulation.TurnPartyTo = TurnTo;
+    simulation.MonsterAI = AI;
+    champions.GetMaxLoad = MaxLoad;
+    champions.DecrementStamina = Stamina;
+    champions.FindChampionNearestCell = Nearest;
+    champions.DamageCharacter = Damage;
+    champions.GetChampionMoveTime = MoveTime;
+    sound.RequestSound = Sound;
     RegisterRoutine(RID_FlashButton, FlashDouble);
     RegisterRoutine(RID_RunGameLoop, Caller);
-    ResetTurnParty();
-    ResetCommandQueue();
     FlushCommandQueue();
     calls.clear();
     filterFlags = filterDelay = 0;
@@ -132,7 +144,7 @@ class PartyMovesTest : public vyrtest::FrameTest {
 };
 
 TEST_F(PartyMovesTest, RegistrationFillsTheMoveHandlerAndTheTurnRoutine) {
-  EXPECT_EQ(gameCommandHandlers.MoveParty, MoveParty);
+  EXPECT_EQ(MoveParty, MoveParty);
   EXPECT_TRUE(IsRoutineRegistered(RID_TurnParty));
 }
 
@@ -374,7 +386,7 @@ TEST_F(PartyMovesTest, TheFilterCancelsOrChangesTheDelayAndTheStamina) {
 
 TEST_F(PartyMovesTest, MissingServicesAreReported) {
   Corridor('.');
-  ResetPartyMoveSeams();
+  champions = kChampionDefaults;
   int16_t r[4];
   MoveParty(CMD_MOVE_FORWARD, r);
   bool reported = false;

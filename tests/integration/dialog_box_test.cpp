@@ -15,7 +15,7 @@
 #include "display/game_tables.h"
 #include "display/pointer.h"
 #include "display/vbl_task.h"
-#include "dungeon/saved_game.h"
+#include "game/process_commands.h"
 #include "display_fixture.h"
 #include "frame/input.h"
 #include "frame/screen_areas.h"
@@ -36,10 +36,6 @@ class DialogBoxTest : public vyrtest::DisplayTest {
   void SetUp() override {
     DisplayTest::SetUp();
     RegisterGameSubsystem();
-    ResetDialogState();
-    ResetVBLTask();
-    ResetPointerState();
-    ResetCommandQueue();
     std::vector<uint8_t> file;
     std::string error;
     ASSERT_TRUE(builder::BuildDemoGraphicsFile(builder::ContainerOptions(), file, error)) << error;

@@ -13,12 +13,12 @@
 #include "display/graphics_file.h"
 #include "display/planar.h"
 #include "display/pool.h"
-#include "display/seams.h"
 #include "frame/helpers.h"
 #include "frame/routines.h"
 #include "frame/vbl.h"
 #include "game/command_queue.h"
 #include "game/process_commands.h"
+#include "game/simulation_service.h"
 #include "platform/headless.h"
 #include "support/save_fixture.h"
 
@@ -37,6 +37,7 @@ void ShowAndRecordDialog(const RoutineFrame& f, const EngineEvent& e) {
     for (int i = 2; i < 6; ++i)
       if (f.Pointer<char>(i)) shown.choices.push_back(text(i));
     dialogsShown.push_back(shown);
+    if (onDialogShown) onDialogShown(shown);
     tapped = false;
   }
   ShowDialogBox(f, e);
@@ -69,10 +70,8 @@ void UseRealDialogs(const TempDir& dir) {
   std::string error;
   ASSERT_TRUE(builder::BuildDemoGraphicsFile(builder::ContainerOptions(), graphics, error)) << error;
   dir.Write("graphics.dat", std::string(graphics.begin(), graphics.end()));
-  ResetDisplaySeams();
   ResetGraphicsFileState();
   ResetDialogState();
-  ResetCommandQueue();
   InitMemoryPool(0);
   ASSERT_TRUE(LoadGraphicsIndex());
   ASSERT_TRUE(LoadGameTables());
@@ -83,7 +82,7 @@ void UseRealDialogs(const TempDir& dir) {
   RegisterRoutine(RID_GetDialogChoice, GetDialogChoice);
   RegisterRoutine(RID_ProcessCommands, ProcessCommands);
   RegisterRoutine(RID_FadePalette, FadePalette);
-  displaySeams.FlushCommandQueue = FlushCommandQueue;
+  simulation.FlushCommandQueue = FlushCommandQueue;
   idleStep = BlankOrTap;
   // The game time starts again with a restart: as a game start does, the
   // command processor forgets the time of its last command.
@@ -100,7 +99,6 @@ void ReleaseRealDialogs() {
   FreeMemory(d.font);
   d.font = nullptr;
   d.screen = nullptr;
-  ResetDisplaySeams();
   ResetDialogState();
 }
 

@@ -1,0 +1,12 @@
+// The simulation's own state that no other part names: the party mover's
+// routine state. Every mutable variable of the simulation is defined in
+// simulation_state.cpp, which also holds its one reset (ResetSimulationState,
+// game/registration.h).
+#pragma once
+
+#include <cstdint>
+
+#include "dungeon/levels.h"
+
+extern int16_t turnPartyState;    // TurnParty's step: 0, or 2/3 back from the left/right flash
+extern CellFlags turnPartyFlags;  // the party's square as the turn began
