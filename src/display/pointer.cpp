@@ -149,8 +149,7 @@ void SetPlanarPixel(uint8_t* bitmap, int32_t stride, int x, int y, int colour) {
 void ResetPointerState() { pointer = PointerState(); }
 
 void AllocatePointerBuffers() {
-  const uint8_t ring[kPointerReasonRing] = {};
-  std::memcpy(pointer.reasons, ring, sizeof ring);
+  std::memset(pointer.reasons, 0, sizeof pointer.reasons);
   std::memset(pointer.objectViewImage, 0, sizeof pointer.objectViewImage);
   std::memset(pointer.objectImage, 0, sizeof pointer.objectImage);
   std::memset(pointer.pickViewImage, 0, sizeof pointer.pickViewImage);

@@ -56,7 +56,8 @@ extern PointerState pointer;
 // Back to the state of a program start (no image, nothing saved).
 void ResetPointerState();
 
-// The buffers for a new game; the pointer at x 251, y 51.
+// A new game: the images and the save-under cleared (they are kept in
+// `pointer`), the pointer at x 251, y 51.
 void AllocatePointerBuffers();
 
 void HideMousePointer(int32_t reason);
