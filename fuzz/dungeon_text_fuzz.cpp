@@ -20,7 +20,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   vyrtest::ResetHeadlessFrame();
-  ResetDungeonTextWarning();
   const uint8_t flags = data[0];
   const int32_t bufferSize = 1 + (data[1] | data[2] << 8) % 1200;
   const int count = data[3] % 5;
