@@ -15,8 +15,6 @@
 #include "frame/screen_areas.h"
 #include "game/simulation_service.h"
 
-DialogState dialog;
-
 namespace {
 
 constexpr int kCharacterWidth = 6;
@@ -193,8 +191,6 @@ DialogLabelPlace DialogLabelAt(int count, int choice) {
   if (count < 1 || count > 4 || choice < 1 || choice > count) return {0, 0};
   return kPlaces[count - 1][choice - 1];
 }
-
-void ResetDialogState() { dialog = DialogState(); }
 
 void SetDialogZoneLists() {
   uint8_t* image = ImageBytes(d.clickZoneData);

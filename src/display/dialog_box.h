@@ -31,9 +31,7 @@ struct DialogState {
   ScreenRect frame{0, 0, 0, 0};  // the frame around the chosen box
   ScreenRect saved{0, 0, 0, 0};  // the screen area kept during the flash
 };
-extern DialogState dialog;
-
-void ResetDialogState();
+extern DialogState dialog;  // display_state.cpp
 
 // Points d.clickZoneLists at the eight dialog lists of the item-561 image.
 void SetDialogZoneLists();

@@ -5,6 +5,7 @@
 
 #include "common/game_record.h"
 #include "common/table_images.h"
+#include "display/display_state_internal.h"
 #include "dungeon/dungeon_file.h"
 #include "dungeon/keyed_store.h"
 #include "dungeon/records.h"
@@ -12,9 +13,7 @@
 
 namespace {
 
-int textWarningShown = 0;
-
-void WarnTooLong() { ShowCountedWarning(&textWarningShown, 0, "Text Too Long", "Sorry"); }
+void WarnTooLong() { ShowCountedWarning(&display_internal::textTooLongShown, 0, "Text Too Long", "Sorry"); }
 
 // String slot c of a table of the item-559 image: up to its first zero byte,
 // never past the image.
@@ -50,8 +49,6 @@ std::string NameOf(int champion) {
 }
 
 }  // namespace
-
-void ResetDungeonTextWarning() { textWarningShown = 0; }
 
 int32_t DecodeText(char* buffer, const TextRecord* text, uint16_t mode, int32_t size) {
   if (!buffer || size <= 0) return 0;

@@ -29,6 +29,3 @@ int32_t DecodeText(char* buffer, const TextRecord* text, uint16_t mode, int32_t 
 int32_t ExpandTextEscapes(char* text, int32_t size, bool raw);
 // Keeps the first 99 characters of the text as text register n.
 bool StoreTextRegister(const char* text, uint16_t n);
-
-// The once-a-run warning back to unshown (tests).
-void ResetDungeonTextWarning();

@@ -10,8 +10,6 @@
 #include "frame/helpers.h"
 #include "frame/messages.h"
 
-MessageAreaState messageArea;
-
 namespace {
 
 constexpr int kCharacterWidth = 6;
@@ -97,8 +95,6 @@ std::string BoundedName(const char* name) {
 }
 
 }  // namespace
-
-void ResetMessageArea() { messageArea = MessageAreaState(); }
 
 bool InitMessageArea() {
   auto& a = messageArea;

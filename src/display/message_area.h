@@ -39,10 +39,7 @@ struct MessageAreaState {
   int16_t scrollPending = 0;
   uint8_t strip[kMessageStripBytes] = {};  // the line that scrolls in
 };
-extern MessageAreaState messageArea;
-
-// Back to the state of a program start.
-void ResetMessageArea();
+extern MessageAreaState messageArea;  // display_state.cpp
 
 // For a new game: column and line 0, the lines empty, the font read; false
 // when the font could not be read.

@@ -11,8 +11,6 @@
 #include "game/simulation_service.h"
 #include "frame/recording.h"
 
-PointerState pointer;
-
 namespace {
 
 constexpr int kObjectRows = 18;
@@ -145,8 +143,6 @@ void SetPlanarPixel(uint8_t* bitmap, int32_t stride, int x, int y, int colour) {
     StorePlane(g + 2 * p, w);
   }
 }
-
-void ResetPointerState() { pointer = PointerState(); }
 
 void AllocatePointerBuffers() {
   std::memset(pointer.reasons, 0, sizeof pointer.reasons);

@@ -51,10 +51,7 @@ struct PointerState {
   int reasonNext = 0;
   int unmatchedShows = 0;  // shows that found the count at 0
 };
-extern PointerState pointer;
-
-// Back to the state of a program start (no image, nothing saved).
-void ResetPointerState();
+extern PointerState pointer;  // display_state.cpp
 
 // A new game: the images and the save-under cleared (they are kept in
 // `pointer`), the pointer at x 251, y 51.

@@ -2,7 +2,6 @@
 
 #include "display/custom_graphics.h"
 #include "display/dialog_box.h"
-#include "display/dungeon_text.h"
 #include "display/game_tables.h"
 #include "display/game_tables_service.h"
 #include "display/graphics_file.h"
@@ -36,16 +35,4 @@ void RegisterDisplaySubsystem() {
   RegisterRoutine(RID_ShowDialogBox, ShowDialogBox);
   RegisterRoutine(RID_GetDialogChoice, GetDialogChoice);
   RegisterRoutine(RID_FlashButton, FlashButton);
-}
-
-void ResetDisplayState() {
-  ResetStandardPalette();
-  ResetFadePalette();
-  ResetGraphicsFileState();
-  ResetCustomGraphicsFile();
-  ResetPointerState();
-  ResetVBLTask();
-  ResetMessageArea();
-  ResetDialogState();
-  ResetDungeonTextWarning();
 }

@@ -14,8 +14,6 @@
 #include "frame/vbl.h"
 #include "game/simulation_service.h"
 
-VBLTaskState vblTask;
-
 namespace {
 
 constexpr int kViewTopRow = 33;
@@ -61,8 +59,6 @@ void PaceTicks() {
 }
 
 }  // namespace
-
-void ResetVBLTask() { vblTask = VBLTaskState(); }
 
 void EnableVBLTask() { vblTaskEnabled = true; }
 

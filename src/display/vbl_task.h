@@ -16,10 +16,7 @@ struct VBLTaskState {
   ScreenRect flash{0, 0, 0, 0};
   int16_t flashButtonState = 0;  // FlashButton's state word
 };
-extern VBLTaskState vblTask;
-
-// Back to the state of a program start (the task not enabled).
-void ResetVBLTask();
+extern VBLTaskState vblTask;  // display_state.cpp
 
 // From the first game on, every emulated blank runs the task.
 void EnableVBLTask();

@@ -8,9 +8,6 @@
 #include "frame/helpers.h"
 #include "frame/messages.h"
 
-ObjectIndexArrays ObjectIndirectIndex;
-RecordDatabaseTable DatabaseTable;
-
 namespace {
 
 bool IsDatabase(int32_t db) { return db >= 0 && db < kDatabaseCount; }

@@ -33,6 +33,9 @@
 #include "display/view_service.h"
 #include "dungeon/dungeon_file.h"
 #include "frame/trace.h"
+#include "saves/saves_state_internal.h"
+
+using namespace saves_internal;  // this module's variables (defined in saves_state.cpp)
 
 namespace {
 
@@ -110,9 +113,6 @@ const char* CheckActiveGroupTable(int32_t entries) {
   }
   return "";
 }
-
-int repairWarned4 = 0;
-int repairWarned2 = 0;
 
 void RepairGroupChain(RN first, int32_t level, int32_t depth);
 
@@ -415,12 +415,6 @@ SavedGameResult ReadSavedGame(const char** problem) {
 
 namespace {
 
-int16_t loadState = 0;
-bool usedBackup = false;
-bool startedFromDungeon = false;
-const char* errorMessage = nullptr;
-char diskPrompt[50];
-
 void ShowDialog(const char* title, const char* text, const char* c1, const char* c2, const char* c3) {
   CallRoutine9(RID_ShowDialogBox, PointerArg(const_cast<char*>(title)), PointerArg(const_cast<char*>(text)),
                PointerArg(const_cast<char*>(c1)), PointerArg(const_cast<char*>(c2)),
@@ -715,13 +709,4 @@ void LoadGame(const RoutineFrame&, const EngineEvent&) {
         return;
     }
   }
-}
-
-void ResetSavedGameState() {
-  loadState = 0;
-  usedBackup = startedFromDungeon = false;
-  errorMessage = nullptr;
-  repairWarned4 = repairWarned2 = 0;
-  savedGameState.savesDisabled = saveRequested = savedGameState.advancedMenuItems = false;
-  ResetSaveGameState();
 }

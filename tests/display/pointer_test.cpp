@@ -303,7 +303,6 @@ TEST_F(PointerTest, MarchingOrderPickPutBackAndSwap) {
   }
   playback.handle = -1;
   EXPECT_NE(recordFile.lines[0].find("ffff ffff ffff"), std::string::npos) << recordFile.lines[0];
-  ResetRecording();
   // An empty place picks nothing.
   ClickMarchingOrder(3);
   EXPECT_EQ(d.marchingOrderPick, 0);
@@ -322,7 +321,7 @@ TEST_F(PointerTest, FinishedViewsAreCopiedAtEveryBlankOrEveryThirdByMultiplier) 
       {99, {true, true, true, true, true, true, true}},
   };
   for (const Case& c : cases) {
-    ResetVBLTask();
+    vblTask = VBLTaskState();
     SetVBLMultiplier(c.multiplier);
     for (size_t n = 0; n < c.copied.size(); ++n) {
       std::memset(view.data(), static_cast<int>(n + 1), view.size());

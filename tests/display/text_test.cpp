@@ -85,7 +85,7 @@ TEST_F(MessageAreaTest, TextsWrapIntoPiecesAtTwentyFiveColumns) {
       {"A\nB\nC\nD\nE", {"0:0:A", "1:0:B", "2:0:C", "3:0:D", "-1:0:", "3:0:E"}},  // the fifth line scrolls
   };
   for (const Case& c : cases) {
-    ResetMessageArea();
+    messageArea = MessageAreaState();
     EXPECT_EQ(Pieces(c.text.c_str()), c.pieces) << c.text;
   }
   // After the area is cleared a text that starts with a line break begins on line 0.

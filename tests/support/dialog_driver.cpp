@@ -13,6 +13,7 @@
 #include "display/graphics_file.h"
 #include "display/planar.h"
 #include "display/pool.h"
+#include "display/registration.h"
 #include "frame/helpers.h"
 #include "frame/routines.h"
 #include "frame/vbl.h"
@@ -70,8 +71,7 @@ void UseRealDialogs(const TempDir& dir) {
   std::string error;
   ASSERT_TRUE(builder::BuildDemoGraphicsFile(builder::ContainerOptions(), graphics, error)) << error;
   dir.Write("graphics.dat", std::string(graphics.begin(), graphics.end()));
-  ResetGraphicsFileState();
-  ResetDialogState();
+  dialog = DialogState();
   InitMemoryPool(0);
   ASSERT_TRUE(LoadGraphicsIndex());
   ASSERT_TRUE(LoadGameTables());
@@ -94,12 +94,12 @@ void ReleaseRealDialogs() {
   idleStep = nullptr;
   onForgetGame = nullptr;
   ReleaseAllGraphics();
-  ResetGraphicsFileState();
+  ResetDisplayState();  // the graphics file forgotten
   FreeMemoryPool();
   FreeMemory(d.font);
   d.font = nullptr;
   d.screen = nullptr;
-  ResetDialogState();
+  dialog = DialogState();
 }
 
 }  // namespace vyrtest
