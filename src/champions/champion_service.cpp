@@ -33,6 +33,10 @@ const ChampionService kChampionDefaults = {
           return 0;
         },
     .ExtractObjectIcon = [](int16_t, uint8_t*) { ReportMissingService("ExtractObjectIcon"); },
+    .FindScentAt = [](int32_t, int32_t) -> int32_t { return 0; },
+    .DescribeObject = [](RN) { ReportMissingService("DescribeObject"); },
+    .ShowChampionStatistics = [] { ReportMissingService("ShowChampionStatistics"); },
+    .RepackChest = [] { ReportMissingService("RepackChest"); },
     .DrawChampionState = [](int16_t) {},
 };
 

@@ -24,6 +24,16 @@ struct ChampionService {
   int32_t (*GetObjectWeight)(RN r);
   // Object icon `icon` as a 16 x 16 bitmap (8 bytes a row) into `bitmap`.
   void (*ExtractObjectIcon)(int16_t icon, uint8_t* bitmap);
+  // ---- for the view
+  // The party's scent entry at a square of the current level plus 1; 0
+  // none. Default: 0 (the view then shows no footprints; play is the same).
+  int32_t (*FindScentAt)(int32_t x, int32_t y);
+  // The inventory's eye: the object in the hand described, or the
+  // champion's statistics shown when the hand is empty.
+  void (*DescribeObject)(RN object);
+  void (*ShowChampionStatistics)();
+  // The open chest's slots packed before the food and water panel is drawn.
+  void (*RepackChest)();
   // Draws what the champion's flags ask for: possessions, hands, status
   // boxes, the inventory panel, chests, descriptions, eating and drinking.
   // Default: nothing (it only draws; a game without it plays the same).

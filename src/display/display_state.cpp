@@ -3,16 +3,19 @@
 
 #include "display/custom_graphics.h"
 #include "display/dialog_box.h"
+#include "display/display_program.h"
 #include "display/display_state_internal.h"
 #include "display/draw.h"
 #include "display/game_tables.h"
 #include "display/graphics_file.h"
 #include "display/message_area.h"
+#include "display/level_graphics.h"
 #include "display/planar.h"
 #include "display/pointer.h"
 #include "display/pool.h"
 #include "display/registration.h"
 #include "display/vbl_task.h"
+#include "display/viewport.h"
 
 namespace {
 
@@ -41,6 +44,13 @@ CustomGraphicsReports customGraphicsReports;
 
 // The view's buffers of the game tables.
 ViewBuffers viewBuffers;
+
+// The view: its random seed and kept pictures, the display programs' two
+// stacks and their trace, the level graphics' slots and counts.
+ViewState viewState;
+DisplayStacks displayStacks;
+void (*displayProgramTrace)(const char* line) = nullptr;
+LevelGraphicsState levelGraphics;
 
 // The pointer, the blank task, the message area and the dialog boxes.
 PointerState pointer;
@@ -89,4 +99,8 @@ void ResetDisplayState() {
   messageArea = MessageAreaState();
   dialog = DialogState();
   textTooLongShown = 0;
+  viewState = ViewState();
+  displayStacks = DisplayStacks();
+  displayProgramTrace = nullptr;
+  levelGraphics = LevelGraphicsState();
 }

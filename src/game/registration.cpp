@@ -34,6 +34,7 @@ void RegisterGameSubsystem() {
   simulation.ResetTimerQueue = ResetGameTimers;
   // Taps and releases of the stylus become commands.
   simulation.QueueClick = QueueGameClick;
+  simulation.FlushCommandQueue = FlushCommandQueue;
   simulation.QueueMouseButtonUp = QueueMouseButtonUp;
   simulation.IsGameFrozen = IsGameFrozenNow;
   // What the screen's pointer, blank task and dialogs read of the game: the
@@ -41,7 +42,6 @@ void RegisterGameSubsystem() {
   // queue and a save asked for by a command.
   simulation.SetClickZoneListPointers = SetDialogZoneLists;
   simulation.GetChampionAtPosition = GetChampionAtPosition;
-  simulation.FlushCommandQueue = FlushCommandQueue;
   simulation.IsCommandQueueEmpty = IsCommandQueueEmpty;
   simulation.IsSaveRequested = IsSaveRequested;
   RegisterRoutine(RID_ProcessCommands, ProcessCommands);

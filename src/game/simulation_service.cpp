@@ -7,7 +7,6 @@ const SimulationService kSimulationDefaults = {
     .QueueMouseButtonUp = [] {},
     .IsGameFrozen = [] { return false; },
     .SetClickZoneListPointers = [] {},
-    .FlushCommandQueue = [] { ReportMissingService("FlushCommandQueue"); },
     .IsCommandQueueEmpty = [] { return true; },
     .IsSaveRequested = [] { return false; },
     .GetChampionAtPosition =
@@ -35,6 +34,7 @@ const SimulationService kSimulationDefaults = {
     .MonsterAI = [](int32_t, int32_t, int32_t, int32_t) { ReportMissingService("The monster AI"); },
     .ClickInViewport = [](int16_t, int16_t) { ReportMissingService("ClickInViewport"); },
     .WakeUpParty = [] { ReportMissingService("WakeUpParty"); },
+    .FlushCommandQueue = [] { ReportMissingService("FlushCommandQueue"); },
 };
 
 SimulationService simulation = kSimulationDefaults;
