@@ -390,7 +390,7 @@ TEST_F(PartyMovesTest, MissingServicesAreReported) {
   int16_t r[4];
   MoveParty(CMD_MOVE_FORWARD, r);
   bool reported = false;
-  for (const auto& t : vyrtest::BoxTexts()) reported |= t.find("GetMaxLoad is not built into this program.") != std::string::npos;
+  for (const auto& t : vyrtest::BoxTexts()) reported |= t.find("GetMaxLoad is not built yet.") != std::string::npos;
   EXPECT_TRUE(reported);
 }
 
