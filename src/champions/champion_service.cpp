@@ -16,7 +16,6 @@ const ChampionService kChampionDefaults = {
     .ShowHideInventory = [](int16_t) { ReportMissingService("ShowHideInventory"); },
     .HandleStatusBoxClick = [](int16_t, int16_t, int16_t) { ReportMissingService("HandleStatusBoxClick"); },
     .ExchangeCursorWithSlot = [](int16_t) { ReportMissingService("ExchangeCursorWithSlot"); },
-    .ClickMarchingOrder = [](int16_t) { ReportMissingService("ClickMarchingOrder"); },
     .GetMaxLoad =
         [](int32_t) {
           ReportMissingService("GetMaxLoad");
@@ -58,13 +57,13 @@ const ChampionService kChampionDefaults = {
     .DrawActionArea = [] {},
     .DrawMovementArrows = [] {},
     .TAG0138ec = [] {},
-    .DrawChampionState = [](int16_t) {},
     .RedrawAllChampions = [] {},
     .HideDamageNumber = [](int16_t) {},
     .FindScentAt = [](int32_t, int32_t) -> int32_t { return 0; },
     .DescribeObject = [](RN) { ReportMissingService("DescribeObject"); },
     .ShowChampionStatistics = [] { ReportMissingService("ShowChampionStatistics"); },
     .RepackChest = [] { ReportMissingService("RepackChest"); },
+    .DrawChampionState = [](int16_t) {},
 };
 
 ChampionService champions = kChampionDefaults;

@@ -35,9 +35,6 @@ bool gameEnded = false;
 
 // The stand-ins of routines not built yet.
 int16_t entranceState = EN_START;
-int16_t dialogChoiceState = DC_START;
-ClickZone* dialogSavedZones[2] = {};
-KeyCommand* dialogSavedKeys[2] = {};
 
 // The timer handlers by type; the registration fills them.
 TimerHandler timerHandlers[256] = {};
@@ -61,9 +58,6 @@ void ResetSimulationState() {
   gameLoopState = GL_TICK;
   gameEnded = false;
   entranceState = EN_START;
-  dialogChoiceState = DC_START;
-  dialogSavedZones[0] = dialogSavedZones[1] = nullptr;
-  dialogSavedKeys[0] = dialogSavedKeys[1] = nullptr;
   for (TimerHandler& h : timerHandlers) h = nullptr;
   FreeTimerQueue(&timerQueue);
   timerMergeSwitch = 1;

@@ -252,7 +252,7 @@ TEST_F(GameFlowTest, RedrawingTheGameScreen) {
 }
 
 // The display registers before the game: a stand-in never takes what a
-// provider registered.
+// provider registered before it.
 TEST_F(GameFlowTest, StandInsLeaveWhatTheirProvidersRegistered) {
   static bool realDialog = false;
   realDialog = false;
@@ -260,11 +260,11 @@ TEST_F(GameFlowTest, StandInsLeaveWhatTheirProvidersRegistered) {
     realDialog = true;
     ReturnFromRoutine();
   });
-  void (*const task)() = [] {};
-  view.RunVBLTask = task;
+  simulation.TurnPartyTo = [](int32_t) {};  // as if the party helpers were built
+  void (*const turner)(int32_t) = simulation.TurnPartyTo;
   RegisterGameSubsystem();
-  EXPECT_EQ(view.RunVBLTask, task);
-  EXPECT_NE(view.InitMessageArea, kViewDefaults.InitMessageArea);  // no provider: the stand-in
+  EXPECT_EQ(simulation.TurnPartyTo, turner);
+  EXPECT_NE(simulation.MoveObject, kSimulationDefaults.MoveObject);  // no provider: the stand-in
   StartRoutine(RID_ShowDialogBox);
   EngineEvent e;
   while (PopEvent(&e)) ResumeRoutine(e);
