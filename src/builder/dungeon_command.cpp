@@ -108,7 +108,7 @@ std::string GenerateLargeDungeonSource(int levels, unsigned seed) {
     for (int i = 0; i < 3; ++i) {
       int x, y;
       free(x, y);
-      const std::string id = "c" + std::to_string(l) + "_" + std::to_string(i);
+      const std::string id = std::string("c").append(std::to_string(l)).append("_").append(std::to_string(i));
       s += "chest " + L + std::to_string(x) + " " + std::to_string(y) + " id=" + id + "\n";
       s += "potion in=" + id + " type=" + std::to_string(next(20)) + " power=" + std::to_string(next(256)) + "\n";
       s += "misc in=" + id + " type=" + std::to_string(next(50)) + "\n";

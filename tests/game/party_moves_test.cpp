@@ -20,7 +20,7 @@ namespace {
 std::vector<std::string> calls;
 std::string Words(std::initializer_list<int> v) {
   std::string s;
-  for (int w : v) s += " " + std::to_string(w);
+  for (int w : v) s.append(" ").append(std::to_string(w));
   return s;
 }
 void Note(const std::string& s) { calls.push_back(s); }

@@ -21,7 +21,7 @@ std::vector<std::string> calls;
 void Note(const std::string& s) { calls.push_back(s); }
 std::string Words(std::initializer_list<int> v) {
   std::string s;
-  for (int w : v) s += " " + std::to_string(w);
+  for (int w : v) s.append(" ").append(std::to_string(w));
   return s;
 }
 
@@ -50,7 +50,7 @@ void Redraw() { Note("RedrawGameScreen"); }
 template <int kArgs>
 void RoutineDouble(const RoutineFrame& f, const EngineEvent&) {
   std::string s = GetRoutineInfo(f.routineId).name;
-  for (int i = 0; i < kArgs; ++i) s += " " + std::to_string(f.Int(i));
+  for (int i = 0; i < kArgs; ++i) s.append(" ").append(std::to_string(f.Int(i)));
   Note(s);
   d.gameTime += 2;
   ReturnIntFromRoutine(-5);  // the processor's own result must win
