@@ -18,6 +18,7 @@ using vyrtest::Headless;
 class ConfigTest : public FrameTest {};
 
 TEST_F(ConfigTest, CommandLineOptions) {
+  EXPECT_TRUE(extraTicks);  // on until PLAY= or the menu clears it
   ParseCommandLineText(
       "DIRECTORY=\\Storage\\Game size=LARGE PLAY=\"my play.log\" QUICK=7 RECORD=1 "
       "VBLMULTIPLIER=8 DUNGEON=other.dat WIDTH=99 DIRECTX=1 REPEAT=");
