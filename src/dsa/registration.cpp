@@ -2,6 +2,7 @@
 
 #include "dsa/dsa.h"
 #include "dungeon/game_memory.h"
+#include "frame/services.h"
 
 namespace {
 void ReleaseDSATable() { ClearDSATable(DSATable); }
@@ -17,4 +18,6 @@ void RegisterDSASubsystem() {
   // The level table is the dungeon's.
   dsaServices.GetLevelCount = LevelCount;
   dsaServices.GetLevelSize = GetLevelSize;
+  // The play file's "#DSATraceOff" stops the scripts' trace here.
+  services.StopDSATrace = [] { StopDSATrace(0); };
 }

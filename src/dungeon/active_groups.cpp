@@ -138,6 +138,18 @@ void ActivateLevelMonsterGroups() {
   }
 }
 
+void RunPlaybackDiscardPass(bool reset) {
+  DeactivateAllMonsterGroups();
+  ActivateLevelMonsterGroups();
+  if (FatalErrorPending()) return;
+  dungeonServices.SmartDiscard(1);
+  if (reset && d.actingChampion != 0) {
+    d.actingChampion = 0;
+    d.showActionHands = 1;
+    dungeonServices.DrawActionArea();
+  }
+}
+
 void QueueMonsterMoveTimer(int32_t x, int32_t y) {
   TimerRecord t;
   std::memset(&t, 0xCD, sizeof t);

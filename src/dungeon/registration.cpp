@@ -1,5 +1,6 @@
 #include "dungeon/registration.h"
 
+#include "dungeon/active_groups.h"
 #include "dungeon/database.h"
 #include "dungeon/dungeon_file.h"
 #include "dungeon/extended_features.h"
@@ -19,6 +20,7 @@ void RegisterDungeonSubsystem() {
   ResetDungeonServices();
   RegisterDungeonMemoryReleases();
   services.GameInformationChanged = OnGameInformationChanged;
+  services.PlaybackDiscardPass = RunPlaybackDiscardPass;
   dungeonServices.AllocateRecordOrDiscard = AllocateRecordOrDiscard;
   dungeonServices.ReadDungeon = ReadDungeon;
   dungeonServices.WriteDungeonPart = WriteDungeonPart;

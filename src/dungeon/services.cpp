@@ -65,6 +65,7 @@ int32_t MissingGetObjectWeight(RN) {
 void Nothing() {}
 void NothingForObject(RN) {}
 void NothingForTime(uint32_t) {}
+void NoDiscardPass(int32_t) {}
 
 constexpr DungeonServices kDefaults = {
     MissingGetObjectType,
@@ -96,6 +97,8 @@ constexpr DungeonServices kDefaults = {
     NothingForTime,
     Nothing,
     Nothing,
+    Nothing,
+    NoDiscardPass,
     Nothing,
 };
 

@@ -111,6 +111,12 @@ struct DungeonServices {
   // The background discard starts again from its first step. Default:
   // nothing (no discard).
   void (*RestartSmartDiscard)();
+  // One pass of the background discard (a play file asks for one). Default:
+  // nothing (no discard).
+  void (*SmartDiscard)(int32_t pass);
+  // The action area drawn again after the acting champion changed. Default:
+  // nothing (no action area).
+  void (*DrawActionArea)();
 };
 
 extern DungeonServices dungeonServices;

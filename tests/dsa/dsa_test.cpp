@@ -6,6 +6,9 @@
 #include "dungeon/keyed_store.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
+#include "frame/services.h"
+#include "frame/trace.h"
+#include "dsa/registration.h"
 #include "support/frame_fixture.h"
 
 namespace {
@@ -29,6 +32,18 @@ class DSATest : public FrameTest {
     FrameTest::TearDown();
   }
 };
+
+// The play file's script-trace switch reaches the scripting machine.
+TEST_F(DSATest, TheScriptTraceSwitchIsTheMachines) {
+  ResetServices();
+  const auto frameDefault = services.StopDSATrace;
+  RegisterDSASubsystem();
+  EXPECT_NE(services.StopDSATrace, frameDefault);
+  services.SetTraceOption(2, true);
+  EXPECT_TRUE(dsaTrace);
+  services.SetTraceOption(2, false);
+  EXPECT_FALSE(dsaTrace);
+}
 
 TEST_F(DSATest, PackedLocations) {
   EXPECT_EQ(PackLocation(2, 3, 4, 1), 0x10864);

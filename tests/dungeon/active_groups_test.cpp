@@ -170,6 +170,41 @@ TEST_F(ActiveGroupTest, LevelActivationTakesTheFirstGroupOfEachCellAndQueuesItsM
   EXPECT_EQ(queued.back().priority, 255);
 }
 
+// A play file's discard lines put the groups of the current level, and only
+// those, in the table again; the reset form also clears the acting champion.
+TEST_F(ActiveGroupTest, APlayFileDiscardPassActivatesTheCurrentLevelAgain) {
+  b().AddLevel(3, 3);
+  b().AddLevel(3, 3);
+  const RN here = b().Group(1, 2, 1, 5);
+  const RN elsewhere = b().Group(0, 1, 1, 5);
+  b().Party(1, 1, 1);
+  b().Build();
+  static int discards, actionDraws;
+  discards = actionDraws = 0;
+  dungeonServices.SmartDiscard = [](int32_t pass) { discards += pass; };
+  dungeonServices.DrawActionArea = [] { ++actionDraws; };
+  const int32_t cells = GetMonsterRecord(elsewhere)->GroupIndex();
+  SetCurrentLevel(0);
+  ActivateMonsterGroup(elsewhere, 1, 1);
+  SetCurrentLevel(1);
+  ASSERT_EQ(d.activeMonsterCount, 1);
+
+  d.actingChampion = 2;
+  d.showActionHands = 0;
+  RunPlaybackDiscardPass(false);
+  EXPECT_EQ(d.activeMonsterCount, 1);
+  EXPECT_EQ(GetMonsterRecord(here)->GroupIndex(), 0);
+  EXPECT_EQ(GetMonsterRecord(elsewhere)->GroupIndex(), cells);  // back to its cells
+  EXPECT_EQ(discards, 1);
+  EXPECT_EQ(d.actingChampion, 2);
+  RunPlaybackDiscardPass(true);
+  EXPECT_EQ(d.activeMonsterCount, 1);
+  EXPECT_EQ(discards, 2);
+  EXPECT_EQ(d.actingChampion, 0);
+  EXPECT_EQ(d.showActionHands, 1);
+  EXPECT_EQ(actionDraws, 1);
+}
+
 // Draws of one animation update: per member two for each non-zero offset
 // range, one for the flag; one for the returned time.
 TEST_F(ActiveGroupTest, AnimationDrawsInAFixedOrderAndKeepsOffsetsInRange) {
