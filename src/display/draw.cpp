@@ -11,15 +11,6 @@ const uint16_t kLeftKeep[17] = {0x0000, 0x8000, 0xC000, 0xE000, 0xF000, 0xF800,
                                 0xFC00, 0xFE00, 0xFF00, 0xFF80, 0xFFC0, 0xFFE0,
                                 0xFFF0, 0xFFF8, 0xFFFC, 0xFFFE, 0xFFFF};
 
-const uint8_t kDefaultTextMasks[34] = {
-    0x00, 0x00,
-    // second group, cells from pixel 12, 13, 14, 15: keep all but the first 1-4 pixels
-    0x7F, 0xFF, 0x7F, 0xFF, 0x3F, 0xFF, 0x3F, 0xFF, 0x1F, 0xFF, 0x1F, 0xFF, 0x0F, 0xFF, 0x0F, 0xFF,
-    // first group: keep the pixels left of the cell
-    0xFF, 0xF0, 0xFF, 0xF0, 0xFF, 0xF8, 0xFF, 0xF8, 0xFF, 0xFC, 0xFF, 0xFC, 0xFF, 0xFE, 0xFF, 0xFE};
-
-const uint8_t* textMasks = kDefaultTextMasks;
-
 namespace {
 
 struct Group {
@@ -275,8 +266,10 @@ void DrawText(uint8_t* bitmap, int16_t stride, int16_t x, int16_t y, int16_t for
         groupByte += 8;
       }
     } else {
-      const uint8_t* second = textMasks + 2 + 4 * (p - 12);
-      const uint8_t* first = textMasks + 18 + 4 * (p - 12);
+      // The masks of the game tables (graphics item 562): second-group
+      // masks first, then first-group masks, one entry for pixels 12 to 15.
+      const uint8_t* second = d.tablesItem562.textMasks + 4 * (p - 12);
+      const uint8_t* first = d.tablesItem562.textMasks + 16 + 4 * (p - 12);
       DrawGlyph(bitmap, stride, groupByte, topRow, LoadPlane(first), LoadPlane(first + 2), glyph,
                 11 - p, foreground, background);
       DrawGlyph(bitmap, stride, groupByte + 8, topRow, LoadPlane(second), LoadPlane(second + 2),

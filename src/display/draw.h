@@ -34,13 +34,10 @@ void BlitCyclicPattern(const uint8_t* pattern, uint8_t* destination, const uint8
                        uint8_t* work, const void* rect, int16_t patternLength, int16_t startIndex,
                        int16_t destinationStride, int16_t mode, int16_t sourceX, int16_t sourceY);
 
-// The text masks of cells that straddle two groups: 34 bytes, one word, then
-// four second-group and four first-group masks (two big-endian words each:
-// planes 0-1, planes 2-3; a 1 keeps the pixel). The game tables point it at
-// their copy; until then it is kDefaultTextMasks.
-extern const uint8_t kDefaultTextMasks[34];
-extern const uint8_t* textMasks;
-
+// A cell that straddles two groups is drawn with the text masks of the game
+// tables (d.tablesItem562.textMasks: four second-group and then four
+// first-group masks, two big-endian words each, planes 0-1 and planes 2-3; a
+// 1 keeps the pixel).
 // Draws a NUL-terminated 8-bit text with d.font; rows y - 4 to y + 1; at most
 // maxCharacters characters. Codes 128 and above draw as a space. Rows above
 // the bitmap (y < 4) are left out.

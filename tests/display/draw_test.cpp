@@ -248,6 +248,19 @@ TEST_F(DrawTest, CyclicPatternTakesGroupsFromTheStartIndexAndWraps) {
   EXPECT_NE(LastBox().find("0x008d9a"), std::string::npos);
 }
 
+// The straddling-cell masks a graphics file gives: for a cell from pixel
+// 12 + j the second group keeps all but its first j + 1 pixels, the first
+// group the pixels left of the cell.
+void LoadStandardTextMasks() {
+  static const uint16_t kSecond[4] = {0x7FFF, 0x3FFF, 0x1FFF, 0x0FFF};
+  static const uint16_t kFirst[4] = {0xFFF0, 0xFFF8, 0xFFFC, 0xFFFE};
+  for (int j = 0; j < 4; ++j)
+    for (int plane = 0; plane < 2; ++plane) {
+      StorePlane(d.tablesItem562.textMasks + 4 * j + 2 * plane, kSecond[j]);
+      StorePlane(d.tablesItem562.textMasks + 16 + 4 * j + 2 * plane, kFirst[j]);
+    }
+}
+
 // A font whose glyph of code c in row r is a hash of both, bits 5-7 included.
 class TextTest : public DrawTest {
  protected:
@@ -255,8 +268,25 @@ class TextTest : public DrawTest {
     DrawTest::SetUp();
     d.font = static_cast<uint8_t*>(AllocateMemory(768));
     for (int i = 0; i < 768; ++i) d.font[i] = static_cast<uint8_t>(rng());
+    LoadStandardTextMasks();
   }
 };
+
+// A cell across two groups is masked by the tables' masks: masks that keep
+// every pixel leave the background of a blank glyph unpainted there.
+TEST_F(TextTest, StraddlingCellsUseTheLoadedMasks) {
+  std::memset(d.font, 0, 768);
+  uint8_t b[16 * 8] = {};
+  DrawText(b, 16, 12, 4, 0, 15, "A", 999, 0);
+  EXPECT_EQ(ref::Get(b, 16, 12, 0), 15);
+  EXPECT_EQ(ref::Get(b, 16, 16, 0), 15);
+  EXPECT_EQ(ref::Get(b, 16, 17, 0), 0);
+  EXPECT_EQ(ref::Get(b, 16, 11, 0), 0);
+  std::memset(d.tablesItem562.textMasks, 0xFF, sizeof d.tablesItem562.textMasks);
+  uint8_t c[16 * 8] = {};
+  DrawText(c, 16, 12, 4, 0, 15, "A", 999, 0);
+  for (int px = 0; px < 32; ++px) EXPECT_EQ(ref::Get(c, 16, px, 0), 0) << px;
+}
 
 TEST_F(TextTest, TextMatchesThePixelModel) {
   for (int iter = 0; iter < 2000; ++iter) {
