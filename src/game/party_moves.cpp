@@ -2,25 +2,19 @@
 
 #include <cstdio>
 
+#include "common/game_codes.h"
 #include "common/game_record.h"
 #include "dsa/dsa.h"
 #include "dungeon/active_groups.h"
+#include "dungeon/database.h"
+#include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
+#include "dungeon/records.h"
 #include "frame/services.h"
 #include "frame/settings.h"
 #include "frame/trace.h"
 #include "game/command_queue.h"
-
-const int16_t kMoveStepForward[4] = {1, 0, -1, 0};
-const int16_t kMoveStepRight[4] = {0, 1, 0, -1};
-const int16_t kMoveArrowRects[4][4] = {
-    {263, 289, 125, 145},  // forward
-    {291, 318, 147, 167},  // right
-    {263, 289, 147, 167},  // back
-    {234, 261, 147, 167},  // left
-};
-const int16_t kTurnLeftArrow[4] = {234, 261, 125, 145};
-const int16_t kTurnRightArrow[4] = {291, 318, 125, 145};
+#include "game/timer_queue.h"
 
 namespace {
 
@@ -59,33 +53,30 @@ void TracePlace(FILE* t) {
 
 int32_t PartyPlace(int32_t facing) { return PackLocation(d.partyLevel, d.partyX, d.partyY, facing & 3); }
 
-int16_t turnPartyState = 0;
-CellFlags turnPartyFlags = 0;
+Square PartySquare() { return {d.partyX, d.partyY}; }
 
-}  // namespace
-
-PartyMoveSeams partyMoveSeams;
-
-void ResetPartyMoveSeams() {
-  partyMoveSeams = {MissingFilter,  MissingMoveObject, MissingFloorSensors, MissingTurnPartyTo,
-                    MissingMaxLoad, MissingStamina,    MissingNearest,      MissingDamage,
-                    MissingSound,   MissingMonsterAI,  MissingMoveTime};
+// The arrow of move b (0 forward, 1 right, 2 back, 3 left), read once from
+// the click-zone table's word form.
+ScreenRect MoveArrow(int32_t b) {
+  const WordRect& w = d.clickZoneData.arrowRects[b];
+  return {w.x1, w.x2, w.y1, w.y2};
 }
 
-void ResetTurnParty() { turnPartyState = 0; }
-
-void TraverseStairway(int32_t up, bool turn) {
+// Up or down the stairs at `stairs` (the party's square, or the stairs square
+// ahead that it steps onto): the filter first, then the party leaves its own
+// square once. A cancelled event leaves the party where it stands.
+void TraverseStairwayFrom(Square stairs, int32_t up, bool turn) {
   PartyMoveSeams& s = partyMoveSeams;
-  int32_t x = d.partyX, y = d.partyY;
+  int32_t x = stairs.x, y = stairs.y;
   const int32_t level = LocateAdjacentLevel(d.partyLevel, up ? -1 : 1, &x, &y);
   if (level < 0) return;  // no level there: the stairs lead nowhere
   const int32_t dir = FindOpenDirection(x, y, level);
   int32_t e[kPartyMoveWords] = {};
   e[PM_KIND] = PMK_STAIRS;
   e[PM_CODE] = e[PM_DIRECTION] = 2 + up;
-  e[PM_FROM] = PartyPlace(d.partyFacing);
+  e[PM_FROM] = PackLocation(d.partyLevel, stairs.x, stairs.y, d.partyFacing & 3);
   e[PM_TO] = PackLocation(level, x, y, d.partyFacing & 3);
-  e[PM_FROM_ROOM] = RoomTypeOf(GetCellFlags(d.partyX, d.partyY));
+  e[PM_FROM_ROOM] = RoomTypeOf(GetCellFlags(stairs.x, stairs.y));
   e[PM_TO_ROOM] = ROOM_STAIRS;
   s.FilterPartyMove(e);
   if (e[PM_FLAGS] & PMF_CANCEL) return;
@@ -99,9 +90,57 @@ void TraverseStairway(int32_t up, bool turn) {
   SetCurrentLevel(old);
 }
 
+TurnPartyStep turnPartyState = TurnPartyStep::kStart;
+CellFlags turnPartyFlags = 0;
+
+}  // namespace
+
+PartyMoveSeams partyMoveSeams;
+
+void ResetPartyMoveSeams() {
+  partyMoveSeams = {MissingFilter,  MissingMoveObject, MissingFloorSensors, MissingTurnPartyTo,
+                    MissingMaxLoad, MissingStamina,    MissingNearest,      MissingDamage,
+                    MissingSound,   MissingMonsterAI,  MissingMoveTime};
+}
+
+void ResetTurnParty() { turnPartyState = TurnPartyStep::kStart; }
+
+void TraverseStairway(int32_t up, bool turn) { TraverseStairwayFrom(PartySquare(), up, turn); }
+
+void FilterPartyMove(int32_t event[kPartyMoveWords]) {
+  int32_t* words = nullptr;
+  if (FindKeyedRecord(KEY_MOVE_FILTER, &words) < 1) return;
+  const Location at = UnpackLocation(words[0]);
+  if (at.level >= LevelCount() || at.x >= LevelWidth(at.level) || at.y >= LevelHeight(at.level)) return;
+  RN filter = RNeof;
+  for (RN r = GetFirstObjectOnLevel(at.level, at.x, at.y); r != RNeof && r != RNnul; r = NextObject(r)) {
+    if (GetDBNumber(r) != DB_ACTUATOR) continue;
+    if (GetActuatorRecord(r)->Type() == ACTUATOR_DSA) {
+      filter = r;
+      break;
+    }
+  }
+  if (filter == RNeof) return;
+  FilterParameterBlock block;
+  FilterParameterBlock* previous = BeginFilterParameters(&block, kPartyMoveWords);
+  for (int32_t i = 0; i < kPartyMoveWords; ++i) SetFilterParameter(i + 1, event[i]);
+  const int32_t level = d.currentLevel;
+  SetCurrentLevel(at.level);
+  TimerRecord message = {};
+  SetTimerTimeAndLevel(&message, 0, static_cast<uint8_t>(at.level));
+  message.x = static_cast<uint8_t>(at.x);
+  message.y = static_cast<uint8_t>(at.y);
+  DSALocalVariables locals;
+  ClearDSALocalFlags(&locals);
+  RunFilterDSA(filter, &message, at.level, at.x, at.y, at.position, nullptr, &locals);
+  for (int32_t i = 0; i < kPartyMoveWords; ++i) event[i] = GetFilterParameter(i + 1);
+  if (level >= 0) SetCurrentLevel(level);
+  EndFilterParameters(previous);
+}
+
 void TurnParty(const RoutineFrame& frame, const EngineEvent&) {
   const int32_t code = frame.Int(0);
-  if (turnPartyState == 0) {
+  if (turnPartyState == TurnPartyStep::kStart) {
     if (extraTicks) d.tickDue = 1;
     turnPartyFlags = GetCellFlags(d.partyX, d.partyY);
     const int32_t room = RoomTypeOf(turnPartyFlags);
@@ -117,14 +156,14 @@ void TurnParty(const RoutineFrame& frame, const EngineEvent&) {
       ReturnFromRoutine();
       return;
     }
-    const int16_t* r = code == 1 ? kTurnLeftArrow : kTurnRightArrow;
-    turnPartyState = code == 1 ? 2 : 3;
-    CallRoutine4(RID_FlashButton, r[0], r[1], r[2], r[3]);
+    const ScreenRect r = code == 1 ? kTurnLeftArrow : kTurnRightArrow;
+    turnPartyState = code == 1 ? TurnPartyStep::kFlashingLeft : TurnPartyStep::kFlashingRight;
+    CallRoutine4(RID_FlashButton, r.x1, r.x2, r.y1, r.y2);
     return;
   }
   // Back from the flash.
-  const bool right = turnPartyState == 3;
-  turnPartyState = 0;
+  const bool right = turnPartyState == TurnPartyStep::kFlashingRight;
+  turnPartyState = TurnPartyStep::kStart;
   if (RoomTypeOf(turnPartyFlags) == ROOM_STAIRS) {
     TraverseStairway(turnPartyFlags & CF_STAIRS_UP, true);
   } else {
@@ -135,11 +174,11 @@ void TurnParty(const RoutineFrame& frame, const EngineEvent&) {
   ReturnFromRoutine();
 }
 
-bool MoveParty(uint16_t code, int16_t rect[4]) {
+std::optional<ScreenRect> MoveParty(uint16_t code) {
   PartyMoveSeams& s = partyMoveSeams;
   static const char* const kNames[] = {"forward", "right", "backward", "left", "????", "????"};
   const int32_t b = code == CMD_LEVEL_DOWN ? 4 : code == CMD_LEVEL_UP ? 5 : code - 3;
-  if (b < 0 || b > 5) return false;
+  if (b < 0 || b > 5) return std::nullopt;
   FILE* t = MoveTrace();
   if (t) {
     std::fprintf(t, "MoveParty ");
@@ -153,7 +192,7 @@ bool MoveParty(uint16_t code, int16_t rect[4]) {
   if (onStairs && b == 2) {
     target = here;
   } else if (b <= 3) {
-    StepPosition(d.partyFacing, kMoveStepForward[b], kMoveStepRight[b], &tx, &ty);
+    StepPosition(d.partyFacing, d.clickZoneData.moveStepForward[b], d.clickZoneData.moveStepRight[b], &tx, &ty);
     target = GetCellFlags(tx, ty);
   }
   const int32_t targetType = b <= 3 ? RoomTypeOf(target) : 0;
@@ -177,7 +216,7 @@ bool MoveParty(uint16_t code, int16_t rect[4]) {
   e[PM_TO_ROOM] = targetType;
   s.FilterPartyMove(e);
   const int32_t flags = e[PM_FLAGS];
-  if (flags & PMF_CANCEL) return false;
+  if (flags & PMF_CANCEL) return std::nullopt;
   if ((flags & PMF_SET_DELAY) && !(flags & PMF_ADD_DELAY)) {
     d.moveDelay = static_cast<int16_t>(e[PM_DELAY]);
     d.throwTicks = 0;
@@ -185,10 +224,8 @@ bool MoveParty(uint16_t code, int16_t rect[4]) {
   for (int32_t c = 0; c < 4; ++c) {
     if (e[PM_STAMINA0 + c] >= 0 && c < d.characterCount) s.DecrementStamina(c, e[PM_STAMINA0 + c]);
   }
-  const bool flash = b <= 3;
-  if (flash) {
-    for (int i = 0; i < 4; ++i) rect[i] = kMoveArrowRects[b][i];
-  }
+  std::optional<ScreenRect> flash;
+  if (b <= 3) flash = MoveArrow(b);
 
   if (onStairs && b == 2) {
     if (t) std::fprintf(t, "Before TraverseStairway party is at ");
@@ -209,16 +246,14 @@ bool MoveParty(uint16_t code, int16_t rect[4]) {
       pit = RoomTypeOf(f) == ROOM_PIT;
     }
     if (pit) {
-      if (FindMonsterGroupOnLevel(level, lx, ly) != RNeof) return false;
-      TraverseStairway(b - 4, false);
-      return false;
+      if (FindMonsterGroupOnLevel(level, lx, ly) == RNeof) TraverseStairway(b - 4, false);
+      return std::nullopt;
     }
     blocked = true;  // no level, or no pit: a wall
   } else if (targetType == ROOM_STAIRS) {
-    s.MoveObject(RNparty, d.partyX, d.partyY, -1, 0, nullptr, nullptr);
-    d.partyX = static_cast<int16_t>(tx);
-    d.partyY = static_cast<int16_t>(ty);
-    TraverseStairway(target & CF_STAIRS_UP, true);
+    // The filter sees the stairs square as the place left; the party leaves
+    // its own square once, and only when the filter lets it go.
+    TraverseStairwayFrom({static_cast<int16_t>(tx), static_cast<int16_t>(ty)}, target & CF_STAIRS_UP, true);
     return flash;
   } else {
     switch (targetType) {
@@ -240,11 +275,13 @@ bool MoveParty(uint16_t code, int16_t rect[4]) {
 
   if (d.characterCount > 0) {
     if (blocked) {
+      constexpr WoundMask kBump = WoundMask::kTorso | WoundMask::kLegs;
+      constexpr int32_t kBumpKind = static_cast<int32_t>(DamageKind::kHalfArmour);
       const int32_t c1 = s.FindChampionNearestCell(tx, ty, (b + d.partyFacing + 2) & 3);
-      bool hurt = s.DamageCharacter(c1, 1, 0x18, 2) != 0;
+      bool hurt = s.DamageCharacter(c1, 1, Bits(kBump), kBumpKind) != 0;
       const int32_t c2 = s.FindChampionNearestCell(tx, ty, (b + d.partyFacing + 3) & 3);
-      if (c2 != c1 && s.DamageCharacter(c2, 1, 0x18, 2) != 0) hurt = true;
-      if (hurt) s.RequestSound(18, d.partyX, d.partyY, 0);
+      if (c2 != c1 && s.DamageCharacter(c2, 1, Bits(kBump), kBumpKind) != 0) hurt = true;
+      if (hurt) s.RequestSound(static_cast<int32_t>(SoundId::kPartyBump), d.partyX, d.partyY, 0);
     } else if (b <= 3 && FindMonsterGroup(tx, ty) != RNeof) {
       s.MonsterAI(tx, ty, -1, 0);
       blocked = true;

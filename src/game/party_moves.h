@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "common/geometry.h"
 #include "common/rn.h"
 #include "dungeon/levels.h"
 #include "frame/routines.h"
@@ -53,17 +55,20 @@ void ResetPartyMoveSeams();
 // The party, as the mover names it.
 constexpr RN RNparty = RNnul;
 
-// The step tables by move b = code - 3 (0 forward, 1 right, 2 back, 3 left),
-// and the arrows flashed (x1, x2, y1, y2).
-extern const int16_t kMoveStepForward[4];
-extern const int16_t kMoveStepRight[4];
-extern const int16_t kMoveArrowRects[4][4];
-extern const int16_t kTurnLeftArrow[4];
-extern const int16_t kTurnRightArrow[4];
+// The turn arrows flash at fixed rectangles. The steps and the arrows of the
+// four moves come from the loaded click-zone tables (d.clickZoneData).
+inline constexpr ScreenRect kTurnLeftArrow = {234, 261, 125, 145};
+inline constexpr ScreenRect kTurnRightArrow = {291, 318, 125, 145};
 
-// One step of the party: codes 3 to 6, CMD_LEVEL_DOWN and CMD_LEVEL_UP.
-// True with the arrow to flash in rect (x1, x2, y1, y2).
-bool MoveParty(uint16_t code, int16_t rect[4]);
+// The steps of TurnParty (routine 12).
+enum class TurnPartyStep : int16_t { kStart = 0, kFlashingLeft = 2, kFlashingRight = 3 };
+
+// One step of the party: codes 3 to 6, CMD_LEVEL_DOWN and CMD_LEVEL_UP. The
+// arrow to flash, when there is one.
+std::optional<ScreenRect> MoveParty(uint16_t code);
+// Runs the dungeon designer's party-move filter (keyed by KEY_MOVE_FILTER) on
+// the event, words changed in place; without a filter the event is unchanged.
+void FilterPartyMove(int32_t event[kPartyMoveWords]);
 // Routine 12: a quarter turn (1 left, 2 right).
 void TurnParty(const RoutineFrame& frame, const EngineEvent& event);
 void ResetTurnParty();

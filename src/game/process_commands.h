@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "common/geometry.h"
 #include "frame/routines.h"
 
 // The argument that resets the processor instead of taking a command.
@@ -39,7 +41,7 @@ extern uint16_t currentCommandCode;
 struct GameCommandHandlers {
   // One step of the party (codes 3 to 6 and the two level codes). True when
   // the arrow to flash is given in rect: x1, x2, y1, y2.
-  bool (*MoveParty)(uint16_t code, int16_t rect[4]);
+  std::optional<ScreenRect> (*MoveParty)(uint16_t code);  // the arrow to flash, if any
   // Shows the inventory of a champion (0 to 3), or hides it (4).
   void (*ShowHideInventory)(int16_t champion);
   void (*HandleStatusBoxClick)(int16_t champion, int16_t x, int16_t y);

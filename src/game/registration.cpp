@@ -41,6 +41,7 @@ void RegisterGameSubsystem() {
   // Turns and steps of the party. The services they use from later parts
   // start as the missing-service defaults.
   ResetPartyMoveSeams();
+  partyMoveSeams.FilterPartyMove = FilterPartyMove;
   gameCommandHandlers.MoveParty = MoveParty;
   RegisterRoutine(RID_TurnParty, TurnParty);
 }

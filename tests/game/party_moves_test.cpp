@@ -1,12 +1,15 @@
 #include "game/party_moves.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/game_record.h"
 #include "dsa/dsa.h"
+#include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
+#include "frame/messages.h"
 #include "frame/services.h"
 #include "frame/settings.h"
 #include "game/command_queue.h"
@@ -28,9 +31,10 @@ void Note(const std::string& s) { calls.push_back(s); }
 // The filter double: keeps the last event and answers with the flags and delay set here.
 int32_t lastEvent[kPartyMoveWords];
 int32_t filterFlags = 0, filterDelay = 0, filterStamina = -1;
+int32_t cancelKind = 0;  // events of this kind are cancelled
 void Filter(int32_t e[kPartyMoveWords]) {
   for (int i = 0; i < kPartyMoveWords; ++i) lastEvent[i] = e[i];
-  e[PM_FLAGS] = filterFlags;
+  e[PM_FLAGS] = e[PM_KIND] == cancelKind ? PMF_CANCEL : filterFlags;
   e[PM_DELAY] = filterDelay;
   if (filterStamina >= 0) e[PM_STAMINA0] = filterStamina;
 }
@@ -90,8 +94,18 @@ class PartyMovesTest : public vyrtest::FrameTest {
     ResetCommandQueue();
     FlushCommandQueue();
     calls.clear();
-    filterFlags = filterDelay = 0;
+    filterFlags = filterDelay = cancelKind = 0;
     filterStamina = -1;
+    // The click-zone tables of a graphics file: steps by move, the arrows in
+    // the order forward, right, back, left.
+    static const int16_t kForward[4] = {1, 0, -1, 0}, kRight[4] = {0, 1, 0, -1};
+    static const WordRect kArrows[4] = {
+        {263, 289, 125, 145}, {291, 318, 147, 167}, {263, 289, 147, 167}, {234, 261, 147, 167}};
+    for (int i = 0; i < 4; ++i) {
+      d.clickZoneData.moveStepForward[i] = kForward[i];
+      d.clickZoneData.moveStepRight[i] = kRight[i];
+      d.clickZoneData.arrowRects[i] = kArrows[i];
+    }
     for (int i = 0; i < 4; ++i) nearest[i] = i;
     extraTicks = true;
     d.characterCount = 4;
@@ -176,9 +190,9 @@ TEST_F(PartyMovesTest, ATurnOnStairsTakesTheStairsAfterTheFlash) {
 TEST_F(PartyMovesTest, AStepIntoAnOpenCellMovesThePartyChargesStaminaAndSetsTheDelay) {
   Corridor('.');
   d.characters[3].health = 0;  // the dead do not slow the party
-  int16_t r[4] = {};
-  ASSERT_TRUE(MoveParty(CMD_MOVE_FORWARD, r));
-  EXPECT_EQ(std::vector<int16_t>(r, r + 4), (std::vector<int16_t>{263, 289, 125, 145}));
+  const std::optional<ScreenRect> arrow = MoveParty(CMD_MOVE_FORWARD);
+  ASSERT_TRUE(arrow);
+  EXPECT_EQ(*arrow, (ScreenRect{263, 289, 125, 145}));
   EXPECT_EQ(Only("MoveObject"), (std::vector<std::string>{"MoveObject 1 1 1 2 1"}));
   EXPECT_EQ(Only("DecrementStamina"), (std::vector<std::string>{"DecrementStamina 0 2", "DecrementStamina 1 2",
                                                                 "DecrementStamina 2 2", "DecrementStamina 3 2"}));
@@ -193,12 +207,12 @@ TEST_F(PartyMovesTest, AStepIntoAnOpenCellMovesThePartyChargesStaminaAndSetsTheD
   // Back, and sideways: the steps follow the facing.
   d.characterCount = 2;
   calls.clear();
-  ASSERT_TRUE(MoveParty(CMD_MOVE_BACKWARD, r));
+  ASSERT_TRUE(MoveParty(CMD_MOVE_BACKWARD));
   EXPECT_EQ(d.partyX, 1);
   EXPECT_EQ(lastEvent[PM_STAMINA0 + 2], -1);  // absent champions
   EXPECT_EQ(Only("DecrementStamina").size(), 2u);
   calls.clear();
-  ASSERT_TRUE(MoveParty(CMD_SLIDE_RIGHT, r));  // south of (1,1) is stone
+  ASSERT_TRUE(MoveParty(CMD_SLIDE_RIGHT));  // south of (1,1) is stone
   EXPECT_TRUE(Only("MoveObject").empty());
 }
 
@@ -228,8 +242,7 @@ TEST_F(PartyMovesTest, WallsClosedDoorsAndSolidFalseWallsBlockAndBump) {
     d.commandLast = static_cast<int16_t>((d.commandLast + 1) % kCommandQueueSize);
     commandQueue[d.commandLast] = {0, 0, CMD_MOVE_FORWARD};
     ASSERT_FALSE(IsCommandQueueEmpty());
-    int16_t r[4] = {};
-    ASSERT_TRUE(MoveParty(CMD_MOVE_FORWARD, r));  // the arrow flashes either way
+    ASSERT_TRUE(MoveParty(CMD_MOVE_FORWARD));  // the arrow flashes either way
     EXPECT_EQ(Only("DecrementStamina").size(), 4u);
     if (c.blocks) {
       EXPECT_EQ(d.partyX, 1);
@@ -253,8 +266,7 @@ TEST_F(PartyMovesTest, WallsClosedDoorsAndSolidFalseWallsBlockAndBump) {
 TEST_F(PartyMovesTest, OneChampionNearestBothCellsIsBumpedOnce) {
   Corridor('#');
   nearest[3] = nearest[0] = 2;
-  int16_t r[4];
-  MoveParty(CMD_MOVE_FORWARD, r);
+  MoveParty(CMD_MOVE_FORWARD);
   EXPECT_EQ(Only("DamageCharacter"), (std::vector<std::string>{"DamageCharacter 2 1 24 2"}));
 }
 
@@ -263,19 +275,18 @@ TEST_F(PartyMovesTest, GroupsBlockAChampionPartyButNotAnEmptyOne) {
   b().Group(0, 2, 1, 3);
   b().Party(0, 1, 1, DIR_EAST);
   b().Build();
-  int16_t r[4];
-  MoveParty(CMD_MOVE_FORWARD, r);
+  MoveParty(CMD_MOVE_FORWARD);
   EXPECT_EQ(Only("MonsterAI"), (std::vector<std::string>{"MonsterAI 2 1 -1 0"}));
   EXPECT_EQ(d.partyX, 1);
   EXPECT_TRUE(Only("DamageCharacter").empty());
 
   d.characterCount = 0;
   calls.clear();
-  MoveParty(CMD_MOVE_FORWARD, r);
+  MoveParty(CMD_MOVE_FORWARD);
   EXPECT_EQ(d.partyX, 2);
   EXPECT_TRUE(Only("MonsterAI").empty());
   // A wall still stops an empty party, without damage.
-  MoveParty(CMD_SLIDE_LEFT, r);
+  MoveParty(CMD_SLIDE_LEFT);
   EXPECT_EQ(d.partyY, 1);
   EXPECT_TRUE(Only("DamageCharacter").empty());
   EXPECT_EQ(d.tickDue, 0);
@@ -287,10 +298,11 @@ TEST_F(PartyMovesTest, StairsLeadToTheNextLevelAtTheNextTick) {
   b().AddLevel({"#####", "##<.#", "#####"});
   b().Party(0, 1, 1, DIR_EAST);
   b().Build();
-  int16_t r[4];
-  ASSERT_TRUE(MoveParty(CMD_MOVE_FORWARD, r));
-  // Off the map from where the party stood, then from the stairs.
-  EXPECT_EQ(Only("MoveObject"), (std::vector<std::string>{"MoveObject 1 1 1 -1 0", "MoveObject 1 2 1 -1 0"}));
+  ASSERT_TRUE(MoveParty(CMD_MOVE_FORWARD));
+  // Off the map once, from where the party stood.
+  EXPECT_EQ(Only("MoveObject"), (std::vector<std::string>{"MoveObject 1 1 1 -1 0"}));
+  EXPECT_EQ(lastEvent[PM_FROM], PackLocation(0, 2, 1, DIR_EAST));  // the stairs are the place left
+  EXPECT_EQ(lastEvent[PM_FROM_ROOM], ROOM_STAIRS);
   EXPECT_EQ(d.pendingPartyLevel, 1);
   EXPECT_EQ(d.partyLevel, 0);  // the game loop changes the level
   EXPECT_EQ(d.partyX, 2);
@@ -302,14 +314,78 @@ TEST_F(PartyMovesTest, StairsLeadToTheNextLevelAtTheNextTick) {
   d.pendingPartyLevel = -1;
   SetPartyLevel(1);
   calls.clear();
-  ASSERT_TRUE(MoveParty(CMD_MOVE_FORWARD, r));
+  ASSERT_TRUE(MoveParty(CMD_MOVE_FORWARD));
   EXPECT_EQ(Only("MoveObject"), (std::vector<std::string>{"MoveObject 1 -1 0 3 1"}));
   d.partyX = 2;
   calls.clear();
-  ASSERT_TRUE(MoveParty(CMD_MOVE_BACKWARD, r));
+  ASSERT_TRUE(MoveParty(CMD_MOVE_BACKWARD));
   EXPECT_EQ(d.pendingPartyLevel, 0);
   EXPECT_EQ(lastEvent[PM_CODE], 6);  // up by stairs
   EXPECT_EQ(lastEvent[PM_FROM], PackLocation(1, 2, 1, DIR_EAST));
+}
+
+// The stairs ahead ask the filter before the party leaves its square: a
+// cancel leaves the party on the map where it stood.
+TEST_F(PartyMovesTest, ACancelledStairsEventLeavesThePartyWhereItStood) {
+  b().AddLevel({"#####", "#.>.#", "#####"});
+  b().AddLevel({"#####", "##<.#", "#####"});
+  b().Party(0, 1, 1, DIR_EAST);
+  b().Build();
+  cancelKind = PMK_STAIRS;
+  MoveParty(CMD_MOVE_FORWARD);
+  EXPECT_EQ(lastEvent[PM_KIND], PMK_STAIRS);
+  EXPECT_TRUE(Only("MoveObject").empty());
+  EXPECT_EQ(d.partyX, 1);
+  EXPECT_EQ(d.partyY, 1);
+  EXPECT_EQ(d.pendingPartyLevel, -1);
+}
+
+// The real filter: without a filter record the event is unchanged; with one,
+// the script actuator on the filter's square gets the thirteen words and
+// what it writes comes back.
+TEST_F(PartyMovesTest, TheMoveFilterRunsTheScriptOnItsSquare) {
+  b().AddLevel({"#####", "#....", "#####"});
+  b().Actuator(0, 4, 1, ACTUATOR_DSA);
+  b().Party(0, 1, 1, DIR_EAST);
+  b().Build();
+  ASSERT_TRUE(OpenKeyedRecordStore());
+  int32_t e[kPartyMoveWords] = {PMK_MOVE, 0, 0, 2, 2, 2, 2, CMD_MOVE_FORWARD, 1, 0, 0, 0, 0};
+  int32_t before[kPartyMoveWords];
+  std::copy(e, e + kPartyMoveWords, before);
+  FilterPartyMove(e);
+  EXPECT_TRUE(std::equal(e, e + kPartyMoveWords, before));
+  EXPECT_FALSE(FatalErrorPending());
+
+  static int32_t seenCount, seenCode, runLevel;
+  seenCount = seenCode = runLevel = -1;
+  dsaServices.RunDSA = [](RN, const TimerRecord*, int32_t level, int32_t, int32_t, int32_t, int32_t,
+                          DSALocalVariables*) {
+    seenCount = currentFilterParameters->word[0];
+    seenCode = GetFilterParameter(1 + PM_CODE);
+    runLevel = level;
+    SetFilterParameter(1 + PM_FLAGS, PMF_CANCEL);
+  };
+  const int32_t filterAt = PackLocation(0, 4, 1, 0);
+  ASSERT_TRUE(StoreKeyedRecord(KEY_MOVE_FILTER, &filterAt, 1));
+  FilterPartyMove(e);
+  EXPECT_EQ(seenCount, kPartyMoveWords);
+  EXPECT_EQ(seenCode, CMD_MOVE_FORWARD);
+  EXPECT_EQ(runLevel, 0);
+  EXPECT_EQ(e[PM_FLAGS], PMF_CANCEL);
+  EXPECT_EQ(currentFilterParameters, nullptr);  // the caller's block again
+  ClearKeyedRecordStore();
+  ResetDSAServices();
+}
+
+// The steps and the arrow come from the loaded tables.
+TEST_F(PartyMovesTest, StepsAndArrowsAreTheLoadedTables) {
+  Corridor('.');
+  d.clickZoneData.moveStepForward[0] = 2;
+  d.clickZoneData.arrowRects[0] = {1, 2, 3, 4};
+  const std::optional<ScreenRect> arrow = MoveParty(CMD_MOVE_FORWARD);
+  ASSERT_TRUE(arrow);
+  EXPECT_EQ(*arrow, (ScreenRect{1, 2, 3, 4}));
+  EXPECT_EQ(d.partyX, 3);
 }
 
 TEST_F(PartyMovesTest, TheLevelCommandsFallThroughAPitOrBumpAsIntoAWall) {
@@ -317,8 +393,7 @@ TEST_F(PartyMovesTest, TheLevelCommandsFallThroughAPitOrBumpAsIntoAWall) {
   b().AddLevel({"#####", "#...#", "#####"});
   b().Party(0, 2, 1, DIR_EAST);
   b().Build();
-  int16_t r[4];
-  EXPECT_FALSE(MoveParty(CMD_LEVEL_DOWN, r));
+  EXPECT_FALSE(MoveParty(CMD_LEVEL_DOWN));
   EXPECT_EQ(d.pendingPartyLevel, 1);
   EXPECT_EQ(lastEvent[PM_CODE], 2);
   EXPECT_TRUE(Only("TurnPartyTo").empty());  // a fall keeps the facing
@@ -327,7 +402,7 @@ TEST_F(PartyMovesTest, TheLevelCommandsFallThroughAPitOrBumpAsIntoAWall) {
   // No pit above level 0, no level above it: a wall.
   d.pendingPartyLevel = -1;
   calls.clear();
-  EXPECT_FALSE(MoveParty(CMD_LEVEL_UP, r));
+  EXPECT_FALSE(MoveParty(CMD_LEVEL_UP));
   EXPECT_EQ(d.pendingPartyLevel, -1);
   EXPECT_EQ(Only("DamageCharacter").size(), 2u);
   EXPECT_EQ(lastEvent[PM_DIRECTION], 5);
@@ -337,17 +412,15 @@ TEST_F(PartyMovesTest, StairsWithNoLevelBeyondLeaveThePartyWhereItIs) {
   b().AddLevel({"#####", "#.>.#", "#####"});
   b().Party(0, 1, 1, DIR_EAST);
   b().Build();
-  int16_t r[4];
-  MoveParty(CMD_MOVE_FORWARD, r);
+  MoveParty(CMD_MOVE_FORWARD);
   EXPECT_EQ(d.pendingPartyLevel, -1);
   EXPECT_TRUE(Only("TurnPartyTo").empty());
 }
 
 TEST_F(PartyMovesTest, TheFilterCancelsOrChangesTheDelayAndTheStamina) {
   Corridor('.');
-  int16_t r[4];
   filterFlags = PMF_CANCEL;
-  EXPECT_FALSE(MoveParty(CMD_MOVE_FORWARD, r));
+  EXPECT_FALSE(MoveParty(CMD_MOVE_FORWARD));
   EXPECT_TRUE(calls.empty());  // not even stamina
   EXPECT_EQ(d.partyX, 1);
   EXPECT_EQ(d.throwTicks, 9);
@@ -355,7 +428,7 @@ TEST_F(PartyMovesTest, TheFilterCancelsOrChangesTheDelayAndTheStamina) {
   filterFlags = PMF_SET_DELAY;
   filterDelay = 10;
   filterStamina = 0;
-  MoveParty(CMD_MOVE_FORWARD, r);
+  MoveParty(CMD_MOVE_FORWARD);
   EXPECT_EQ(d.moveDelay, 10);
   EXPECT_EQ(d.throwTicks, 0);
   EXPECT_EQ(Only("DecrementStamina")[0], "DecrementStamina 0 0");
@@ -363,20 +436,19 @@ TEST_F(PartyMovesTest, TheFilterCancelsOrChangesTheDelayAndTheStamina) {
   filterFlags = PMF_ADD_DELAY;
   filterDelay = 5;
   d.moveDelay = 0;
-  MoveParty(CMD_MOVE_BACKWARD, r);
+  MoveParty(CMD_MOVE_BACKWARD);
   EXPECT_EQ(d.moveDelay, 5);  // added to what there was, not the usual 7
 
   filterFlags = PMF_SET_DELAY;
   filterDelay = 10;
-  MoveParty(CMD_SLIDE_RIGHT, r);  // blocked: the delay set before the step stays
+  MoveParty(CMD_SLIDE_RIGHT);  // blocked: the delay set before the step stays
   EXPECT_EQ(d.moveDelay, 10);
 }
 
 TEST_F(PartyMovesTest, MissingServicesAreReported) {
   Corridor('.');
   ResetPartyMoveSeams();
-  int16_t r[4];
-  MoveParty(CMD_MOVE_FORWARD, r);
+  MoveParty(CMD_MOVE_FORWARD);
   bool reported = false;
   for (const auto& t : vyrtest::BoxTexts()) reported |= t.find("GetMaxLoad is not built into this program.") != std::string::npos;
   EXPECT_TRUE(reported);

@@ -27,11 +27,10 @@ std::string Words(std::initializer_list<int> v) {
 
 // Doubles of the handlers.
 bool moveGivesRectangle = false;
-bool MoveParty(uint16_t code, int16_t r[4]) {
+std::optional<ScreenRect> MoveParty(uint16_t code) {
   Note("MoveParty" + Words({code}));
-  if (!moveGivesRectangle) return false;
-  r[0] = 263, r[1] = 289, r[2] = 125, r[3] = 145;
-  return true;
+  if (!moveGivesRectangle) return std::nullopt;
+  return ScreenRect{263, 289, 125, 145};
 }
 void ShowHideInventory(int16_t c) { Note("ShowHideInventory" + Words({c})); }
 void StatusBox(int16_t c, int16_t x, int16_t y) { Note("HandleStatusBoxClick" + Words({c, x, y})); }
