@@ -260,7 +260,15 @@ bool WriteSaveContents(bool saveAndPlay) {
 
 }  // namespace
 
-bool WriteGameToSlot(bool saveAndPlay, uint32_t* first, uint32_t* second) {
+namespace {
+Character* Leader() { return d.leader >= 0 && d.leader < 4 ? &d.characters[d.leader] : nullptr; }
+}  // namespace
+
+void GiveHandWeightBack(int32_t weight) {
+  if (Character* leader = Leader()) leader->load = static_cast<uint16_t>(leader->load + weight);
+}
+
+bool WriteGameToSlot(bool saveAndPlay, uint32_t* first, uint32_t* second, int32_t* handWeight) {
   *first = *second = 0;
   const char* slot = reinterpret_cast<const char*>(d.saveFileName);
   const char* backup = reinterpret_cast<const char*>(d.backupFileName);
@@ -277,18 +285,29 @@ bool WriteGameToSlot(bool saveAndPlay, uint32_t* first, uint32_t* second) {
   d.gameFile = static_cast<int16_t>(h);
 
   // The leader's load leaves out the object in hand, which the save keeps
-  // apart; it is the same again afterwards, whatever happens.
-  Character* leader = d.leader >= 0 && d.leader < 4 ? &d.characters[d.leader] : nullptr;
+  // apart.
+  Character* leader = Leader();
   int32_t weight = 0;
   if (!d.EmptyHanded && d.objectInHand != RNnul && leader) {
     weight = dungeonServices.GetObjectWeight(d.objectInHand);
     leader->load = static_cast<uint16_t>(leader->load - weight);
   }
+  // Whatever happens below, the weight goes back unless the caller takes it.
+  struct WeightBack {
+    int32_t weight;
+    bool keep = false;
+    ~WeightBack() {
+      if (!keep) GiveHandWeightBack(weight);
+    }
+  } back{weight};
   bool ok = WriteSaveContents(saveAndPlay) && FlushFile(h) == 0;
-  if (leader) leader->load = static_cast<uint16_t>(leader->load + weight);
   if (ok) {
     ok = SeekFile(0, h, FILE_SEEK_SET) == 0;
+    // The signature of the file as it lies on disk, enciphered or not: the
+    // one a load of this file records.
+    const bool ciphered = SetFileCipherOn(h, false);
     if (ok) dungeonServices.ComputeFileSignature(h, first, second);
+    SetFileCipherOn(h, ciphered);
     ok = ok && !FatalErrorPending();
   }
   const bool closed = CloseFile(h) == 0;
@@ -319,6 +338,10 @@ bool WriteGameToSlot(bool saveAndPlay, uint32_t* first, uint32_t* second) {
     return false;
   }
   if (hadBackup) DeleteFile(aside);
+  if (handWeight) {
+    *handWeight = weight;
+    back.keep = true;
+  }
   return true;
 }
 
@@ -326,8 +349,9 @@ bool WriteGameToSlot(bool saveAndPlay, uint32_t* first, uint32_t* second) {
 
 namespace {
 
-int16_t saveState = 0;
+SaveStep saveState = SaveStep::kStart;
 bool saveAndPlayChosen = false;
+int32_t handWeight = 0;  // off the leader's load from a good save until the save ends
 
 void ShowDialog(const char* title, const char* text, const char* c1, const char* c2, const char* c3,
                 int32_t flags = 0) {
@@ -339,8 +363,16 @@ void ShowDialog(const char* title, const char* text, const char* c1, const char*
 void FinishSave() {
   dungeonServices.RedrawGameScreen();
   services.ShowMousePointer();
-  saveState = 0;
+  saveState = SaveStep::kStart;
   ReturnFromRoutine();
+}
+
+// After a good save: the weight in hand back on the leader, and the end
+// screen may offer a restart from this save.
+void CompleteSave() {
+  GiveHandWeightBack(handWeight);
+  handWeight = 0;
+  d.restartAvailable = 1;
 }
 
 }  // namespace
@@ -348,24 +380,24 @@ void FinishSave() {
 void SaveGame(const RoutineFrame&, const EngineEvent&) {
   for (;;) {
     switch (saveState) {
-      case 0:
+      case SaveStep::kStart:
         saveRequested = false;
         services.HideMousePointer(0);
         if (savesDisabled) {
-          saveState = 9;
+          saveState = SaveStep::kDisabledDialog;
           ShowDialog(nullptr, "SAVES ARE DISABLED", "OK", nullptr, nullptr);
           return;
         }
         dungeonServices.ShadePanelsForSave();
-        saveState = 1;
+        saveState = SaveStep::kAskWhatToDo;
         ShowDialog(nullptr, "READY TO SAVE GAME", "SAVE AND PLAY", "SAVE AND QUIT", "CANCEL");
         return;
-      case 1:
+      case SaveStep::kAskWhatToDo:
         services.ShowMousePointer();
-        saveState = 3;
+        saveState = SaveStep::kActOnChoice;
         CallRoutine4(RID_GetDialogChoice, 3, 0, 0, 0);
         return;
-      case 3: {
+      case SaveStep::kActOnChoice: {
         services.HideMousePointer(0);
         const int32_t choice = RoutineResults.shortResult;
         if (choice != 1 && choice != 2) {
@@ -374,22 +406,23 @@ void SaveGame(const RoutineFrame&, const EngineEvent&) {
           return;
         }
         saveAndPlayChosen = choice == 1;
-        saveState = 5;
+        saveState = SaveStep::kSlotChosen;
         CallRoutine3(RID_SelectGameFile, 0, 0, 1);
         return;
       }
-      case 5:
-        saveState = 7;
+      case SaveStep::kSlotChosen:
+        saveState = SaveStep::kWrite;
         ShowDialog(nullptr, "SAVING GAME . . .", nullptr, nullptr, nullptr);
         return;
-      case 7: {
+      case SaveStep::kWrite: {
         uint32_t first = 0, second = 0;
-        if (!WriteGameToSlot(saveAndPlayChosen, &first, &second)) {
+        handWeight = 0;
+        if (!WriteGameToSlot(saveAndPlayChosen, &first, &second, &handWeight)) {
           if (FatalErrorPending()) {
-            saveState = 0;
+            saveState = SaveStep::kStart;
             return;
           }
-          saveState = 8;
+          saveState = SaveStep::kFailureDialog;
           ShowDialog("UNABLE TO SAVE GAME!", nullptr, "OK", nullptr, nullptr);
           return;
         }
@@ -398,40 +431,45 @@ void SaveGame(const RoutineFrame&, const EngineEvent&) {
         DeactivateAllMonsterGroups();
         ActivateLevelMonsterGroups();
         dungeonServices.RestartSmartDiscard();
-        d.restartAvailable = 1;
         if (!saveAndPlayChosen) {
-          saveState = 2;
+          // The weight and the restart wait for the end screen to return.
+          saveState = SaveStep::kEndScreenDone;
           CallRoutine1(RID_ShowEndOfGame, 0);
           return;
         }
+        CompleteSave();
         FinishSave();
         return;
       }
-      case 2:
+      case SaveStep::kEndScreenDone:
+        CompleteSave();
         FinishSave();
         return;
-      case 8:
+      case SaveStep::kFailureDialog:
         services.ShowMousePointer();
-        saveState = 4;
+        saveState = SaveStep::kFailureChoice;
         CallRoutine4(RID_GetDialogChoice, 1, 0, 0, 0);
         return;
-      case 4:
+      case SaveStep::kFailureChoice:
         FinishSave();
         return;
-      case 9:
+      case SaveStep::kDisabledDialog:
         services.ShowMousePointer();
-        saveState = 6;
+        saveState = SaveStep::kDisabledChoice;
         CallRoutine4(RID_GetDialogChoice, 1, 0, 0, 0);
         return;
-      case 6:
+      case SaveStep::kDisabledChoice:
         FinishSave();
         return;
       default:
-        saveState = 0;
+        saveState = SaveStep::kStart;
         ReturnFromRoutine();
         return;
     }
   }
 }
 
-void ResetSaveGameState() { saveState = 0; }
+void ResetSaveGameState() {
+  saveState = SaveStep::kStart;
+  handWeight = 0;
+}

@@ -33,6 +33,7 @@ int32_t monsterTypeSizes[32] = {};
 std::vector<DialogShown> dialogsShown;
 std::deque<int16_t> dialogChoices;
 int32_t endOfGameShown = 0;
+int32_t endOfGameRestartAvailable = -1, endOfGameLeaderLoad = -1;
 
 namespace {
 
@@ -160,6 +161,8 @@ void GetDialogChoiceDouble(const RoutineFrame&, const EngineEvent&) {
 
 void EndOfGameDouble(const RoutineFrame&, const EngineEvent&) {
   ++endOfGameShown;
+  endOfGameRestartAvailable = d.restartAvailable;
+  endOfGameLeaderLoad = d.leader >= 0 ? d.characters[d.leader].load : -1;
   ReturnFromRoutine();
 }
 
