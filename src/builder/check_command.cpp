@@ -23,20 +23,20 @@ constexpr const char* kDatabaseNames[kDatabaseCount] = {
     "potion", "chest", "misc", "store", "spare12", "spare13", "missile", "cloud"};
 constexpr const char* kFacings[4] = {"north", "east", "south", "west"};
 
-void PrintSummary(const char* path) {
+void PrintSummary(const char* path, const DungeonImage& g) {
   std::printf("%s: dungeon version %c, %s%s, extended features %d bytes\n", path, dungeonVersion,
-              LastDungeonCompressed() ? "compressed" : "plain", loadedEnciphered ? ", enciphered" : "",
-              extendedFeaturesSize);
-  std::printf("levels: %d, map data %u bytes\n", LevelCount(), mapDataSize);
-  for (int32_t i = 0; i < LevelCount(); ++i)
-    std::printf("  level %d: %d x %d, depth %d, at (%d, %d)\n", i, LevelWidth(i), LevelHeight(i), LevelDepth(i),
-                LevelXOffset(i), LevelYOffset(i));
+              g.compressed ? "compressed" : "plain", loadedEnciphered ? ", enciphered" : "", extendedFeaturesSize);
+  std::printf("levels: %d, map data %u bytes\n", g.LevelCount(), g.mapDataSize);
+  for (int32_t i = 0; i < g.LevelCount(); ++i)
+    std::printf("  level %d: %d x %d, depth %d, at (%d, %d)\n", i, g.LevelWidth(i), g.LevelHeight(i), g.LevelDepth(i),
+                g.descriptors[static_cast<size_t>(kLevelDescriptorSize * i + 6)],
+                g.descriptors[static_cast<size_t>(kLevelDescriptorSize * i + 7)]);
   std::printf("records:");
-  for (int32_t db = 0; db < kDatabaseCount; ++db) std::printf(" %s %d", kDatabaseNames[db], DatabaseTable.count[db]);
+  for (int32_t db = 0; db < kDatabaseCount; ++db) std::printf(" %s %d", kDatabaseNames[db], g.RecordCount(db));
   std::printf("\nobject index: %d entries; object list: %d entries\n", ObjectIndirectIndex.objectIndexCount,
-              ObjectListSize());
-  std::printf("texts: %d (%u packed words)\n", LoadWord(d.dungeonHeader + 2 * DH_TEXT_COUNT), d.packedTextWordCount);
-  std::printf("start: level 0 (%d, %d) facing %s\n", d.partyX, d.partyY, kFacings[d.partyFacing & 3]);
+              g.HeaderWord(DH_OBJECT_LIST));
+  std::printf("texts: %d (%u packed words)\n", g.HeaderWord(DH_TEXT_COUNT), g.packedTextWords);
+  std::printf("start: level 0 (%d, %d) facing %s\n", g.partyStart.x, g.partyStart.y, kFacings[g.partyFacing & 3]);
 }
 
 }  // namespace
@@ -53,16 +53,16 @@ int RunCheckCommand(int argc, char** argv) {
     std::fprintf(stderr, "vyrdata check: cannot open '%s'\n", argv[0]);
     return 1;
   }
-  d.gameFile = static_cast<int16_t>(handle);
-  d.newGame = 1;
-  const int32_t good = ReadDungeon();
+  // Only the parse: no record file, no timers, nothing installed.
+  DungeonPartForm form;
+  form.newGame = true;
+  const DungeonParse parsed = ParseDungeonFile(handle, form);
   CloseFile(handle);
-  if (!good) {
+  if (!parsed.image) {
     std::fprintf(stderr, "vyrdata check: %s: %s\n", argv[0],
-                 DungeonReadError().empty() ? "the dungeon cannot be read" : DungeonReadError().c_str());
+                 parsed.error.empty() ? "the dungeon cannot be read" : parsed.error.c_str());
     return 1;
   }
-  PrintSummary(argv[0]);
-  ReleaseLoadedDungeon();
+  PrintSummary(argv[0], *parsed.image);
   return 0;
 }
