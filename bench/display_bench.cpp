@@ -63,7 +63,7 @@ void BM_BlitViewportTransparent(benchmark::State& state) {
   const ScreenRect r = {x, static_cast<int16_t>(x + kViewportWidth - 1), 33, 33 + kViewportHeight - 1};
   d.byteRects = 0;
   for (auto _ : state) {
-    BlitBitmap(view.data(), screen.data(), &r, 0, 0, kViewportStride, kScreenStride, 10);
+    BlitBitmap(view.data(), screen.data(), r, 0, 0, kViewportStride, kScreenStride, 10);
     benchmark::DoNotOptimize(screen.data());
   }
   state.SetBytesProcessed(state.iterations() * kViewportBytes);

@@ -41,7 +41,7 @@ inline uint16_t PlanePattern(int colour, int plane) { return (colour >> plane) &
 
 }  // namespace
 
-void BlitBitmap(const uint8_t* source, uint8_t* destination, const void* rect, int16_t sourceX,
+void BlitBitmap(const uint8_t* source, uint8_t* destination, ScreenRect rect, int16_t sourceX,
                 int16_t sourceY, int16_t sourceStride, int16_t destinationStride,
                 int16_t transparent) {
   if (transparent > 15) {
@@ -52,7 +52,7 @@ void BlitBitmap(const uint8_t* source, uint8_t* destination, const void* rect, i
     destination = GetLogicalScreen();
     if (!destination) return;
   }
-  const ScreenRect r = ReadScreenRect(rect);
+  const ScreenRect r = rect;
   if (r.x2 < r.x1 || r.y2 < r.y1) return;
   const bool masked = transparent >= 0;
   uint16_t t[4] = {};
@@ -99,8 +99,8 @@ void BlitBitmap(const uint8_t* source, uint8_t* destination, const void* rect, i
   }
 }
 
-void FillRectangle(uint8_t* bitmap, const void* rect, uint16_t colour, int16_t stride) {
-  const ScreenRect r = ReadScreenRect(rect);
+void FillRectangle(uint8_t* bitmap, ScreenRect rect, uint16_t colour, int16_t stride) {
+  const ScreenRect r = rect;
   if (r.x2 < r.x1 || r.y2 < r.y1) return;
   const int c = colour & 15;
   const int g1 = r.x1 >> 4, g2 = r.x2 >> 4;
@@ -177,7 +177,7 @@ bool ScaleBitmap(const uint8_t* source, uint8_t* destination, int16_t sourceWidt
 }
 
 void BlitCyclicPattern(const uint8_t* pattern, uint8_t* destination, const uint8_t* mask,
-                       uint8_t* work, const void* rect, int16_t patternLength, int16_t startIndex,
+                       uint8_t* work, ScreenRect rect, int16_t patternLength, int16_t startIndex,
                        int16_t destinationStride, int16_t mode, int16_t sourceX, int16_t sourceY) {
   const int lowByte = mode & 0xFF;
   int16_t transparent;
@@ -195,7 +195,7 @@ void BlitCyclicPattern(const uint8_t* pattern, uint8_t* destination, const uint8
   }
   // A masked mode without its mask, or an empty pattern, draws nothing.
   if ((masking && !mask) || patternLength <= 0) return;
-  const ScreenRect r = ReadScreenRect(rect);
+  const ScreenRect r = rect;
   if (r.x2 < r.x1 || r.y2 < r.y1) return;
   const int32_t groupsARow = (r.x2 - r.x1) / 16 + 1;
   const int32_t groups = groupsARow * (r.y2 - r.y1 + 1);

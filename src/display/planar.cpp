@@ -97,7 +97,7 @@ void SetDrawingScreen(uint8_t* screen) {
   }
 }
 
-void BlitToScreen(const uint8_t* bitmap, const ScreenRect* rect, int16_t sourceStride,
+void BlitToScreen(const uint8_t* bitmap, ScreenRect rect, int16_t sourceStride,
                   int16_t transparent) {
   d.byteRects = 0;
   BlitBitmap(bitmap, d.screen, rect, 0, 0, sourceStride, kScreenStride, transparent);
@@ -108,7 +108,7 @@ void DrawIconOnScreen(int16_t icon, int16_t x, int16_t y) {
   if (!block) return;
   displaySeams.ExtractObjectIcon(icon, block);
   const ScreenRect rect = {x, static_cast<int16_t>(x + 15), y, static_cast<int16_t>(y + 15)};
-  BlitToScreen(block, &rect, 8, -1);
+  BlitToScreen(block, rect, 8, -1);
   ReleasePoolMemory(kIconBytes);
 }
 

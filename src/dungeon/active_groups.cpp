@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/game_codes.h"
 #include "common/game_record.h"
 #include "dungeon/database.h"
 #include "dungeon/levels.h"
@@ -195,7 +196,7 @@ uint32_t AnimateMonsterGroup(ActiveGroup* entry, int32_t member, bool attacking)
         if ((s & 0x80) && type == 18) {
           if (RandomBool()) {
             s ^= 0x40;
-            dungeonServices.RequestSound(16, d.aiMonsterX, d.aiMonsterY, 1);
+            dungeonServices.RequestSound(static_cast<int32_t>(SoundId::kAttack), d.aiMonsterX, d.aiMonsterY, 1);
           }
         } else if (!(s & 0x80) || !(w & 0x0400)) {
           s = (s & ~0x40) | (RandomBool() ? 0x40 : 0);
