@@ -174,7 +174,7 @@ void TurnParty(const RoutineFrame& frame, const EngineEvent&) {
   ReturnFromRoutine();
 }
 
-std::optional<ScreenRect> MoveParty(uint16_t code) {
+std::optional<ScreenRect> MoveParty(CommandCode code) {
   PartyMoveSeams& s = partyMoveSeams;
   static const char* const kNames[] = {"forward", "right", "backward", "left", "????", "????"};
   const int32_t b = code == CMD_LEVEL_DOWN ? 4 : code == CMD_LEVEL_UP ? 5 : code - 3;

@@ -7,6 +7,7 @@
 #include "common/geometry.h"
 #include "common/rn.h"
 #include "dungeon/levels.h"
+#include "game/command_queue.h"
 #include "frame/routines.h"
 
 // The event exchanged with the dungeon designer's party-move filter.
@@ -65,7 +66,7 @@ enum class TurnPartyStep : int16_t { kStart = 0, kFlashingLeft = 2, kFlashingRig
 
 // One step of the party: codes 3 to 6, CMD_LEVEL_DOWN and CMD_LEVEL_UP. The
 // arrow to flash, when there is one.
-std::optional<ScreenRect> MoveParty(uint16_t code);
+std::optional<ScreenRect> MoveParty(CommandCode code);
 // Runs the dungeon designer's party-move filter (keyed by KEY_MOVE_FILTER) on
 // the event, words changed in place; without a filter the event is unchanged.
 void FilterPartyMove(int32_t event[kPartyMoveWords]);

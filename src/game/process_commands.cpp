@@ -22,7 +22,7 @@ GameCommandHandlers gameCommandHandlers;
 
 namespace {
 
-std::optional<ScreenRect> MissingMoveParty(uint16_t) {
+std::optional<ScreenRect> MissingMoveParty(CommandCode) {
   ReportMissingService("MoveParty");
   return std::nullopt;
 }
@@ -169,7 +169,7 @@ bool CarryOut(uint16_t code, int16_t x, int16_t y) {
     case CMD_SLIDE_LEFT:
     case CMD_LEVEL_DOWN:
     case CMD_LEVEL_UP: {
-      const std::optional<ScreenRect> r = h.MoveParty(code);
+      const std::optional<ScreenRect> r = h.MoveParty(static_cast<CommandCode>(code));
       if (!r) return true;
       Await(PC_FLASH_BUTTON);
       CallRoutine4(RID_FlashButton, r->x1, r->x2, r->y1, r->y2);

@@ -8,6 +8,7 @@
 
 #include "common/geometry.h"
 #include "frame/routines.h"
+#include "game/command_queue.h"
 
 // The argument that resets the processor instead of taking a command.
 constexpr int32_t kResetProcessCommands = -999887;
@@ -41,7 +42,7 @@ extern uint16_t currentCommandCode;
 struct GameCommandHandlers {
   // One step of the party (codes 3 to 6 and the two level codes). True when
   // the arrow to flash is given in rect: x1, x2, y1, y2.
-  std::optional<ScreenRect> (*MoveParty)(uint16_t code);  // the arrow to flash, if any
+  std::optional<ScreenRect> (*MoveParty)(CommandCode code);  // the arrow to flash, if any
   // Shows the inventory of a champion (0 to 3), or hides it (4).
   void (*ShowHideInventory)(int16_t champion);
   void (*HandleStatusBoxClick)(int16_t champion, int16_t x, int16_t y);

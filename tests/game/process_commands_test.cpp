@@ -27,7 +27,7 @@ std::string Words(std::initializer_list<int> v) {
 
 // Doubles of the handlers.
 bool moveGivesRectangle = false;
-std::optional<ScreenRect> MoveParty(uint16_t code) {
+std::optional<ScreenRect> MoveParty(CommandCode code) {
   Note("MoveParty" + Words({code}));
   if (!moveGivesRectangle) return std::nullopt;
   return ScreenRect{263, 289, 125, 145};
