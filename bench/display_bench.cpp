@@ -10,6 +10,11 @@
 #include "display/draw.h"
 #include "display/expand.h"
 #include "display/planar.h"
+#include "display/slow_forms.h"
+
+#if VYR_BENCH_ZLIB
+#include <zlib.h>
+#endif
 
 namespace {
 
@@ -30,18 +35,44 @@ std::vector<uint8_t> Scene(int w, int h) {
   return b;
 }
 
+// Arg 1: the fast expander; arg 0: the first, slow form.
 void BM_ExpandFullScreen(benchmark::State& state) {
   const auto screen = Scene(320, 200);
   const auto picture = builder::EncodePicture(screen.data(), 320, 200);
   std::vector<uint8_t> out(kScreenBytes);
+  const auto expand = state.range(0) ? ExpandGraphic : slow::ExpandGraphic;
   for (auto _ : state) {
-    ExpandGraphic(picture.data(), picture.size(), out.data(), 0, 0, 999999);
+    expand(picture.data(), picture.size(), out.data(), 0, 0, 999999);
     benchmark::DoNotOptimize(out.data());
   }
+  if (out != screen) state.SkipWithError("the expanded screen differs");
   state.SetBytesProcessed(state.iterations() * kScreenBytes);
   state.counters["pictureBytes"] = static_cast<double>(picture.size());
 }
-BENCHMARK(BM_ExpandFullScreen);
+BENCHMARK(BM_ExpandFullScreen)->Arg(1)->Arg(0);
+
+#if VYR_BENCH_ZLIB
+// zlib's inflate producing the same 32,000 bytes, deflated at level 6.
+void BM_ZlibInflateFullScreen(benchmark::State& state) {
+  const auto screen = Scene(320, 200);
+  uLongf packedSize = compressBound(kScreenBytes);
+  std::vector<uint8_t> packed(packedSize);
+  if (compress2(packed.data(), &packedSize, screen.data(), kScreenBytes, 6) != Z_OK) {
+    state.SkipWithError("deflate failed");
+    return;
+  }
+  std::vector<uint8_t> out(kScreenBytes);
+  for (auto _ : state) {
+    uLongf outSize = kScreenBytes;
+    uncompress(out.data(), &outSize, packed.data(), packedSize);
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (out != screen) state.SkipWithError("the inflated screen differs");
+  state.SetBytesProcessed(state.iterations() * kScreenBytes);
+  state.counters["packedBytes"] = static_cast<double>(packedSize);
+}
+BENCHMARK(BM_ZlibInflateFullScreen);
+#endif
 
 void BM_MemcpyScreen(benchmark::State& state) {
   std::vector<uint8_t> a(kScreenBytes, 1), b(kScreenBytes);
@@ -55,20 +86,22 @@ void BM_MemcpyScreen(benchmark::State& state) {
 BENCHMARK(BM_MemcpyScreen);
 
 // The whole viewport into the screen at row 33 with transparent colour 10;
-// arg 0 in phase, arg 3 three pixels out of phase.
+// first arg 0 in phase, 3 three pixels out of phase; second arg 1 the fast
+// blit, 0 the first, slow form.
 void BM_BlitViewportTransparent(benchmark::State& state) {
   const auto view = Scene(kViewportWidth, kViewportHeight);
   std::vector<uint8_t> screen(kScreenBytes);
   const int16_t x = static_cast<int16_t>(state.range(0));
   const ScreenRect r = {x, static_cast<int16_t>(x + kViewportWidth - 1), 33, 33 + kViewportHeight - 1};
   d.byteRects = 0;
+  const auto blit = state.range(1) ? BlitBitmap : slow::BlitBitmap;
   for (auto _ : state) {
-    BlitBitmap(view.data(), screen.data(), r, 0, 0, kViewportStride, kScreenStride, 10);
+    blit(view.data(), screen.data(), r, 0, 0, kViewportStride, kScreenStride, 10);
     benchmark::DoNotOptimize(screen.data());
   }
   state.SetBytesProcessed(state.iterations() * kViewportBytes);
 }
-BENCHMARK(BM_BlitViewportTransparent)->Arg(0)->Arg(3);
+BENCHMARK(BM_BlitViewportTransparent)->Args({0, 1})->Args({3, 1})->Args({0, 0})->Args({3, 0});
 
 void BM_MemcpyViewport(benchmark::State& state) {
   std::vector<uint8_t> a(kViewportBytes, 1), b(kScreenBytes);
@@ -81,22 +114,40 @@ void BM_MemcpyViewport(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyViewport);
 
+// The viewport's rectangle of the screen filled with colour 6, from pixel 3;
+// first arg 1 stippled, 0 plain; second arg 1 the fast fill, 0 the first,
+// slow form.
+void BM_FillViewport(benchmark::State& state) {
+  std::vector<uint8_t> screen(kScreenBytes);
+  const ScreenRect r = {3, 3 + kViewportWidth - 1, 33, 33 + kViewportHeight - 1};
+  d.byteRects = 0;
+  const uint16_t colour = static_cast<uint16_t>(6 | (state.range(0) ? 0x8000 : 0));
+  const auto fill = state.range(1) ? FillRectangle : slow::FillRectangle;
+  for (auto _ : state) {
+    fill(screen.data(), r, colour, kScreenStride);
+    benchmark::DoNotOptimize(screen.data());
+  }
+  state.SetBytesProcessed(state.iterations() * kViewportBytes);
+}
+BENCHMARK(BM_FillViewport)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0});
+
 // A viewport-sized picture scaled by 20/32 (the middle distance), through a
-// colour map.
+// colour map; arg 1 the fast scaling, 0 the first, slow form.
 void BM_ScaleViewport(benchmark::State& state) {
   const auto view = Scene(kViewportWidth, kViewportHeight);
   const int dw = (kViewportWidth * 20 + 10) >> 5, dh = (kViewportHeight * 20 + 10) >> 5;
   std::vector<uint8_t> out(static_cast<size_t>(PlanarStride(dw) * dh));
   uint8_t map[16];
   for (int k = 0; k < 16; ++k) map[k] = static_cast<uint8_t>(10 * (15 - k));
+  const auto scale = state.range(0) ? ScaleBitmap : slow::ScaleBitmap;
   for (auto _ : state) {
-    ScaleBitmap(view.data(), out.data(), kViewportWidth, kViewportHeight, static_cast<int16_t>(dw),
+    scale(view.data(), out.data(), kViewportWidth, kViewportHeight, static_cast<int16_t>(dw),
                 static_cast<int16_t>(dh), map);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(state.iterations() * kViewportBytes);
 }
-BENCHMARK(BM_ScaleViewport);
+BENCHMARK(BM_ScaleViewport)->Arg(1)->Arg(0);
 
 }  // namespace
 

@@ -12,13 +12,22 @@ inline uint32_t Load(const uint8_t* p) {
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
+// Each step adds the message word and the constant first and b, the word just
+// computed, as late as it can: the steps depend on one another through b only.
 #define VYR_MD5_STEP(f, a, b, c, d, x, t, s) \
-  a += f(b, c, d) + (x) + (t);               \
+  a += (x) + (t);                            \
+  a += f(b, c, d);                           \
+  a = Rotate(a, s) + b;
+
+// G's two halves never share a bit, so they can be added apart, the half
+// without b first.
+#define VYR_MD5_STEP_G(a, b, c, d, x, t, s) \
+  a += (x) + (t) + (c & ~d);                \
+  a += b & d;                               \
   a = Rotate(a, s) + b;
 
 inline uint32_t F(uint32_t x, uint32_t y, uint32_t z) { return z ^ (x & (y ^ z)); }
-inline uint32_t G(uint32_t x, uint32_t y, uint32_t z) { return y ^ (z & (x ^ y)); }
-inline uint32_t H(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
+inline uint32_t H(uint32_t x, uint32_t y, uint32_t z) { return x ^ (y ^ z); }
 inline uint32_t I(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); }
 
 void Blocks(Md5State* s, const uint8_t* p, size_t blocks) {
@@ -43,22 +52,22 @@ void Blocks(Md5State* s, const uint8_t* p, size_t blocks) {
     VYR_MD5_STEP(F, d, a, b, c, x[13], 0xfd987193u, 12)
     VYR_MD5_STEP(F, c, d, a, b, x[14], 0xa679438eu, 17)
     VYR_MD5_STEP(F, b, c, d, a, x[15], 0x49b40821u, 22)
-    VYR_MD5_STEP(G, a, b, c, d, x[1], 0xf61e2562u, 5)
-    VYR_MD5_STEP(G, d, a, b, c, x[6], 0xc040b340u, 9)
-    VYR_MD5_STEP(G, c, d, a, b, x[11], 0x265e5a51u, 14)
-    VYR_MD5_STEP(G, b, c, d, a, x[0], 0xe9b6c7aau, 20)
-    VYR_MD5_STEP(G, a, b, c, d, x[5], 0xd62f105du, 5)
-    VYR_MD5_STEP(G, d, a, b, c, x[10], 0x02441453u, 9)
-    VYR_MD5_STEP(G, c, d, a, b, x[15], 0xd8a1e681u, 14)
-    VYR_MD5_STEP(G, b, c, d, a, x[4], 0xe7d3fbc8u, 20)
-    VYR_MD5_STEP(G, a, b, c, d, x[9], 0x21e1cde6u, 5)
-    VYR_MD5_STEP(G, d, a, b, c, x[14], 0xc33707d6u, 9)
-    VYR_MD5_STEP(G, c, d, a, b, x[3], 0xf4d50d87u, 14)
-    VYR_MD5_STEP(G, b, c, d, a, x[8], 0x455a14edu, 20)
-    VYR_MD5_STEP(G, a, b, c, d, x[13], 0xa9e3e905u, 5)
-    VYR_MD5_STEP(G, d, a, b, c, x[2], 0xfcefa3f8u, 9)
-    VYR_MD5_STEP(G, c, d, a, b, x[7], 0x676f02d9u, 14)
-    VYR_MD5_STEP(G, b, c, d, a, x[12], 0x8d2a4c8au, 20)
+    VYR_MD5_STEP_G(a, b, c, d, x[1], 0xf61e2562u, 5)
+    VYR_MD5_STEP_G(d, a, b, c, x[6], 0xc040b340u, 9)
+    VYR_MD5_STEP_G(c, d, a, b, x[11], 0x265e5a51u, 14)
+    VYR_MD5_STEP_G(b, c, d, a, x[0], 0xe9b6c7aau, 20)
+    VYR_MD5_STEP_G(a, b, c, d, x[5], 0xd62f105du, 5)
+    VYR_MD5_STEP_G(d, a, b, c, x[10], 0x02441453u, 9)
+    VYR_MD5_STEP_G(c, d, a, b, x[15], 0xd8a1e681u, 14)
+    VYR_MD5_STEP_G(b, c, d, a, x[4], 0xe7d3fbc8u, 20)
+    VYR_MD5_STEP_G(a, b, c, d, x[9], 0x21e1cde6u, 5)
+    VYR_MD5_STEP_G(d, a, b, c, x[14], 0xc33707d6u, 9)
+    VYR_MD5_STEP_G(c, d, a, b, x[3], 0xf4d50d87u, 14)
+    VYR_MD5_STEP_G(b, c, d, a, x[8], 0x455a14edu, 20)
+    VYR_MD5_STEP_G(a, b, c, d, x[13], 0xa9e3e905u, 5)
+    VYR_MD5_STEP_G(d, a, b, c, x[2], 0xfcefa3f8u, 9)
+    VYR_MD5_STEP_G(c, d, a, b, x[7], 0x676f02d9u, 14)
+    VYR_MD5_STEP_G(b, c, d, a, x[12], 0x8d2a4c8au, 20)
     VYR_MD5_STEP(H, a, b, c, d, x[5], 0xfffa3942u, 4)
     VYR_MD5_STEP(H, d, a, b, c, x[8], 0x8771f681u, 11)
     VYR_MD5_STEP(H, c, d, a, b, x[11], 0x6d9d6122u, 16)
@@ -103,6 +112,7 @@ void Blocks(Md5State* s, const uint8_t* p, size_t blocks) {
 }
 
 #undef VYR_MD5_STEP
+#undef VYR_MD5_STEP_G
 
 }  // namespace
 

@@ -2,106 +2,118 @@
 
 #include <cstring>
 
+#include "display/group_word.h"
 #include "display/planar.h"
+
+namespace gw = group_word;
 
 namespace {
 
-// The plane pattern of each colour: 0xFFFF in the planes of its bits.
-struct ColourPattern {
-  uint16_t w[4];
-};
-constexpr ColourPattern MakePattern(int c) {
-  return {{static_cast<uint16_t>(c & 1 ? 0xFFFF : 0), static_cast<uint16_t>(c & 2 ? 0xFFFF : 0),
-           static_cast<uint16_t>(c & 4 ? 0xFFFF : 0), static_cast<uint16_t>(c & 8 ? 0xFFFF : 0)}};
-}
-constexpr ColourPattern kPatterns[16] = {
-    MakePattern(0),  MakePattern(1),  MakePattern(2),  MakePattern(3),
-    MakePattern(4),  MakePattern(5),  MakePattern(6),  MakePattern(7),
-    MakePattern(8),  MakePattern(9),  MakePattern(10), MakePattern(11),
-    MakePattern(12), MakePattern(13), MakePattern(14), MakePattern(15)};
-
-// Pixels k to 15 of a group, and pixels 0 to k.
-constexpr uint16_t FromMask(int k) { return static_cast<uint16_t>(0xFFFF >> k); }
-constexpr uint16_t ToMask(int k) { return static_cast<uint16_t>(0xFFFF << (15 - k)); }
-
-// The output: the current group is built in w[] and stored when it is full.
+// The output: the current group is built in one word and stored when it is
+// full. Each command checks once whether all its pixels fit; only the command
+// that reaches the end of the output goes pixel by pixel with the checks.
 struct Output {
   uint8_t* base;
   int64_t limitGroups;    // groups that may be written
   int64_t group = 0;      // the current group
   int32_t strideGroups;   // groups a row
   int k = 0;              // the next pixel of the current group
-  uint16_t w[4] = {};
+  uint64_t w = 0;
   bool spill = false;     // pixels were left over when the output was full
 
   bool Full() const { return group >= limitGroups; }
+  // Whether count more pixels fit.
+  bool Fits(int64_t count) const { return count <= (limitGroups - group) * 16 - k; }
 
   void Flush() {
-    uint8_t* p = base + group * 8;
-    for (int i = 0; i < 4; ++i) StorePlane(p + 2 * i, w[i]);
-    w[0] = w[1] = w[2] = w[3] = 0;
+    gw::Store(base + group * 8, w);
+    w = 0;
     k = 0;
     ++group;
   }
+
+  // ---- unchecked: the caller made sure the pixels fit
+
+  void PutPixel(int c) {
+    w |= gw::kColours[c] & (gw::kFirstPixel >> k);
+    if (++k == 16) Flush();
+  }
+
+  void PutRun(int c, int64_t count) {
+    const uint64_t colour = gw::kColours[c];
+    if (k > 0) {
+      const int take = count < 16 - k ? static_cast<int>(count) : 16 - k;
+      w |= colour & gw::Span(k, take);
+      k += take;
+      count -= take;
+      if (k < 16) return;
+      Flush();
+    }
+    uint8_t* p = base + group * 8;
+    for (; count >= 16; count -= 16, p += 8, ++group) gw::Store(p, colour);
+    if (count > 0) {
+      w = colour & gw::Span(0, static_cast<int>(count));
+      k = static_cast<int>(count);
+    }
+  }
+
+  // The same pixel positions one row earlier; the caller checks that there is
+  // one. Whole groups are copied one after the other, so a copy longer than a
+  // row repeats what it has just written.
+  void PutCopy(int64_t count) {
+    if (k > 0) {
+      const int take = count < 16 - k ? static_cast<int>(count) : 16 - k;
+      w |= gw::Load(base + (group - strideGroups) * 8) & gw::Span(k, take);
+      k += take;
+      count -= take;
+      if (k < 16) return;
+      Flush();
+    }
+    uint8_t* p = base + group * 8;
+    const int64_t back = static_cast<int64_t>(strideGroups) * 8;
+    for (; count >= 16; count -= 16, p += 8, ++group) std::memcpy(p, p - back, 8);
+    if (count > 0) {
+      w = gw::Load(p - back) & gw::Span(0, static_cast<int>(count));
+      k = static_cast<int>(count);
+    }
+  }
+
+  // ---- checked: pixels past the end are dropped and marked
 
   void Pixel(int c) {
     if (Full()) {
       spill = true;
       return;
     }
-    const uint16_t bit = static_cast<uint16_t>(0x8000 >> k);
-    for (int p = 0; p < 4; ++p)
-      if ((c >> p) & 1) w[p] |= bit;
-    if (++k == 16) Flush();
+    PutPixel(c);
   }
 
   void Run(int c, int64_t count) {
-    const ColourPattern& pat = kPatterns[c];
-    while (count > 0) {
-      if (Full()) {
-        spill = true;
-        return;
-      }
-      if (k == 0 && count >= 16) {
-        int64_t whole = count / 16;
-        if (whole > limitGroups - group) whole = limitGroups - group;
-        uint8_t* p = base + group * 8;
-        for (int64_t g = 0; g < whole; ++g, p += 8)
-          for (int i = 0; i < 4; ++i) StorePlane(p + 2 * i, pat.w[i]);
-        group += whole;
-        count -= whole * 16;
-        continue;
-      }
-      const int take = count < 16 - k ? static_cast<int>(count) : 16 - k;
-      const uint16_t mask = static_cast<uint16_t>(FromMask(k) & ToMask(k + take - 1));
-      for (int i = 0; i < 4; ++i) w[i] |= pat.w[i] & mask;
-      k += take;
-      count -= take;
-      if (k == 16) Flush();
+    if (count <= 0) return;
+    if (Full()) {
+      spill = true;
+      return;
     }
+    const int64_t room = (limitGroups - group) * 16 - k;
+    if (count > room) {
+      spill = true;
+      count = room;
+    }
+    PutRun(c, count);
   }
 
-  // The same pixel positions one row earlier; the caller checks that there is one.
   void CopyAbove(int64_t count) {
-    while (count > 0) {
-      if (Full()) {
-        spill = true;
-        return;
-      }
-      const uint8_t* above = base + (group - strideGroups) * 8;
-      if (k == 0 && count >= 16) {
-        std::memcpy(base + group * 8, above, 8);
-        ++group;
-        count -= 16;
-        continue;
-      }
-      const int take = count < 16 - k ? static_cast<int>(count) : 16 - k;
-      const uint16_t mask = static_cast<uint16_t>(FromMask(k) & ToMask(k + take - 1));
-      for (int i = 0; i < 4; ++i) w[i] |= LoadPlane(above + 2 * i) & mask;
-      k += take;
-      count -= take;
-      if (k == 16) Flush();
+    if (count <= 0) return;
+    if (Full()) {
+      spill = true;
+      return;
     }
+    const int64_t room = (limitGroups - group) * 16 - k;
+    if (count > room) {
+      spill = true;
+      count = room;
+    }
+    PutCopy(count);
   }
 };
 
@@ -175,8 +187,22 @@ ExpandStatus ExpandGraphic(const uint8_t* picture, size_t pictureBytes, uint8_t*
         status = EXPAND_COPY_ON_FIRST_ROW;
         break;
       }
-      out.CopyAbove(count);
-      out.Pixel(c);
+      if (out.Fits(count + 1)) {
+        out.PutCopy(count);
+        out.PutPixel(c);
+      } else {
+        out.CopyAbove(count);
+        out.Pixel(c);
+      }
+    } else if (out.Fits(count) && pictureBytes - i >= static_cast<size_t>(count / 2)) {
+      // Pixels two a byte, all of them inside the input and the output.
+      if (count & 1) out.PutPixel(c);
+      const uint8_t* b = picture + i;
+      i += static_cast<size_t>(count / 2);
+      for (const uint8_t* e = picture + i; b < e; ++b) {
+        out.PutPixel(*b >> 4);
+        out.PutPixel(*b & 0x0F);
+      }
     } else {
       if (count & 1) out.Pixel(c);
       for (int64_t pair = count / 2; pair > 0 && !out.Full(); --pair) {

@@ -432,44 +432,57 @@ std::string Describe(const char* format, int32_t a, int32_t b = 0, int32_t c = 0
   return text;
 }
 
+// Where a chain walk is: a cell's chain, the contents of a monster group or
+// chest, or a missile's object. Its text is made only for a failure.
+struct ChainPlace {
+  enum Kind : uint8_t { CELL, CONTENTS, MISSILE } kind;
+  int32_t level = 0, x = 0, y = 0;
+
+  std::string Text() const {
+    switch (kind) {
+      case CONTENTS: return "The contents of a monster group or chest";
+      case MISSILE: return "A missile";
+      case CELL: break;
+    }
+    char text[80];
+    std::snprintf(text, sizeof text, "The chain of level %d (%d, %d)", level, x, y);
+    return text;
+  }
+};
+
 struct ChainWalk {
   std::vector<uint8_t> seen;      // one flag an index entry
   std::vector<RN> containers;     // chains still to walk
   std::string problem;
 
+  bool Failed(const ChainPlace& where, const char* format, RN r) {
+    char text[200];
+    std::snprintf(text, sizeof text, format, where.Text().c_str(), r);
+    problem = text;
+    return false;
+  }
+
   // One object found in a chain or a missile: a name of an in-use record of a
   // chained database, met once.
-  bool Visit(RN r, const char* where) {
-    char text[200];
+  bool Visit(RN r, const ChainPlace& where) {
     const int32_t db = GetDBNumber(r);
-    if (!IsValidRN(r) || db == DB_NONE) {
-      std::snprintf(text, sizeof text, "%s holds the name %d, which names no object", where, r);
-      problem = text;
-      return false;
-    }
+    if (!IsValidRN(r) || db == DB_NONE) return Failed(where, "%s holds the name %d, which names no object", r);
     const int32_t n = ObjectIndirectIndex.objectIndexRecord[r];
-    if (!IsChainedDatabase(db) || !RecordInUse(db, n)) {
-      std::snprintf(text, sizeof text, "%s holds object %d, which is a free record or cannot lie in a chain", where, r);
-      problem = text;
-      return false;
-    }
-    if (seen[r]) {
-      std::snprintf(text, sizeof text, "%s meets object %d, which is already in a chain", where, r);
-      problem = text;
-      return false;
-    }
+    if (!IsChainedDatabase(db) || !RecordInUse(db, n))
+      return Failed(where, "%s holds object %d, which is a free record or cannot lie in a chain", r);
+    if (seen[r]) return Failed(where, "%s meets object %d, which is already in a chain", r);
     seen[r] = 1;
     const uint8_t* p = RecordAddress(DatabaseTable, db, n);
     if (db == DB_MONSTER || db == DB_CHEST) containers.push_back(LoadWord(p + 2));
     if (db == DB_MISSILE) {
       const RN object = LoadWord(p + 2);
-      if (object < RNspell && !Visit(object, "A missile")) return false;
+      if (object < RNspell && !Visit(object, ChainPlace{ChainPlace::MISSILE})) return false;
     }
     return true;
   }
 
   // A chain from its first object to RNeof.
-  bool Walk(RN first, const char* where) {
+  bool Walk(RN first, const ChainPlace& where) {
     for (RN r = first; r != RNeof;) {
       if (!Visit(r, where)) return false;
       r = LoadWord(GetRecordAddress(r));
@@ -478,31 +491,35 @@ struct ChainWalk {
   }
 };
 
-// Every cell's chain and every container's contents.
+// Every cell's chain and every container's contents. The cells are read
+// column by column straight from the level's columns.
 bool CheckChains(std::string* problem) {
   ChainWalk walk;
   walk.seen.assign(static_cast<size_t>(ObjectIndirectIndex.objectIndexCount), 0);
   const int32_t entries = ObjectListSize();
   int32_t entry = 0, column = 0;
-  char where[80];
   for (int32_t level = 0; level < LevelCount(); ++level) {
-    for (int32_t x = 0; x < LevelWidth(level); ++x, ++column) {
+    uint8_t* const* columns = LevelColumnTable(level);
+    const int32_t width = LevelWidth(level), height = LevelHeight(level);
+    for (int32_t x = 0; x < width; ++x, ++column) {
       if (ColumnFirstObject(column) != entry) {
         *problem = Describe("The column index is wrong at level %d, column %d (%d, expected %d)", level, x,
                             ColumnFirstObject(column), entry);
         return false;
       }
-      for (int32_t y = 0; y < LevelHeight(level); ++y) {
-        if (!(GetCellFlagsOnLevel(level, x, y) & CF_OBJECTS)) continue;
+      const uint8_t* cells = columns ? columns[x] : nullptr;
+      if (!cells) continue;
+      for (int32_t y = 0; y < height; ++y) {
+        if (!(cells[y] & CF_OBJECTS)) continue;
         if (entry >= entries) {
           *problem = Describe("The object list has too few entries for the cells with objects (level %d, %d, %d)",
                               level, x, y);
           return false;
         }
-        std::snprintf(where, sizeof where, "The chain of level %d (%d, %d)", level, x, y);
-        const RN first = ObjectListEntry(entry++);
+        const ChainPlace where{ChainPlace::CELL, level, x, y};
+        const RN first = LoadWord(d.objectList + 2 * entry++);
         if (first == RNeof || first == RNnul) {
-          *problem = std::string(where) + " has no first object in the object list";
+          *problem = where.Text() + " has no first object in the object list";
           return false;
         }
         if (!walk.Walk(first, where)) {
@@ -521,7 +538,7 @@ bool CheckChains(std::string* problem) {
   while (!walk.containers.empty()) {
     const RN first = walk.containers.back();
     walk.containers.pop_back();
-    if (!walk.Walk(first, "The contents of a monster group or chest")) {
+    if (!walk.Walk(first, ChainPlace{ChainPlace::CONTENTS})) {
       *problem = walk.problem;
       return false;
     }

@@ -1,10 +1,12 @@
 #include "frame/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -110,8 +112,11 @@ FileEntry* EntryOf(int handle) {
 void FreeEntry(FileEntry& e) {
   e.stream = nullptr;
   e.enciphered = false;
+  e.appending = false;
   e.owner = FILE_OWNER_GAME;
   e.cipherKey = 0;
+  e.position = -1;
+  e.buffer.reset();
   e.name.clear();
 }
 
@@ -147,7 +152,33 @@ int Install(int handle, FILE* f, const std::string& path, FileOwner owner) {
   e.stream = f;
   e.owner = owner;
   e.name = path;
+  // The entry's own buffer (the C library keeps its small default when asked
+  // for a size without one). Nothing has been read or written yet.
+  e.buffer.reset(new char[kFileStreamBufferBytes]);
+  std::setvbuf(f, e.buffer.get(), _IOFBF, kFileStreamBufferBytes);
+  const int flags = ::fcntl(::fileno(f), F_GETFL);
+  e.appending = flags >= 0 && (flags & O_APPEND);
+  e.position = e.appending ? -1 : 0;
   return handle;
+}
+
+// The stream's position: the kept one, or the stream's own (kept from then
+// on, except for appending files, whose writes go to the end).
+int64_t KnownPosition(FileEntry& e) {
+  if (e.position >= 0) return e.position;
+  const int64_t p = static_cast<int64_t>(::ftello(e.stream));
+  if (p >= 0 && !e.appending) e.position = p;
+  return p;
+}
+
+// After a read or write that moved the stream by done of the asked bytes; a
+// short one (an error, the end of the file) leaves the stream to say where it is.
+void Advance(FileEntry& e, size_t done, size_t asked) {
+  if (e.position < 0) return;
+  if (done < asked || e.appending)
+    e.position = -1;
+  else
+    e.position += static_cast<int64_t>(done);
 }
 
 uint64_t Mix64(uint64_t z) {
@@ -157,9 +188,9 @@ uint64_t Mix64(uint64_t z) {
   return z ^ (z >> 31);
 }
 
-void ApplyCipher(uint64_t key, uint64_t position, uint8_t* bytes, size_t n) {
-  for (size_t i = 0; i < n; ++i) bytes[i] ^= CipherByte(key, position + i);
-}
+// The keystream of the 8 positions from 8 * index: byte k of the block (from
+// the least significant) belongs to position 8 * index + k.
+inline uint64_t CipherBlock(uint64_t key, uint64_t index) { return Mix64(key ^ Mix64(index)); }
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -212,13 +243,8 @@ std::string FindExistingPath(const std::string& path) {
   return Exists(out) ? out : std::string();
 }
 
-// Game files are read and written in large pieces: a 64 KiB stream buffer
-// keeps the system calls few.
-FILE* OpenStream(const char* path, const char* mode) {
-  FILE* f = std::fopen(path, mode);
-  if (f) std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
-  return f;
-}
+// The entry that takes the stream gives it its buffer.
+FILE* OpenStream(const char* path, const char* mode) { return std::fopen(path, mode); }
 
 // ---- opening and closing -------------------------------------------------------------
 
@@ -301,12 +327,13 @@ void CloseEveryFile() {
 int32_t ReadFile(int handle, int32_t n, void* buffer) {
   FileEntry* e = EntryOf(handle);
   if (!e || n < 0 || (n > 0 && !buffer)) return -1;
-  const long position = std::ftell(e->stream);
-  if (e->enciphered && position < 0) return -1;
+  const int64_t position = e->enciphered ? KnownPosition(*e) : 0;
+  if (position < 0) return -1;
   int32_t want = n;
   if (InjectedFailure(fileFaults.shortReads, fileFaults.passReads)) want = n / 2;
   const size_t got = std::fread(buffer, 1, static_cast<size_t>(want), e->stream);
-  if (e->enciphered) ApplyCipher(e->cipherKey, static_cast<uint64_t>(position), static_cast<uint8_t*>(buffer), got);
+  Advance(*e, got, static_cast<size_t>(want));
+  if (e->enciphered) ApplyFileCipher(e->cipherKey, static_cast<uint64_t>(position), static_cast<uint8_t*>(buffer), got);
   return static_cast<int32_t>(got);
 }
 
@@ -316,9 +343,10 @@ int32_t WriteFile(int handle, int32_t n, const void* data) {
   if (InjectedFailure(fileFaults.failWrites, fileFaults.passWrites)) return -1;
   if (!e->enciphered) {
     const size_t put = std::fwrite(data, 1, static_cast<size_t>(n), e->stream);
+    Advance(*e, put, static_cast<size_t>(n));
     return put == 0 && n > 0 ? -1 : static_cast<int32_t>(put);
   }
-  const long start = std::ftell(e->stream);
+  const int64_t start = KnownPosition(*e);
   if (start < 0) return -1;
   // Encipher a copy, a piece at a time: the caller's bytes stay as they are.
   const uint8_t* source = static_cast<const uint8_t*>(data);
@@ -327,8 +355,9 @@ int32_t WriteFile(int handle, int32_t n, const void* data) {
   while (done < n) {
     const size_t len = std::min<size_t>(sizeof piece, static_cast<size_t>(n - done));
     std::memcpy(piece, source + done, len);
-    ApplyCipher(e->cipherKey, static_cast<uint64_t>(start) + static_cast<uint64_t>(done), piece, len);
+    ApplyFileCipher(e->cipherKey, static_cast<uint64_t>(start) + static_cast<uint64_t>(done), piece, len);
     const size_t put = std::fwrite(piece, 1, len, e->stream);
+    Advance(*e, put, len);
     done += static_cast<int32_t>(put);
     if (put < len) break;
   }
@@ -345,24 +374,28 @@ int64_t SeekFile(int64_t offset, int handle, int whence) {
     case FILE_SEEK_END: origin = SEEK_END; break;
     default: return -1;
   }
+  e->position = -1;
   if (::fseeko(e->stream, static_cast<off_t>(offset), origin) != 0) return -1;
-  return static_cast<int64_t>(::ftello(e->stream));
+  return KnownPosition(*e);
 }
 
 int64_t TellFile(int handle) {
   FileEntry* e = EntryOf(handle);
-  return e ? static_cast<int64_t>(::ftello(e->stream)) : -1;
+  return e ? KnownPosition(*e) : -1;
 }
 
 char* ReadFileLine(char* buffer, int size, int handle) {
   FileEntry* e = EntryOf(handle);
   if (!e || !buffer || size <= 0) return nullptr;
+  e->position = -1;
   return std::fgets(buffer, size, e->stream);
 }
 
 FILE* GetFileStream(int handle) {
   FileEntry* e = EntryOf(handle);
-  return e ? e->stream : nullptr;
+  if (!e) return nullptr;
+  e->position = -1;
+  return e->stream;
 }
 
 const char* GetFileName(int handle) {
@@ -424,8 +457,30 @@ uint64_t MakeCipherKey(const uint8_t* key, int keyLength) {
 
 // Eight keystream bytes for each aligned group of eight positions.
 uint8_t CipherByte(uint64_t key, uint64_t position) {
-  const uint64_t block = Mix64(key ^ Mix64(position >> 3));
-  return static_cast<uint8_t>(block >> (8 * (position & 7)));
+  return static_cast<uint8_t>(CipherBlock(key, position >> 3) >> (8 * (position & 7)));
+}
+
+void ApplyFileCipher(uint64_t key, uint64_t position, uint8_t* bytes, size_t n) {
+  size_t i = 0;
+  // The bytes before the first whole block, from their block's keystream.
+  if ((position & 7) != 0 && n > 0) {
+    const uint64_t block = CipherBlock(key, position >> 3);
+    for (unsigned k = position & 7; k < 8 && i < n; ++k, ++i) bytes[i] ^= static_cast<uint8_t>(block >> (8 * k));
+  }
+  // Whole blocks: a word of the file's bytes, its first byte at the low end.
+  uint64_t index = (position + i) >> 3;
+  for (; n - i >= 8; i += 8, ++index) {
+    uint64_t block = CipherBlock(key, index);
+    if constexpr (std::endian::native == std::endian::big) block = __builtin_bswap64(block);
+    uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    word ^= block;
+    std::memcpy(bytes + i, &word, 8);
+  }
+  if (i < n) {
+    const uint64_t block = CipherBlock(key, index);
+    for (unsigned k = 0; i < n; ++k, ++i) bytes[i] ^= static_cast<uint8_t>(block >> (8 * k));
+  }
 }
 
 void EncipherFile(int handle, const uint8_t* key, int keyLength) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 constexpr int kFileTableEntries = 8;  // entry 0 is never used
@@ -31,11 +32,22 @@ enum FileSeekOrigin : int {
   FILE_SEEK_END = 2,
 };
 
+// The stream buffer of each open file: large reads and writes keep the system
+// calls few.
+constexpr size_t kFileStreamBufferBytes = size_t{1} << 16;
+
 struct FileEntry {
   FILE* stream;        // null when the entry is free
   bool enciphered;     // the cipher is applied to reads and writes
+  bool appending;      // opened to append: every write goes to the end
   FileOwner owner;
   uint64_t cipherKey;  // the key as the keystream uses it
+  // The stream's position as the reads and writes have moved it, so that they
+  // need not ask the stream; -1 when it must be asked (after a failed seek, a
+  // short read or write, a line read, once the stream was handed out, and
+  // always for appending files).
+  int64_t position;
+  std::unique_ptr<char[]> buffer;  // the stream's buffer, freed after the close
   std::string name;    // the full path that was opened; empty when free
 };
 
@@ -96,6 +108,8 @@ int64_t SeekFile(int64_t offset, int handle, int whence);
 int64_t TellFile(int handle);
 // One line as fgets reads it; null for a handle with no stream or at the end.
 char* ReadFileLine(char* buffer, int size, int handle);
+// The open stream, for callers that read or write it directly; the entry then
+// asks the stream for its position at the next read or write.
 FILE* GetFileStream(int handle);
 const char* GetFileName(int handle);  // null when free
 bool IsFileOpen(int handle);
@@ -136,6 +150,9 @@ void EncipherFile(int handle, const uint8_t* key, int keyLength);
 bool SetFileCipherOn(int handle, bool on);
 uint64_t MakeCipherKey(const uint8_t* key, int keyLength);
 uint8_t CipherByte(uint64_t key, uint64_t position);
+// XORs the keystream into n bytes that lie at position in the file: one
+// keystream block for each 8 positions, applied a word at a time.
+void ApplyFileCipher(uint64_t key, uint64_t position, uint8_t* bytes, size_t n);
 
 // The key the game's files are enciphered with: a setting, with a built-in
 // default.

@@ -54,6 +54,31 @@ TEST_F(FrameTest, FileSignatureIsTheDigestOfTheRestOfTheFile) {
   EXPECT_EQ(second, 8u);
 }
 
+// Files larger than the stream buffer, plain and enciphered on disk: the
+// signature is the digest of the plain bytes, as computed in memory.
+TEST_F(FrameTest, FileSignatureOfLargeFilesPlainAndEnciphered) {
+  vyrtest::TempDir dir;
+  for (size_t size : {size_t{65536}, size_t{65537}, size_t{200003}}) {
+    const std::string content = Content(size);
+    for (const bool enciphered : {false, true}) {
+      const int w = CreateFile("big.dat", "wb", false);
+      ASSERT_GE(w, 1);
+      if (enciphered) EncipherFile(w, fileCipherKey, kFileCipherKeyLength);
+      ASSERT_EQ(WriteFile(w, static_cast<int32_t>(size), content.data()), static_cast<int32_t>(size));
+      ASSERT_EQ(CloseFile(w), 0);
+      const int h = OpenFile("big.dat", "rb");
+      ASSERT_GE(h, 1);
+      if (enciphered) EncipherFile(h, fileCipherKey, kFileCipherKeyLength);
+      uint32_t first = 0, second = 0, wantFirst, wantSecond;
+      ComputeFileSignature(h, &first, &second);
+      Expected(content, &wantFirst, &wantSecond);
+      EXPECT_EQ(first, wantFirst) << size << (enciphered ? " enciphered" : "");
+      EXPECT_EQ(second, wantSecond) << size << (enciphered ? " enciphered" : "");
+      CloseFile(h);
+    }
+  }
+}
+
 TEST_F(FrameTest, SignatureWordsAreLittleEndianAndTheFirstIsNeverZero) {
   uint8_t digest[16] = {0, 0, 0, 0, 0x78, 0x56, 0x34, 0x12};
   uint32_t first, second;

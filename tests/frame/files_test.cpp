@@ -1,9 +1,11 @@
 #include "frame/files.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,105 @@ TEST_F(FilesTest, CipherReadsAnyStretchAndWritesACopy) {
     same += CipherByte(k1, p) == CipherByte(k2, p);
   }
   EXPECT_LT(same, 16);
+}
+
+// The keystream applied a word at a time is the byte-by-byte keystream, from
+// any position and for any length, and stays what earlier files were
+// enciphered with.
+TEST_F(FilesTest, WordCipherIsTheByteKeystream) {
+  const uint64_t key = MakeCipherKey(fileCipherKey, kFileCipherKeyLength);
+  std::vector<uint8_t> bytes(300);
+  for (uint64_t start : {0ull, 1ull, 5ull, 7ull, 8ull, 9ull, 15ull, 16ull, 4093ull, (1ull << 33) + 3}) {
+    for (size_t n : {size_t{0}, size_t{1}, size_t{3}, size_t{7}, size_t{8}, size_t{9}, size_t{16}, size_t{17}, size_t{300}}) {
+      for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(i * 13 + start);
+      std::vector<uint8_t> want(bytes.begin(), bytes.begin() + static_cast<long>(n));
+      for (size_t i = 0; i < n; ++i) want[i] ^= CipherByte(key, start + i);
+      ApplyFileCipher(key, start, bytes.data(), n);
+      EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(n)), want)
+          << "from " << start << ", " << n << " bytes";
+    }
+  }
+  // The default key's first keystream bytes, as files on disk have them.
+  const uint8_t first[10] = {0x18, 0x38, 0x7f, 0xc1, 0x1e, 0x3e, 0x63, 0xd5, 0x60, 0xb2};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(CipherByte(key, static_cast<uint64_t>(i)), first[i]) << i;
+}
+
+// The position kept in the entry follows reads, writes, seeks and direct use
+// of the stream, plain and enciphered: a random mix of them against a model
+// of the file, then the bytes on disk.
+TEST_F(FilesTest, KeptPositionFollowsEveryMove) {
+  std::mt19937 rng(17);
+  for (const bool enciphered : {false, true}) {
+    const int h = CreateFile("mix.dat", "w+b", false);
+    ASSERT_GE(h, 1);
+    EXPECT_NE(fileTable.entries[h].buffer, nullptr);
+    if (enciphered) EncipherFile(h, fileCipherKey, kFileCipherKeyLength);
+    std::vector<uint8_t> model;
+    size_t pos = 0;
+    bool writing = false;
+    auto turn = [&](bool write) {  // the stream needs a seek between reading and writing
+      if (write != writing) SeekFile(0, h, FILE_SEEK_CUR);
+      writing = write;
+    };
+    for (int op = 0; op < 600; ++op) {
+      const int kind = static_cast<int>(rng() % 5);
+      const size_t n = rng() % 4 == 0 ? 70000 + rng() % 70000 : rng() % 3000;  // some cross the buffer
+      if (kind == 0) {
+        turn(true);
+        std::vector<uint8_t> data(n);
+        for (auto& v : data) v = static_cast<uint8_t>(rng());
+        ASSERT_EQ(WriteFile(h, static_cast<int32_t>(n), data.data()), static_cast<int32_t>(n));
+        if (model.size() < pos + n) model.resize(pos + n);
+        std::copy(data.begin(), data.end(), model.begin() + static_cast<long>(pos));
+        pos += n;
+      } else if (kind == 1) {
+        turn(false);
+        std::vector<uint8_t> got(n);
+        const int32_t k = ReadFile(h, static_cast<int32_t>(n), got.data());
+        const size_t want = std::min(n, model.size() - pos);
+        ASSERT_EQ(k, static_cast<int32_t>(want)) << op;
+        ASSERT_TRUE(std::equal(got.begin(), got.begin() + k, model.begin() + static_cast<long>(pos))) << op;
+        pos += want;
+      } else if (kind == 2) {
+        const int whence = static_cast<int>(rng() % 3);
+        const int64_t target = model.empty() ? 0 : static_cast<int64_t>(rng() % (model.size() + 1));
+        const int64_t offset = whence == FILE_SEEK_SET   ? target
+                               : whence == FILE_SEEK_CUR ? target - static_cast<int64_t>(pos)
+                                                         : target - static_cast<int64_t>(model.size());
+        ASSERT_EQ(SeekFile(offset, h, whence), target);
+        pos = static_cast<size_t>(target);
+        writing = false;
+      } else if (kind == 3) {
+        // Moved behind the entry's back.
+        const long target = model.empty() ? 0 : static_cast<long>(rng() % (model.size() + 1));
+        ASSERT_EQ(std::fseek(GetFileStream(h), target, SEEK_SET), 0);
+        pos = static_cast<size_t>(target);
+        writing = false;
+      }
+      ASSERT_EQ(TellFile(h), static_cast<int64_t>(pos)) << "after operation " << op << " of kind " << kind;
+    }
+    ASSERT_EQ(CloseFile(h), 0);
+    EXPECT_EQ(fileTable.entries[h].buffer, nullptr);
+    const std::string disk = Read(root / "prog" / "mix.dat");
+    ASSERT_EQ(disk.size(), model.size());
+    std::vector<uint8_t> plain(disk.begin(), disk.end());
+    if (enciphered) ApplyFileCipher(MakeCipherKey(fileCipherKey, kFileCipherKeyLength), 0, plain.data(), plain.size());
+    EXPECT_TRUE(plain == model) << (enciphered ? "enciphered" : "plain");
+  }
+}
+
+// Appending writes go to the end wherever the stream was; the position then
+// says so.
+TEST_F(FilesTest, AppendingFilesReportTheEnd) {
+  Write(root / "prog" / "log.txt", "0123456789");
+  const int h = OpenFile("log.txt", "ab");
+  ASSERT_GE(h, 1);
+  ASSERT_EQ(WriteFile(h, 5, "abcde"), 5);
+  EXPECT_EQ(TellFile(h), 15);
+  ASSERT_EQ(WriteFile(h, 2, "fg"), 2);
+  EXPECT_EQ(TellFile(h), 17);
+  CloseFile(h);
+  EXPECT_EQ(Read(root / "prog" / "log.txt"), "0123456789abcdefg");
 }
 
 TEST_F(FilesTest, CipherKeySetting) {
