@@ -103,11 +103,11 @@ void BlitToScreen(const uint8_t* bitmap, ScreenRect rect, int16_t sourceStride,
   BlitBitmap(bitmap, d.screen, rect, 0, 0, sourceStride, kScreenStride, transparent);
 }
 
-void DrawIconOnScreen(int16_t icon, int16_t x, int16_t y) {
+void DrawIconOnScreen(int16_t icon, Square at) {
   uint8_t* block = AllocatePoolMemory(kIconBytes, POOL_TEMPORARY);
   if (!block) return;
   displaySeams.ExtractObjectIcon(icon, block);
-  const ScreenRect rect = {x, static_cast<int16_t>(x + 15), y, static_cast<int16_t>(y + 15)};
+  const ScreenRect rect = {at.x, static_cast<int16_t>(at.x + 15), at.y, static_cast<int16_t>(at.y + 15)};
   BlitToScreen(block, rect, 8, -1);
   ReleasePoolMemory(kIconBytes);
 }

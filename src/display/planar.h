@@ -80,8 +80,8 @@ void SetDrawingScreen(uint8_t* screen);
 // table afterwards are read in their word form (d.byteRects is cleared).
 void BlitToScreen(const uint8_t* bitmap, ScreenRect rect, int16_t sourceStride,
                   int16_t transparent);
-// Draws the 16 x 16 object icon of that number into d.screen at (x, y).
-void DrawIconOnScreen(int16_t icon, int16_t x, int16_t y);
+// Draws the 16 x 16 object icon of that number into d.screen, its top left at `at`.
+void DrawIconOnScreen(int16_t icon, Square at);
 
 // ---- palettes ---------------------------------------------------------------
 

@@ -59,7 +59,7 @@ TEST_F(DisplayTest, DrawingScreenBlitsAndIcons) {
   uint8_t* top = d.poolTop;
   const int32_t free = d.poolBytesFree;
   d.byteRects = 1;
-  DrawIconOnScreen(3, 101, 50);
+  DrawIconOnScreen(3, {101, 50});
   EXPECT_EQ(d.byteRects, 0);
   EXPECT_EQ(d.poolTop, top);
   EXPECT_EQ(d.poolBytesFree, free);
