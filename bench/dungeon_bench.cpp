@@ -15,7 +15,6 @@
 #include "dungeon/dungeon_file.h"
 #include "dungeon/extended_features.h"
 #include "dungeon/registration.h"
-#include "dsa/registration.h"
 #include "frame/files.h"
 #include "frame/game_record_reset.h"
 #include "support/dungeon_file_writer.h"
@@ -27,7 +26,6 @@ vyrtest::FileDungeon Large() { return vyrtest::GeneratedDungeon(64, 32, 32, 40);
 void Load(benchmark::State& state, vyrtest::DungeonForm form, const char* path) {
   ResetGameRecord();
   RegisterDungeonSubsystem();
-  RegisterDSASubsystem();
   if (!vyrtest::WriteBytesToFile(path, vyrtest::WriteDungeonFile(Large(), form))) {
     state.SkipWithError("cannot write the dungeon");
     return;

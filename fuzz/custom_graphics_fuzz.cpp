@@ -7,7 +7,6 @@
 
 #include "display/custom_graphics.h"
 #include "display/registration.h"
-#include "display/seams.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "support/frame_fixture.h"
@@ -16,7 +15,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static vyrtest::TempDir dir;
   vyrtest::ResetHeadlessFrame();
-  ResetDisplaySeams();
   ResetCustomGraphicsFile();
   RegisterDisplaySubsystem();
   dir.Write(kCustomGraphicsFileName, std::string(reinterpret_cast<const char*>(data), size));

@@ -14,7 +14,6 @@
 #include "dungeon/dungeon_file.h"
 #include "dungeon/extended_features.h"
 #include "dungeon/keyed_store.h"
-#include "dungeon/services.h"
 #include "frame/files.h"
 #include "frame/messages.h"
 #include "support/frame_fixture.h"
@@ -37,14 +36,13 @@ int32_t LoadNewGame(const char* name) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static vyrtest::TempDir dir;
   vyrtest::ResetHeadlessFrame();
-  ResetDungeonServices();
   std::memset(d.tablesItem559.spareRecordCounts, 0, sizeof d.tablesItem559.spareRecordCounts);
   if (size > 0) d.tablesItem559.spareRecordCounts[data[0] & 15] = data[size - 1];
   dir.Write("in.dat", std::string(reinterpret_cast<const char*>(data), size));
   const int32_t result = LoadNewGame("in.dat");
   if (result == 1) {
     if (!ValidateLoadedDungeon().empty() || !DungeonReadError().empty()) __builtin_trap();
-    loadedEnciphered = false;
+    fileSettings.loadedEnciphered = false;
     const int out = CreateFile("out.dat", "wb", false);
     if (out < 1) __builtin_trap();
     d.gameFile = static_cast<int16_t>(out);

@@ -10,12 +10,12 @@
 #include "dsa/dsa.h"
 #include "dungeon/checks.h"
 #include "dungeon/extended_features.h"
-#include "dungeon/services.h"
 #include "frame/files.h"
 #include "frame/messages.h"
 #include "support/dsa_stand_in.h"
 #include "support/frame_fixture.h"
 #include "support/temp_dir.h"
+#include "dsa/script_service.h"
 
 namespace {
 
@@ -33,17 +33,16 @@ int32_t ReadFrom(const char* name) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static vyrtest::TempDir dir;
   vyrtest::ResetHeadlessFrame();
-  ResetDungeonServices();
-  const bool scripts = size > 0 && (data[size - 1] & 1);
-  if (scripts) {
-    dungeonServices.ReadDSA = vyrtest::ReadDSAFixedFields;
-    dungeonServices.WriteDSA = vyrtest::WriteDSAFixedFields;
+  const bool withScripts = size > 0 && (data[size - 1] & 1);
+  if (withScripts) {
+    scripts.ReadDSA = vyrtest::ReadDSAFixedFields;
+    scripts.WriteDSA = vyrtest::WriteDSAFixedFields;
   }
   dir.Write("in.dat", std::string(reinterpret_cast<const char*>(data), size));
   const int32_t got = ReadFrom("in.dat");
   if (got > static_cast<int32_t>(size)) __builtin_trap();
   if (got > 0 && !FatalErrorPending()) {
-    loadedEnciphered = false;  // written plain here
+    fileSettings.loadedEnciphered = false;  // written plain here
     const int out = CreateFile("out.dat", "wb", false);
     if (out < 1 || !WriteExtendedFeatures(out)) __builtin_trap();
     CloseFile(out);

@@ -12,7 +12,6 @@
 #include "display/graphics_file.h"
 #include "display/pool.h"
 #include "display/registration.h"
-#include "display/seams.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "support/frame_fixture.h"
@@ -21,7 +20,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static vyrtest::TempDir dir;
   vyrtest::ResetHeadlessFrame();
-  ResetDisplaySeams();
   ResetGraphicsFileState();
   ResetCustomGraphicsFile();
   RegisterDisplaySubsystem();

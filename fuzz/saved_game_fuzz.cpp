@@ -11,9 +11,10 @@
 #include "dungeon/extended_features.h"
 #include "dungeon/keyed_store.h"
 #include "support/save_fixture.h"
-#include "dungeon/saved_game.h"
-#include "dungeon/services.h"
+#include "saves/saved_game.h"
+#include "dungeon/dungeon_file.h"
 #include "frame/files.h"
+#include "frame/helpers.h"
 #include "frame/messages.h"
 #include "game/timer_queue.h"
 #include "support/frame_fixture.h"
@@ -25,7 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vyrtest::ResetHeadlessFrame();
     dir = std::make_unique<vyrtest::TempDir>();
   }
-  ResetDungeonServices();
   vyrtest::InstallSaveDoubles();
   GrowTimerQueue(&timerQueue, 20);
   auto builder = vyrtest::BuildSmallDungeon();
@@ -34,7 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(f);
   }
   const char* problem = nullptr;
+  // The dungeon part read from the file replaces the builder's object list.
+  uint8_t* builderList = d.objectList;
   const int32_t r = vyrtest::ReadSavedGameFile("FUZZ.DAT", &problem);
+  if (d.objectList != builderList) FreeMemory(builderList);
   if (r == SAVED_GAME_DAMAGED && !problem) __builtin_trap();  // a refusal says why
   if (r == SAVED_GAME_READ) {
     // What the game does first with a loaded game: the party's level entered.
@@ -49,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FreeTimerQueue(&timerQueue);
   FreeDSAGlobalVariables();
   ClearKeyedRecordStore();
+  ReleaseLoadedDungeon();
   builder.reset();
   ResetExtendedFeatures();
   ClearFatalError();

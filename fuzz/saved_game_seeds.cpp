@@ -7,10 +7,9 @@
 
 #include "common/game_record.h"
 #include "dungeon/active_groups.h"
-#include "dungeon/game_files.h"
+#include "saves/game_files.h"
 #include "support/save_fixture.h"
-#include "dungeon/saved_game.h"
-#include "dungeon/services.h"
+#include "saves/saved_game.h"
 #include "frame/files.h"
 #include "game/timer_queue.h"
 #include "support/frame_fixture.h"
@@ -34,7 +33,6 @@ int main(int argc, char** argv) {
   vyrtest::ResetHeadlessFrame();
   const std::string directory = std::string(argv[1]) + "/";
   SetDefaultDirectory(argv[1]);
-  ResetDungeonServices();
   vyrtest::InstallSaveDoubles();
   GrowTimerQueue(&timerQueue, 100);
   auto builder = vyrtest::BuildSmallDungeon();

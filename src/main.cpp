@@ -18,6 +18,7 @@
 #include "frame/vbl.h"
 #include "frame/window.h"
 #include "platform/headless.h"
+#include "program_state.h"
 #include "startup.h"
 #ifdef VYR_HAVE_SDL
 #include "platform/sdl.h"
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
       rest.push_back(argv[i]);
     }
   }
-  ConstructGameRecord();
+  ResetProgramState();
   RegisterSubsystems();
 #ifdef VYR_HAVE_SDL
   if (!headless && platform::sdl::DisplayAvailable()) {

@@ -6,14 +6,18 @@
 #include "dungeon/registration.h"
 #include "frame/routines.h"
 #include "game/registration.h"
+#include "saves/registration.h"
 #include "tools/registration.h"
 
+// In the order of the layers: a provider fills its slots after the layers
+// below it have filled theirs.
 void RegisterSubsystems() {
   RegisterFrameRoutines();
   RegisterDungeonSubsystem();
+  RegisterDisplaySubsystem();
   RegisterGameSubsystem();
   RegisterChampionsSubsystem();
-  RegisterDisplaySubsystem();
   RegisterDSASubsystem();
+  RegisterSavesSubsystem();
   RegisterToolsSubsystem();
 }

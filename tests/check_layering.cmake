@@ -1,18 +1,104 @@
-# Fails when code outside src/frame and src/platform includes a platform header
-# (src/main.cpp, which chooses the backend, and vyrdata's commands that run the
-# game's reader on the headless host are the other places allowed).
-file(GLOB_RECURSE files ${SOURCE}/*.h ${SOURCE}/*.cpp)
+# The declared layers of src/ and the include edges they allow (see
+# docs/architecture.md). Fails on any #include "folder/..." that the table
+# does not allow, and on a mutable variable defined in a header.
+#
+# The layers, lowest first. A folder may include its own headers and those of
+# every folder in a lower layer; the folders of one layer include each other.
+cmake_minimum_required(VERSION 3.25)
+set(layers
+  "common"
+  "frame"
+  "dungeon"
+  "display"
+  "game champions"  # the simulation: one library, two folders
+  "dsa"
+  "saves"
+  "tools"
+  "startup")        # src/*.cpp: start-up, the program-wide reset, main
+set(engine_folders common frame dungeon display game champions dsa saves tools)
+
+# Beside the layers:
+#  - a provider's service table (folder/*_service.h) may be included from any
+#    engine folder: it is the one way a lower layer reaches a higher one. The
+#    table's own files use only common/ and frame/;
+#  - only the frame reaches the platform (and main.cpp, which chooses the
+#    backend, and vyrdata's commands that run the engine on the headless host);
+#  - the data builder uses common/ and frame/; only vyrdata's engine commands
+#    (check, sheet, item) use the engine's readers, never the writers.
+set(builder_engine_files builder/check_command.cpp builder/vyrdata_engine.cpp)
+set(platform_files main.cpp builder/vyrdata_engine.cpp)
+
+set(rank 0)
+foreach(layer IN LISTS layers)
+  string(REPLACE " " ";" members "${layer}")
+  foreach(m IN LISTS members)
+    set(rank_${m} ${rank})
+  endforeach()
+  math(EXPR rank "${rank} + 1")
+endforeach()
+
+file(GLOB_RECURSE files RELATIVE ${SOURCE} ${SOURCE}/*.h ${SOURCE}/*.cpp)
 set(bad "")
-foreach(f IN LISTS files)
-  file(RELATIVE_PATH rel ${SOURCE} ${f})
-  if(rel MATCHES "^(frame|platform)/" OR rel STREQUAL "main.cpp" OR rel STREQUAL "builder/vyrdata_engine.cpp")
-    continue()
+foreach(rel IN LISTS files)
+  if(rel MATCHES "/")
+    string(REGEX REPLACE "/.*" "" from "${rel}")
+  else()
+    set(from startup)
   endif()
-  file(STRINGS ${f} lines REGEX "#include \"platform/")
-  if(lines)
-    list(APPEND bad ${rel})
+  get_filename_component(name ${rel} NAME_WE)
+  set(is_service FALSE)
+  if(name MATCHES "_service$")
+    set(is_service TRUE)
+  endif()
+  file(STRINGS ${SOURCE}/${rel} lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"[a-z_]+/")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([a-z_]+)/([^\"]*)\".*" "\\1" to "${line}")
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([a-z_]+)/([^\"]*)\".*" "\\2" header "${line}")
+    if(to STREQUAL from)
+      continue()
+    endif()
+    set(ok FALSE)
+    if(to STREQUAL "platform")
+      if(from STREQUAL "frame" OR rel IN_LIST platform_files)
+        set(ok TRUE)
+      endif()
+    elseif(from STREQUAL "platform")
+      set(ok FALSE)
+    elseif(from STREQUAL "builder")
+      if(to STREQUAL "common" OR to STREQUAL "frame")
+        set(ok TRUE)
+      elseif(rel IN_LIST builder_engine_files AND to IN_LIST engine_folders)
+        set(ok TRUE)
+      endif()
+    elseif(is_service)
+      if(to STREQUAL "common" OR to STREQUAL "frame")
+        set(ok TRUE)
+      endif()
+    elseif(header MATCHES "_service\\.h$" AND to IN_LIST engine_folders)
+      set(ok TRUE)
+    elseif(DEFINED rank_${from} AND DEFINED rank_${to})
+      if(NOT rank_${to} GREATER rank_${from})
+        set(ok TRUE)
+      endif()
+    endif()
+    if(NOT ok)
+      list(APPEND bad "${rel} -> ${to}/${header}")
+    endif()
+  endforeach()
+
+  # No mutable variable is defined in a header: state lives in one .cpp of
+  # its subsystem (constants and functions may be inline).
+  if(rel MATCHES "\\.h$")
+    file(STRINGS ${SOURCE}/${rel} defs REGEX "^[ \t]*inline[ \t]+[A-Za-z_:<>0-9 ]+[ \t]+[A-Za-z_][A-Za-z_0-9]*(\\[[^]]*\\])*[ \t]*(=|\\{|;)")
+    foreach(def IN LISTS defs)
+      if(NOT def MATCHES "constexpr|const ")
+        list(APPEND bad "${rel}: a mutable variable defined in a header: ${def}")
+      endif()
+    endforeach()
   endif()
 endforeach()
+
 if(bad)
-  message(FATAL_ERROR "platform headers included outside the frame: ${bad}")
+  list(JOIN bad "\n  " text)
+  message(FATAL_ERROR "include edges or header variables the layers do not allow:\n  ${text}")
 endif()

@@ -6,7 +6,6 @@
 
 #include "common/game_file_settings.h"
 #include "common/game_record.h"
-#include "dsa/registration.h"
 #include "dungeon/database.h"
 #include "dungeon/dungeon_file.h"
 #include "dungeon/levels.h"
@@ -24,8 +23,9 @@ constexpr const char* kDatabaseNames[kDatabaseCount] = {
 constexpr const char* kFacings[4] = {"north", "east", "south", "west"};
 
 void PrintSummary(const char* path, const DungeonImage& g) {
-  std::printf("%s: dungeon version %c, %s%s, extended features %d bytes\n", path, dungeonVersion,
-              g.compressed ? "compressed" : "plain", loadedEnciphered ? ", enciphered" : "", extendedFeaturesSize);
+  std::printf("%s: dungeon version %c, %s%s, extended features %d bytes\n", path, fileSettings.dungeonVersion,
+              g.compressed ? "compressed" : "plain", fileSettings.loadedEnciphered ? ", enciphered" : "",
+              fileSettings.extendedFeaturesSize);
   std::printf("levels: %d, map data %u bytes\n", g.LevelCount(), g.mapDataSize);
   for (int32_t i = 0; i < g.LevelCount(); ++i)
     std::printf("  level %d: %d x %d, depth %d, at (%d, %d)\n", i, g.LevelWidth(i), g.LevelHeight(i), g.LevelDepth(i),
@@ -45,7 +45,6 @@ int RunCheckCommand(int argc, char** argv) {
   if (argc != 1) return 2;
   ResetGameRecord();
   RegisterDungeonSubsystem();
-  RegisterDSASubsystem();
   std::error_code error;
   const std::string path = std::filesystem::absolute(argv[0], error).string();
   const int handle = error ? -1 : OpenFile(path.c_str(), "rb");

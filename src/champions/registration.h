@@ -1,5 +1,5 @@
-// Start-up registration of the champions, combat and magic: the routines and frame
-// services it provides, filled by explicit calls (never static initialisers).
+// Start-up registration of the champions, combat and magic: the routines and services
+// it provides, filled by explicit calls (never static initialisers).
 #pragma once
 
 void RegisterChampionsSubsystem();

@@ -5,13 +5,14 @@
 #include <cstring>
 
 #include "display/graphics_file.h"
-#include "display/seams.h"
 #include "frame/file_signature.h"
 #include "frame/files.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "frame/recording.h"
 #include "frame/services.h"
+#include "display/view_service.h"
+#include "frame/playback.h"
 
 int16_t customGraphicsFileHandle = -1;
 CustomGraphicsReports customGraphicsReports;
@@ -27,7 +28,7 @@ constexpr const char* kTypeNames[SECTION_TYPE_COUNT] = {
 // while a play file plays.
 void ErrorBox(const char* text) {
   if (!customGraphicsReports.errorBoxesAllowed) return;
-  if (services.IsPlaybackActive && services.IsPlaybackActive()) return;
+  if (IsPlaybackActive()) return;
   customGraphicsReports.errorBoxesAllowed = false;
   ShowMessageBox(text, "error", MBF_OK);
 }
@@ -241,7 +242,7 @@ uint8_t* ReadCustomGraphic(int32_t type, int32_t id, int32_t minimumSize, int32_
   const int h = customGraphicsFileHandle;
   if (h < 0) {
     ErrorBox("Can't open VYRgraphics.dat");
-    displaySeams.HideViewportOverlay();
+    view.HideViewportOverlay();
     return nullptr;
   }
   uint8_t head[12];

@@ -10,11 +10,12 @@
 #include "common/game_record.h"
 #include "display/graphics_file.h"
 #include "display/pool.h"
-#include "display/seams.h"
 #include "dungeon/records.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "frame/services.h"
+#include "dungeon/discard_service.h"
+#include "frame/playback.h"
 
 ViewBuffers viewBuffers;
 
@@ -162,7 +163,7 @@ void FixTimesPerMove(uint8_t* b) {
   for (int i = 0; i < kMonsterTypeCount; ++i) {
     uint8_t& time = b[kItem559MonsterTypes + 26 * i + 6];
     if (time != 0) continue;
-    if (!(services.IsPlaybackActive && services.IsPlaybackActive()))
+    if (!(IsPlaybackActive()))
       ShowMessageBox("Graphic File error\nMonster 'Time-per-move' == 0", "Warning", MBF_OK);
     time = 1;
   }
@@ -375,7 +376,7 @@ bool LoadObjectNames() {
     }
     *out++ = 0;
   }
-  if (ok) displaySeams.ApplySmartDiscardParameters();
+  if (ok) discard.ApplySmartDiscardParameters();
   ReleasePoolMemory(kObjectNamesScratch);
   return ok;
 }

@@ -12,13 +12,13 @@
 #include "display/expand.h"
 #include "display/lzw.h"
 #include "display/pool.h"
-#include "display/seams.h"
 #include "frame/file_signature.h"
 #include "frame/files.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "frame/recording.h"
 #include "frame/services.h"
+#include "frame/playback.h"
 
 GraphicsFileState graphicsFile;
 
@@ -53,7 +53,7 @@ void Fail(const char* format, ...) {
 
 // Boxes about graphics data are not shown while a play file plays.
 void Warn(int* shown, const char* text) {
-  if (services.IsPlaybackActive && services.IsPlaybackActive()) return;
+  if (IsPlaybackActive()) return;
   ShowCountedWarning(shown, 0, text);
 }
 

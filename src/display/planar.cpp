@@ -5,10 +5,11 @@
 #include "common/game_record.h"
 #include "display/draw.h"
 #include "display/pool.h"
-#include "display/seams.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "frame/services.h"
+#include "champions/champion_service.h"
+#include "frame/paint.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ void BlitToScreen(const uint8_t* bitmap, ScreenRect rect, int16_t sourceStride,
 void DrawIconOnScreen(int16_t icon, Square at) {
   uint8_t* block = AllocatePoolMemory(kIconBytes, POOL_TEMPORARY);
   if (!block) return;
-  displaySeams.ExtractObjectIcon(icon, block);
+  champions.ExtractObjectIcon(icon, block);
   const ScreenRect rect = {at.x, static_cast<int16_t>(at.x + 15), at.y, static_cast<int16_t>(at.y + 15)};
   BlitToScreen(block, rect, 8, -1);
   ReleasePoolMemory(kIconBytes);
@@ -147,7 +148,7 @@ void FadePalette(const RoutineFrame& frame, const EngineEvent&) {
     CallRoutine0(RID_WaitForVBL);
     return;
   }
-  services.PaintWindow();  // shows the previous step
+  PaintWindow();  // shows the previous step
   const auto* target = frame.Pointer<const uint8_t>(0);
   if (target) FadePaletteStep(fadePalette, target);
   if (++fadeSteps >= 8) {

@@ -99,4 +99,4 @@ void FadePaletteStep(uint16_t* palette, const uint8_t* target);
 // Resumable routine 76: eight fade steps of standardPalette towards the
 // palette that argument 0 points at, one blank apart, each shown by a paint.
 void FadePalette(const RoutineFrame& frame, const EngineEvent& event);
-void ResetFadePalette();  // its state word back to 0 (tests)
+void ResetFadePalette();  // its state word back to 0 (part of ResetDisplayState)

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "common/game_record.h"
+#include "display/game_tables.h"
 #include "display/graphics_file.h"
-#include "display/seams.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
 
@@ -165,7 +165,7 @@ int32_t AdjustPoolFreeBytes(int32_t amount) {
 }
 
 void ReserveGraphicsArea() {
-  displaySeams.AllocateSecondGraphicBuffers();
+  AllocateSecondGraphicBuffers();
   if (FatalErrorPending() || !d.poolStart) return;
   if (d.poolTop - d.poolStart < kGraphicsAreaReserve) {
     ShowMessageBox("Insufficient Memory Allocated", "Error", MBF_OK);
@@ -262,4 +262,12 @@ uint8_t* GetExpandedGraphic(int32_t n) {
   uint8_t** slots = GraphicCacheSlots();
   if (slot < 0 || slot >= kCacheSlotCount || !slots || !slots[slot]) return nullptr;
   return slots[slot] + kGraphicBlockBitmap;
+}
+
+void FreeGraphicCache() {
+  uint8_t** slots = GraphicCacheSlots();
+  if (!slots) return;
+  for (int i = 0; i < kCacheSlotCount; ++i) FreeMemory(slots[i]);
+  FreeMemory(d.cacheSlots);
+  d.cacheSlots = nullptr;
 }

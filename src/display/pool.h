@@ -83,3 +83,6 @@ void SetExpandedGraphicSlot(int32_t n, int16_t slot);
 int32_t AllocateExpandedGraphic(int32_t n);
 // The bitmap of n's cache block; null when n is not cached.
 uint8_t* GetExpandedGraphic(int32_t n);
+
+// Frees every block of the cache slot array, then the array.
+void FreeGraphicCache();

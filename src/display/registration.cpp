@@ -1,24 +1,30 @@
 #include "display/registration.h"
 
+#include "display/custom_graphics.h"
 #include "display/game_tables.h"
+#include "display/game_tables_service.h"
 #include "display/graphics_file.h"
 #include "display/planar.h"
 #include "display/pool.h"
-#include "display/seams.h"
+#include "display/view_service.h"
 #include "dungeon/game_memory.h"
 #include "frame/routines.h"
-#include "dungeon/services.h"
-#include "frame/services.h"
 
 void RegisterDisplaySubsystem() {
   RegisterRoutine(RID_FadePalette, FadePalette);
-  services.SetPalette = SetStandardPalette;
-  services.GetLogicalScreen = MainScreenImage;
-  services.StandardPalette = [] { return static_cast<const uint16_t*>(standardPalette); };
   SetGameMemoryRelease(RELEASE_MEMORY_POOL, FreeMemoryPool);
-  services.ShowGraphicsDebugMessage = ShowGraphicsDebugMessage;
-  displaySeams.AllocateSecondGraphicBuffers = AllocateSecondGraphicBuffers;
-  dungeonServices.GetObjectType = GetObjectType;
-  dungeonServices.TorchTypeOffset = TorchTypeOffset;
-  dungeonServices.MonsterTypeFlags = MonsterTypeFlags;
+  view.SetPalette = SetStandardPalette;
+  view.GetLogicalScreen = MainScreenImage;
+  view.StandardPalette = [] { return static_cast<const uint16_t*>(standardPalette); };
+  view.ShowGraphicsDebugMessage = ShowGraphicsDebugMessage;
+  gameTables.GetObjectType = GetObjectType;
+  gameTables.TorchTypeOffset = TorchTypeOffset;
+  gameTables.MonsterTypeFlags = MonsterTypeFlags;
+}
+
+void ResetDisplayState() {
+  ResetStandardPalette();
+  ResetFadePalette();
+  ResetGraphicsFileState();
+  ResetCustomGraphicsFile();
 }

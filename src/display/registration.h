@@ -1,5 +1,9 @@
-// Start-up registration of the screen, graphics and sound: the routines and frame
-// services it provides, filled by explicit calls (never static initialisers).
+// Start-up registration of the screen, graphics and sound: the routines and services
+// it provides, filled by explicit calls (never static initialisers).
 #pragma once
 
 void RegisterDisplaySubsystem();
+
+// Every piece of state of the subsystem back to a fresh start (a part of
+// ResetProgramState, program_state.h).
+void ResetDisplayState();

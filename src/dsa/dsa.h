@@ -1,51 +1,16 @@
-// The dungeon scripting machine as the rest of the game sees it: the entry
-// points that run a script for a timer or as a filter, the parameter block
-// that filters share with their callers, locations in packed form, and the
-// DSA table that the game files load and save. The executor itself fills the
-// RunDSA slot of dsaServices at start-up; until then a script actuator that
-// fires is reported as a missing service.
+// The dungeon scripting machine: the entry points that run a script for a
+// timer or as a filter. The data the scripts work on (the DSA table, packed
+// locations, the filter parameter block) is the dungeon's:
+// dungeon/script_data.h. Lower layers reach the machine through its table,
+// dsa/script_service.h.
 #pragma once
 
 #include <cstdint>
 
-#include "common/location.h"
 #include "common/rn.h"
+#include "dungeon/script_data.h"
 
 struct TimerRecord;  // the timer queue's record
-
-// ---- locations ---------------------------------------------------------------------
-// Location itself: common/location.h.
-
-// 18 bits: y in bits 0-4, x in bits 5-9, level in bits 10-15, position in bits 16-17.
-using PackedLocation = int32_t;
-
-// The fields are combined as they are; callers pass values in range.
-PackedLocation PackLocation(int32_t level, int32_t x, int32_t y, int32_t position);
-PackedLocation PackLocation(const Location& l);
-// Bits above 17 are ignored.
-Location UnpackLocation(PackedLocation p);
-// 0 <= level < the number of levels, and x, y inside that level. The position
-// is not tested.
-bool IsLocationValid(const Location& l);
-
-// ---- filter parameters -------------------------------------------------------------
-// Word 0 is the count N, words 1..N the parameters. The largest filter (the
-// party attack) passes 31 words.
-constexpr int32_t kFilterParameterCapacity = 31;
-struct FilterParameterBlock {
-  int32_t word[kFilterParameterCapacity + 1];
-};
-// The block the running filter reads and writes.
-extern FilterParameterBlock* currentFilterParameters;
-
-// A filter caller points the current block at its own, with the count set and
-// the words cleared, runs the filter, reads the words back and restores the
-// block it was given back. A count above the capacity is cut to it.
-FilterParameterBlock* BeginFilterParameters(FilterParameterBlock* own, int32_t count);
-void EndFilterParameters(FilterParameterBlock* previous);
-// Word i (1..count) of the current block; 0 outside it or without a block.
-int32_t GetFilterParameter(int32_t i);
-void SetFilterParameter(int32_t i, int32_t value);  // ignored outside the block
 
 // ---- running scripts ---------------------------------------------------------------
 // The local variables of one run: 100 flags (1 assigned, 2 not supplied by the
@@ -71,107 +36,17 @@ void RunDSAForCellFlag(RN actuator, const TimerRecord* timer, int32_t level, int
 void RunFilterDSA(RN actuator, const TimerRecord* timerLike, int32_t level, int32_t x, int32_t y,
                   int32_t position, uint8_t* busyFlag, DSALocalVariables* locals);
 
+// Runs the dungeon designer's party-move filter (the first script actuator on
+// the square stored under KEY_MOVE_FILTER) over the thirteen words of a
+// party-move event, changed in place; without a filter the event is
+// unchanged.
+void FilterPartyMove(int32_t event[13]);
+
+// The play file's "#DSATraceOff": the scripts keep nothing open for their
+// trace, so nothing is to be closed.
+void StopDSATrace();
+
 // The monster AI's busy flag for its filter and post-filter.
 extern uint8_t aiFilterFlag;
 // Counts script work within one tick; the game loop sets it to 0 every tick.
 extern int32_t dsaTickCount;
-inline int32_t StopDSATrace(int32_t x) { return x; }
-
-struct DSAServices {
-  // The executor. Default: the missing-service failure (a dungeon with
-  // scripts would silently lose them).
-  void (*RunDSA)(RN actuator, const TimerRecord* timer, int32_t level, int32_t x, int32_t y, int32_t position,
-                 int32_t filterFlag, DSALocalVariables* locals);
-  // Queues the timer of a square's room type for a message. Default: the
-  // missing-service failure.
-  void (*QueueCellMessage)(int32_t delay, int32_t action, int32_t level, int32_t x, int32_t y, int32_t position,
-                           int32_t extra);
-  // The level table: the number of levels, and a level's width and height
-  // (false for a level that does not exist). Defaults: no levels.
-  int32_t (*GetLevelCount)();
-  bool (*GetLevelSize)(int32_t level, int32_t* width, int32_t* height);
-};
-extern DSAServices dsaServices;
-void ResetDSAServices();
-
-inline void QueueCellMessage(int32_t delay, int32_t action, int32_t level, int32_t x, int32_t y, int32_t position,
-                             int32_t extra) {
-  dsaServices.QueueCellMessage(delay, action, level, x, y, position, extra);
-}
-
-// ---- the DSA table -----------------------------------------------------------------
-struct DSAAction {
-  int32_t message;  // -1 while new
-  int32_t length;   // code words
-  uint16_t* words;
-};
-
-struct DSAState {
-  int32_t actionCount;  // at most 12
-  DSAAction* actions;
-};
-
-struct DSADescriptor {
-  char name[80];
-  uint16_t storedState;
-  uint8_t localState;
-  uint8_t reservedByte;
-  int32_t stateCount;
-  int32_t reservedWord;
-  DSAState** states;  // stateCount entries, null where a state is not defined
-};
-
-constexpr int32_t kDSACount = 256;
-constexpr int32_t kDSAFlagWords = 8;
-
-struct DSATableObject {
-  DSADescriptor* descriptors[kDSACount];
-  uint32_t flags[kDSAFlagWords];      // bit n is bit n % 32 of word n / 32
-  uint32_t flagsCopy[kDSAFlagWords];
-  int32_t mode;                       // how RestoreDSAFlags takes the flags after a load
-};
-extern DSATableObject DSATable;
-
-void InitDSATable(DSATableObject& table);
-void DestroyDSATable(DSATableObject& table);
-void ClearDSATable(DSATableObject& table);  // deletes every descriptor, clears the flags
-// DSA n or null; n above 255 is SystemError 0 "DSA index > 255"; a negative n is null.
-DSADescriptor* GetDSA(DSATableObject& table, int32_t n);
-// Makes the descriptor DSA n, deleting any previous one; refused (the
-// descriptor is deleted) for n outside 0..255.
-void SetDSA(DSATableObject& table, int32_t n, DSADescriptor* descriptor);
-// A new descriptor named "New DSA" with no states; null when memory runs out.
-DSADescriptor* NewDSADescriptor();
-void InitDSADescriptor(DSADescriptor* descriptor);
-void FreeDSADescriptor(DSADescriptor* descriptor);    // its states and actions
-void DeleteDSADescriptor(DSADescriptor* descriptor);  // FreeDSADescriptor, then the descriptor
-
-// One DSA through the running-check stream of the game files; false on a
-// damaged block. They come with the checked stream of the extended features.
-bool ReadDSA(DSADescriptor* descriptor);
-bool WriteDSA(const DSADescriptor* descriptor);
-
-// The flag set under KEY_DSA_FLAGS (8 words).
-void StoreDSAFlags(DSATableObject& table);
-// After a load: mode 256 sets every flag; otherwise the set is taken from
-// KEY_DSA_FLAGS when that holds 8 words, else cleared. The mode becomes 0.
-void RestoreDSAFlags(DSATableObject& table);
-
-// ---- variables and the level index -------------------------------------------------
-struct DSAGlobalVariablesObject {
-  int32_t count;    // always a multiple of 16
-  int32_t* values;
-};
-extern DSAGlobalVariablesObject DSAGlobalVariables;
-// Room for at least n values (rounded up to 16), the new ones 0; false when memory runs out.
-bool ResizeDSAGlobalVariables(int32_t n);
-void FreeDSAGlobalVariables();
-
-constexpr int32_t kDSALevels = 64;
-constexpr int32_t kDSASlots = 32;
-constexpr uint16_t kNoDSA = 0xffff;
-extern uint16_t DSALevelIndex[kDSALevels][kDSASlots];
-void ClearDSALevelIndex();
-// The DSA number of a level's slot; kNoDSA outside the index.
-uint16_t GetDSALevelEntry(int32_t level, int32_t slot);
-bool SetDSALevelEntry(int32_t level, int32_t slot, uint16_t dsa);  // false outside the index

@@ -1,23 +1,17 @@
 #include "dsa/registration.h"
 
 #include "dsa/dsa.h"
-#include "dungeon/game_memory.h"
-#include "frame/services.h"
+#include "dsa/script_service.h"
 
-namespace {
-void ReleaseDSATable() { ClearDSATable(DSATable); }
-}  // namespace
-#include "dungeon/levels.h"
-
+// The executor is not built yet: its slot of the script table keeps its
+// default. The party-move filter and the trace switch are the machine's own.
+// The DSA table's release steps are the dungeon's.
 void RegisterDSASubsystem() {
-  InitDSATable(DSATable);
-  ClearDSALevelIndex();
-  ResetDSAServices();
-  SetGameMemoryRelease(RELEASE_DSA_TABLE, ReleaseDSATable);
-  SetGameMemoryRelease(RELEASE_DSA_GLOBAL_VARIABLES, FreeDSAGlobalVariables);
-  // The level table is the dungeon's.
-  dsaServices.GetLevelCount = LevelCount;
-  dsaServices.GetLevelSize = GetLevelSize;
-  // The play file's "#DSATraceOff" stops the scripts' trace here.
-  services.StopDSATrace = [] { StopDSATrace(0); };
+  scripts.FilterPartyMove = FilterPartyMove;
+  scripts.StopDSATrace = StopDSATrace;
+}
+
+void ResetScriptState() {
+  aiFilterFlag = 0;
+  dsaTickCount = 0;
 }

@@ -1,5 +1,9 @@
-// Start-up registration of the dungeon scripting machine: the routines and frame
-// services it provides, filled by explicit calls (never static initialisers).
+// Start-up registration of the dungeon scripting machine: the routines and services
+// it provides, filled by explicit calls (never static initialisers).
 #pragma once
 
 void RegisterDSASubsystem();
+
+// Every piece of state of the subsystem back to a fresh start (a part of
+// ResetProgramState, program_state.h).
+void ResetScriptState();

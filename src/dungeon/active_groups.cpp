@@ -7,10 +7,13 @@
 #include "dungeon/database.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
-#include "dungeon/services.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
-#include "game/timer_queue.h"
+#include "dungeon/timer_record.h"
+#include "game/simulation_service.h"
+#include "champions/champion_service.h"
+#include "display/sound_service.h"
+#include "dungeon/discard_service.h"
 
 namespace {
 
@@ -131,7 +134,7 @@ void ActivateLevelMonsterGroups() {
       if (!(GetCellFlags(x, y) & CF_OBJECTS)) continue;
       const RN group = FindMonsterGroup(x, y);
       if (group == RNeof) continue;
-      dungeonServices.DeleteMonsterTimersAt(x, y);
+      simulation.DeleteMonsterTimersAt(x, y);
       ActivateMonsterGroup(group, x, y);
       QueueMonsterMoveTimer(x, y);
       if (FatalErrorPending()) return;
@@ -143,11 +146,11 @@ void RunPlaybackDiscardPass(bool reset) {
   DeactivateAllMonsterGroups();
   ActivateLevelMonsterGroups();
   if (FatalErrorPending()) return;
-  dungeonServices.SmartDiscard(1);
+  discard.SmartDiscardPass(1);
   if (reset && d.actingChampion != 0) {
     d.actingChampion = 0;
     d.showActionHands = 1;
-    dungeonServices.DrawActionArea();
+    champions.DrawActionArea();
   }
 }
 
@@ -166,7 +169,7 @@ void QueueMonsterMoveTimer(int32_t x, int32_t y) {
     if (m->FearFactor() >= 4) m->SetFearFactor(0);
     t.priority = static_cast<uint8_t>(255 - GetMonsterType(m->MonsterType()).bytes[6]);
   }
-  dungeonServices.QueueTimer(t);
+  simulation.QueueTimer(t);
 }
 
 uint32_t AnimateMonsterGroup(ActiveGroup* entry, int32_t member, bool attacking) {
@@ -196,7 +199,7 @@ uint32_t AnimateMonsterGroup(ActiveGroup* entry, int32_t member, bool attacking)
         if ((s & 0x80) && type == 18) {
           if (RandomBool()) {
             s ^= 0x40;
-            dungeonServices.RequestSound(static_cast<int32_t>(SoundId::kAttack), d.aiMonsterX, d.aiMonsterY, 1);
+            sound.RequestSound(static_cast<int32_t>(SoundId::kAttack), d.aiMonsterX, d.aiMonsterY, 1);
           }
         } else if (!(s & 0x80) || !(w & 0x0400)) {
           s = (s & ~0x40) | (RandomBool() ? 0x40 : 0);

@@ -1,8 +1,8 @@
 #include "dungeon/checks.h"
 
 #include "common/game_record.h"
-#include "dungeon/services.h"
 #include "frame/files.h"
+#include "dungeon/dungeon_file.h"
 
 CheckedStream checkedStream = {kStreamCheckStart, -1};
 
@@ -84,7 +84,7 @@ uint16_t ChecksumWords(const void* words, uint16_t key, int32_t n) {
 }
 
 int32_t ReadSummedBlock(void* buffer, uint16_t* sum, int32_t n) {
-  if (n < 0 || !dungeonServices.ReadDungeonBytes(buffer, n)) return 0;
+  if (n < 0 || !ReadDungeonBytes(buffer, n)) return 0;
   const auto* p = static_cast<const uint8_t*>(buffer);
   uint16_t s = *sum;
   for (int32_t i = 0; i < n; ++i) s = static_cast<uint16_t>(s + p[i]);

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "common/game_record.h"
+#include "dungeon/levels.h"
 #include "dungeon/records.h"
-#include "dungeon/services.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
 
@@ -377,7 +377,7 @@ void FreeRecord(void* address) {
 namespace {
 
 uint8_t* NewObject(RN& r, int32_t db, bool force) {
-  if (NewRecord(DatabaseTable, r, db, force) == RNnul && dungeonServices.AllocateRecordOrDiscard(r, db) == RNnul) {
+  if (NewRecord(DatabaseTable, r, db, force) == RNnul && AllocateRecordOrDiscard(r, db) == RNnul) {
     r = RNnul;
     return nullptr;
   }

@@ -16,13 +16,13 @@
 #include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
-#include "dungeon/services.h"
 #include "frame/config.h"
 #include "frame/files.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "frame/recording.h"
 #include "frame/settings.h"
+#include "game/simulation_service.h"
 
 // The text offsets and the text word count go to and from the file in memory order.
 static_assert(std::endian::native == std::endian::little, "the text offsets are kept little-endian");
@@ -72,12 +72,12 @@ uint8_t* Copy(const std::vector<uint8_t>& bytes) {
 
 // Refuses the forms that are not read yet, and versions that name no form.
 bool CheckForm(std::string* problem) {
-  if (static_cast<uint8_t>(dungeonVersion) < '@') {
+  if (static_cast<uint8_t>(fileSettings.dungeonVersion) < '@') {
     *problem = "The dungeon file has an unknown version character";
     return false;
   }
-  if (dungeonVersion < 'B' || !newTextFormat || !wideActuators) {
-    *problem = dungeonVersion == '@' ? "This dungeon file is in the oldest form (no extended features), which "
+  if (fileSettings.dungeonVersion < 'B' || !fileSettings.newTextFormat || !fileSettings.wideActuators) {
+    *problem = fileSettings.dungeonVersion == '@' ? "This dungeon file is in the oldest form (no extended features), which "
                                        "this version of the game cannot read"
                                      : "This dungeon file is in an older form (version below 'B', texts in one "
                                        "block or 8-byte actuators), which this version of the game cannot read";
@@ -303,7 +303,7 @@ class ImageBinding {
     d.newGame = newGame_;
     d.partyX = partyX_;
     d.partyY = partyY_;
-    mapDataSize = mapDataSize_;
+    fileSettings.mapDataSize = mapDataSize_;
     DatabaseTable = table_;
   }
   ImageBinding(const ImageBinding&) = delete;
@@ -325,7 +325,7 @@ class ImageBinding {
     newGame_ = d.newGame;
     partyX_ = d.partyX;
     partyY_ = d.partyY;
-    mapDataSize_ = mapDataSize;
+    mapDataSize_ = fileSettings.mapDataSize;
     table_ = DatabaseTable;
     d.dungeonHeader = image.header.data();
     d.levelDescriptors = image.descriptors.data();
@@ -341,7 +341,7 @@ class ImageBinding {
     d.newGame = newGame ? 1 : 0;
     d.partyX = image.partyStart.x;
     d.partyY = image.partyStart.y;
-    mapDataSize = image.mapDataSize;
+    fileSettings.mapDataSize = image.mapDataSize;
     for (int32_t db = 0; db < kDatabaseCount; ++db) {
       std::vector<uint8_t>& records = image.records[static_cast<size_t>(db)];
       DatabaseTable.base[db] = records.empty() ? nullptr : records.data();
@@ -399,7 +399,7 @@ bool ReadRest(int handle, std::vector<uint8_t>* out) {
 DungeonPartForm FormOfTheGame(bool newGame) {
   DungeonPartForm form;
   form.newGame = newGame;
-  form.mapDataSize = mapDataSize;
+  form.mapDataSize = fileSettings.mapDataSize;
   for (int32_t db = 0; db < kDatabaseCount; ++db)
     form.spareRecords[static_cast<size_t>(db)] = d.tablesItem559.spareRecordCounts[db];
   return form;
@@ -408,7 +408,7 @@ DungeonPartForm FormOfTheGame(bool newGame) {
 // Step 3 of a load: the record file follows the dungeon's wish and the player's choice.
 void ChooseRecording() {
   if (recordFile.handle < 0 && recordFile.queuedLines < 0) return;
-  if ((dungeonAsksRecording && !noRecord && !recordStoppedByUser) || (recordOnStart && !recordStoppedByUser) ||
+  if ((fileSettings.dungeonAsksRecording && !noRecord && !recordStoppedByUser) || (recordOnStart && !recordStoppedByUser) ||
       recordRequested) {
     OpenRecordFile();
     recordRequested = true;
@@ -759,7 +759,7 @@ DungeonParse ParseDungeonFile(int handle, const DungeonPartForm& form) {
   const int64_t start = TellFile(handle);
   const int32_t section = ReadExtendedFeatures(handle);
   if (start < 0 || section < 0) return Failed("The dungeon file's extended features are damaged", false);
-  extendedFeaturesSize = section;
+  fileSettings.extendedFeaturesSize = section;
   {
     std::string problem;
     if (!CheckForm(&problem)) return Refused(problem);
@@ -767,7 +767,7 @@ DungeonParse ParseDungeonFile(int handle, const DungeonPartForm& form) {
   std::vector<uint8_t> rest;
   if (!ReadRest(handle, &rest)) return Failed("The dungeon file cannot be read", false);
   DungeonPartForm partForm = form;
-  partForm.mapDataSize = mapDataSize;  // the section's, when it gave one
+  partForm.mapDataSize = fileSettings.mapDataSize;  // the section's, when it gave one
   if (rest.size() < static_cast<size_t>(kCompressionPreambleSize)) return Short("header");
   if (Be16(rest.data()) != DUNGEON_COMPRESSED_MAGIC) {
     DungeonParse r = ParseDungeonPart(rest.data(), rest.size(), partForm);
@@ -794,7 +794,7 @@ bool InstallDungeon(const DungeonImage& image, bool newGame) {
   ChooseRecording();
   lastCompressed = image.compressed;
   if (image.compressed) d.dungeonIdentity = image.identity;
-  mapDataSize = image.mapDataSize;
+  fileSettings.mapDataSize = image.mapDataSize;
   if (newGame) {
     d.partyX = image.partyStart.x;
     d.partyY = image.partyStart.y;
@@ -832,8 +832,8 @@ bool InstallDungeon(const DungeonImage& image, bool newGame) {
 
   // Step 10: a new game's timer queue, sized for what the dungeon holds.
   if (newGame) {
-    dungeonServices.GrowTimerQueue(100);
-    dungeonServices.ResetTimerQueue();
+    simulation.GrowTimerQueue(100);
+    simulation.ResetTimerQueue();
   }
   loaded.databases = true;
   for (int32_t db = 0; db < kDatabaseCount; ++db) {
@@ -847,7 +847,7 @@ bool InstallDungeon(const DungeonImage& image, bool newGame) {
       std::memcpy(DatabaseTable.base[db], image.records[static_cast<size_t>(db)].data(),
                   static_cast<size_t>(total) * kRecordSize[db]);
     if (newGame && (db == DB_MONSTER || db == DB_MISSILE || db == DB_CLOUD))
-      dungeonServices.GrowTimerQueue(total + dungeonServices.TimerQueueCapacity());
+      simulation.GrowTimerQueue(total + simulation.TimerQueueCapacity());
   }
   if (!OpenKeyedRecordStore()) {
     lastError = "Not enough memory for the keyed record store";
@@ -952,7 +952,7 @@ bool WriteDungeonPart() {
     SwapRecords(db, block.data(), n);
     if (!WriteSummedBlock(block.data(), &sum, static_cast<int32_t>(block.size()))) return false;
   }
-  if (!WriteSummedBlock(d.mapData, &sum, static_cast<int32_t>(mapDataSize))) return false;
+  if (!WriteSummedBlock(d.mapData, &sum, static_cast<int32_t>(fileSettings.mapDataSize))) return false;
   const uint8_t check[2] = {static_cast<uint8_t>(sum >> 8), static_cast<uint8_t>(sum)};
   return WriteSaveBytes(check, 2) == 1;
 }

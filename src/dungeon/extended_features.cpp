@@ -6,16 +6,18 @@
 #include <vector>
 
 #include "common/game_file_settings.h"
-#include "dsa/dsa.h"
+#include "dungeon/script_data.h"
 #include "frame/file_signature.h"
 #include "dungeon/checks.h"
 #include "dungeon/database.h"
-#include "dungeon/services.h"
 #include "frame/files.h"
 #include "frame/messages.h"
 #include "frame/services.h"
 #include "frame/settings.h"
 #include "frame/window.h"
+#include "dsa/script_service.h"
+#include "display/view_service.h"
+#include "frame/recording.h"
 
 // The index arrays go to and from the file in memory order.
 static_assert(std::endian::native == std::endian::little, "the section's numbers are kept little-endian");
@@ -96,21 +98,21 @@ int32_t Absent(int handle, int64_t start) {
 }  // namespace
 
 void ResetExtendedFeatures() {
-  dungeonVersion = '@';
-  loadedEnciphered = newTextFormat = dungeonAsksRecording = actuatorRepairDone = false;
-  dungeonForcesQKRules = wideActuators = false;
-  overlayActive = hiddenGroupsEnabled = extendedGroupFlags = wideTimers = false;
+  fileSettings.dungeonVersion = '@';
+  fileSettings.loadedEnciphered = fileSettings.newTextFormat = fileSettings.dungeonAsksRecording = fileSettings.actuatorRepairDone = false;
+  fileSettings.dungeonForcesQKRules = fileSettings.wideActuators = false;
+  fileSettings.overlayActive = fileSettings.hiddenGroupsEnabled = fileSettings.extendedGroupFlags = fileSettings.wideTimers = false;
   savedGraphicsSignature[0] = savedGraphicsSignature[1] = 0;
   savedVyrGraphicsSignature[0] = savedVyrGraphicsSignature[1] = 0;
-  spellFilterLocation = 0;
-  std::memset(hintFileKey, 0, sizeof hintFileKey);
-  mapDataSize = 0;
-  extendedFeaturesSize = 0;
+  fileSettings.spellFilterLocation = 0;
+  std::memset(fileSettings.hintFileKey, 0, sizeof fileSettings.hintFileKey);
+  fileSettings.mapDataSize = 0;
+  fileSettings.extendedFeaturesSize = 0;
   FreeObjectIndex();
   ClearDSATable(DSATable);
   ClearDSALevelIndex();
   gameInformationText.clear();
-  gameInformationLength = 0;
+  fileSettings.gameInformationLength = 0;
 }
 
 namespace {
@@ -151,7 +153,7 @@ int32_t ReadSection(int handle) {
   if (HeaderCheck(header) != Get32(header + EF_HEADER_CHECK)) return Damaged();
   if (enciphered) {
     EncipherFile(handle, fileCipherKey, kFileCipherKeyLength);
-    loadedEnciphered = true;
+    fileSettings.loadedEnciphered = true;
   }
 
   // Counts and lengths, against the bytes the file still has.
@@ -180,14 +182,14 @@ int32_t ReadSection(int handle) {
           Get32(header + EF_INDEX_RECORD_CHECK))
     return Damaged();
 
-  dungeonVersion = static_cast<char>(header[EF_VERSION]);
-  if (Get32(header + EF_MAP_DATA_SIZE) != 0) mapDataSize = Get32(header + EF_MAP_DATA_SIZE);
+  fileSettings.dungeonVersion = static_cast<char>(header[EF_VERSION]);
+  if (Get32(header + EF_MAP_DATA_SIZE) != 0) fileSettings.mapDataSize = Get32(header + EF_MAP_DATA_SIZE);
   savedGraphicsSignature[0] = Get32(header + EF_GRAPHICS_SIGNATURE);
   savedGraphicsSignature[1] = Get32(header + EF_GRAPHICS_SIGNATURE + 4);
   savedVyrGraphicsSignature[0] = Get32(header + EF_VYR_GRAPHICS_SIGNATURE);
   savedVyrGraphicsSignature[1] = Get32(header + EF_VYR_GRAPHICS_SIGNATURE + 4);
-  spellFilterLocation = static_cast<int32_t>(Get32(header + EF_SPELL_FILTER));
-  std::memcpy(hintFileKey, header + EF_HINT_FILE_KEY, sizeof hintFileKey);
+  fileSettings.spellFilterLocation = static_cast<int32_t>(Get32(header + EF_SPELL_FILTER));
+  std::memcpy(fileSettings.hintFileKey, header + EF_HINT_FILE_KEY, sizeof fileSettings.hintFileKey);
 
   const uint8_t flagsA = header[EF_FLAGS_A];
   if (!ReadDSAs(handle, dsaCount) || !ReadGameInformation(handle, static_cast<int32_t>(informationLength)))
@@ -196,29 +198,29 @@ int32_t ReadSection(int handle) {
   if ((flagsA & EFA_LEVEL_INDEX) && !ReadDSALevelIndex(handle)) return Damaged();
 
   const uint32_t flagsB = Get32(header + EF_FLAGS_B);
-  newTextFormat = flagsA & EFA_NEW_TEXTS;
-  dungeonAsksRecording = flagsA & EFA_ASKS_RECORDING;
-  actuatorRepairDone = flagsA & EFA_ACTUATORS_REPAIRED;
-  dungeonForcesQKRules = flagsA & EFA_FORCES_QK_RULES;
-  wideActuators = flagsA & EFA_WIDE_ACTUATORS;
-  overlayActive = flagsB & EFB_OVERLAY;
-  hiddenGroupsEnabled = flagsB & EFB_HIDDEN_GROUPS;
-  extendedGroupFlags = flagsB & EFB_EXTENDED_GROUP_FLAGS;
+  fileSettings.newTextFormat = flagsA & EFA_NEW_TEXTS;
+  fileSettings.dungeonAsksRecording = flagsA & EFA_ASKS_RECORDING;
+  fileSettings.actuatorRepairDone = flagsA & EFA_ACTUATORS_REPAIRED;
+  fileSettings.dungeonForcesQKRules = flagsA & EFA_FORCES_QK_RULES;
+  fileSettings.wideActuators = flagsA & EFA_WIDE_ACTUATORS;
+  fileSettings.overlayActive = flagsB & EFB_OVERLAY;
+  fileSettings.hiddenGroupsEnabled = flagsB & EFB_HIDDEN_GROUPS;
+  fileSettings.extendedGroupFlags = flagsB & EFB_EXTENDED_GROUP_FLAGS;
   qkRules = flagsB & EFB_QK_RULES;
-  wideTimers = flagsB & EFB_WIDE_TIMERS;
-  services.RecordLine(qkRules ? "#QKRules\n" : "#NoQKRules\n");
+  fileSettings.wideTimers = flagsB & EFB_WIDE_TIMERS;
+  RecordLine(qkRules ? "#QKRules\n" : "#NoQKRules\n");
 
   const int32_t overlay = static_cast<int32_t>(Get32(header + EF_OVERLAY));
   if (overlay > 0)
-    dungeonServices.SelectViewportOverlay(overlay - 1, static_cast<int32_t>(Get32(header + EF_OVERLAY_PARAMETERS)),
+    view.SelectViewportOverlay(overlay - 1, static_cast<int32_t>(Get32(header + EF_OVERLAY_PARAMETERS)),
                                           static_cast<int32_t>(Get32(header + EF_OVERLAY_PARAMETERS + 4)),
                                           static_cast<int32_t>(Get32(header + EF_OVERLAY_PARAMETERS + 8)),
                                           static_cast<int32_t>(Get32(header + EF_OVERLAY_PARAMETERS + 12)));
 
   const int64_t end = TellFile(handle);
   if (end < start) return Damaged();
-  extendedFeaturesSize = static_cast<int32_t>(end - start);
-  return extendedFeaturesSize;
+  fileSettings.extendedFeaturesSize = static_cast<int32_t>(end - start);
+  return fileSettings.extendedFeaturesSize;
 }
 
 }  // namespace
@@ -234,7 +236,7 @@ int32_t CountDSAs() {
 bool ReadDSAs(int handle, int32_t count) {
   ClearDSATable(DSATable);
   if (count == 0) return true;
-  if (!dungeonServices.ReadDSA) {
+  if (!AreDSABlocksBuilt()) {
     SystemError(0, "This game file holds dungeon scripts, which this version of the game cannot read");
     return false;
   }
@@ -255,7 +257,7 @@ bool ReadDSAs(int handle, int32_t count) {
     DSADescriptor* descriptor = NewDSADescriptor();
     if (!descriptor) return false;
     SetDSA(DSATable, static_cast<int32_t>(number), descriptor);
-    if (!dungeonServices.ReadDSA(descriptor)) return false;
+    if (!scripts.ReadDSA(descriptor)) return false;
   }
   const uint32_t check = BeginCheckedRead(handle);
   uint8_t stored[4];
@@ -270,14 +272,14 @@ bool ReadDSAs(int handle, int32_t count) {
 
 bool WriteDSAs(int handle) {
   if (CountDSAs() == 0) return true;
-  if (!dungeonServices.WriteDSA) return false;
+  if (!AreDSABlocksBuilt()) return false;
   BeginCheckedWrite(handle);
   for (int32_t n = 0; n < kDSACount; ++n) {
     const DSADescriptor* descriptor = DSATable.descriptors[n];
     if (!descriptor) continue;
     uint8_t number[4];
     Put32(number, static_cast<uint32_t>(n));
-    if (!WriteCheckedInts(number, 1) || !dungeonServices.WriteDSA(descriptor)) return false;
+    if (!WriteCheckedInts(number, 1) || !scripts.WriteDSA(descriptor)) return false;
   }
   uint8_t check[4];
   Put32(check, BeginCheckedWrite(handle));
@@ -293,7 +295,7 @@ bool ReadGameInformation(int handle, int32_t length) {
   if (length < 0 || length > kMaxGameInformationBytes) return false;
   if (length == 0) {
     gameInformationText = kNoGameInformation;
-    gameInformationLength = static_cast<int32_t>(gameInformationText.size());
+    fileSettings.gameInformationLength = static_cast<int32_t>(gameInformationText.size());
     return true;
   }
   const int64_t remaining = RemainingBytes(handle);
@@ -301,7 +303,7 @@ bool ReadGameInformation(int handle, int32_t length) {
   std::string text(static_cast<size_t>(length), '\0');
   if (ReadFile(handle, length, text.data()) != length) return false;
   gameInformationText = std::move(text);
-  gameInformationLength = length;
+  fileSettings.gameInformationLength = length;
   return true;
 }
 
@@ -314,7 +316,7 @@ int32_t WriteGameInformation(int handle, int32_t length) {
 void OnGameInformationChanged() {
   if (gameInformationText.size() > static_cast<size_t>(kMaxGameInformationBytes))
     gameInformationText.resize(static_cast<size_t>(kMaxGameInformationBytes));
-  gameInformationLength = static_cast<int32_t>(gameInformationText.size());
+  fileSettings.gameInformationLength = static_cast<int32_t>(gameInformationText.size());
 }
 
 // ---- the level index ----------------------------------------------------------------------
@@ -363,33 +365,33 @@ void BuildExtendedFeaturesHeader(uint8_t header[kExtendedFeaturesHeaderSize]) {
   Put32(header + EF_INDEX_RECORD_CHECK,
         ChecksumBytes(ObjectIndirectIndex.objectIndexRecord, 2 * static_cast<size_t>(count)));
   // The dungeon part of a save is always written in the current form.
-  header[EF_VERSION] = static_cast<uint8_t>(dungeonVersion < 'B' ? 'B' : dungeonVersion);
-  header[EF_FLAGS_A] = static_cast<uint8_t>(kSavedFlagsA | (loadedEnciphered ? EFA_ENCIPHERED : 0) |
-                                            (dungeonAsksRecording ? EFA_ASKS_RECORDING : 0) |
-                                            (dungeonForcesQKRules ? EFA_FORCES_QK_RULES : 0));
+  header[EF_VERSION] = static_cast<uint8_t>(fileSettings.dungeonVersion < 'B' ? 'B' : fileSettings.dungeonVersion);
+  header[EF_FLAGS_A] = static_cast<uint8_t>(kSavedFlagsA | (fileSettings.loadedEnciphered ? EFA_ENCIPHERED : 0) |
+                                            (fileSettings.dungeonAsksRecording ? EFA_ASKS_RECORDING : 0) |
+                                            (fileSettings.dungeonForcesQKRules ? EFA_FORCES_QK_RULES : 0));
   Put16(header + EF_DSA_COUNT, static_cast<uint16_t>(CountDSAs()));
   Put32(header + EF_GAME_INFORMATION_LENGTH, static_cast<uint32_t>(InformationLengthToWrite()));
-  Put32(header + EF_MAP_DATA_SIZE, mapDataSize);
+  Put32(header + EF_MAP_DATA_SIZE, fileSettings.mapDataSize);
   Put32(header + EF_GRAPHICS_SIGNATURE, savedGraphicsSignature[0]);
   Put32(header + EF_GRAPHICS_SIGNATURE + 4, savedGraphicsSignature[1]);
-  Put32(header + EF_SPELL_FILTER, static_cast<uint32_t>(spellFilterLocation));
-  Put32(header + EF_FLAGS_B, kSavedFlagsB | (overlayActive ? EFB_OVERLAY : 0) |
-                                 (hiddenGroupsEnabled ? EFB_HIDDEN_GROUPS : 0) |
-                                 (extendedGroupFlags ? EFB_EXTENDED_GROUP_FLAGS : 0) | (qkRules ? EFB_QK_RULES : 0));
+  Put32(header + EF_SPELL_FILTER, static_cast<uint32_t>(fileSettings.spellFilterLocation));
+  Put32(header + EF_FLAGS_B, kSavedFlagsB | (fileSettings.overlayActive ? EFB_OVERLAY : 0) |
+                                 (fileSettings.hiddenGroupsEnabled ? EFB_HIDDEN_GROUPS : 0) |
+                                 (fileSettings.extendedGroupFlags ? EFB_EXTENDED_GROUP_FLAGS : 0) | (qkRules ? EFB_QK_RULES : 0));
   int32_t overlay = -1;
   int32_t parameters[4] = {};
-  if (dungeonServices.GetViewportOverlay(&overlay, parameters) && overlay >= 0) {
+  if (view.GetViewportOverlayParameters(&overlay, parameters) && overlay >= 0) {
     Put32(header + EF_OVERLAY, static_cast<uint32_t>(overlay + 1));
     for (int i = 0; i < 4; ++i) Put32(header + EF_OVERLAY_PARAMETERS + 4 * i, static_cast<uint32_t>(parameters[i]));
   }
   Put32(header + EF_VYR_GRAPHICS_SIGNATURE, savedVyrGraphicsSignature[0]);
   Put32(header + EF_VYR_GRAPHICS_SIGNATURE + 4, savedVyrGraphicsSignature[1]);
-  std::memcpy(header + EF_HINT_FILE_KEY, hintFileKey, sizeof hintFileKey);
+  std::memcpy(header + EF_HINT_FILE_KEY, fileSettings.hintFileKey, sizeof fileSettings.hintFileKey);
   Put32(header + EF_HEADER_CHECK, HeaderCheck(header));
 }
 
 bool WriteExtendedFeatures(int handle) {
-  if (CountDSAs() > 0 && !dungeonServices.WriteDSA) {
+  if (CountDSAs() > 0 && !AreDSABlocksBuilt()) {
     ShowMessageBox("This game holds dungeon scripts, which this version of the game cannot save.", "Error", MBF_OK);
     return false;
   }

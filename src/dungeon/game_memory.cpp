@@ -1,4 +1,5 @@
 #include "dungeon/game_memory.h"
+#include "dungeon/script_data.h"
 
 #include "common/game_file_settings.h"
 #include "common/game_record.h"
@@ -29,7 +30,7 @@ void ReleaseTexts() {
 void ReleaseGameInformation() {
   gameInformationText.clear();
   gameInformationText.shrink_to_fit();
-  gameInformationLength = 0;
+  fileSettings.gameInformationLength = 0;
 }
 
 void ReleaseObjectList() {
@@ -73,4 +74,6 @@ void RegisterDungeonMemoryReleases() {
   SetGameMemoryRelease(RELEASE_KEYED_STORE, ClearKeyedRecordStore);
   SetGameMemoryRelease(RELEASE_DATABASES, ReleaseDatabases);
   SetGameMemoryRelease(RELEASE_DUNGEON_LEVELS, ReleaseLoadedDungeon);
+  SetGameMemoryRelease(RELEASE_DSA_TABLE, [] { ClearDSATable(DSATable); });
+  SetGameMemoryRelease(RELEASE_DSA_GLOBAL_VARIABLES, FreeDSAGlobalVariables);
 }

@@ -8,6 +8,7 @@
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "frame/services.h"
+#include "frame/trace.h"
 
 LevelGraphicLists levelGraphicLists;
 
@@ -106,7 +107,7 @@ void NoteAIState(MonsterAIState* ai, RN r, int32_t level, int32_t x, int32_t y) 
 }
 
 void Trace(const char* text) {
-  if (services.IsTimerTraceOn && services.IsTimerTraceOn()) services.WriteTrace(text);
+  if (IsTimerTraceOn()) WriteTrace(text);
 }
 
 // The first object of database db in the chain that begins with r.

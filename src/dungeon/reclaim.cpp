@@ -4,8 +4,8 @@
 #include "dungeon/database.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
-#include "dungeon/services.h"
 #include "frame/messages.h"
+#include "game/simulation_service.h"
 
 namespace {
 
@@ -54,15 +54,15 @@ Verdict Judge(RN r, int32_t db) {
 void TakeOffMap(RN r, int32_t db, int32_t x, int32_t y) {
   switch (db) {
     case DB_MONSTER:
-      dungeonServices.DiscardMonsterGroup(r, x, y);
+      simulation.DiscardMonsterGroup(r, x, y);
       break;
     case DB_MISSILE:
-      dungeonServices.DeleteMissileTimer(r);
+      simulation.DeleteMissileTimer(r);
       RemoveObjectFromCell(r, x, y, nullptr);
-      dungeonServices.EndMissile(r, RNeof, x, y);
+      simulation.EndMissile(r, RNeof, x, y);
       break;
     default:
-      dungeonServices.MoveObjectOffMap(r, x, y);
+      simulation.MoveObjectOffMap(r, x, y);
       break;
   }
 }
@@ -134,8 +134,13 @@ void RestoreCurrentLevel(int32_t previous) {
 
 RN AllocateRecordOrDiscard(RN& r, int32_t db) {
   r = RNnul;
-  const int32_t grown = EnlargeDatabase(DatabaseTable, db);
-  if (grown >= 0) return FindOrAddIndexEntry(r, db, grown);
+  // The database grows only while the index may take an unforced name, as
+  // NewRecord allows: the reclaim is no way round the index limit.
+  const ObjectIndexArrays& x = ObjectIndirectIndex;
+  if (x.objectIndexCount < kObjectIndexLimit && x.objectIndexCount <= kUnforcedIndexLimit) {
+    const int32_t grown = EnlargeDatabase(DatabaseTable, db);
+    if (grown >= 0) return FindOrAddIndexEntry(r, db, grown);
+  }
   if (db == DB_CLOUD || db < 0 || db >= kDatabaseCount) return RNnul;
   const int32_t levels = LevelCount();
   if (levels <= 0) return RNnul;

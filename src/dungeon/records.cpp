@@ -1,7 +1,7 @@
 #include "dungeon/records.h"
 
 #include "common/game_record.h"
-#include "dungeon/services.h"
+#include "display/game_tables_service.h"
 
 namespace {
 
@@ -109,14 +109,14 @@ int32_t GetObjectInfoIndex(RN r) {
 }
 
 int32_t GetDisplayedObjectType(RN r) {
-  const int32_t base = dungeonServices.GetObjectType(r);
+  const int32_t base = gameTables.GetObjectType(r);
   if (base == 255) return 255;
   switch (base) {
     case 0:  // the compass shows the party's facing
       return d.partyFacing & 3;
     case 4:
       if (auto* w = reinterpret_cast<const WeaponRecord*>(RecordOfKind(r, DB_WEAPON)); w && w->Lit())
-        return 4 + dungeonServices.TorchTypeOffset(w->Charges());
+        return 4 + gameTables.TorchTypeOffset(w->Charges());
       return base;
     case 30:
       if (auto* s = reinterpret_cast<const ScrollRecord*>(RecordOfKind(r, DB_SCROLL)); s && !s->ShownAsType30())
@@ -151,7 +151,7 @@ bool IsMiscType176To191(RN r) {
 namespace {
 uint16_t GroupTypeFlags(RN r) {
   const auto* m = reinterpret_cast<const MonsterRecord*>(RecordOfKind(r, DB_MONSTER));
-  return m ? dungeonServices.MonsterTypeFlags(m->MonsterType()) : 0;
+  return m ? gameTables.MonsterTypeFlags(m->MonsterType()) : 0;
 }
 }  // namespace
 

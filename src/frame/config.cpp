@@ -14,6 +14,9 @@
 #include "frame/services.h"
 #include "frame/settings.h"
 #include "frame/vbl.h"
+#include "dungeon/discard_service.h"
+#include "frame/playback.h"
+#include "frame/recording.h"
 
 bool repeatPlayback = false;
 std::string dungeonPath = "dungeon.dat";
@@ -289,7 +292,7 @@ int ReadConfigText(const char* text) {
 
 void ReadConfigFile() {
   std::string text;
-  if (!services.ReadTextFile("config.txt", &text)) {
+  if (!ReadTextFile("config.txt", &text)) {
     ShowMessageBox("Cannot find config.txt", "Warning", MBF_OK);
     return;
   }
@@ -323,7 +326,7 @@ int ParseDiscardLine(const char* line) {
     reals[i] = std::strtod(tokens[next + 1 + i].c_str(), &end);
     if (end == tokens[next + 1 + i].c_str() || *end) return 1;
   }
-  return services.AddDiscardParameters(name.c_str(), static_cast<int32_t>(count), reals[0],
+  return discard.AddDiscardParameters(name.c_str(), static_cast<int32_t>(count), reals[0],
                                        reals[1], reals[2]);
 }
 
@@ -331,13 +334,13 @@ void OnGameRunning(bool running) {
   gameActive = running;
   if (!running) return;
   if (recordOnStart || recordRequested)
-    services.StartStopRecording(true);
+    StartStopRecording(true);
   else if (!recordStoppedByUser)
-    services.ArmRecordLineQueue();
+    ArmRecordLineQueue();
   if (playOnStart && !playStarted) {
     playStarted = true;
-    services.StartStopPlayback(true);
-    if (services.IsPlaybackActive()) extraTicks = false;
+    StartStopPlayback(true);
+    if (IsPlaybackActive()) extraTicks = false;
   }
 }
 

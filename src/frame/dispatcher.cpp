@@ -11,6 +11,14 @@
 #include "frame/settings.h"
 #include "frame/vbl.h"
 #include "platform/platform.h"
+#include "game/simulation_service.h"
+#include "tools/tools_service.h"
+#include "frame/input.h"
+#include "frame/paint.h"
+#include "frame/playback.h"
+#include "frame/recording.h"
+#include "frame/screen_areas.h"
+#include "frame/window.h"
 
 int uiDispatchEnabled = 1;
 GamePoint lastStylusPoint = {0, 0};
@@ -48,14 +56,14 @@ void OnCommand(uint32_t command, int32_t value) {
         recordRequested = true;
         recordStoppedByUser = false;
       } else {
-        services.StartStopRecording(false);
+        StartStopRecording(false);
         recordRequested = false;
         recordStoppedByUser = true;
       }
       break;
     case UIC_PLAYBACK:
-      services.StartStopPlayback(value == 1);
-      if (services.IsPlaybackActive()) extraTicks = false;
+      StartStopPlayback(value == 1);
+      if (IsPlaybackActive()) extraTicks = false;
       break;
     case UIC_QUICKPLAY:
       if (value == 1) {
@@ -69,10 +77,10 @@ void OnCommand(uint32_t command, int32_t value) {
       SetGameSpeed(value);
       break;
     case UIC_ITEMSREMAINING:
-      services.ShowItemsRemaining(0);
+      tools.ShowItemsRemaining(0);
       break;
     case UIC_NONVYRITEMS:
-      services.ShowItemsRemaining(1);
+      tools.ShowItemsRemaining(1);
       break;
     case UIC_PLAYERCLOCK:
       playerClock = !playerClock;
@@ -82,7 +90,7 @@ void OnCommand(uint32_t command, int32_t value) {
       break;
     case UIC_QKRULES:
       qkRules = !qkRules;
-      services.RecordLine(qkRules ? "#QKRules\n" : "#NoQKRules\n");
+      RecordLine(qkRules ? "#QKRules\n" : "#NoQKRules\n");
       break;
     case UIC_VOLUME:
       if (value >= 0 && value <= 4) soundVolume = value;
@@ -99,8 +107,8 @@ int OnChar(int32_t c) {
     return 1;
   }
   lastCharacter = c;
-  int32_t v = services.LookupKeyMapping(c, inputContext, KM_KEY);
-  const bool playing = services.IsPlaybackActive();
+  int32_t v = LookupKeyMapping(&keyMapTable, c, inputContext, KM_KEY);
+  const bool playing = IsPlaybackActive();
   if (v == kFreezeKey && playing) {
     char text[64];
     std::snprintf(text, sizeof text, "Playback paused at %u", static_cast<unsigned>(d.gameTime));
@@ -113,32 +121,32 @@ int OnChar(int32_t c) {
       ShowMessageBox("Playback Paused", "Pause", MBF_OK);
       return 1;
     }
-    if (services.IsGameFrozen()) return 1;
+    if (simulation.IsGameFrozen()) return 1;
     focusFreezePending = true;
     v = kFreezeKey;
   } else if (v == kFocusGained) {
     if (playing || !focusFreezePending) return 1;
     focusFreezePending = false;
-    if (!services.IsGameFrozen()) return 1;
+    if (!simulation.IsGameFrozen()) return 1;
     v = kFreezeKey;
   }
-  services.PutKey(v);
+  PutKey(v);
   return 1;
 }
 
 void OnKeyDown(uint32_t virtualKey, int32_t scancode) {
   lastKeyDown = {virtualKey, scancode};
-  int32_t v = services.LookupKeyMapping(scancode & 0xFF, inputContext, KM_SCAN);
+  int32_t v = LookupKeyMapping(&keyMapTable, scancode & 0xFF, inputContext, KM_SCAN);
   if (v != 0) {
-    services.PutKey(v);
+    PutKey(v);
     return;
   }
   for (int32_t mode : {KM_MSCAN_LEFT, KM_MSCAN_RIGHT}) {
-    v = services.LookupKeyMapping(static_cast<int32_t>(virtualKey), inputContext, mode);
+    v = LookupKeyMapping(&keyMapTable, static_cast<int32_t>(virtualKey), inputContext, mode);
     if (v != 0) {
       // A click and its release at the configured game point.
-      services.OnMouseSwitchAction(mode == KM_MSCAN_LEFT ? 2 : 1, (v >> 16) & 0xFFFF, v & 0xFFFF);
-      services.OnMouseSwitchAction(0, -1, -1);
+      OnMouseSwitchAction(mode == KM_MSCAN_LEFT ? 2 : 1, (v >> 16) & 0xFFFF, v & 0xFFFF);
+      OnMouseSwitchAction(0, -1, -1);
       return;
     }
   }
@@ -146,27 +154,27 @@ void OnKeyDown(uint32_t virtualKey, int32_t scancode) {
 
 void OnLeftButtonDown(int32_t wx, int32_t wy) {
   int32_t gx = 0, gy = 0;
-  if (!services.WindowToGamePoint(wx, wy, &gx, &gy)) return;  // a press that hits no area
+  if (!WindowToGamePoint(wx, wy, &gx, &gy)) return;  // a press that hits no area
   holdWindowX = wx;
   holdWindowY = wy;
   holdTicks = 4;
   lastStylusPoint = {gx, gy};
-  services.OnMouseSwitchAction(services.IsInPortraitHandStrip(gx, gy) ? 1 : 2, gx, gy);
-  services.PostUtilityClick(gx, gy, 1);
-  services.PostHintClick(gx, gy, 1);
+  OnMouseSwitchAction(IsInPortraitHandStrip(gx, gy) ? 1 : 2, gx, gy);
+  tools.PostUtilityClick(gx, gy, 1);
+  tools.PostHintClick(gx, gy, 1);
   PostEvent(UIM_LBUTTONDOWN);
 }
 
 // Returns 2 to quit.
 int OnRightButtonDown(int32_t wx, int32_t wy) {
   int32_t gx = 0, gy = 0;
-  const bool hit = services.WindowToGamePoint(wx, wy, &gx, &gy);
-  if (hit && services.IsOverScrollingText(gx, gy)) return DispatchNested(UIM_CHAR, kFreezeKey, 0);
-  services.OnMouseSwitchAction(1, -1, -1);
+  const bool hit = WindowToGamePoint(wx, wy, &gx, &gy);
+  if (hit && IsOverScrollingText(gx, gy)) return DispatchNested(UIM_CHAR, kFreezeKey, 0);
+  OnMouseSwitchAction(1, -1, -1);
   if (hit) {
     // The tools get the game point, as for a left press.
-    services.PostUtilityClick(gx, gy, 1);
-    services.PostHintClick(gx, gy, 1);
+    tools.PostUtilityClick(gx, gy, 1);
+    tools.PostHintClick(gx, gy, 1);
   }
   PostEvent(UIM_RBUTTONDOWN);
   return 1;
@@ -217,7 +225,7 @@ void DrawStatusLine() {
                 static_cast<unsigned>(d.gameTime), lastKeyDown.virtualKey & 0xFFu,
                 static_cast<unsigned>(lastKeyDown.scancode) & 0xFFu);
   int32_t x = 0, y = 0;
-  services.GetTimeAreaWindowPosition(&x, &y);
+  GetTimeAreaWindowPosition(&x, &y);
   if (HasPlatform()) Host().DrawStatusText(x, y, text, 0x7C00);  // pure red
 }
 
@@ -244,27 +252,27 @@ int DispatchUIMessage(UIMessage& m) {
       OnLeftButtonDown(static_cast<int32_t>(m.p1), m.p2);
       break;
     case UIM_LBUTTONUP:
-      services.QueueMouseButtonUp();
+      simulation.QueueMouseButtonUp();
       holdWindowX = -1;
       break;
     case UIM_RBUTTONDOWN:
       if (OnRightButtonDown(static_cast<int32_t>(m.p1), m.p2) == 2) return 2;
       break;
     case UIM_RBUTTONUP:
-      services.OnMouseSwitchAction(0, -1, -1);
+      OnMouseSwitchAction(0, -1, -1);
       break;
     case UIM_TIMER:
       if (OnTimer(&budget) == 2) return 2;
       break;
     case UIM_PAINT:
-      services.PaintWindow();
+      PaintWindow();
       break;
     case UIM_ERASEBKGND:
-      services.ForceFullRepaint();
+      ForceFullRepaint();
       InvalidateWindow(false);
       break;
     case UIM_GAMEINFO:
-      services.EditGameInformation();
+      EditGameInformation();
       break;
     default:
       break;

@@ -519,3 +519,14 @@ void ResetFileLayer() {
   fileFaults = FileFaults{};
   std::memcpy(fileCipherKey, kDefaultCipherKey, sizeof fileCipherKey);
 }
+
+bool ReadTextFile(const char* name, std::string* text) {
+  const int h = OpenFile(name, "r");
+  if (h < 0) return false;
+  text->clear();
+  char chunk[4096];
+  int32_t n;
+  while ((n = ReadFile(h, sizeof chunk, chunk)) > 0) text->append(chunk, static_cast<size_t>(n));
+  CloseFile(h);
+  return true;
+}

@@ -124,6 +124,9 @@ int RenameFile(const char* oldName, const char* newName);
 // -1 when there is none or it cannot be deleted.
 int DeleteFile(const char* name);
 int DeleteFileQuietly(const char* name);
+// A text file found in the search directories, read whole; false when it
+// cannot be opened.
+bool ReadTextFile(const char* name, std::string* text);
 void SetFileOwner(int handle, FileOwner owner);
 // Releasing the game's memory: closes every file the game owns.
 void CloseAllFiles();

@@ -7,6 +7,9 @@
 #include "frame/helpers.h"
 #include "frame/host.h"
 #include "frame/services.h"
+#include "game/simulation_service.h"
+#include "display/view_service.h"
+#include "frame/paint.h"
 
 void ResetGameRecord() {
   // 1. Everything starts at 0.
@@ -33,7 +36,7 @@ void ResetGameRecord() {
   d.tablesItem559.resetWords[2] = -1;
 
   // 5. The main screen image.
-  d.screen = services.GetLogicalScreen();
+  d.screen = view.GetLogicalScreen();
 
   // 6. The random state, from the host's tick count.
   std::srand(GetTickCount());
@@ -101,7 +104,7 @@ void ResetGameRecord() {
   d.bitMaskWord = 4096;
 
   // 13-15.
-  services.SetClickZoneListPointers();
-  services.HideMousePointer(50);  // the pointer starts hidden once
-  services.BuildColourChannelTables();
+  simulation.SetClickZoneListPointers();
+  view.HideMousePointer(50);  // the pointer starts hidden once
+  BuildColourChannelTables();
 }

@@ -5,6 +5,6 @@
 // Zeroes d and sets the values every game starts from, in a fixed order. The
 // random state is seeded from the host's tick count, so tests fix it through
 // the clock. The steps that belong to later parts of the program (hiding the
-// pointer, the click-zone list pointers, the colour tables, the main screen)
-// go through the frame's services.
+// pointer, the click-zone list pointers, the main screen) go through their
+// providers' tables (display/view_service.h, game/simulation_service.h).
 void ResetGameRecord();

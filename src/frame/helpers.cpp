@@ -10,6 +10,7 @@
 #include "frame/messages.h"
 #include "frame/services.h"
 #include "platform/platform.h"
+#include "display/view_service.h"
 
 int32_t randomDrawCount = 0;
 uint32_t secondarySeed = 12345;
@@ -269,7 +270,7 @@ void SetImportantBit(void* record, bool on) {
 
 void* GetScreenBase() { return screenBase; }
 void SetScreenBase(void* p) { screenBase = p; }
-void SetPalette(const uint16_t* table) { services.SetPalette(table); }
+void SetPalette(const uint16_t* table) { view.SetPalette(table); }
 
 void RequestRedraw() {
   ++redrawRequestCount;

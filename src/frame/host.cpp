@@ -104,7 +104,6 @@ void ResetFrame() {
   ResetVBLEmulation();
   ResetDispatcher();
   ResetSettings();
-  ResetServices();
   ResetConfig();
   ResetKeyQueue();
   ResetScreenAreas();

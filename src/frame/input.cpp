@@ -3,6 +3,8 @@
 #include "common/game_record.h"
 #include "frame/helpers.h"
 #include "frame/services.h"
+#include "game/simulation_service.h"
+#include "frame/trace.h"
 
 KeyMapTable keyMapTable;
 
@@ -57,7 +59,7 @@ void OnMouseSwitchAction(int32_t buttons, int32_t x, int32_t y) {
   if (d.mouseSwitchBusy) return;  // a call from inside itself is refused
   d.mouseSwitchBusy = 1;
   if (d.MouseSwitches == 0 || buttons == 0) {
-    services.TraceMouseSwitches(buttons);
+    TraceMouseSwitches(buttons);
     d.MouseSwitches = static_cast<uint16_t>(buttons);
     if (buttons != 0) {
       if (x == -1) {
@@ -67,7 +69,7 @@ void OnMouseSwitchAction(int32_t buttons, int32_t x, int32_t y) {
         d.mouseX = static_cast<int16_t>(x);
         d.mouseY = static_cast<int16_t>(y);
       }
-      services.QueueClick(x, y, buttons);
+      simulation.QueueClick(x, y, buttons);
     }
   }
   d.mouseSwitchBusy = 0;

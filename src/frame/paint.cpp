@@ -8,6 +8,7 @@
 #include "frame/services.h"
 #include "frame/vbl.h"
 #include "platform/platform.h"
+#include "display/view_service.h"
 
 WindowPicture windowPicture;
 PaintStatistics lastPaint;
@@ -99,7 +100,7 @@ void PaintWindow() {
   if (windowPicture.pixels.empty()) SetWindowPictureSize(windowPicture.width, windowPicture.height);
   UpdateCurrentScreenAreas();
   if (!(vblMultiplier == 1 || vblMultiplier == 99 || (d.gameTime & 15) == 0)) return;
-  const uint8_t* screen = services.GetLogicalScreen();
+  const uint8_t* screen = view.GetLogicalScreen();
   if (!screen) return;
   lastPaint.painted = true;
 
@@ -107,9 +108,9 @@ void PaintWindow() {
   if (d.viewportMode != 0) {
     std::memcpy(palettes[0], d.palettes[0], sizeof palettes[0]);
     std::memcpy(palettes[1], d.palettes[1], sizeof palettes[1]);
-    services.SetPalette(d.palettes[0]);
+    view.SetPalette(d.palettes[0]);
   } else {
-    const uint16_t* standard = services.StandardPalette();
+    const uint16_t* standard = view.StandardPalette();
     std::memcpy(palettes[0], standard, sizeof palettes[0]);
     std::memcpy(palettes[1], standard, sizeof palettes[1]);
   }
@@ -142,7 +143,7 @@ void PaintWindow() {
     const uint16_t* overlayTable = nullptr;
     bool overlayChanged = false;
     const bool overlay = a.overlay && screenType == 4 &&
-                         services.GetViewportOverlay(palettes[a.palette & 1], &overlayMap,
+                         view.GetViewportOverlay(palettes[a.palette & 1], &overlayMap,
                                                      &overlayTable, &overlayChanged);
     if (!force[a.palette & 1] && !overlayChanged && keptValid[r] && keptPixels[r] == pixels) continue;
     keptPixels[r] = pixels;

@@ -15,6 +15,10 @@
 #include "frame/services.h"
 #include "frame/settings.h"
 #include "frame/vbl.h"
+#include "dungeon/discard_service.h"
+#include "display/view_service.h"
+#include "frame/input.h"
+#include "frame/trace.h"
 
 Playback playback;
 PlaybackTupleTable playTriples, playPairs, playChecks;
@@ -101,17 +105,17 @@ bool ApplyOption(const std::string& line) {
     while (end && std::isspace(static_cast<unsigned char>(*end))) ++end;  // "#FastVBL 8 " is 8
     if (end != rest.c_str() && *end == 0 && n > 0 && n < 100) SetVBLMultiplier(n);
   } else if (line == "#TimerTraceOn") {
-    services.SetTraceOption(0, true);
+    SetTraceOption(0, true);
   } else if (line == "#TimerTraceOff") {
-    services.SetTraceOption(0, false);
+    SetTraceOption(0, false);
   } else if (line == "#AITraceOn") {
-    services.SetTraceOption(1, true);
+    SetTraceOption(1, true);
   } else if (line == "#AITraceOff") {
-    services.SetTraceOption(1, false);
+    SetTraceOption(1, false);
   } else if (line == "#DSATraceOn") {
-    services.SetTraceOption(2, true);
+    SetTraceOption(2, true);
   } else if (line == "#DSATraceOff") {
-    services.SetTraceOption(2, false);
+    SetTraceOption(2, false);
   }
   return true;  // any other "#" line is a comment
 }
@@ -406,7 +410,7 @@ int TakeEvent(RecordedEvent* command) {
     case RC_DISCARD_PASS:
     case RC_DISCARD_PASS_RESET:
       RecordEvent(*command);
-      services.PlaybackDiscardPass(code == RC_DISCARD_PASS_RESET);
+      discard.PlaybackDiscardPass(code == RC_DISCARD_PASS_RESET);
       if (code == RC_DISCARD_PASS_RESET) {
         recordedCommandCount += 3;
         checkDungeonSignature = false;
@@ -451,10 +455,10 @@ void OpenPlayback() {
   const std::string version = first.size() <= 1 ? std::string() : first.substr(1);
   if (version != versionText || tooLong) {
     ShowMessageBox("Playback file is not the correct version", "", MBF_OK);
-    if (services.IsTimerTraceOn()) {
-      services.WriteTrace("Wrong playback version\n");
-      services.WriteTrace((std::string("Expected version ") + versionText + "\n").c_str());
-      services.WriteTrace(("File version " + version + "\n").c_str());
+    if (IsTimerTraceOn()) {
+      WriteTrace("Wrong playback version\n");
+      WriteTrace((std::string("Expected version ") + versionText + "\n").c_str());
+      WriteTrace(("File version " + version + "\n").c_str());
     }
   }
   playback.handle = h;
@@ -462,20 +466,20 @@ void OpenPlayback() {
   playback.eventTime = kNoEvent;
   playback.previousEventTime = 0;  // relative lines count from this file's events only
   playback.drawCountAtPrevious = randomDrawCount;
-  services.HideMousePointer(35);
+  view.HideMousePointer(35);
   playback.pointerHidden = true;
   playback.stopRequested = 0;
   playback.atEnd = 0;
   ResetTupleTable(&playTriples);
   ResetTupleTable(&playPairs);
   ResetTupleTable(&playChecks);
-  services.OnMouseSwitchAction(0, -1, -1);
+  OnMouseSwitchAction(0, -1, -1);
 }
 
 void ClosePlayback() {
   if (playback.handle >= 0) {
     textfile::Close(playback.handle);
-    if (playback.pointerHidden) services.ShowMousePointer();
+    if (playback.pointerHidden) view.ShowMousePointer();
     playback.pointerHidden = false;
   }
   playback.eventTime = kNoEvent;

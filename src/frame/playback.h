@@ -56,4 +56,4 @@ void FreeTupleTable(PlaybackTupleTable* table);
 bool AppendTriple(PlaybackTupleTable* table, int32_t a, int32_t b, int32_t c);
 bool AppendPair(PlaybackTupleTable* table, int32_t a, int32_t b);
 
-void ResetPlayback();  // tests
+void ResetPlayback();  // part of ResetFrame

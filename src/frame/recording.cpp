@@ -8,6 +8,7 @@
 #include "frame/messages.h"
 #include "frame/services.h"
 #include "frame/vbl.h"
+#include "frame/playback.h"
 
 RecordFile recordFile;
 int32_t recordedCommandCount = 0;
@@ -248,7 +249,7 @@ void RecordEvent(const RecordedEvent& e) {
       QueueLine(EventLine(d.gameTime, e.x, e.y, e.code, d.RandomNumber));
     return;
   }
-  if (!services.IsPlaybackActive() && d.gameRunning != 0) {
+  if (!IsPlaybackActive() && d.gameRunning != 0) {
     if ((d.RandomNumber & kRandomDrawMask) == 0) RecordRandomDraws(gameSpeed);
     struct Signature {
       uint32_t mask;

@@ -197,4 +197,4 @@ void ResetRoutineStacks();                          // empties both stacks
 // The blank waits of the frame.
 void WaitForVBL(const RoutineFrame& frame, const EngineEvent& e);
 void WaitVBLs(const RoutineFrame& frame, const EngineEvent& e);
-void ResetFrameRoutineStates();  // their state words back to 0 (tests)
+void ResetFrameRoutineStates();  // their state words back to 0 (part of ResetFrame)

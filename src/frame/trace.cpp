@@ -1,6 +1,10 @@
 #include "frame/trace.h"
 
+#include <cstdarg>
 #include <cstdio>
+
+#include "dsa/script_service.h"
+#include "dungeon/discard_service.h"
 
 #include "frame/files.h"
 #include "frame/helpers.h"
@@ -105,4 +109,33 @@ void ResetTraces() {
   CloseTraceFile();
   timerTrace = attackTrace = aiTrace = dsaTrace = false;
   FreeScratchBuffer();
+}
+
+void WriteTrace(const char* text) {
+  if (FILE* t = TraceStream()) std::fputs(text, t);
+}
+
+void WriteTraceF(const char* format, ...) {
+  FILE* t = TraceStream();
+  if (!t) return;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(t, format, args);
+  va_end(args);
+}
+
+bool IsTimerTraceOn() { return timerTrace && TraceStream(); }
+
+void SetTraceOption(int32_t kind, bool on) {
+  if (kind == 2) {
+    if (!on) scripts.StopDSATrace();
+    dsaTrace = on;
+    return;
+  }
+  SwitchTrace(kind == 0 ? TRACE_TIMER : TRACE_AI, on);
+  if (kind == 0) discard.SetSmartDiscardTrace(on && timerTrace);
+}
+
+void TraceMouseSwitches(int32_t buttons) {
+  if (IsTimerTraceOn()) WriteTraceF(" Set MouseSwitches to 0x%02x in OnMouseSwitchAction\n", static_cast<unsigned>(buttons));
 }

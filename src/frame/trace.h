@@ -34,6 +34,18 @@ void CloseTraceFile();
 bool SwitchTrace(TraceSwitch which, bool on);
 // The trace file's stream, null while none is open.
 FILE* TraceStream();
+// The one way every trace reaches the file: the text written into the trace
+// file, nothing while none is open; the printf form of the same.
+void WriteTrace(const char* text);
+void WriteTraceF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The timer trace is on and its file open: timer, move and save lines go in.
+bool IsTimerTraceOn();
+// The play file's trace switches: 0 timer, 1 monster AI, 2 scripts. The
+// timer switch also switches SmartDiscard's lines; the scripts' switch stops
+// the scripting machine's trace when it goes off.
+void SetTraceOption(int32_t kind, bool on);
+// The "Set MouseSwitches" line of the stylus, under the timer trace.
+void TraceMouseSwitches(int32_t buttons);
 
 // The drawing scratch buffer and its size in bytes.
 extern uint8_t* scratchBuffer;
@@ -44,5 +56,5 @@ extern int32_t scratchBufferSize;
 void GrowScratchBuffer(int32_t n);
 void FreeScratchBuffer();
 
-// No trace file, every switch off, no scratch buffer (tests).
+// No trace file, every switch off, no scratch buffer (part of ResetFrame).
 void ResetTraces();

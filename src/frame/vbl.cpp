@@ -5,6 +5,8 @@
 #include "frame/host.h"
 #include "frame/routines.h"
 #include "frame/services.h"
+#include "display/view_service.h"
+#include "frame/playback.h"
 
 int vblPerTimerTick = 10;
 int vblMultiplier = 1;
@@ -58,7 +60,7 @@ void PollStylus() {
   if (quickPlay != 0 && vblCount % 200 != 0) return;
   const GamePoint p = GetMousePosition();
   if (p.x < 0 || p.x >= 320 || p.y < 0 || p.y >= 200) return;
-  const bool playing = services.IsPlaybackActive();
+  const bool playing = IsPlaybackActive();
   if (!playing) {
     d.mouseX = static_cast<int16_t>(p.x);
     d.mouseY = static_cast<int16_t>(p.y);
@@ -97,11 +99,7 @@ void EmulateVBL() {
   ++vblCount;
   PostEvent(UIM_VBL);
   if (vblTaskEnabled) {
-    if (!services.RunVBLTask) {
-      ReportMissingService("The vertical-blank task");
-      return;
-    }
-    services.RunVBLTask();
+    view.RunVBLTask();
     InvalidateWindow(false);
   }
 }

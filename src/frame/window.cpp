@@ -12,6 +12,8 @@
 #include "frame/services.h"
 #include "frame/settings.h"
 #include "frame/vbl.h"
+#include "dungeon/dungeon_file_service.h"
+#include "tools/tools_service.h"
 
 const char* const kWindowTitle = "vyr";
 std::string gameInformationText;
@@ -31,7 +33,7 @@ platform::MenuItem Item(int id, const char* text, bool checked = false, bool ena
 std::vector<platform::MenuPopup> BuildMenu() {
   using platform::MenuPopup;
   const bool playing = IsPlaybackActive();
-  const bool lists = services.AreItemListsAvailable();
+  const bool lists = tools.AreItemListsAvailable();
   std::vector<MenuPopup> menu;
   menu.push_back({"Tools",
                   {Item(IDM_ABOUT, "About"), Item(IDM_GAMEINFO, "&Game Version"),
@@ -140,7 +142,7 @@ void EditGameInformation() {
   if (!ok) return;
   if (text.size() > kMaxGameInformation) text.resize(kMaxGameInformation);
   gameInformationText = text;
-  services.GameInformationChanged();
+  dungeonFiles.GameInformationChanged();
 }
 
 int RunProgram(const platform::Api* api) {

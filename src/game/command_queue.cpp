@@ -10,11 +10,8 @@
 #include "frame/recording.h"
 #include "frame/services.h"
 #include "frame/settings.h"
+#include "frame/screen_areas.h"
 
-Command commandQueueEntries[kCommandQueueSize];
-Command* commandQueue = commandQueueEntries;
-uint8_t gameFrozen = 0;
-uint32_t lastCommandTime = 0;
 
 namespace {
 
@@ -103,7 +100,7 @@ void QueueClick(int16_t x, int16_t y, int16_t buttons) {
     code = FindClickZone(d.mouseZones1, x, y, buttons);
     if (code == 0) code = FindClickZone(d.mouseZones2, x, y, buttons);
   }
-  if (code == 0 && services.IsOverScrollingText(x, y)) {
+  if (code == 0 && IsOverScrollingText(x, y)) {
     code = CMD_CLICK_TEXT_AREA;
     x = 0;
     y = 0;
@@ -152,7 +149,7 @@ void FlushCommandQueue() {
 
 bool TakeNextCommand(int32_t minTicks, Command* command) {
   d.commandBusy = 1;
-  const bool playing = services.IsPlaybackActive();
+  const bool playing = IsPlaybackActive();
   if (playing) {
     d.commandLast = 0;
     d.commandNext = 0;
@@ -198,9 +195,3 @@ bool TakeNextCommand(int32_t minTicks, Command* command) {
   return true;
 }
 
-void ResetCommandQueue() {
-  std::memset(commandQueueEntries, 0, sizeof commandQueueEntries);
-  commandQueue = commandQueueEntries;
-  gameFrozen = 0;
-  lastCommandTime = 0;
-}

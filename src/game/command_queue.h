@@ -110,4 +110,3 @@ bool TakeNextCommand(int32_t minTicks, Command* command);
 
 // Back to the state of a program start: ring cleared, not frozen, no last
 // command.
-void ResetCommandQueue();

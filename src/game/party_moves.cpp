@@ -4,51 +4,22 @@
 
 #include "common/game_codes.h"
 #include "common/game_record.h"
-#include "dsa/dsa.h"
+#include "dungeon/script_data.h"
 #include "dungeon/active_groups.h"
-#include "dungeon/database.h"
-#include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
-#include "dungeon/records.h"
-#include "frame/services.h"
 #include "frame/settings.h"
 #include "frame/trace.h"
 #include "game/command_queue.h"
-#include "game/timer_queue.h"
+#include "game/simulation_state.h"
+#include "champions/champion_service.h"
+#include "dsa/script_service.h"
+#include "game/simulation_service.h"
+#include "display/sound_service.h"
 
 namespace {
 
-void MissingFilter(int32_t*) { ReportMissingService("FilterPartyMove"); }
-int32_t MissingMoveObject(RN, int32_t, int32_t, int32_t, int32_t, TeleporterRecord*, MonsterAIState*) {
-  ReportMissingService("MoveObject");
-  return 0;
-}
-void MissingFloorSensors(bool) { ReportMissingService("UpdateFloorSensors"); }
-void MissingTurnPartyTo(int32_t) { ReportMissingService("TurnPartyTo"); }
-int32_t MissingMaxLoad(int32_t) {
-  ReportMissingService("GetMaxLoad");
-  return 0;
-}
-void MissingStamina(int32_t, int32_t) { ReportMissingService("DecrementStamina"); }
-int32_t MissingNearest(int32_t, int32_t, int32_t) {
-  ReportMissingService("FindChampionNearestCell");
-  return 0;
-}
-int32_t MissingDamage(int32_t, int32_t, int32_t, int32_t) {
-  ReportMissingService("DamageCharacter");
-  return 0;
-}
-void MissingSound(int32_t, int32_t, int32_t, int32_t) { ReportMissingService("RequestSound"); }
-void MissingMonsterAI(int32_t, int32_t, int32_t, int32_t) { ReportMissingService("MonsterAI"); }
-int32_t MissingMoveTime(int32_t) {
-  ReportMissingService("GetChampionMoveTime");
-  return 0;
-}
-
-FILE* MoveTrace() { return timerTrace ? TraceStream() : nullptr; }
-
-void TracePlace(FILE* t) {
-  if (t) std::fprintf(t, "%02x(%02x,%02x)\n", d.partyLevel & 0xff, d.partyX & 0xff, d.partyY & 0xff);
+void TracePlace(bool t) {
+  if (t) WriteTraceF("%02x(%02x,%02x)\n", d.partyLevel & 0xff, d.partyX & 0xff, d.partyY & 0xff);
 }
 
 int32_t PartyPlace(int32_t facing) { return PackLocation(d.partyLevel, d.partyX, d.partyY, facing & 3); }
@@ -66,7 +37,6 @@ ScreenRect MoveArrow(int32_t b) {
 // ahead that it steps onto): the filter first, then the party leaves its own
 // square once. A cancelled event leaves the party where it stands.
 void TraverseStairwayFrom(Square stairs, int32_t up, bool turn) {
-  PartyMoveSeams& s = partyMoveSeams;
   int32_t x = stairs.x, y = stairs.y;
   const int32_t level = LocateAdjacentLevel(d.partyLevel, up ? -1 : 1, &x, &y);
   if (level < 0) return;  // no level there: the stairs lead nowhere
@@ -78,65 +48,21 @@ void TraverseStairwayFrom(Square stairs, int32_t up, bool turn) {
   e[PM_TO] = PackLocation(level, x, y, d.partyFacing & 3);
   e[PM_FROM_ROOM] = RoomTypeOf(GetCellFlags(stairs.x, stairs.y));
   e[PM_TO_ROOM] = ROOM_STAIRS;
-  s.FilterPartyMove(e);
+  scripts.FilterPartyMove(e);
   if (e[PM_FLAGS] & PMF_CANCEL) return;
-  s.MoveObject(RNparty, d.partyX, d.partyY, -1, 0, nullptr, nullptr);
+  simulation.MoveObject(RNparty, d.partyX, d.partyY, -1, 0, nullptr, nullptr);
   d.pendingPartyLevel = static_cast<int16_t>(level);
   d.partyX = static_cast<int16_t>(x);
   d.partyY = static_cast<int16_t>(y);
   const int32_t old = d.partyLevel;
   SetCurrentLevel(level);
-  if (turn) s.TurnPartyTo(dir);
+  if (turn) simulation.TurnPartyTo(dir);
   SetCurrentLevel(old);
 }
 
-TurnPartyStep turnPartyState = TurnPartyStep::kStart;
-CellFlags turnPartyFlags = 0;
-
 }  // namespace
 
-PartyMoveSeams partyMoveSeams;
-
-void ResetPartyMoveSeams() {
-  partyMoveSeams = {MissingFilter,  MissingMoveObject, MissingFloorSensors, MissingTurnPartyTo,
-                    MissingMaxLoad, MissingStamina,    MissingNearest,      MissingDamage,
-                    MissingSound,   MissingMonsterAI,  MissingMoveTime};
-}
-
-void ResetTurnParty() { turnPartyState = TurnPartyStep::kStart; }
-
 void TraverseStairway(int32_t up, bool turn) { TraverseStairwayFrom(PartySquare(), up, turn); }
-
-void FilterPartyMove(int32_t event[kPartyMoveWords]) {
-  int32_t* words = nullptr;
-  if (FindKeyedRecord(KEY_MOVE_FILTER, &words) < 1) return;
-  const Location at = UnpackLocation(words[0]);
-  if (at.level >= LevelCount() || at.x >= LevelWidth(at.level) || at.y >= LevelHeight(at.level)) return;
-  RN filter = RNeof;
-  for (RN r = GetFirstObjectOnLevel(at.level, at.x, at.y); r != RNeof && r != RNnul; r = NextObject(r)) {
-    if (GetDBNumber(r) != DB_ACTUATOR) continue;
-    if (GetActuatorRecord(r)->Type() == ACTUATOR_DSA) {
-      filter = r;
-      break;
-    }
-  }
-  if (filter == RNeof) return;
-  FilterParameterBlock block;
-  FilterParameterBlock* previous = BeginFilterParameters(&block, kPartyMoveWords);
-  for (int32_t i = 0; i < kPartyMoveWords; ++i) SetFilterParameter(i + 1, event[i]);
-  const int32_t level = d.currentLevel;
-  SetCurrentLevel(at.level);
-  TimerRecord message = {};
-  SetTimerTimeAndLevel(&message, 0, static_cast<uint8_t>(at.level));
-  message.x = static_cast<uint8_t>(at.x);
-  message.y = static_cast<uint8_t>(at.y);
-  DSALocalVariables locals;
-  ClearDSALocalFlags(&locals);
-  RunFilterDSA(filter, &message, at.level, at.x, at.y, at.position, nullptr, &locals);
-  for (int32_t i = 0; i < kPartyMoveWords; ++i) event[i] = GetFilterParameter(i + 1);
-  if (level >= 0) SetCurrentLevel(level);
-  EndFilterParameters(previous);
-}
 
 void TurnParty(const RoutineFrame& frame, const EngineEvent&) {
   const int32_t code = frame.Int(0);
@@ -151,7 +77,7 @@ void TurnParty(const RoutineFrame& frame, const EngineEvent&) {
     e[PM_FROM] = PartyPlace(d.partyFacing);
     e[PM_TO] = PartyPlace(d.partyFacing + 3);
     e[PM_FROM_ROOM] = e[PM_TO_ROOM] = room;
-    partyMoveSeams.FilterPartyMove(e);
+    scripts.FilterPartyMove(e);
     if (e[PM_FLAGS] & PMF_CANCEL) {
       ReturnFromRoutine();
       return;
@@ -167,22 +93,20 @@ void TurnParty(const RoutineFrame& frame, const EngineEvent&) {
   if (RoomTypeOf(turnPartyFlags) == ROOM_STAIRS) {
     TraverseStairway(turnPartyFlags & CF_STAIRS_UP, true);
   } else {
-    partyMoveSeams.UpdateFloorSensors(false);
-    partyMoveSeams.TurnPartyTo((d.partyFacing + (right ? 1 : 3)) & 3);
-    partyMoveSeams.UpdateFloorSensors(true);
+    simulation.UpdateFloorSensors(false);
+    simulation.TurnPartyTo((d.partyFacing + (right ? 1 : 3)) & 3);
+    simulation.UpdateFloorSensors(true);
   }
   ReturnFromRoutine();
 }
 
 std::optional<ScreenRect> MoveParty(CommandCode code) {
-  PartyMoveSeams& s = partyMoveSeams;
   static const char* const kNames[] = {"forward", "right", "backward", "left", "????", "????"};
   const int32_t b = code == CMD_LEVEL_DOWN ? 4 : code == CMD_LEVEL_UP ? 5 : code - 3;
   if (b < 0 || b > 5) return std::nullopt;
-  FILE* t = MoveTrace();
+  const bool t = IsTimerTraceOn();
   if (t) {
-    std::fprintf(t, "MoveParty ");
-    std::fprintf(t, "%s from ", kNames[b]);
+    WriteTraceF("MoveParty %s from ", kNames[b]);
     TracePlace(t);
   }
   const CellFlags here = GetCellFlags(d.partyX, d.partyY);
@@ -205,7 +129,7 @@ std::optional<ScreenRect> MoveParty(CommandCode code) {
       e[PM_STAMINA0 + c] = -1;
       continue;
     }
-    const int32_t maxLoad = s.GetMaxLoad(c);
+    const int32_t maxLoad = champions.GetMaxLoad(c);
     // A champion who can carry nothing pays the most a step can cost.
     e[PM_STAMINA0 + c] = maxLoad > 0 ? 3 * d.characters[c].load / maxLoad + 1 : 4;
   }
@@ -214,7 +138,7 @@ std::optional<ScreenRect> MoveParty(CommandCode code) {
   e[PM_FROM] = e[PM_TO] = PartyPlace(d.partyFacing);
   e[PM_FROM_ROOM] = RoomTypeOf(here);
   e[PM_TO_ROOM] = targetType;
-  s.FilterPartyMove(e);
+  scripts.FilterPartyMove(e);
   const int32_t flags = e[PM_FLAGS];
   if (flags & PMF_CANCEL) return std::nullopt;
   if ((flags & PMF_SET_DELAY) && !(flags & PMF_ADD_DELAY)) {
@@ -222,16 +146,16 @@ std::optional<ScreenRect> MoveParty(CommandCode code) {
     d.throwTicks = 0;
   }
   for (int32_t c = 0; c < 4; ++c) {
-    if (e[PM_STAMINA0 + c] >= 0 && c < d.characterCount) s.DecrementStamina(c, e[PM_STAMINA0 + c]);
+    if (e[PM_STAMINA0 + c] >= 0 && c < d.characterCount) champions.DecrementStamina(c, e[PM_STAMINA0 + c]);
   }
   std::optional<ScreenRect> flash;
   if (b <= 3) flash = MoveArrow(b);
 
   if (onStairs && b == 2) {
-    if (t) std::fprintf(t, "Before TraverseStairway party is at ");
+    if (t) WriteTrace("Before TraverseStairway party is at ");
     TracePlace(t);
     TraverseStairway(here & CF_STAIRS_UP, true);
-    if (t) std::fprintf(t, "After TraverseStairway party is at ");
+    if (t) WriteTrace("After TraverseStairway party is at ");
     TracePlace(t);
     return flash;
   }
@@ -277,13 +201,13 @@ std::optional<ScreenRect> MoveParty(CommandCode code) {
     if (blocked) {
       constexpr WoundMask kBump = WoundMask::kTorso | WoundMask::kLegs;
       constexpr int32_t kBumpKind = static_cast<int32_t>(DamageKind::kHalfArmour);
-      const int32_t c1 = s.FindChampionNearestCell(tx, ty, (b + d.partyFacing + 2) & 3);
-      bool hurt = s.DamageCharacter(c1, 1, Bits(kBump), kBumpKind) != 0;
-      const int32_t c2 = s.FindChampionNearestCell(tx, ty, (b + d.partyFacing + 3) & 3);
-      if (c2 != c1 && s.DamageCharacter(c2, 1, Bits(kBump), kBumpKind) != 0) hurt = true;
-      if (hurt) s.RequestSound(static_cast<int32_t>(SoundId::kPartyBump), d.partyX, d.partyY, 0);
+      const int32_t c1 = champions.FindChampionNearestCell(tx, ty, (b + d.partyFacing + 2) & 3);
+      bool hurt = champions.DamageCharacter(c1, 1, Bits(kBump), kBumpKind) != 0;
+      const int32_t c2 = champions.FindChampionNearestCell(tx, ty, (b + d.partyFacing + 3) & 3);
+      if (c2 != c1 && champions.DamageCharacter(c2, 1, Bits(kBump), kBumpKind) != 0) hurt = true;
+      if (hurt) sound.RequestSound(static_cast<int32_t>(SoundId::kPartyBump), d.partyX, d.partyY, 0);
     } else if (b <= 3 && FindMonsterGroup(tx, ty) != RNeof) {
-      s.MonsterAI(tx, ty, -1, 0);
+      simulation.MonsterAI(tx, ty, -1, 0);
       blocked = true;
     }
   }
@@ -294,14 +218,14 @@ std::optional<ScreenRect> MoveParty(CommandCode code) {
   }
 
   if (onStairs) {
-    s.MoveObject(RNparty, -1, 0, tx, ty, nullptr, nullptr);
+    simulation.MoveObject(RNparty, -1, 0, tx, ty, nullptr, nullptr);
   } else {
-    s.MoveObject(RNparty, d.partyX, d.partyY, tx, ty, nullptr, nullptr);
+    simulation.MoveObject(RNparty, d.partyX, d.partyY, tx, ty, nullptr, nullptr);
   }
   int32_t m = 1;
   for (int32_t c = 0; c < d.characterCount && c < 4; ++c) {
     if (d.characters[c].health == 0) continue;
-    const int32_t time = s.GetChampionMoveTime(c);
+    const int32_t time = champions.GetChampionMoveTime(c);
     if (time > m) m = time;
   }
   if (flags & PMF_ADD_DELAY) {

@@ -5,38 +5,17 @@
 #include "common/game_record.h"
 #include "display/draw.h"
 #include "display/planar.h"
-#include "dungeon/saved_game.h"
+#include "game/party_moves.h"
 #include "frame/playback.h"
 #include "frame/screen_areas.h"
-#include "frame/services.h"
+#include "frame/recording.h"
 #include "frame/vbl.h"
 #include "game/command_queue.h"
-
-int16_t processCommandsState = PC_IDLE;
-int32_t commandResult = 0;
-int16_t currentCommandX = 0;
-int16_t currentCommandY = 0;
-uint16_t currentCommandCode = 0;
-
-GameCommandHandlers gameCommandHandlers;
+#include "champions/champion_service.h"
+#include "game/simulation_service.h"
+#include "display/view_service.h"
 
 namespace {
-
-std::optional<ScreenRect> MissingMoveParty(CommandCode) {
-  ReportMissingService("MoveParty");
-  return std::nullopt;
-}
-void MissingShowHideInventory(int16_t) { ReportMissingService("ShowHideInventory"); }
-void MissingHandleStatusBoxClick(int16_t, int16_t, int16_t) { ReportMissingService("HandleStatusBoxClick"); }
-void MissingExchangeCursorWithSlot(int16_t) { ReportMissingService("ExchangeCursorWithSlot"); }
-void MissingClickInViewport(int16_t, int16_t) { ReportMissingService("ClickInViewport"); }
-void MissingClickMarchingOrder(int16_t) { ReportMissingService("ClickMarchingOrder"); }
-void MissingTAG02076e() { ReportMissingService("TAG02076e"); }
-void MissingDrawWakeUp() { ReportMissingService("DrawWakeUp"); }
-void MissingPresentViewport(int16_t) { ReportMissingService("PresentViewport"); }
-void MissingScaleMessageTimes(int32_t, int32_t) { ReportMissingService("ScaleMessageTimes"); }
-void MissingWakeUpParty() { ReportMissingService("WakeUpParty"); }
-void MissingRedrawGameScreen() { ReportMissingService("RedrawGameScreen"); }
 
 constexpr int16_t kNoChampion = -1;
 
@@ -55,14 +34,13 @@ void Finish() {
 void Await(ProcessCommandsState state) { processCommandsState = state; }
 
 void Rest() {
-  GameCommandHandlers& h = gameCommandHandlers;
-  if (d.inventoryChampion != 0) h.ShowHideInventory(4);
-  h.TAG02076e();
+  if (d.inventoryChampion != 0) champions.ShowHideInventory(4);
+  view.TAG02076e();
   d.partyResting = 1;
   if (quickPlay > 0) vblPerTimerTick = 50;
-  h.DrawWakeUp();
-  h.PresentViewport(2);
-  h.ScaleMessageTimes(d.vblsPerTick, 0);
+  view.DrawWakeUp();
+  view.PresentViewport(2);
+  view.ScaleMessageTimes(d.vblsPerTick, 0);
   d.vblsPerTick = 0;
   d.mouseZones1 = d.clickZoneData.restingZones;
   d.mouseZones2 = nullptr;
@@ -76,12 +54,12 @@ void FreezeGame() {
   d.gameRunning = 0;
   gameFrozen = 1;
   screenType = 10;
-  gameCommandHandlers.TAG02076e();
+  view.TAG02076e();
   if (d.viewportBuffer != nullptr) {
     std::memset(d.viewportBuffer, 0, kViewportBytes);
     DrawText(d.viewportBuffer, kViewportStride, 81, 69, 4, 0, "GAME FROZEN", 999, 0);
   }
-  gameCommandHandlers.PresentViewport(2);
+  view.PresentViewport(2);
   d.savedInputTables[0] = reinterpret_cast<uint8_t*>(d.mouseZones1);
   d.savedInputTables[1] = reinterpret_cast<uint8_t*>(d.mouseZones2);
   d.savedInputTables[2] = reinterpret_cast<uint8_t*>(d.keyTable1);
@@ -97,7 +75,7 @@ void UnfreezeGame() {
   gameFrozen = 0;
   d.gameRunning = 1;
   screenType = 4;
-  gameCommandHandlers.RedrawGameScreen();
+  view.RedrawGameScreen();
   d.mouseZones1 = reinterpret_cast<ClickZone*>(d.savedInputTables[0]);
   d.mouseZones2 = reinterpret_cast<ClickZone*>(d.savedInputTables[1]);
   d.keyTable1 = reinterpret_cast<KeyCommand*>(d.savedInputTables[2]);
@@ -116,7 +94,7 @@ void CarryOutScreenCommand(uint16_t code) {
       if (d.candidateChampion == 0) Rest();
       break;
     case CMD_WAKE_UP:
-      gameCommandHandlers.WakeUpParty();
+      simulation.WakeUpParty();
       break;
     case CMD_FREEZE_GAME:
       FreezeGame();
@@ -156,7 +134,6 @@ void CarryOutScreenCommand(uint16_t code) {
 // routine was called (the run ends when it returns) or the command ends the
 // run itself.
 bool CarryOut(uint16_t code, int16_t x, int16_t y) {
-  GameCommandHandlers& h = gameCommandHandlers;
   switch (code) {
     case CMD_TURN_LEFT:
     case CMD_TURN_RIGHT:
@@ -169,7 +146,7 @@ bool CarryOut(uint16_t code, int16_t x, int16_t y) {
     case CMD_SLIDE_LEFT:
     case CMD_LEVEL_DOWN:
     case CMD_LEVEL_UP: {
-      const std::optional<ScreenRect> r = h.MoveParty(static_cast<CommandCode>(code));
+      const std::optional<ScreenRect> r = MoveParty(static_cast<CommandCode>(code));
       if (!r) return true;
       Await(PC_FLASH_BUTTON);
       CallRoutine4(RID_FlashButton, r->x1, r->x2, r->y1, r->y2);
@@ -180,17 +157,17 @@ bool CarryOut(uint16_t code, int16_t x, int16_t y) {
     case CMD_INVENTORY_2:
     case CMD_INVENTORY_3:
       if (ChampionCommandAllowed(code - CMD_INVENTORY_0))
-        h.ShowHideInventory(static_cast<int16_t>(code - CMD_INVENTORY_0));
+        champions.ShowHideInventory(static_cast<int16_t>(code - CMD_INVENTORY_0));
       return true;
     case CMD_LEAVE_INVENTORY:
-      if (d.candidateChampion == 0) h.ShowHideInventory(4);
+      if (d.candidateChampion == 0) champions.ShowHideInventory(4);
       return true;
     case CMD_CLICK_HAND_0:
     case CMD_CLICK_HAND_1:
     case CMD_CLICK_HAND_2:
     case CMD_CLICK_HAND_3:
       if (ChampionCommandAllowed(code - CMD_CLICK_HAND_0))
-        h.HandleStatusBoxClick(static_cast<int16_t>(code - CMD_CLICK_HAND_0), x, y);
+        champions.HandleStatusBoxClick(static_cast<int16_t>(code - CMD_CLICK_HAND_0), x, y);
       return true;
     case CMD_CLICK_MOUTH:
       Await(PC_EAT_OR_DRINK);
@@ -201,14 +178,14 @@ bool CarryOut(uint16_t code, int16_t x, int16_t y) {
       CallRoutine0(RID_PressEye);
       return false;
     case CMD_CLICK_VIEWPORT:
-      if (d.gameRunning != 0) h.ClickInViewport(x, y);
+      if (d.gameRunning != 0) simulation.ClickInViewport(x, y);
       return true;
     case CMD_CLICK_PANEL:
       Await(PC_INVENTORY_PANEL);
       CallRoutine2(RID_HandleInventoryPanelClick, x, y);
       return false;
     case CMD_SELECT_INVENTORY:
-      if (d.leader != kNoChampion) h.ShowHideInventory(d.leader);
+      if (d.leader != kNoChampion) champions.ShowHideInventory(d.leader);
       return true;
     case CMD_CLICK_SPELL_AREA:
       if (d.candidateChampion != 0 || d.spellCaster == kNoChampion) return true;
@@ -224,11 +201,11 @@ bool CarryOut(uint16_t code, int16_t x, int16_t y) {
     case CMD_MARCHING_ORDER_1:
     case CMD_MARCHING_ORDER_2:
     case CMD_MARCHING_ORDER_3:
-      if (services.IsPlaybackActive()) {
+      if (IsPlaybackActive()) {
         d.mouseX = x;
         d.mouseY = y;
       }
-      h.ClickMarchingOrder(static_cast<int16_t>(code - CMD_MARCHING_ORDER_0));
+      champions.ClickMarchingOrder(static_cast<int16_t>(code - CMD_MARCHING_ORDER_0));
       return true;
     case CMD_MOUSE_BUTTON_UP:
       d.MouseSwitches = 0;
@@ -252,7 +229,7 @@ bool CarryOut(uint16_t code, int16_t x, int16_t y) {
       return false;
     default:
       if (code >= CMD_CLICK_SLOT && code <= CMD_CLICK_SLOT_LAST) {
-        if (d.leader != kNoChampion) h.ExchangeCursorWithSlot(static_cast<int16_t>(code - 20));
+        if (d.leader != kNoChampion) champions.ExchangeCursorWithSlot(static_cast<int16_t>(code - 20));
         return true;
       }
       if (d.PressingEye == 0 && d.PressingMouth == 0) CarryOutScreenCommand(code);
@@ -277,15 +254,6 @@ bool IsWaitingState(int16_t state) {
 }
 
 }  // namespace
-
-void ResetGameCommandHandlers() {
-  gameCommandHandlers = {
-      MissingMoveParty,        MissingShowHideInventory, MissingHandleStatusBoxClick,
-      MissingExchangeCursorWithSlot, MissingClickInViewport, MissingClickMarchingOrder,
-      MissingTAG02076e,        MissingDrawWakeUp,        MissingPresentViewport,
-      MissingScaleMessageTimes, MissingWakeUpParty,     MissingRedrawGameScreen,
-  };
-}
 
 void ProcessCommands(const RoutineFrame& frame, const EngineEvent&) {
   if (IsWaitingState(processCommandsState)) {
@@ -312,10 +280,3 @@ void ProcessCommands(const RoutineFrame& frame, const EngineEvent&) {
   if (CarryOut(command.code, command.x, command.y)) Finish();
 }
 
-void ResetProcessCommands() {
-  processCommandsState = PC_IDLE;
-  commandResult = 0;
-  currentCommandX = 0;
-  currentCommandY = 0;
-  currentCommandCode = 0;
-}

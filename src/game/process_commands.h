@@ -37,35 +37,11 @@ extern int16_t currentCommandX;
 extern int16_t currentCommandY;
 extern uint16_t currentCommandCode;
 
-// The handlers that other parts of the game provide. Start-up fills them;
-// each default reports the missing service and does nothing.
-struct GameCommandHandlers {
-  // One step of the party (codes 3 to 6 and the two level codes). True when
-  // the arrow to flash is given in rect: x1, x2, y1, y2.
-  std::optional<ScreenRect> (*MoveParty)(CommandCode code);  // the arrow to flash, if any
-  // Shows the inventory of a champion (0 to 3), or hides it (4).
-  void (*ShowHideInventory)(int16_t champion);
-  void (*HandleStatusBoxClick)(int16_t champion, int16_t x, int16_t y);
-  void (*ExchangeCursorWithSlot)(int16_t slot);
-  void (*ClickInViewport)(int16_t x, int16_t y);
-  void (*ClickMarchingOrder)(int16_t position);
-  // Puts the side panels to rest (before resting or freezing).
-  void (*TAG02076e)();
-  void (*DrawWakeUp)();
-  void (*PresentViewport)(int16_t mode);
-  // Rescales the message area's expiry times from one tick rate to another.
-  void (*ScaleMessageTimes)(int32_t fromVblsPerTick, int32_t toVblsPerTick);
-  void (*WakeUpParty)();
-  void (*RedrawGameScreen)();
-};
-extern GameCommandHandlers gameCommandHandlers;
-
-void ResetGameCommandHandlers();
+// The player asked for a save (the disk option); the game loop starts
+// SaveGame, which clears it.
+extern bool saveRequested;
 
 // Routine 70. Argument: the game ticks that must lie between the end of the
 // last command and the next one, or kResetProcessCommands. Returns
 // commandResult as its int result.
 void ProcessCommands(const RoutineFrame& frame, const EngineEvent& event);
-
-// The routine's state back to idle (a program start).
-void ResetProcessCommands();

@@ -1,12 +1,11 @@
 #include "game/registration.h"
 
 #include "dungeon/game_memory.h"
-#include "dungeon/services.h"
-#include "frame/services.h"
 #include "game/command_queue.h"
 #include "game/party_moves.h"
 #include "game/process_commands.h"
 #include "game/timer_queue.h"
+#include "game/simulation_service.h"
 
 namespace {
 
@@ -25,23 +24,15 @@ void ResetGameTimers() { ResetTimerQueue(&timerQueue); }
 void RegisterGameSubsystem() {
   SetGameMemoryRelease(RELEASE_TIMER_QUEUE, ReleaseTimerQueue);
   // The dungeon's monster groups queue their timers in the game's queue.
-  dungeonServices.QueueTimer = QueueGameTimer;
+  simulation.QueueTimer = QueueGameTimer;
   // The dungeon reader sizes and resets the queue for a new game.
-  dungeonServices.GrowTimerQueue = GrowGameTimers;
-  dungeonServices.TimerQueueCapacity = GameTimerCapacity;
-  dungeonServices.ResetTimerQueue = ResetGameTimers;
+  simulation.GrowTimerQueue = GrowGameTimers;
+  simulation.TimerQueueCapacity = GameTimerCapacity;
+  simulation.ResetTimerQueue = ResetGameTimers;
   // Taps and releases of the stylus become commands.
-  services.QueueClick = QueueGameClick;
-  services.QueueMouseButtonUp = QueueMouseButtonUp;
-  services.IsGameFrozen = IsGameFrozenNow;
-  // The command processor. Its handlers start as the missing-service
-  // defaults; the subsystems registered after this one fill theirs.
-  ResetGameCommandHandlers();
+  simulation.QueueClick = QueueGameClick;
+  simulation.QueueMouseButtonUp = QueueMouseButtonUp;
+  simulation.IsGameFrozen = IsGameFrozenNow;
   RegisterRoutine(RID_ProcessCommands, ProcessCommands);
-  // Turns and steps of the party. The services they use from later parts
-  // start as the missing-service defaults.
-  ResetPartyMoveSeams();
-  partyMoveSeams.FilterPartyMove = FilterPartyMove;
-  gameCommandHandlers.MoveParty = MoveParty;
   RegisterRoutine(RID_TurnParty, TurnParty);
 }

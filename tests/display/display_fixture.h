@@ -10,7 +10,6 @@
 #include "display/planar.h"
 #include "display/pool.h"
 #include "display/registration.h"
-#include "display/seams.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "support/frame_fixture.h"
@@ -21,7 +20,6 @@ class DisplayTest : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
-    ResetDisplaySeams();
     ResetGraphicsFileState();
     ResetCustomGraphicsFile();
     RegisterDisplaySubsystem();

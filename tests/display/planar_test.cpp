@@ -7,6 +7,8 @@
 #include "frame/services.h"
 #include "frame/vbl.h"
 #include "reference.h"
+#include "champions/champion_service.h"
+#include "frame/paint.h"
 
 namespace {
 
@@ -52,7 +54,7 @@ TEST_F(DisplayTest, DrawingScreenBlitsAndIcons) {
   ASSERT_NE(d.font, nullptr);
   std::memset(d.screen, 0, kScreenBytes);
   InitMemoryPool(0);
-  displaySeams.ExtractObjectIcon = [](int16_t icon, uint8_t* bitmap) {
+  champions.ExtractObjectIcon = [](int16_t icon, uint8_t* bitmap) {
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 16; ++x) ref::Set(bitmap, 8, x, y, (x + y + icon) % 16);
   };
@@ -83,11 +85,12 @@ TEST_F(DisplayTest, ThePaletteServiceSetsTheStandardPalette) {
 // The fade, run by the frame's timer messages: one blank every 17 ms.
 class FadeTest : public DisplayTest {
  protected:
-  static int paints;
+  // The window paints presented since the start (the fade paints once a step).
+  uint64_t paintsAtStart = 0;
+  uint64_t Paints() const { return vyrtest::Headless().framesPresented - paintsAtStart; }
   void SetUp() override {
     DisplayTest::SetUp();
-    paints = 0;
-    services.PaintWindow = [] { ++paints; };
+    paintsAtStart = vyrtest::Headless().framesPresented;
     vyrtest::Timer(0);  // the first blank synchronises the clock
   }
   // Fades towards target; returns standardPalette entry `entry` after each blank.
@@ -102,7 +105,6 @@ class FadeTest : public DisplayTest {
     return seen;
   }
 };
-int FadeTest::paints;
 
 TEST_F(FadeTest, BlackToWhiteInSevenStepsAndEightBlanks) {
   const uint16_t black[16] = {};
@@ -116,7 +118,7 @@ TEST_F(FadeTest, BlackToWhiteInSevenStepsAndEightBlanks) {
   const std::vector<uint16_t> want = {0x111, 0x222, 0x333, 0x444, 0x555,
                                       0x666, 0x777, 0x777, 0x777, 0x777};
   EXPECT_EQ(seen, want);
-  EXPECT_EQ(paints, 8);
+  EXPECT_EQ(Paints(), 8u);
   EXPECT_EQ(RoutineStackDepth(), 0);
   for (uint16_t c : standardPalette) EXPECT_EQ(c, 0x777);
 }
@@ -131,13 +133,13 @@ TEST_F(FadeTest, ChannelsMoveOnTheirOwnAndAFadeToThePaletteInPlaceChangesNothing
   EXPECT_EQ(seen[0], 0x616);
   EXPECT_EQ(seen[6], 0x070);
   EXPECT_EQ(standardPalette[3], 0x321);
-  EXPECT_EQ(paints, 8);
-  paints = 0;
+  EXPECT_EQ(Paints(), 8u);
+  paintsAtStart = vyrtest::Headless().framesPresented;
   uint16_t before[16];
   std::memcpy(before, standardPalette, sizeof before);
   std::memcpy(target, standardPalette, sizeof target);
   Run(target, 0, 9);
-  EXPECT_EQ(paints, 8);
+  EXPECT_EQ(Paints(), 0u);  // nothing changed, so the window has nothing new to show
   EXPECT_EQ(std::memcmp(before, standardPalette, sizeof before), 0);
 }
 

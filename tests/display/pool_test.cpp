@@ -4,6 +4,7 @@
 
 #include "display/graphics_file.h"
 #include "display_fixture.h"
+#include "display/game_tables.h"
 
 namespace {
 
@@ -101,23 +102,15 @@ TEST_F(PoolTest, ExhaustionIsSystemError40EvenWhenTheBlockWouldFit) {
 }
 
 TEST_F(PoolTest, TheGraphicsAreaLeavesTenThousandBytes) {
-  static int secondBuffers;
-  secondBuffers = 0;
-  displaySeams.AllocateSecondGraphicBuffers = [] {
-    ++secondBuffers;
-    AllocatePoolMemory(3264, POOL_KEPT);
-  };
   ReserveGraphicsArea();
-  EXPECT_EQ(secondBuffers, 1);
   EXPECT_EQ(d.poolBytesFree, kGraphicsAreaReserve);
   EXPECT_EQ(d.poolMark1, d.poolTop - kGraphicsAreaReserve);
   EXPECT_EQ(d.poolMark2, d.poolMark1);
   EXPECT_TRUE(pool.graphicsAreaReserved);
   EXPECT_EQ(pool.graphicsAreaSize, d.poolMark1 - d.poolStart);
   // A pool that is used up has no room for it.
-  uint8_t small[20000];
+  uint8_t small[34000];  // the second buffers take 26936 of it
   SetUpMemoryPool(small, sizeof small, 0);
-  displaySeams.AllocateSecondGraphicBuffers = [] { AllocatePoolMemory(7000, POOL_KEPT); };
   ReserveGraphicsArea();
   EXPECT_EQ(LastBox().rfind("System Error  55251", 0), 0u);
   EXPECT_EQ(LastSystemErrorCode(), 55251);

@@ -4,9 +4,12 @@
 #include <set>
 #include <vector>
 
+#include "champions/champion_service.h"
+#include "dungeon/discard_service.h"
 #include "dungeon/level_fixture.h"
 #include "frame/helpers.h"
 #include "game/timer_queue.h"
+#include "game/simulation_service.h"
 
 namespace vyrtest {
 namespace {
@@ -24,8 +27,8 @@ class ActiveGroupTest : public LevelTest {
     LevelTest::SetUp();
     queued.clear();
     timerDeletions.clear();
-    dungeonServices.QueueTimer = [](const TimerRecord& r) { queued.push_back(r); };
-    dungeonServices.DeleteMonsterTimersAt = [](int32_t x, int32_t y) { timerDeletions.emplace_back(x, y); };
+    simulation.QueueTimer = [](const TimerRecord& r) { queued.push_back(r); };
+    simulation.DeleteMonsterTimersAt = [](int32_t x, int32_t y) { timerDeletions.emplace_back(x, y); };
   }
 };
 
@@ -181,8 +184,8 @@ TEST_F(ActiveGroupTest, APlayFileDiscardPassActivatesTheCurrentLevelAgain) {
   b().Build();
   static int discards, actionDraws;
   discards = actionDraws = 0;
-  dungeonServices.SmartDiscard = [](int32_t pass) { discards += pass; };
-  dungeonServices.DrawActionArea = [] { ++actionDraws; };
+  discard.SmartDiscardPass = [](int32_t pass) { discards += pass; };
+  champions.DrawActionArea = [] { ++actionDraws; };
   const int32_t cells = GetMonsterRecord(elsewhere)->GroupIndex();
   SetCurrentLevel(0);
   ActivateMonsterGroup(elsewhere, 1, 1);

@@ -15,7 +15,6 @@
 #include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
-#include "dungeon/services.h"
 #include "frame/config.h"
 #include "frame/files.h"
 #include "frame/messages.h"
@@ -23,6 +22,7 @@
 #include "support/dungeon_file_writer.h"
 #include "support/frame_fixture.h"
 #include "support/temp_dir.h"
+#include "game/simulation_service.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ Snapshot Take() {
   s.objectList = Copy(d.objectList, 2 * static_cast<size_t>(ObjectListSize()));
   s.textOffsets = Copy(d.textOffsets, 4 * static_cast<size_t>(LoadWord(d.dungeonHeader + 6)));
   s.texts = Copy(d.packedTexts, 2 * static_cast<size_t>(d.packedTextWordCount));
-  s.map = Copy(d.mapData, mapDataSize);
+  s.map = Copy(d.mapData, fileSettings.mapDataSize);
   s.indexDB = Copy(ObjectIndirectIndex.objectIndexDB, static_cast<size_t>(ObjectIndirectIndex.objectIndexCount));
   for (int32_t e = 0; e < ObjectIndirectIndex.objectIndexCount; ++e)
     s.indexRecord.push_back(ObjectIndirectIndex.objectIndexRecord[e]);
@@ -155,7 +155,6 @@ class DungeonFileTest : public vyrtest::FrameTest {
 
   void SetUp() override {
     FrameTest::SetUp();
-    ResetDungeonServices();
     ResetExtendedFeatures();
     ConstructKeyedRecordStore();
     std::memset(d.tablesItem559.spareRecordCounts, 0, sizeof d.tablesItem559.spareRecordCounts);
@@ -197,7 +196,7 @@ class DungeonFileTest : public vyrtest::FrameTest {
 TEST_F(DungeonFileTest, SmallDungeonLoadsFieldByField) {
   ASSERT_EQ(Load(SmallDungeon()), 1) << DungeonReadError();
   EXPECT_TRUE(DungeonReadError().empty());
-  EXPECT_EQ(dungeonVersion, 'B');
+  EXPECT_EQ(fileSettings.dungeonVersion, 'B');
 
   // Header: words in memory order; 300 free list entries added; map size in the section.
   EXPECT_EQ(LoadWord(d.dungeonHeader), 0x4242);
@@ -217,7 +216,7 @@ TEST_F(DungeonFileTest, SmallDungeonLoadsFieldByField) {
   EXPECT_EQ(d.partyLevel, 0);
 
   // Levels.
-  EXPECT_EQ(mapDataSize, 12u + 6 + 6);
+  EXPECT_EQ(fileSettings.mapDataSize, 12u + 6 + 6);
   EXPECT_EQ(LevelWidth(0), 4);
   EXPECT_EQ(LevelHeight(0), 3);
   EXPECT_EQ(LevelWidth(1), 3);
@@ -340,9 +339,9 @@ TEST_F(DungeonFileTest, SmallDungeonLoadsFieldByField) {
 // game record, no record file, no timers. The install does those; a file the
 // parse refuses never reaches them.
 TEST_F(DungeonFileTest, TheParseTouchesNothingAndTheInstallDoesTheRest) {
-  dungeonServices.GrowTimerQueue = RecordGrow;
-  dungeonServices.TimerQueueCapacity = FixedCapacity;
-  dungeonServices.ResetTimerQueue = RecordReset;
+  simulation.GrowTimerQueue = RecordGrow;
+  simulation.TimerQueueCapacity = FixedCapacity;
+  simulation.ResetTimerQueue = RecordReset;
   recordOnStart = true;
   ArmRecordLineQueue();
   const Bytes file = vyrtest::WriteDungeonFile(SmallDungeon(), DungeonForm::kCompressed);
@@ -384,9 +383,9 @@ TEST_F(DungeonFileTest, NewGameAddsFreeRecordsAndSizesTheTimerQueue) {
   d.tablesItem559.spareRecordCounts[DB_WEAPON] = 3;
   d.tablesItem559.spareRecordCounts[DB_MONSTER] = 5;
   d.tablesItem559.spareRecordCounts[DB_CLOUD] = 2;
-  dungeonServices.GrowTimerQueue = RecordGrow;
-  dungeonServices.TimerQueueCapacity = FixedCapacity;
-  dungeonServices.ResetTimerQueue = RecordReset;
+  simulation.GrowTimerQueue = RecordGrow;
+  simulation.TimerQueueCapacity = FixedCapacity;
+  simulation.ResetTimerQueue = RecordReset;
   ASSERT_EQ(Load(SmallDungeon()), 1) << DungeonReadError();
   EXPECT_EQ(DatabaseTable.count[DB_WEAPON], 4);
   EXPECT_EQ(LoadWord(d.dungeonHeader + 12 + 2 * DB_WEAPON), 4);
@@ -414,7 +413,7 @@ TEST_F(DungeonFileTest, PlainCompressedAndEncipheredFormsLoadAlike) {
     EXPECT_TRUE(Take() == plain) << static_cast<int>(form);
     const bool compressed = form != DungeonForm::kEnciphered;
     EXPECT_EQ(LastDungeonCompressed(), compressed);
-    EXPECT_EQ(loadedEnciphered, form != DungeonForm::kCompressed);
+    EXPECT_EQ(fileSettings.loadedEnciphered, form != DungeonForm::kCompressed);
     if (compressed) {
       EXPECT_EQ(static_cast<uint16_t>(d.dungeonIdentity), 0x1234);
     }
@@ -454,7 +453,7 @@ TEST_F(DungeonFileTest, MapLargerThan64KLoadsInEveryForm) {
   const FileDungeon g = vyrtest::GeneratedDungeon(64, 32, 32, 20);
   ASSERT_GT(vyrtest::MapDataSize(g), 65536u);
   ASSERT_EQ(Load(g), 1) << DungeonReadError();
-  EXPECT_EQ(mapDataSize, vyrtest::MapDataSize(g));
+  EXPECT_EQ(fileSettings.mapDataSize, vyrtest::MapDataSize(g));
   // The last levels lie beyond 64 KB: their cells and lists are where the file put them.
   for (int32_t level : {0, 61, 63}) {
     const FileLevel& l = g.levels[static_cast<size_t>(level)];

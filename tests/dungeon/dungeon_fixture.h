@@ -9,7 +9,6 @@
 #include "dungeon/database.h"
 #include "dungeon/keyed_store.h"
 #include "dungeon/records.h"
-#include "dungeon/services.h"
 #include "frame/helpers.h"
 #include "support/frame_fixture.h"
 
@@ -22,7 +21,6 @@ class DungeonTest : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     Release();
-    ResetDungeonServices();
     autoEnlarge = 0;
     d.dungeonHeader = header;
   }

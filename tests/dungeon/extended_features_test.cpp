@@ -17,6 +17,10 @@
 #include "frame/window.h"
 #include "support/dsa_stand_in.h"
 #include "support/temp_dir.h"
+#include "dungeon/dungeon_file_service.h"
+#include "dsa/script_service.h"
+#include "display/view_service.h"
+#include "frame/recording.h"
 
 namespace {
 
@@ -28,8 +32,6 @@ using vyrtest::Headless;
 
 using Bytes = std::vector<uint8_t>;
 
-std::vector<std::string> recordedLines;
-void CaptureLine(const char* line) { recordedLines.push_back(line); }
 
 struct OverlayCall {
   int32_t id = -2;
@@ -37,7 +39,7 @@ struct OverlayCall {
 } overlayCall;
 void CaptureOverlay(int32_t id, int32_t p1, int32_t p2, int32_t p3, int32_t p4) {
   overlayCall = {id, {p1, p2, p3, p4}};
-  overlayActive = true;
+  fileSettings.overlayActive = true;
 }
 bool CurrentOverlay(int32_t* id, int32_t p[4]) {
   *id = 4;
@@ -89,10 +91,9 @@ class ExtendedFeaturesTest : public DungeonTest {
     DungeonTest::SetUp();
     InitDSATable(DSATable);
     ClearDSALevelIndex();
-    recordedLines.clear();
     overlayCall = {};
-    services.RecordLine = CaptureLine;
-    dungeonServices.SelectViewportOverlay = CaptureOverlay;
+    ArmRecordLineQueue();  // the record lines queue up, to be read back
+    view.SelectViewportOverlay = CaptureOverlay;
   }
   void TearDown() override {
     if (handle >= 1) CloseFile(handle);
@@ -162,13 +163,13 @@ TEST_F(ExtendedFeaturesTest, DetectionTable) {
       case ABSENT:
         EXPECT_EQ(size, 0);
         EXPECT_EQ(TellFile(handle), 0);
-        EXPECT_EQ(dungeonVersion, '@');
+        EXPECT_EQ(fileSettings.dungeonVersion, '@');
         EXPECT_FALSE(FatalErrorPending());
         break;
       case PRESENT: {
         EXPECT_EQ(size, static_cast<int32_t>(plain.size()));
-        EXPECT_EQ(extendedFeaturesSize, size);
-        EXPECT_EQ(loadedEnciphered, c.enciphered);
+        EXPECT_EQ(fileSettings.extendedFeaturesSize, size);
+        EXPECT_EQ(fileSettings.loadedEnciphered, c.enciphered);
         uint8_t tail[4];
         ASSERT_EQ(ReadFile(handle, 4, tail), 4);  // the rest of the file reads plain
         EXPECT_EQ(Bytes(tail, tail + 4), Tail());
@@ -189,23 +190,23 @@ TEST_F(ExtendedFeaturesTest, DetectionTable) {
 TEST_F(ExtendedFeaturesTest, EveryFieldIsReadAndAFileWithoutASectionResetsThemAll) {
   const ExtendedFeaturesInput in = FullInput();
   ASSERT_GT(Read(builder::WriteExtendedFeaturesSection(in)), 0);
-  EXPECT_EQ(dungeonVersion, 'C');
-  EXPECT_EQ(mapDataSize, 0x10203u);
+  EXPECT_EQ(fileSettings.dungeonVersion, 'C');
+  EXPECT_EQ(fileSettings.mapDataSize, 0x10203u);
   EXPECT_EQ(savedGraphicsSignature[0], 0x11111111u);
   EXPECT_EQ(savedGraphicsSignature[1], 0x22222222u);
   EXPECT_EQ(savedVyrGraphicsSignature[0], 0x33333333u);
   EXPECT_EQ(savedVyrGraphicsSignature[1], 0x44444444u);
-  EXPECT_EQ(spellFilterLocation, 0x2a4b);
-  EXPECT_EQ(Bytes(hintFileKey, hintFileKey + 8), Bytes(in.hintFileKey, in.hintFileKey + 8));
-  EXPECT_FALSE(loadedEnciphered);  // only through the enciphered path
-  EXPECT_TRUE(newTextFormat && dungeonAsksRecording && actuatorRepairDone && dungeonForcesQKRules && wideActuators);
-  EXPECT_TRUE(overlayActive && hiddenGroupsEnabled && extendedGroupFlags && qkRules && wideTimers);
-  EXPECT_EQ(recordedLines, std::vector<std::string>{"#QKRules\n"});
+  EXPECT_EQ(fileSettings.spellFilterLocation, 0x2a4b);
+  EXPECT_EQ(Bytes(fileSettings.hintFileKey, fileSettings.hintFileKey + 8), Bytes(in.hintFileKey, in.hintFileKey + 8));
+  EXPECT_FALSE(fileSettings.loadedEnciphered);  // only through the enciphered path
+  EXPECT_TRUE(fileSettings.newTextFormat && fileSettings.dungeonAsksRecording && fileSettings.actuatorRepairDone && fileSettings.dungeonForcesQKRules && fileSettings.wideActuators);
+  EXPECT_TRUE(fileSettings.overlayActive && fileSettings.hiddenGroupsEnabled && fileSettings.extendedGroupFlags && qkRules && fileSettings.wideTimers);
+  EXPECT_EQ(recordFile.lines, std::vector<std::string>{"#QKRules\n"});
   EXPECT_EQ(overlayCall.id, 2);
   EXPECT_EQ(overlayCall.p[0], -1);
   EXPECT_EQ(overlayCall.p[3], 0x7fffffff);
   EXPECT_EQ(gameInformationText, in.gameInformation);
-  EXPECT_EQ(gameInformationLength, 29);
+  EXPECT_EQ(fileSettings.gameInformationLength, 29);
   ASSERT_EQ(ObjectIndirectIndex.objectIndexCount, 5);
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(ObjectIndirectIndex.objectIndexDB[i], in.indexDatabase[i]);
@@ -222,15 +223,15 @@ TEST_F(ExtendedFeaturesTest, EveryFieldIsReadAndAFileWithoutASectionResetsThemAl
   bare.flagsB = 0;
   bare.overlay = 0;
   bare.mapDataSize = 0;
-  recordedLines.clear();
+  recordFile.lines.clear();
   overlayCall = {};
   ASSERT_GT(Read(builder::WriteExtendedFeaturesSection(bare)), 0);
   EXPECT_EQ(GetDSALevelEntry(0, 0), kNoDSA);
-  EXPECT_FALSE(newTextFormat || dungeonAsksRecording || actuatorRepairDone || dungeonForcesQKRules || wideActuators);
-  EXPECT_FALSE(overlayActive || hiddenGroupsEnabled || extendedGroupFlags || qkRules || wideTimers);
-  EXPECT_EQ(recordedLines, std::vector<std::string>{"#NoQKRules\n"});
+  EXPECT_FALSE(fileSettings.newTextFormat || fileSettings.dungeonAsksRecording || fileSettings.actuatorRepairDone || fileSettings.dungeonForcesQKRules || fileSettings.wideActuators);
+  EXPECT_FALSE(fileSettings.overlayActive || fileSettings.hiddenGroupsEnabled || fileSettings.extendedGroupFlags || qkRules || fileSettings.wideTimers);
+  EXPECT_EQ(recordFile.lines, std::vector<std::string>{"#NoQKRules\n"});
   EXPECT_EQ(overlayCall.id, -2);  // not asked for
-  EXPECT_EQ(mapDataSize, 0u);
+  EXPECT_EQ(fileSettings.mapDataSize, 0u);
 
   // A file with no section leaves nothing of the last one behind.
   ASSERT_GT(Read(Encipher(builder::WriteExtendedFeaturesSection([] {
@@ -239,18 +240,18 @@ TEST_F(ExtendedFeaturesTest, EveryFieldIsReadAndAFileWithoutASectionResetsThemAl
               return e;
             }()))),
             0);
-  ASSERT_TRUE(loadedEnciphered);
+  ASSERT_TRUE(fileSettings.loadedEnciphered);
   EXPECT_EQ(Read(Bytes(600, 0)), 0);
-  EXPECT_EQ(dungeonVersion, '@');
-  EXPECT_FALSE(loadedEnciphered || newTextFormat || dungeonAsksRecording || actuatorRepairDone ||
-               dungeonForcesQKRules || wideActuators || overlayActive || hiddenGroupsEnabled ||
-               extendedGroupFlags || wideTimers);
+  EXPECT_EQ(fileSettings.dungeonVersion, '@');
+  EXPECT_FALSE(fileSettings.loadedEnciphered || fileSettings.newTextFormat || fileSettings.dungeonAsksRecording || fileSettings.actuatorRepairDone ||
+               fileSettings.dungeonForcesQKRules || fileSettings.wideActuators || fileSettings.overlayActive || fileSettings.hiddenGroupsEnabled ||
+               fileSettings.extendedGroupFlags || fileSettings.wideTimers);
   EXPECT_EQ(savedGraphicsSignature[0] | savedGraphicsSignature[1] | savedVyrGraphicsSignature[0] |
                 savedVyrGraphicsSignature[1],
             0u);
-  EXPECT_EQ(spellFilterLocation, 0);
-  EXPECT_EQ(Bytes(hintFileKey, hintFileKey + 8), Bytes(8, 0));
-  EXPECT_EQ(mapDataSize, 0u);
+  EXPECT_EQ(fileSettings.spellFilterLocation, 0);
+  EXPECT_EQ(Bytes(fileSettings.hintFileKey, fileSettings.hintFileKey + 8), Bytes(8, 0));
+  EXPECT_EQ(fileSettings.mapDataSize, 0u);
   EXPECT_EQ(ObjectIndirectIndex.objectIndexCount, 0);
   EXPECT_EQ(GetDSALevelEntry(0, 0), kNoDSA);
 }
@@ -271,17 +272,17 @@ TEST_F(ExtendedFeaturesTest, EngineAndBuilderWriteTheSameBytes) {
     ObjectIndirectIndex.objectIndexDB[i] = in.indexDatabase[i];
     ObjectIndirectIndex.objectIndexRecord[i] = in.indexRecord[i];
   }
-  dungeonVersion = 'B';
-  dungeonAsksRecording = dungeonForcesQKRules = true;
-  hiddenGroupsEnabled = qkRules = overlayActive = true;
-  mapDataSize = in.mapDataSize;
+  fileSettings.dungeonVersion = 'B';
+  fileSettings.dungeonAsksRecording = fileSettings.dungeonForcesQKRules = true;
+  fileSettings.hiddenGroupsEnabled = qkRules = fileSettings.overlayActive = true;
+  fileSettings.mapDataSize = in.mapDataSize;
   std::memcpy(savedGraphicsSignature, in.graphicsSignature, sizeof savedGraphicsSignature);
   std::memcpy(savedVyrGraphicsSignature, in.vyrGraphicsSignature, sizeof savedVyrGraphicsSignature);
-  spellFilterLocation = in.spellFilterLocation;
-  std::memcpy(hintFileKey, in.hintFileKey, sizeof hintFileKey);
+  fileSettings.spellFilterLocation = in.spellFilterLocation;
+  std::memcpy(fileSettings.hintFileKey, in.hintFileKey, sizeof fileSettings.hintFileKey);
   gameInformationText = in.gameInformation;
   for (const builder::LevelIndexEntry& e : in.levelIndex) SetDSALevelEntry(e.level, e.slot, e.dsa);
-  dungeonServices.GetViewportOverlay = CurrentOverlay;
+  view.GetViewportOverlayParameters = CurrentOverlay;
 
   const Bytes engine = Written();
   const Bytes built = builder::WriteExtendedFeaturesSection(in);
@@ -299,7 +300,7 @@ TEST_F(ExtendedFeaturesTest, EngineAndBuilderWriteTheSameBytes) {
 
 TEST_F(ExtendedFeaturesTest, ASaveAlwaysDeclaresTheCurrentForms) {
   ASSERT_TRUE(AllocateObjectIndex(1));
-  dungeonVersion = 'A';
+  fileSettings.dungeonVersion = 'A';
   const Bytes out = Written();
   const builder::SectionReadResult r = builder::ReadExtendedFeaturesSection(out.data(), out.size());
   ASSERT_EQ(r.status, SectionStatus::kPresent) << r.problem;
@@ -382,7 +383,7 @@ TEST_F(ExtendedFeaturesTest, GameInformationDefaultAndItsLengthFollowsTheText) {
   in.gameInformation.clear();
   ASSERT_GT(Read(builder::WriteExtendedFeaturesSection(in)), 0);
   EXPECT_EQ(gameInformationText, "No game information was provided");
-  EXPECT_EQ(gameInformationLength, 32);
+  EXPECT_EQ(fileSettings.gameInformationLength, 32);
 
   // Saving writes those 32 characters; a load and save cycle keeps them.
   Bytes saved = Written();
@@ -390,14 +391,14 @@ TEST_F(ExtendedFeaturesTest, GameInformationDefaultAndItsLengthFollowsTheText) {
   ASSERT_EQ(r.status, SectionStatus::kPresent) << r.problem;
   EXPECT_EQ(r.fields.gameInformation, "No game information was provided");
   ASSERT_GT(Read(saved), 0);
-  EXPECT_EQ(gameInformationLength, 32);
+  EXPECT_EQ(fileSettings.gameInformationLength, 32);
   EXPECT_EQ(Written(), saved);
 
   // The player edits the text: the length a save writes follows it.
   gameInformationText = "Edited";
-  services.GameInformationChanged = OnGameInformationChanged;
-  services.GameInformationChanged();
-  EXPECT_EQ(gameInformationLength, 6);
+  dungeonFiles.GameInformationChanged = OnGameInformationChanged;
+  dungeonFiles.GameInformationChanged();
+  EXPECT_EQ(fileSettings.gameInformationLength, 6);
   saved = Written();
   r = builder::ReadExtendedFeaturesSection(saved.data(), saved.size());
   EXPECT_EQ(r.fields.gameInformation, "Edited");
@@ -430,8 +431,8 @@ TEST_F(ExtendedFeaturesTest, ScriptsAreRefusedWithAClearMessage) {
 // With a script machine in place the DSAs go through the checked stream.
 
 TEST_F(ExtendedFeaturesTest, DSAsTravelThroughTheRunningCheck) {
-  dungeonServices.ReadDSA = vyrtest::ReadDSAFixedFields;
-  dungeonServices.WriteDSA = vyrtest::WriteDSAFixedFields;
+  scripts.ReadDSA = vyrtest::ReadDSAFixedFields;
+  scripts.WriteDSA = vyrtest::WriteDSAFixedFields;
   ASSERT_TRUE(AllocateObjectIndex(2));
   for (int n : {7, 200}) {
     DSADescriptor* dsa = NewDSADescriptor();

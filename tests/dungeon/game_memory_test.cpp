@@ -61,7 +61,7 @@ TEST_F(GameMemoryTest, TheDungeonsOwnStateGoesAndRecordAndTraceFilesStay) {
   d.packedTexts = static_cast<uint8_t*>(AllocateMemory(16));
   d.packedTextWordCount = 8;
   gameInformationText = "Some text";
-  gameInformationLength = 9;
+  fileSettings.gameInformationLength = 9;
   OpenRecordFile();
   ASSERT_TRUE(IsRecording());
   ASSERT_TRUE(SwitchTrace(TRACE_TIMER, true));
@@ -77,7 +77,7 @@ TEST_F(GameMemoryTest, TheDungeonsOwnStateGoesAndRecordAndTraceFilesStay) {
   EXPECT_EQ(d.packedTexts, nullptr);
   EXPECT_EQ(d.packedTextWordCount, 0u);
   EXPECT_TRUE(gameInformationText.empty());
-  EXPECT_EQ(gameInformationLength, 0);
+  EXPECT_EQ(fileSettings.gameInformationLength, 0);
   EXPECT_FALSE(IsFileOpen(gameFile));
   EXPECT_TRUE(IsRecording());
   // The timer trace starts a new file with the next game.

@@ -9,7 +9,6 @@
 #include "dungeon/database.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
-#include "dungeon/services.h"
 #include "frame/messages.h"
 #include "support/frame_fixture.h"
 #include "support/level_builder.h"
@@ -23,7 +22,6 @@ class LevelTest : public FrameTest {
 
   void SetUp() override {
     FrameTest::SetUp();
-    ResetDungeonServices();
     autoEnlarge = 0;
     builder = std::make_unique<DungeonBuilder>();
   }

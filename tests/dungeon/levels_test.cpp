@@ -10,6 +10,8 @@
 
 #include "dungeon/level_fixture.h"
 #include "frame/services.h"
+#include "frame/trace.h"
+#include "support/temp_dir.h"
 
 namespace vyrtest {
 namespace {
@@ -331,10 +333,8 @@ TEST_F(LevelTest, ContainersAndTheAIStateFollowTheChainOperations) {
 }
 
 TEST_F(LevelTest, TimerTraceShowsEveryAddAndRemove) {
-  static std::string trace;
-  trace.clear();
-  services.IsTimerTraceOn = [] { return true; };
-  services.WriteTrace = [](const char* text) { trace += text; };
+  vyrtest::TempDir dir;
+  ASSERT_TRUE(SwitchTrace(TRACE_TIMER, true));
   b().AddLevel(4, 6);
   b().AddLevel(4, 6);
   b().Build();
@@ -346,8 +346,8 @@ TEST_F(LevelTest, TimerTraceShowsEveryAddAndRemove) {
   RemoveObjectFromCell(r, 3, 5, nullptr);
   char expected[80];
   std::snprintf(expected, sizeof expected, "Added %04x to 01(03,05)2\nRemoved %04x from 01(03,05)\n", r, r);
-  EXPECT_EQ(trace, expected);
-  ResetServices();
+  SwitchTrace(TRACE_TIMER, false);  // closes the file
+  EXPECT_EQ(dir.Read("TRACE000.txt"), expected);
 }
 
 }  // namespace

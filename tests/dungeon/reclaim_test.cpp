@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dungeon/level_fixture.h"
+#include "game/simulation_service.h"
 
 namespace vyrtest {
 namespace {
@@ -29,17 +30,17 @@ class ReclaimTest : public LevelTest {
   void SetUp() override {
     LevelTest::SetUp();
     calls.clear();
-    dungeonServices.MoveObjectOffMap = [](RN r, int32_t x, int32_t y) {
+    simulation.MoveObjectOffMap = [](RN r, int32_t x, int32_t y) {
       calls.push_back({"move", r, d.currentLevel, x, y, OnCell(r, x, y)});
       RemoveObjectFromCell(r, x, y, nullptr);
     };
-    dungeonServices.DiscardMonsterGroup = [](RN r, int32_t x, int32_t y) {
+    simulation.DiscardMonsterGroup = [](RN r, int32_t x, int32_t y) {
       calls.push_back({"kill", r, d.currentLevel, x, y, OnCell(r, x, y)});
       RemoveObjectFromCell(r, x, y, nullptr);
       FreeRecord(GetRecordAddress(r));
     };
-    dungeonServices.DeleteMissileTimer = [](RN r) { calls.push_back({"timer", r, d.currentLevel, 0, 0, false}); };
-    dungeonServices.EndMissile = [](RN r, RN, int32_t x, int32_t y) {
+    simulation.DeleteMissileTimer = [](RN r) { calls.push_back({"timer", r, d.currentLevel, 0, 0, false}); };
+    simulation.EndMissile = [](RN r, RN, int32_t x, int32_t y) {
       calls.push_back({"end", r, d.currentLevel, x, y, OnCell(r, x, y)});
       FreeRecord(GetRecordAddress(r));
     };
@@ -204,7 +205,6 @@ TEST_F(ReclaimTest, NewObjectsFallBackOnTheReclaimOnceRegistered) {
   b().Build();
   // Every record in use.
   for (int32_t n = 0; n < DatabaseTable.count[DB_MISC]; ++n) StoreWord(RecordAddress(DatabaseTable, DB_MISC, n), RNeof);
-  dungeonServices.AllocateRecordOrDiscard = AllocateRecordOrDiscard;
   RN r;
   EXPECT_EQ(NewMisc(r), old);
   EXPECT_EQ(GetMiscRecord(r)->Next(), RNeof);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "dungeon_fixture.h"
+#include "display/game_tables_service.h"
 
 namespace {
 
@@ -234,8 +235,8 @@ int32_t TestObjectType(RN r) {
 int32_t TestTorchOffset(int32_t charges) { return 1 + charges / 4; }
 
 TEST_F(RecordsTest, DisplayedObjectTypes) {
-  dungeonServices.GetObjectType = TestObjectType;
-  dungeonServices.TorchTypeOffset = TestTorchOffset;
+  gameTables.GetObjectType = TestObjectType;
+  gameTables.TorchTypeOffset = TestTorchOffset;
   d.partyFacing = 3;
   struct Case {
     int32_t db;
@@ -267,7 +268,7 @@ TEST_F(RecordsTest, DisplayedObjectTypes) {
 uint16_t TestMonsterFlags(int32_t type) { return type == 2 ? 0x0160 : 0; }
 
 TEST_F(RecordsTest, MonsterTypeFlagsOfGroups) {
-  dungeonServices.MonsterTypeFlags = TestMonsterFlags;
+  gameTables.MonsterTypeFlags = TestMonsterFlags;
   const RN group = MakeObject(DB_MONSTER, {0xfe, 0xff, 0xfe, 0xff, 2});
   const RN plain = MakeObject(DB_MONSTER, {0xfe, 0xff, 0xfe, 0xff, 1});
   const RN item = MakeObject(DB_WEAPON, {0xfe, 0xff, 2, 0});
@@ -277,13 +278,6 @@ TEST_F(RecordsTest, MonsterTypeFlagsOfGroups) {
   EXPECT_EQ(GetMonsterVerticalSize(plain), 0);
   EXPECT_FALSE(IsMonsterNonMaterial(item));
   EXPECT_EQ(GetMonsterVerticalSize(item), 1);
-}
-
-// The reclaim double hands back an object in use with stale contents.
-RN reclaimed = RNnul;
-RN TestReclaim(RN& r, int32_t) {
-  r = reclaimed;
-  return r;
 }
 
 TEST_F(RecordsTest, NewObjectsStartWithTheirDefaults) {
@@ -298,16 +292,10 @@ TEST_F(RecordsTest, NewObjectsStartWithTheirDefaults) {
   const uint8_t actuator[10] = {0xfe, 0xff};
   EXPECT_EQ(std::memcmp(GetRecordAddress(r), actuator, 10), 0);
 
-  // A full cloud database: the reclaimed cloud is set up afresh.
+  // A full cloud database with no level to reclaim from: RNnul. (A reclaimed
+  // record set up afresh: the reclaim tests.)
   Release();
   FillDatabase(DB_CLOUD, 1000);
-  reclaimed = MakeObject(DB_CLOUD, {0x05, 0x00, 0x32, 0xff});
-  dungeonServices.AllocateRecordOrDiscard = TestReclaim;
-  EXPECT_EQ(NewCloud(r), reclaimed);
-  EXPECT_EQ(LoadWord(GetRecordAddress(r)), RNeof);
-  EXPECT_EQ(LoadWord(GetRecordAddress(r) + 2), 0);
-  // Nothing to reclaim: RNnul.
-  dungeonServices.AllocateRecordOrDiscard = [](RN& out, int32_t) -> RN { return out = RNnul; };
   EXPECT_EQ(NewCloud(r), RNnul);
 }
 

@@ -9,6 +9,10 @@
 #include "frame/settings.h"
 #include "frame/vbl.h"
 #include "support/frame_fixture.h"
+#include "support/temp_dir.h"
+#include "dungeon/discard_service.h"
+#include "frame/playback.h"
+#include "frame/recording.h"
 
 namespace {
 
@@ -152,7 +156,7 @@ std::vector<std::string> discards;
 
 TEST_F(ConfigTest, DiscardLines) {
   discards.clear();
-  services.AddDiscardParameters = [](const char* name, int32_t n, double a, double b,
+  discard.AddDiscardParameters = [](const char* name, int32_t n, double a, double b,
                                      double c) -> int32_t {
     discards.push_back(std::string(name) + "|" + std::to_string(n) + "|" + std::to_string(a) +
                        "|" + std::to_string(b) + "|" + std::to_string(c));
@@ -167,21 +171,21 @@ TEST_F(ConfigTest, DiscardLines) {
   EXPECT_EQ(discards[1].substr(0, 22), "MAGIC BOX OF WONDER|2|");
 }
 
-std::vector<std::string> calls;
-
 TEST_F(ConfigTest, GameStartAppliesRecordingAndPlaysThePlayFileOnce) {
-  calls.clear();
-  services.StartStopRecording = [](bool on) { calls.push_back(on ? "record" : "stop"); };
-  services.ArmRecordLineQueue = [] { calls.push_back("arm"); };
-  services.StartStopPlayback = [](bool on) { calls.push_back(on ? "play" : "stop play"); };
+  vyrtest::TempDir dir;
+  dir.Write("game.log", "#\n00ffffff 0 0 3 0\n");
   OnGameRunning(true);
-  EXPECT_EQ(calls, (std::vector<std::string>{"arm"}));
-  calls.clear();
+  EXPECT_EQ(recordFile.queuedLines, 0);  // no recording asked: the line queue is armed
+  EXPECT_EQ(recordFile.handle, -1);
   ParseCommandLineText("RECORD=1 PLAY=game.log");
   OnGameRunning(true);
+  EXPECT_GE(recordFile.handle, 0);
+  EXPECT_TRUE(IsPlaybackActive());
+  StartStopPlayback(false);
   OnGameRunning(false);
-  OnGameRunning(true);  // a restart does not reopen the play file
-  EXPECT_EQ(calls, (std::vector<std::string>{"record", "play", "record"}));
+  OnGameRunning(true);  // a restart records again but does not reopen the play file
+  EXPECT_GE(recordFile.handle, 0);
+  EXPECT_FALSE(IsPlaybackActive());
   EXPECT_TRUE(gameActive);
 }
 

@@ -11,6 +11,13 @@
 #include "frame/settings.h"
 #include "frame/vbl.h"
 #include "support/frame_fixture.h"
+#include "support/temp_dir.h"
+#include "game/simulation_service.h"
+#include "tools/tools_service.h"
+#include "frame/input.h"
+#include "frame/playback.h"
+#include "frame/recording.h"
+#include "frame/screen_areas.h"
 
 namespace {
 
@@ -19,55 +26,59 @@ using vyrtest::FrameTest;
 using vyrtest::Headless;
 using vyrtest::Timer;
 
-// A recording double of the input services.
+// What reaches the layers above the frame (the simulation's clicks, the
+// tools), and the frame's own key queue and record lines read back.
 struct InputLog {
   std::vector<int32_t> keys;
-  std::vector<std::string> switches;  // "b x y"
+  std::vector<std::string> clicks;  // "b x y" as the command queue gets them
   std::vector<std::string> toolClicks;
-  std::vector<std::string> recordLines;
   int buttonUps = 0;
-  bool playing = false;
   bool frozen = false;
-  bool scrollingText = false;
-  std::vector<std::pair<int32_t, int32_t>> keyMap;      // KEY: character -> value
-  std::vector<std::pair<int32_t, int32_t>> scanMap;     // SCAN
-  std::vector<std::pair<int32_t, int32_t>> mscanLeft;   // MSCAN ... L
 };
 InputLog input;
 
+// The keys the dispatcher queued so far (the queue holds two).
+std::vector<int32_t>& Keys() {
+  while (IsKeyAvailable()) input.keys.push_back(GetKey());
+  return input.keys;
+}
+
+void MapKey(int32_t key, int32_t value, int32_t mode) {
+  ASSERT_TRUE(AddKeyMapping(&keyMapTable, key, value, inputContext, mode));
+}
+
 void InstallInputDoubles() {
   input = InputLog();
-  services.PutKey = [](int32_t v) { input.keys.push_back(v); };
-  services.OnMouseSwitchAction = [](int32_t b, int32_t x, int32_t y) {
-    input.switches.push_back(std::to_string(b) + " " + std::to_string(x) + " " + std::to_string(y));
+  simulation.QueueClick = [](int32_t x, int32_t y, int32_t b) {
+    input.clicks.push_back(std::to_string(b) + " " + std::to_string(x) + " " + std::to_string(y));
   };
-  services.PostUtilityClick = [](int32_t x, int32_t y, int32_t b) {
+  tools.PostUtilityClick = [](int32_t x, int32_t y, int32_t b) {
     input.toolClicks.push_back("utility " + std::to_string(x) + " " + std::to_string(y) + " " +
                                std::to_string(b));
   };
-  services.PostHintClick = [](int32_t x, int32_t y, int32_t b) {
+  tools.PostHintClick = [](int32_t x, int32_t y, int32_t b) {
     input.toolClicks.push_back("hint " + std::to_string(x) + " " + std::to_string(y) + " " +
                                std::to_string(b));
   };
-  services.QueueMouseButtonUp = [] { ++input.buttonUps; };
-  services.IsPlaybackActive = [] { return input.playing; };
-  services.IsGameFrozen = [] { return input.frozen; };
-  services.IsOverScrollingText = [](int32_t, int32_t) { return input.scrollingText; };
-  services.RecordLine = [](const char* line) { input.recordLines.push_back(line); };
-  services.LookupKeyMapping = [](int32_t key, int32_t, int32_t mode) -> int32_t {
-    const auto& map = mode == 1 ? input.keyMap : mode == 2 ? input.scanMap : input.mscanLeft;
-    if (mode == 4) return 0;
-    for (const auto& [k, v] : map)
-      if (k == key) return v;
-    return 0;
+  simulation.QueueMouseButtonUp = [] {
+    ++input.buttonUps;
+    d.MouseSwitches = 0;  // as the command queue does
   };
+  simulation.IsGameFrozen = [] { return input.frozen; };
 }
 
 class DispatcherTest : public FrameTest {
  protected:
+  vyrtest::TempDir dir;
   void SetUp() override {
     FrameTest::SetUp();
     InstallInputDoubles();
+  }
+  // A real playback that hands on nothing for a long while.
+  void StartPlayback() {
+    dir.Write("Playfile.log", "#\n00ffffff 0 0 3 0\n");
+    StartStopPlayback(true);
+    ASSERT_TRUE(IsPlaybackActive());
   }
 };
 
@@ -136,16 +147,17 @@ TEST_F(DispatcherTest, CtrlCTwiceInARowQuits) {
 }
 
 TEST_F(DispatcherTest, CharactersGoThroughTheKeyMap) {
-  input.keyMap = {{'w', 3}, {13, 27}};
+  MapKey('w', 3, KM_KEY);
+  MapKey(13, 27, KM_KEY);
   Dispatch(UIM_CHAR, 'w');
   Dispatch(UIM_CHAR, 'q');  // not mapped: nothing
   Dispatch(UIM_CHAR, 13);
-  EXPECT_EQ(input.keys, (std::vector<int32_t>{3, 27}));
+  EXPECT_EQ(Keys(), (std::vector<int32_t>{3, 27}));
 
   // During a playback the freeze key pauses and queues nothing.
-  input.playing = true;
+  StartPlayback();
   Dispatch(UIM_CHAR, 13);
-  EXPECT_EQ(input.keys.size(), 2u);
+  EXPECT_EQ(Keys().size(), 2u);
   ASSERT_EQ(Headless().boxes.size(), 1u);
   EXPECT_EQ(Headless().boxes[0].caption, "Pause");
   EXPECT_EQ(Headless().boxes[0].text.rfind("Playback paused at ", 0), 0u);
@@ -154,8 +166,8 @@ TEST_F(DispatcherTest, CharactersGoThroughTheKeyMap) {
 TEST_F(DispatcherTest, WithoutKeyMapsKeysAndFocusDoNothing) {
   for (uint32_t c : {28u, 29u, uint32_t{'a'}, 27u}) Dispatch(UIM_CHAR, c);
   Dispatch(UIM_KEYDOWN, 0x25, 0x4B);
-  EXPECT_TRUE(input.keys.empty());
-  EXPECT_TRUE(input.switches.empty());
+  EXPECT_TRUE(Keys().empty());
+  EXPECT_TRUE(input.clicks.empty());
   EXPECT_EQ(lastKeyDown.virtualKey, 0x25u);
   EXPECT_EQ(lastKeyDown.scancode, 0x4B);
 }
@@ -163,13 +175,14 @@ TEST_F(DispatcherTest, WithoutKeyMapsKeysAndFocusDoNothing) {
 // Losing the focus freezes a running game; regaining it unfreezes only a game
 // that the loss froze.
 TEST_F(DispatcherTest, FocusFreezeRules) {
-  input.keyMap = {{28, 28}, {29, 29}};
+  MapKey(28, 28, KM_KEY);
+  MapKey(29, 29, KM_KEY);
   Dispatch(UIM_CHAR, 29);
-  EXPECT_EQ(input.keys, (std::vector<int32_t>{27}));
+  EXPECT_EQ(Keys(), (std::vector<int32_t>{27}));
   EXPECT_TRUE(focusFreezePending);
   input.frozen = true;  // the command layer froze the game
   Dispatch(UIM_CHAR, 28);
-  EXPECT_EQ(input.keys, (std::vector<int32_t>{27, 27}));
+  EXPECT_EQ(Keys(), (std::vector<int32_t>{27, 27}));
   EXPECT_FALSE(focusFreezePending);
   input.keys.clear();
 
@@ -177,27 +190,28 @@ TEST_F(DispatcherTest, FocusFreezeRules) {
   // it does not unfreeze.
   Dispatch(UIM_CHAR, 29);
   Dispatch(UIM_CHAR, 28);
-  EXPECT_TRUE(input.keys.empty());
+  EXPECT_TRUE(Keys().empty());
 
   input.frozen = false;
-  input.playing = true;
+  StartPlayback();
   Dispatch(UIM_CHAR, 29);
-  EXPECT_TRUE(input.keys.empty());
+  EXPECT_TRUE(Keys().empty());
   EXPECT_EQ(Headless().boxes.back().text, "Playback Paused");
 }
 
 TEST_F(DispatcherTest, KeyDownUsesScanThenMouseScanMaps) {
-  input.scanMap = {{0x48, 3}};
-  input.mscanLeft = {{0x70, (100 << 16) | 50}};
+  MapKey(0x48, 3, KM_SCAN);
+  MapKey(0x70, (100 << 16) | 50, KM_MSCAN_LEFT);
   Dispatch(UIM_KEYDOWN, 0x26, 0x148);  // scancode taken & 0xFF
-  EXPECT_EQ(input.keys, (std::vector<int32_t>{3}));
+  EXPECT_EQ(Keys(), (std::vector<int32_t>{3}));
   Dispatch(UIM_KEYDOWN, 0x70, 0x3B);
-  EXPECT_EQ(input.switches, (std::vector<std::string>{"2 100 50", "0 -1 -1"}));
+  EXPECT_EQ(input.clicks, (std::vector<std::string>{"2 100 50"}));
+  EXPECT_EQ(d.MouseSwitches, 0);  // and released at once
 }
 
 TEST_F(DispatcherTest, AStylusPressReachesTheGameAndBothTools) {
   Dispatch(UIM_LBUTTONDOWN, 100, 50);  // the start screen: window and game points agree
-  EXPECT_EQ(input.switches, (std::vector<std::string>{"2 100 50"}));
+  EXPECT_EQ(input.clicks, (std::vector<std::string>{"2 100 50"}));
   EXPECT_EQ(input.toolClicks, (std::vector<std::string>{"utility 100 50 1", "hint 100 50 1"}));
   EXPECT_EQ(lastStylusPoint.x, 100);
   EXPECT_EQ(holdTicks, 4);
@@ -208,7 +222,7 @@ TEST_F(DispatcherTest, AStylusPressReachesTheGameAndBothTools) {
   // A press that hits no screen area is ignored.
   input = InputLog();
   Dispatch(UIM_LBUTTONDOWN, 700, 100);
-  EXPECT_TRUE(input.switches.empty());
+  EXPECT_TRUE(input.clicks.empty());
   EXPECT_TRUE(input.toolClicks.empty());
   EXPECT_EQ(holdWindowX, -1);
 }
@@ -220,27 +234,40 @@ TEST_F(DispatcherTest, APressHeldOverFourTimerMessagesBecomesOneRightClick) {
   Timer();
   Dispatch(UIM_LBUTTONUP, 30, 40);  // released before the fourth: no right click
   Timer();
-  EXPECT_EQ(input.switches, (std::vector<std::string>{"2 30 40"}));
+  EXPECT_EQ(input.clicks, (std::vector<std::string>{"2 30 40"}));
+  EXPECT_EQ(input.toolClicks.size(), 2u);  // the press only
 
-  input.switches.clear();
+  input = InputLog();
   Dispatch(UIM_LBUTTONDOWN, 30, 40);
   for (int i = 0; i < 8; ++i) Timer();
-  EXPECT_EQ(input.switches, (std::vector<std::string>{"2 30 40", "1 -1 -1"}));
+  // The right click reaches the tools at the press's point; the game still
+  // holds the left press, so its switches stay as they are.
+  EXPECT_EQ(input.clicks, (std::vector<std::string>{"2 30 40"}));
+  EXPECT_EQ(input.toolClicks, (std::vector<std::string>{"utility 30 40 1", "hint 30 40 1", "utility 30 40 1",
+                                                        "hint 30 40 1"}));
+  EXPECT_EQ(d.MouseSwitches, 2);
   EXPECT_EQ(holdWindowX, -1);
 }
 
 TEST_F(DispatcherTest, ARightClickOverTheScrollingTextActsAsTheFreezeKey) {
-  input.keyMap = {{27, 27}};
-  input.scrollingText = true;
-  Dispatch(UIM_RBUTTONDOWN, 10, 190);
-  EXPECT_EQ(input.keys, (std::vector<int32_t>{27}));
-  EXPECT_TRUE(input.switches.empty());
-  input.scrollingText = false;
-  Dispatch(UIM_RBUTTONDOWN, 10, 190);
-  EXPECT_EQ(input.switches, (std::vector<std::string>{"1 -1 -1"}));
-  EXPECT_EQ(input.toolClicks, (std::vector<std::string>{"utility 10 190 1", "hint 10 190 1"}));
-  Dispatch(UIM_RBUTTONUP, 10, 190);
-  EXPECT_EQ(input.switches.back(), "0 -1 -1");
+  MapKey(27, 27, KM_KEY);
+  screenType = 4;  // the game screen, which has the scrolling text
+  const ScreenArea& text = screenAreas[ScreenAreaRecord(SCROLLING_TEXT)];
+  Dispatch(UIM_RBUTTONDOWN, text.windowX + 2, text.windowY + 2);
+  EXPECT_EQ(Keys(), (std::vector<int32_t>{27}));
+  EXPECT_TRUE(input.clicks.empty());
+  EXPECT_TRUE(input.toolClicks.empty());
+  d.mouseX = 120;
+  d.mouseY = 60;
+  int32_t gx = 0, gy = 0;
+  ASSERT_TRUE(WindowToGamePoint(100, 50, &gx, &gy));
+  Dispatch(UIM_RBUTTONDOWN, 100, 50);  // elsewhere: a right click at the last point
+  EXPECT_EQ(input.clicks, (std::vector<std::string>{"1 120 60"}));
+  EXPECT_EQ(input.toolClicks, (std::vector<std::string>{"utility " + std::to_string(gx) + " " +
+                                                            std::to_string(gy) + " 1",
+                                                        "hint " + std::to_string(gx) + " " + std::to_string(gy) + " 1"}));
+  Dispatch(UIM_RBUTTONUP, 100, 50);
+  EXPECT_EQ(d.MouseSwitches, 0);
 }
 
 TEST_F(DispatcherTest, MenuCommands) {
@@ -256,9 +283,10 @@ TEST_F(DispatcherTest, MenuCommands) {
   Dispatch(UIM_COMMAND, UIC_QUICKPLAY, 0);
   EXPECT_EQ(quickPlay, 0);
   EXPECT_EQ(vblMultiplier, 1);
+  ArmRecordLineQueue();
   Dispatch(UIM_COMMAND, UIC_QKRULES);
   Dispatch(UIM_COMMAND, UIC_QKRULES);
-  EXPECT_EQ(input.recordLines, (std::vector<std::string>{"#QKRules\n", "#NoQKRules\n"}));
+  EXPECT_EQ(recordFile.lines, (std::vector<std::string>{"#QKRules\n", "#NoQKRules\n"}));
   Dispatch(UIM_COMMAND, UIC_RECORD, 1);
   EXPECT_TRUE(recordRequested);
   Dispatch(UIM_COMMAND, UIC_RECORD, 0);
@@ -269,7 +297,7 @@ TEST_F(DispatcherTest, MenuCommands) {
   EXPECT_FALSE(extraTicks);
   Dispatch(UIM_COMMAND, UIC_EXTRATICKS);
   EXPECT_TRUE(extraTicks);
-  input.playing = true;
+  StartPlayback();
   Dispatch(UIM_COMMAND, UIC_PLAYBACK, 1);
   EXPECT_FALSE(extraTicks);  // a playback runs without extra ticks
   Dispatch(UIM_COMMAND, 99, 1);  // unknown: nothing

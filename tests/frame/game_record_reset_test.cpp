@@ -6,7 +6,11 @@
 
 #include "common/game_record.h"
 #include "frame/services.h"
+#include "program_state.h"
 #include "support/frame_fixture.h"
+#include "game/simulation_service.h"
+#include "display/view_service.h"
+#include "frame/paint.h"
 
 namespace {
 
@@ -20,13 +24,13 @@ class GameRecordResetTest : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     calls.clear();
-    services.GetLogicalScreen = [] { return fakeScreen; };
-    services.SetClickZoneListPointers = [] { calls.push_back("zones"); };
-    services.HideMousePointer = [](int32_t reason) {
+    view.GetLogicalScreen = [] { return fakeScreen; };
+    simulation.SetClickZoneListPointers = [] { calls.push_back("zones"); };
+    view.HideMousePointer = [](int32_t reason) {
       calls.push_back("hide " + std::to_string(reason));
       ++d.pointerHideCount;
     };
-    services.BuildColourChannelTables = [] { calls.push_back("colours"); };
+    colourChannelRed[511] = 0;  // the reset builds the colour channels
   }
 };
 
@@ -103,7 +107,8 @@ TEST_F(GameRecordResetTest, ValuesAfterAReset) {
   EXPECT_EQ(d.viewTables[0], d.tablesItem558.viewTableData[2]);
   EXPECT_EQ(d.viewTables[2], d.tablesItem558.viewTableData[0]);
   EXPECT_EQ(d.monsterWorkAreas[4], d.monsterWorkMovement);
-  EXPECT_EQ(calls, (std::vector<std::string>{"zones", "hide 50", "colours"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"zones", "hide 50"}));
+  EXPECT_EQ(colourChannelRed[511], 7 * 36 | 3);
 
   // Everything else, the champion block and the table images, is zero.
   const uint8_t* block = ChampionBlock();
@@ -132,7 +137,7 @@ TEST_F(GameRecordResetTest, TwoResetsWithOneSeedAreIdentical) {
 
 // Without the later parts the defaults do nothing.
 TEST_F(GameRecordResetTest, DefaultServicesLeaveTheirStepsUndone) {
-  ResetServices();
+  ResetProgramState();
   ResetGameRecord();
   EXPECT_EQ(d.screen, nullptr);
   EXPECT_EQ(d.pointerHideCount, 0);

@@ -6,6 +6,7 @@
 #include "common/game_record.h"
 #include "frame/services.h"
 #include "support/frame_fixture.h"
+#include "game/simulation_service.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ std::vector<std::string> clicks;
 
 TEST_F(InputTest, APressWhileAButtonIsHeldIsIgnoredAndARightClickUsesThePointer) {
   clicks.clear();
-  services.QueueClick = [](int32_t x, int32_t y, int32_t b) {
+  simulation.QueueClick = [](int32_t x, int32_t y, int32_t b) {
     clicks.push_back(std::to_string(b) + "@" + std::to_string(x) + "," + std::to_string(y));
   };
   OnMouseSwitchAction(2, 100, 50);
@@ -56,7 +57,7 @@ TEST_F(InputTest, APressWhileAButtonIsHeldIsIgnoredAndARightClickUsesThePointer)
 
 TEST_F(InputTest, ACallFromInsideItselfIsRefused) {
   clicks.clear();
-  services.QueueClick = [](int32_t x, int32_t y, int32_t b) {
+  simulation.QueueClick = [](int32_t x, int32_t y, int32_t b) {
     clicks.push_back(std::to_string(b));
     OnMouseSwitchAction(0, -1, -1);  // re-entry: refused
     (void)x, (void)y;

@@ -8,6 +8,7 @@
 #include "frame/services.h"
 #include "frame/vbl.h"
 #include "support/frame_fixture.h"
+#include "display/view_service.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ class PaintTest : public FrameTest {
     FrameTest::SetUp();
     std::memset(screen, 0, sizeof screen);
     for (int i = 0; i < 16; ++i) palette[i] = static_cast<uint16_t>(i & 7);  // blues, repeated
-    services.GetLogicalScreen = [] { return screen; };
-    services.StandardPalette = [] { return static_cast<const uint16_t*>(palette); };
+    view.GetLogicalScreen = [] { return screen; };
+    view.StandardPalette = [] { return static_cast<const uint16_t*>(palette); };
     SetWindowPictureSize(240, 320);
     screenType = 4;  // the game screen
   }

@@ -6,6 +6,9 @@
 #include "frame/routines.h"
 #include "frame/services.h"
 #include "support/frame_fixture.h"
+#include "support/temp_dir.h"
+#include "display/view_service.h"
+#include "frame/playback.h"
 
 namespace {
 
@@ -87,7 +90,10 @@ TEST_F(VBLTest, StylusPollMovesThePointerOnlyInsideTheScreenAndNotInPlayback) {
   EXPECT_EQ(d.mouseX, 100);
   EXPECT_EQ(d.mouseY, 50);
 
-  services.IsPlaybackActive = [] { return true; };
+  vyrtest::TempDir dir;  // a playback that hands on nothing yet
+  dir.Write("Playfile.log", "#\n00ffffff 0 0 3 0\n");
+  StartStopPlayback(true);
+  ASSERT_TRUE(IsPlaybackActive());
   lastStylusPoint = {10, 10};
   Call(17);
   EXPECT_EQ(d.mouseX, 100);
@@ -103,7 +109,7 @@ TEST_F(VBLTest, RepaintRequestsBeforeTheTaskIsEnabled) {
 TEST_F(VBLTest, TheEnabledTaskRunsEveryBlank) {
   static int runs;
   runs = 0;
-  services.RunVBLTask = [] { ++runs; };
+  view.RunVBLTask = [] { ++runs; };
   vblTaskEnabled = true;
   Call();
   Call(17);

@@ -11,6 +11,10 @@
 #include "frame/settings.h"
 #include "game/registration.h"
 #include "support/frame_fixture.h"
+#include "game/simulation_service.h"
+#include "frame/playback.h"
+#include "support/temp_dir.h"
+#include "frame/screen_areas.h"
 
 namespace {
 
@@ -31,16 +35,11 @@ const ClickZone kZones2[] = {
 const KeyCommand kKeys1[] = {{CMD_TURN_LEFT, 0x4a00}, {CMD_MOVE_FORWARD, 0x48}, {0, 0}, {CMD_REST, 0x50}};
 const KeyCommand kKeys2[] = {{CMD_FREEZE_GAME, 0x1b}, {CMD_TURN_RIGHT, 0x48}, {0, 0}};
 
-bool overScrollingText = false;
-bool OverScrollingText(int32_t, int32_t) { return overScrollingText; }
-bool playbackActive = false;
-bool PlaybackActive() { return playbackActive; }
 
 class CommandQueueTest : public vyrtest::FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
-    ResetCommandQueue();
     FlushCommandQueue();
     d.deferredClick = 0;
     d.commandInputOff = 0;
@@ -53,10 +52,7 @@ class CommandQueueTest : public vyrtest::FrameTest {
     d.throwTicks = 0;
     d.partyFacing = 0;
     inputContext = 1;
-    overScrollingText = false;
-    playbackActive = false;
-    services.IsOverScrollingText = OverScrollingText;
-    services.IsPlaybackActive = PlaybackActive;
+    screenType = 4;  // the game screen: its scrolling text spans (0, 169) to (153, 199)
     recordedCommandCount = 0;
   }
 
@@ -182,9 +178,8 @@ TEST_F(CommandQueueTest, CommandsComeOutInOrderAcrossTheEndOfTheRing) {
 TEST_F(CommandQueueTest, TapsTheZonesDoNotTakeGoToTheScrollingTextOrAreDropped) {
   QueueClick(250, 100, 1);  // the secondary list
   QueueClick(300, 190, 1);  // no zone, not on the text: dropped
-  overScrollingText = true;
   QueueClick(100, 100, 1);  // a zone wins over the text
-  QueueClick(300, 190, 1);
+  QueueClick(100, 180, 1);  // the scrolling text
   const auto taken = Drain();
   ASSERT_EQ(Codes(taken), (std::vector<uint16_t>{CMD_SELECT_ATTACK, CMD_CLICK_VIEWPORT, CMD_CLICK_TEXT_AREA}));
   EXPECT_EQ(taken[2].x, 0);
@@ -271,16 +266,16 @@ TEST_F(CommandQueueTest, TheStylusReachesTheQueueThroughTheFrame) {
   d.MouseSwitches = 0;
   OnMouseSwitchAction(1, 270, 130);
   EXPECT_EQ(d.MouseSwitches, 1);
-  services.QueueMouseButtonUp();
+  simulation.QueueMouseButtonUp();
   EXPECT_EQ(d.MouseSwitches, 0);
   const auto taken = Drain();
   ASSERT_EQ(Codes(taken), (std::vector<uint16_t>{CMD_MOVE_FORWARD, CMD_MOUSE_BUTTON_UP}));
   EXPECT_EQ(taken[1].x, 0);
   EXPECT_EQ(taken[1].y, 0);
 
-  EXPECT_FALSE(services.IsGameFrozen());
+  EXPECT_FALSE(simulation.IsGameFrozen());
   gameFrozen = 1;
-  EXPECT_TRUE(services.IsGameFrozen());
+  EXPECT_TRUE(simulation.IsGameFrozen());
 }
 
 TEST_F(CommandQueueTest, AReleaseClearsTheButtonsAndTheBusyFlag) {
@@ -355,7 +350,10 @@ TEST_F(CommandQueueTest, TakenCommandsAreRecordedExceptViewportClicks) {
 
 TEST_F(CommandQueueTest, APlaybackWithoutADueEventLeavesTheQueueEmpty) {
   QueueClick(270, 130, 1);
-  playbackActive = true;  // no file open, so no event is due
+  vyrtest::TempDir dir;  // a playback whose first event lies far ahead
+  dir.Write("Playfile.log", "#\n00ffffff 0 0 3 0\n");
+  StartStopPlayback(true);
+  ASSERT_TRUE(IsPlaybackActive());
   Command c{};
   EXPECT_FALSE(TakeNextCommand(0, &c));
   EXPECT_TRUE(IsCommandQueueEmpty());

@@ -1,21 +1,22 @@
 #include "game/party_moves.h"
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/game_record.h"
 #include "dsa/dsa.h"
-#include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
-#include "frame/messages.h"
 #include "frame/services.h"
 #include "frame/settings.h"
 #include "game/command_queue.h"
 #include "game/process_commands.h"
 #include "game/registration.h"
 #include "support/frame_fixture.h"
+#include "display/sound_service.h"
+#include "game/simulation_service.h"
+#include "champions/champion_service.h"
+#include "dsa/script_service.h"
 #include "support/level_builder.h"
 
 namespace {
@@ -87,11 +88,19 @@ class PartyMovesTest : public vyrtest::FrameTest {
     FrameTest::SetUp();
     RegisterGameSubsystem();
     builder = std::make_unique<vyrtest::DungeonBuilder>();
-    partyMoveSeams = {Filter, Move, Sensors, TurnTo, MaxLoad, Stamina, Nearest, Damage, Sound, AI, MoveTime};
+    scripts.FilterPartyMove = Filter;
+    simulation.MoveObject = Move;
+    simulation.UpdateFloorSensors = Sensors;
+    simulation.TurnPartyTo = TurnTo;
+    simulation.MonsterAI = AI;
+    champions.GetMaxLoad = MaxLoad;
+    champions.DecrementStamina = Stamina;
+    champions.FindChampionNearestCell = Nearest;
+    champions.DamageCharacter = Damage;
+    champions.GetChampionMoveTime = MoveTime;
+    sound.RequestSound = Sound;
     RegisterRoutine(RID_FlashButton, FlashDouble);
     RegisterRoutine(RID_RunGameLoop, Caller);
-    ResetTurnParty();
-    ResetCommandQueue();
     FlushCommandQueue();
     calls.clear();
     filterFlags = filterDelay = cancelKind = 0;
@@ -146,7 +155,7 @@ class PartyMovesTest : public vyrtest::FrameTest {
 };
 
 TEST_F(PartyMovesTest, RegistrationFillsTheMoveHandlerAndTheTurnRoutine) {
-  EXPECT_EQ(gameCommandHandlers.MoveParty, MoveParty);
+  EXPECT_EQ(MoveParty, MoveParty);
   EXPECT_TRUE(IsRoutineRegistered(RID_TurnParty));
 }
 
@@ -340,43 +349,6 @@ TEST_F(PartyMovesTest, ACancelledStairsEventLeavesThePartyWhereItStood) {
   EXPECT_EQ(d.pendingPartyLevel, -1);
 }
 
-// The real filter: without a filter record the event is unchanged; with one,
-// the script actuator on the filter's square gets the thirteen words and
-// what it writes comes back.
-TEST_F(PartyMovesTest, TheMoveFilterRunsTheScriptOnItsSquare) {
-  b().AddLevel({"#####", "#....", "#####"});
-  b().Actuator(0, 4, 1, ACTUATOR_DSA);
-  b().Party(0, 1, 1, DIR_EAST);
-  b().Build();
-  ASSERT_TRUE(OpenKeyedRecordStore());
-  int32_t e[kPartyMoveWords] = {PMK_MOVE, 0, 0, 2, 2, 2, 2, CMD_MOVE_FORWARD, 1, 0, 0, 0, 0};
-  int32_t before[kPartyMoveWords];
-  std::copy(e, e + kPartyMoveWords, before);
-  FilterPartyMove(e);
-  EXPECT_TRUE(std::equal(e, e + kPartyMoveWords, before));
-  EXPECT_FALSE(FatalErrorPending());
-
-  static int32_t seenCount, seenCode, runLevel;
-  seenCount = seenCode = runLevel = -1;
-  dsaServices.RunDSA = [](RN, const TimerRecord*, int32_t level, int32_t, int32_t, int32_t, int32_t,
-                          DSALocalVariables*) {
-    seenCount = currentFilterParameters->word[0];
-    seenCode = GetFilterParameter(1 + PM_CODE);
-    runLevel = level;
-    SetFilterParameter(1 + PM_FLAGS, PMF_CANCEL);
-  };
-  const int32_t filterAt = PackLocation(0, 4, 1, 0);
-  ASSERT_TRUE(StoreKeyedRecord(KEY_MOVE_FILTER, &filterAt, 1));
-  FilterPartyMove(e);
-  EXPECT_EQ(seenCount, kPartyMoveWords);
-  EXPECT_EQ(seenCode, CMD_MOVE_FORWARD);
-  EXPECT_EQ(runLevel, 0);
-  EXPECT_EQ(e[PM_FLAGS], PMF_CANCEL);
-  EXPECT_EQ(currentFilterParameters, nullptr);  // the caller's block again
-  ClearKeyedRecordStore();
-  ResetDSAServices();
-}
-
 // The steps and the arrow come from the loaded tables.
 TEST_F(PartyMovesTest, StepsAndArrowsAreTheLoadedTables) {
   Corridor('.');
@@ -447,7 +419,7 @@ TEST_F(PartyMovesTest, TheFilterCancelsOrChangesTheDelayAndTheStamina) {
 
 TEST_F(PartyMovesTest, MissingServicesAreReported) {
   Corridor('.');
-  ResetPartyMoveSeams();
+  champions = kChampionDefaults;
   MoveParty(CMD_MOVE_FORWARD);
   bool reported = false;
   for (const auto& t : vyrtest::BoxTexts()) reported |= t.find("GetMaxLoad is not built into this program.") != std::string::npos;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/game_record.h"
-#include "dungeon/saved_game.h"
+#include "saves/saved_game.h"
 #include "frame/recording.h"
 #include "frame/screen_areas.h"
 #include "frame/services.h"
@@ -14,6 +14,12 @@
 #include "game/command_queue.h"
 #include "game/registration.h"
 #include "support/frame_fixture.h"
+#include "game/party_moves.h"
+#include "display/view_service.h"
+#include "game/simulation_service.h"
+#include "champions/champion_service.h"
+#include "dsa/script_service.h"
+#include "frame/playback.h"
 
 namespace {
 
@@ -25,12 +31,13 @@ std::string Words(std::initializer_list<int> v) {
   return s;
 }
 
-// Doubles of the handlers.
-bool moveGivesRectangle = false;
-std::optional<ScreenRect> MoveParty(CommandCode code) {
-  Note("MoveParty" + Words({code}));
-  if (!moveGivesRectangle) return std::nullopt;
-  return ScreenRect{263, 289, 125, 145};
+// Doubles of the handlers. The real MoveParty runs, without a dungeon: the
+// party-move filter notes the step and cancels it unless a step is wanted
+// (which bumps into the stone all round and flashes the arrow).
+bool moveGoesAhead = false;
+void Filter(int32_t e[kPartyMoveWords]) {
+  Note("MoveParty" + Words({e[PM_CODE]}));
+  if (!moveGoesAhead) e[PM_FLAGS] = PMF_CANCEL;
 }
 void ShowHideInventory(int16_t c) { Note("ShowHideInventory" + Words({c})); }
 void StatusBox(int16_t c, int16_t x, int16_t y) { Note("HandleStatusBoxClick" + Words({c, x, y})); }
@@ -70,21 +77,29 @@ void Caller(const RoutineFrame&, const EngineEvent&) {
   ReturnFromRoutine();
 }
 
-bool playbackActive = false;
-bool PlaybackActive() { return playbackActive; }
 
 class ProcessCommandsTest : public vyrtest::FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
     RegisterGameSubsystem();
-    ResetCommandQueue();
-    ResetProcessCommands();
     FlushCommandQueue();
-    services.IsPlaybackActive = PlaybackActive;
-    playbackActive = false;
-    gameCommandHandlers = {MoveParty, ShowHideInventory, StatusBox, Exchange, Viewport, Marching,
-                           ShadePanels, DrawWakeUp, Present, Scale, WakeUp, Redraw};
+    scripts.FilterPartyMove = Filter;
+    champions.GetMaxLoad = [](int32_t) { return 100; };
+    champions.FindChampionNearestCell = [](int32_t, int32_t, int32_t) { return 0; };
+    champions.DamageCharacter = [](int32_t, int32_t, int32_t, int32_t) { return 0; };
+    champions.DecrementStamina = [](int32_t, int32_t) {};
+    champions.ShowHideInventory = ShowHideInventory;
+    champions.HandleStatusBoxClick = StatusBox;
+    champions.ExchangeCursorWithSlot = Exchange;
+    champions.ClickMarchingOrder = Marching;
+    simulation.ClickInViewport = Viewport;
+    simulation.WakeUpParty = WakeUp;
+    view.TAG02076e = ShadePanels;
+    view.DrawWakeUp = DrawWakeUp;
+    view.PresentViewport = Present;
+    view.ScaleMessageTimes = Scale;
+    view.RedrawGameScreen = Redraw;
     RegisterRoutine(RID_RunGameLoop, Caller);
     RegisterRoutine(RID_TurnParty, RoutineDouble<1>);
     RegisterRoutine(RID_FlashButton, RoutineDouble<4>);
@@ -97,7 +112,7 @@ class ProcessCommandsTest : public vyrtest::FrameTest {
     calls.clear();
     callerState = 0;
     callerResult = -1;
-    moveGivesRectangle = false;
+    moveGoesAhead = false;
     d.gameTime = 1000;
     d.moveDelay = 0;
     d.throwTicks = 0;
@@ -191,12 +206,11 @@ TEST_F(ProcessCommandsTest, EachCodeReachesItsHandler) {
 }
 
 TEST_F(ProcessCommandsTest, ARoutineHandlerResumesTheProcessorWhichThenFinishes) {
-  moveGivesRectangle = true;
-  Put(CMD_MOVE_FORWARD);
+  Put(CMD_TURN_RIGHT);
   Put(CMD_TURN_LEFT);
   EXPECT_EQ(Run(1), 0);  // the routine's own result does not leak out
-  EXPECT_EQ(calls, (std::vector<std::string>{"MoveParty 3", "FlashButton 263 289 125 145"}));
-  EXPECT_EQ(lastCommandTime, 1002u);  // the end of the flash, not its start
+  EXPECT_EQ(calls, (std::vector<std::string>{"TurnParty 2"}));
+  EXPECT_EQ(lastCommandTime, 1002u);  // the end of the turn, not its start
   // One tick must lie between the end of the last command and the next.
   calls.clear();
   d.gameTime = 1002;
@@ -206,6 +220,15 @@ TEST_F(ProcessCommandsTest, ARoutineHandlerResumesTheProcessorWhichThenFinishes)
   EXPECT_EQ(Run(1), 0);
   EXPECT_EQ(calls, (std::vector<std::string>{"TurnParty 1"}));
   EXPECT_EQ(lastCommandTime, 1005u);
+}
+
+TEST_F(ProcessCommandsTest, AStepFlashesItsArrowThroughTheFlashRoutine) {
+  moveGoesAhead = true;
+  d.clickZoneData.arrowRects[0] = {263, 289, 125, 145};  // the forward arrow of the loaded tables
+  Put(CMD_MOVE_FORWARD);
+  EXPECT_EQ(Run(1), 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"MoveParty 3", "FlashButton 263 289 125 145"}));
+  EXPECT_EQ(lastCommandTime, 1002u);  // the end of the flash
 }
 
 TEST_F(ProcessCommandsTest, GuardsLeaveTheCommandTakenButWithoutEffect) {
@@ -392,7 +415,7 @@ TEST_F(ProcessCommandsTest, OutsidePlaybackAMarchingOrderTapLeavesThePointer) {
 }
 
 TEST_F(ProcessCommandsTest, AMissingHandlerIsReported) {
-  ResetGameCommandHandlers();
+  champions = kChampionDefaults;
   Put(CMD_INVENTORY_0);
   RoutineFrame frame;
   frame.routineId = RID_ProcessCommands;

@@ -451,13 +451,12 @@ TEST_F(TimerQueueTest, ResetForANewGameLeavesOnlyTheWatchdog) {
 }
 
 TEST_F(TimerQueueTest, TraceLineOfAWallMessage) {
-  static std::string written;
-  written.clear();
-  timerTraceSeams = {[] { return true; }, [](const char* text) { written += text; }};
+  vyrtest::TempDir dir;
+  ASSERT_TRUE(SwitchTrace(TRACE_TIMER, true));
   d.RandomNumber = 0x12345678;
   Add({TT_WALL_MESSAGE, 0x70, 2, 5, 6, 0, MSG_TOGGLE, 3});
-  timerTraceSeams = {};
-  EXPECT_EQ(written,
+  SwitchTrace(TRACE_TIMER, false);
+  EXPECT_EQ(dir.Read("TRACE000.txt"),
             "000064 timer create         000 02 DLY=000c 06 00 05 06 03 02 12345678"
             " Toggle  0x08 in DB at 02(05,06)03\n");
   EXPECT_STREQ(MessageActionName(7), "??????");

@@ -17,7 +17,6 @@
 #include "dungeon/dungeon_file.h"
 #include "dungeon/extended_features.h"
 #include "dungeon/keyed_store.h"
-#include "dungeon/services.h"
 #include "frame/files.h"
 #include "frame/messages.h"
 #include "support/frame_fixture.h"
@@ -48,7 +47,6 @@ class DungeonCrossCheck : public vyrtest::FrameTest {
 
   void SetUp() override {
     FrameTest::SetUp();
-    ResetDungeonServices();
     ResetExtendedFeatures();
     ConstructKeyedRecordStore();
     std::memset(d.tablesItem559.spareRecordCounts, 0, sizeof d.tablesItem559.spareRecordCounts);

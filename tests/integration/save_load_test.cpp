@@ -17,8 +17,7 @@
 #include "dungeon/extended_features.h"
 #include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
-#include "dungeon/saved_game.h"
-#include "dungeon/services.h"
+#include "saves/saved_game.h"
 #include "frame/file_signature.h"
 #include "frame/files.h"
 #include "frame/messages.h"
@@ -35,10 +34,18 @@ using namespace vyrtest;
 
 GameSnapshot written;
 
-// The game's own writer, with the state it writes taken just before.
-bool WriteRealDungeonPart() {
+// What the save writes: the game as the "SAVING GAME" dialog shows, with the
+// leader's load as the file keeps it (without the object in hand, weight 7)
+// and the keyed store as the save leaves it.
+bool writtenTaken = false;
+void CaptureWritten(const DialogShown& shown) {
+  if (shown.text != "SAVING GAME . . .") return;
   written = TakeSnapshot();
-  return WriteDungeonPart();
+  writtenTaken = true;
+  if (!d.EmptyHanded && d.objectInHand != RNnul && d.leader >= 0 && d.leader < 4) {
+    uint8_t* load = written.champions.data() + 800 * d.leader + 272;
+    StoreWord(load, static_cast<uint16_t>(LoadWord(load) - 7));
+  }
 }
 
 class RealDungeonFileTest : public FrameTest {
@@ -48,17 +55,15 @@ class RealDungeonFileTest : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     dir = std::make_unique<TempDir>();
-    ResetDungeonServices();
     ResetExtendedFeatures();
     autoEnlarge = false;
     InstallSaveDoubles();
-    dungeonServices.ReadDungeon = ReadDungeon;
-    dungeonServices.WriteDungeonPart = WriteRealDungeonPart;
-    dungeonServices.ComputeFileSignature = ComputeFileSignature;
+    onDialogShown = CaptureWritten;
+    writtenTaken = false;
     RegisterSaveRoutines();
     FreeTimerQueue(&timerQueue);
     GrowTimerQueue(&timerQueue, 20);
-    std::memset(colourMaps, 0, sizeof colourMaps);
+    std::memset(savedGameState.colourMaps, 0, sizeof savedGameState.colourMaps);
   }
   void TearDown() override {
     FreeTimerQueue(&timerQueue);
@@ -67,8 +72,8 @@ class RealDungeonFileTest : public FrameTest {
     ClearKeyedRecordStore();
     ReleaseLoadedDungeon();
     ResetExtendedFeatures();
-    ResetDungeonServices();
     d.reloading = 0;
+    onDialogShown = nullptr;
     dir.reset();
     FrameTest::TearDown();
   }
@@ -88,6 +93,7 @@ class RealDungeonFileTest : public FrameTest {
   void SaveAndResume() {
     dialogChoices = {1, 2, 1};
     RunRoutine(RID_SaveGame);
+    if (writtenTaken) written.databases[DB_STORE] = TakeSnapshot().databases[DB_STORE];
     ASSERT_FALSE(FatalErrorPending());
     ASSERT_TRUE(dir->Exists("VYRGAME2.DAT"));
     ASSERT_FALSE(DialogWasShown("UNABLE TO SAVE GAME!"));
@@ -121,27 +127,7 @@ class RealDungeonFileTest : public FrameTest {
 // played, saved to slot 2 and resumed: everything comes back.
 TEST_F(RealDungeonFileTest, APopulatedGameSavesAndResumesThroughTheRealDungeonPart) {
   std::unique_ptr<DungeonBuilder> builder = BuildSmallDungeon();
-  // The map data's size, which a real load would have taken from the file.
-  mapDataSize = 0;
-  for (int32_t level = 0; level < LevelCount(); ++level)
-    mapDataSize += static_cast<uint32_t>(LevelWidth(level) * LevelHeight(level) + LevelMonsterTypeCount(level) +
-                                         LevelGraphicListLength(level, 0) + LevelGraphicListLength(level, 1) +
-                                         LevelGraphicListLength(level, 2));
-  // One text, a single word that ends it, for the level's text record.
-  uint32_t textOffset = 0;
-  uint8_t textWord[2] = {0x7f, 0xff};
-  d.textOffsets = reinterpret_cast<uint8_t*>(&textOffset);
-  d.packedTexts = textWord;
-  d.packedTextWordCount = 1;
-  StoreWord(d.dungeonHeader + 2 * DH_TEXT_COUNT, 1);
-  const int h = CreateFile("dungeon.dat", "w+b", false);
-  d.gameFile = static_cast<int16_t>(h);
-  const bool fileWritten = h >= 0 && WriteExtendedFeatures(h) && WriteDungeonPart();
-  if (h >= 0) CloseFile(h);
-  d.gameFile = -1;
-  d.textOffsets = d.packedTexts = nullptr;
-  d.packedTextWordCount = 0;
-  ASSERT_TRUE(fileWritten);
+  ASSERT_TRUE(WriteDungeonFile("dungeon.dat"));
   builder.reset();
   ReleaseLoadedDungeon();
   StartNewGame();

@@ -4,6 +4,7 @@
 #include "frame/files.h"
 #include "frame/messages.h"
 #include "frame/vbl.h"
+#include "program_state.h"
 
 namespace vyrtest {
 
@@ -11,7 +12,7 @@ void ResetHeadlessFrame() {
   platform::headless::Reset();
   platform::headless::Get().clock = 100000;  // far from 0, like a real tick count
   UsePlatform(&platform::headless::GetApi());
-  ResetFrame();
+  ResetProgramState();
   SetProgramDirectory(platform::headless::Get().programDirectory.c_str());  // "./", as at start-up
   ClearRoutineRegistry();
   RegisterFrameRoutines();

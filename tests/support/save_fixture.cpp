@@ -14,21 +14,27 @@
 #include "dungeon/checks.h"
 #include "dungeon/database.h"
 #include "dungeon/extended_features.h"
-#include "dungeon/game_files.h"
+#include "saves/game_files.h"
 #include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
-#include "dungeon/saved_game.h"
-#include "dungeon/services.h"
+#include "saves/saved_game.h"
 #include "frame/files.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "frame/routines.h"
+#include "game/registration.h"
 #include "game/timer_queue.h"
+#include "champions/champion_service.h"
+#include "display/game_tables_service.h"
+#include "game/simulation_service.h"
+#include "display/view_service.h"
+#include "dungeon/dungeon_file.h"
+#include "frame/file_signature.h"
 
 namespace vyrtest {
 
-void (*onDungeonPartWrite)() = nullptr;
+void (*onDialogShown)(const DialogShown& shown) = nullptr;
 int32_t monsterTypeSizes[32] = {};
 std::vector<DialogShown> dialogsShown;
 std::deque<int16_t> dialogChoices;
@@ -37,107 +43,9 @@ int32_t endOfGameRestartAvailable = -1, endOfGameLeaderLoad = -1;
 
 namespace {
 
-constexpr uint8_t kMagic[4] = {'V', 'D', 'P', 'D'};
-
-bool ReadBE32(uint32_t* v, uint16_t* sum) {
-  uint8_t b[4];
-  if (!ReadSummedBlock(b, sum, 4)) return false;
-  *v = static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 | b[3];
-  return true;
-}
-bool WriteBE32(uint32_t v, uint16_t* sum) {
-  const uint8_t b[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
-                        static_cast<uint8_t>(v)};
-  return WriteSummedBlock(b, sum, 4) == 1;
-}
-
-}  // namespace
-
-int32_t ReadDungeonPartDouble() {
-  if (d.newGame && ReadExtendedFeatures(d.gameFile) < 0) return 0;
-  uint16_t sum = 0;
-  uint8_t magic[4];
-  if (!ReadSummedBlock(magic, &sum, 4) || std::memcmp(magic, kMagic, 4) != 0) return 0;
-  for (int32_t db = 0; db < kDatabaseCount; ++db) {
-    uint32_t n = 0;
-    if (!ReadBE32(&n, &sum) || n > static_cast<uint32_t>(kDatabaseLimit[db] + kGrowthStep)) return 0;
-    if (!AllocateDatabase(DatabaseTable, db, static_cast<int32_t>(n))) return 0;
-    const int32_t bytes = static_cast<int32_t>(n) * kRecordSize[db];
-    if (bytes && !ReadSummedBlock(DatabaseTable.base[db], &sum, bytes)) return 0;
-    SetDatabaseCount(DatabaseTable, db, static_cast<int32_t>(n));
-    SwapDatabase(DatabaseTable, db);
-    StoreWord(d.dungeonHeader + 12 + 2 * db, static_cast<uint16_t>(n));
-  }
-  uint32_t entries = 0;
-  if (!ReadBE32(&entries, &sum) || entries < 1 || entries > 0xffff) return 0;
-  auto* list = static_cast<uint8_t*>(ReallocateMemory(d.objectList, 2 * static_cast<size_t>(entries)));
-  if (!list) return 0;
-  d.objectList = list;
-  StoreWord(d.dungeonHeader + 10, static_cast<uint16_t>(entries));
-  if (!ReadSummedBlock(d.objectList, &sum, 2 * static_cast<int32_t>(entries))) return 0;
-  SwapWords(d.objectList, entries);
-  for (int32_t level = 0; level < LevelCount(); ++level)
-    for (int32_t x = 0; x < LevelWidth(level); ++x)
-      if (!ReadSummedBlock(GetCellAddress(level, x, 0), &sum, LevelHeight(level))) return 0;
-  uint8_t check[2];
-  if (!dungeonServices.ReadDungeonBytes(check, 2) || (check[0] << 8 | check[1]) != sum) return 0;
-  if (!ValidateObjectIndex() || !ValidateKeyedRecordStore()) return 0;
-  if (!OpenKeyedRecordStore()) return 0;
-  if (d.newGame) {
-    GrowTimerQueue(&timerQueue, 100);
-    ResetTimerQueue(&timerQueue);
-  }
-  d.currentLevel = -1;
-  SetPartyLevel(d.partyLevel);
-  return 1;
-}
-
-bool WriteDungeonPartDouble() {
-  if (onDungeonPartWrite) onDungeonPartWrite();
-  uint16_t sum = 0;
-  if (WriteSummedBlock(kMagic, &sum, 4) != 1) return false;
-  for (int32_t db = 0; db < kDatabaseCount; ++db) {
-    const int32_t n = GetDatabaseCount(DatabaseTable, db);
-    if (!WriteBE32(static_cast<uint32_t>(n), &sum)) return false;
-    SwapDatabase(DatabaseTable, db);
-    const bool ok = n == 0 || WriteSummedBlock(DatabaseTable.base[db], &sum, n * kRecordSize[db]) == 1;
-    SwapDatabase(DatabaseTable, db);
-    if (!ok) return false;
-  }
-  const int32_t entries = ObjectListSize();
-  if (!WriteBE32(static_cast<uint32_t>(entries), &sum)) return false;
-  std::vector<uint8_t> list(d.objectList, d.objectList + 2 * entries);
-  SwapWords(list.data(), static_cast<size_t>(entries));
-  if (WriteSummedBlock(list.data(), &sum, 2 * entries) != 1) return false;
-  for (int32_t level = 0; level < LevelCount(); ++level)
-    for (int32_t x = 0; x < LevelWidth(level); ++x)
-      if (WriteSummedBlock(GetCellAddress(level, x, 0), &sum, LevelHeight(level)) != 1) return false;
-  const uint8_t check[2] = {static_cast<uint8_t>(sum >> 8), static_cast<uint8_t>(sum)};
-  return WriteSaveBytes(check, 2) == 1;
-}
-
-void FileSignatureDouble(int handle, uint32_t* first, uint32_t* second) {
-  uint32_t h = 2166136261u;
-  uint32_t n = 0;
-  if (FILE* f = GetFileStream(handle)) {
-    std::fseek(f, 0, SEEK_SET);
-    int c;
-    while ((c = std::fgetc(f)) != EOF) {
-      h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-      ++n;
-    }
-    std::fseek(f, 0, SEEK_SET);
-  }
-  *first = h ? h : 1;
-  *second = n;
-}
-
-namespace {
-
 int32_t WeightDouble(RN) { return 7; }
 uint16_t MonsterFlagsDouble(int32_t type) { return static_cast<uint16_t>(monsterTypeSizes[type & 31] & 3); }
 void NoMonsterTimers(int32_t, int32_t) {}
-void QueueInGameQueue(const TimerRecord& r) { AddTimer(&timerQueue, r); }
 
 void ShowDialogDouble(const RoutineFrame& f, const EngineEvent&) {
   DialogShown shown;
@@ -147,6 +55,7 @@ void ShowDialogDouble(const RoutineFrame& f, const EngineEvent&) {
   for (int i = 2; i < 6; ++i)
     if (f.Pointer<char>(i)) shown.choices.push_back(text(i));
   dialogsShown.push_back(shown);
+  if (onDialogShown) onDialogShown(shown);
   ReturnFromRoutine();
 }
 
@@ -174,13 +83,11 @@ std::vector<uint8_t> Bytes(const void* p, size_t n) {
 }  // namespace
 
 void InstallSaveDoubles() {
-  dungeonServices.ReadDungeon = ReadDungeonPartDouble;
-  dungeonServices.WriteDungeonPart = WriteDungeonPartDouble;
-  dungeonServices.ComputeFileSignature = FileSignatureDouble;
-  dungeonServices.GetObjectWeight = WeightDouble;
-  dungeonServices.MonsterTypeFlags = MonsterFlagsDouble;
-  dungeonServices.DeleteMonsterTimersAt = NoMonsterTimers;
-  dungeonServices.QueueTimer = QueueInGameQueue;
+  RegisterGameSubsystem();  // the timer queue is the game's own
+  champions.GetObjectWeight = WeightDouble;
+  gameTables.MonsterTypeFlags = MonsterFlagsDouble;
+  simulation.DeleteMonsterTimersAt = NoMonsterTimers;
+  view.TAG02076e = [] {};
   std::memset(monsterTypeSizes, 0, sizeof monsterTypeSizes);
 }
 
@@ -188,8 +95,6 @@ void RegisterSaveRoutines() {
   dialogsShown.clear();
   dialogChoices.clear();
   endOfGameShown = 0;
-  ResetSavedGameState();
-  ResetGameFileSelection();
   RegisterRoutine(RID_ShowDialogBox, ShowDialogDouble);
   RegisterRoutine(RID_GetDialogChoice, GetDialogChoiceDouble);
   RegisterRoutine(RID_ShowEndOfGame, EndOfGameDouble);
@@ -243,12 +148,33 @@ std::unique_ptr<DungeonBuilder> BuildSmallDungeon() {
 }
 
 bool WriteDungeonFile(const std::string& name) {
+  // The map data's size, which a real load would have taken from the file.
+  fileSettings.mapDataSize = 0;
+  for (int32_t level = 0; level < LevelCount(); ++level)
+    fileSettings.mapDataSize += static_cast<uint32_t>(LevelWidth(level) * LevelHeight(level) + LevelMonsterTypeCount(level) +
+                                         LevelGraphicListLength(level, 0) + LevelGraphicListLength(level, 1) +
+                                         LevelGraphicListLength(level, 2));
+  // One text, a single word that ends it, for the level's text record (the
+  // game's own texts are put back afterwards).
+  uint8_t* const offsets = d.textOffsets;
+  uint8_t* const texts = d.packedTexts;
+  const auto words = d.packedTextWordCount;
+  const uint16_t textCount = LoadWord(d.dungeonHeader + 2 * DH_TEXT_COUNT);
+  uint32_t textOffset = 0;
+  uint8_t textWord[2] = {0x7f, 0xff};
+  d.textOffsets = reinterpret_cast<uint8_t*>(&textOffset);
+  d.packedTexts = textWord;
+  d.packedTextWordCount = 1;
+  StoreWord(d.dungeonHeader + 2 * DH_TEXT_COUNT, 1);
   const int h = CreateFile(name.c_str(), "w+b", false);
-  if (h < 0) return false;
   d.gameFile = static_cast<int16_t>(h);
-  const bool ok = WriteExtendedFeatures(h) && WriteDungeonPartDouble();
-  CloseFile(h);
+  const bool ok = h >= 0 && WriteExtendedFeatures(h) && WriteDungeonPart();
+  if (h >= 0) CloseFile(h);
   d.gameFile = -1;
+  d.textOffsets = offsets;
+  d.packedTexts = texts;
+  d.packedTextWordCount = words;
+  StoreWord(d.dungeonHeader + 2 * DH_TEXT_COUNT, textCount);
   return ok;
 }
 
@@ -310,7 +236,7 @@ void PopulateGame() {
   StoreKeyedRecord(KEY_EMPTY_CHEST_WEIGHT, words, 1);
   ResizeDSAGlobalVariables(32);
   for (int32_t i = 0; i < 32; ++i) DSAGlobalVariables.values[i] = i * 1000 - 7;
-  for (int32_t i = 0; i < 3 * 512; ++i) (&colourMaps[0][0])[i] = static_cast<uint8_t>(i * 13);
+  for (int32_t i = 0; i < 3 * 512; ++i) (&savedGameState.colourMaps[0][0])[i] = static_cast<uint8_t>(i * 13);
   d.gameId = 0x01020304;
   d.partyMoveTime = 1200;
   d.lastMonsterAttackTime = 1100;
@@ -339,7 +265,7 @@ GameSnapshot TakeSnapshot() {
     for (int32_t x = 0; x < LevelWidth(level); ++x)
       for (int32_t y = 0; y < LevelHeight(level); ++y) s.cells.push_back(GetCellFlagsOnLevel(level, x, y));
   s.globals.assign(DSAGlobalVariables.values, DSAGlobalVariables.values + DSAGlobalVariables.count);
-  s.colours = Bytes(&colourMaps[0][0], sizeof colourMaps);
+  s.colours = Bytes(&savedGameState.colourMaps[0][0], sizeof savedGameState.colourMaps);
   s.gameTime = d.gameTime;
   s.random = d.RandomNumber;
   s.gameId = d.gameId;
@@ -384,7 +310,7 @@ void ForgetGame() {
   FreeObjectIndex();
   ClearKeyedRecordStore();
   FreeDSAGlobalVariables();
-  std::memset(colourMaps, 0, sizeof colourMaps);
+  std::memset(savedGameState.colourMaps, 0, sizeof savedGameState.colourMaps);
   d.gameTime = 0;
   d.RandomNumber = 0;
   d.gameId = 0;

@@ -1,12 +1,6 @@
-// Saved-game test support: a small stand-in for the dungeon part of a game
-// file, a populated game on a builder-made dungeon, scripted dialogs and a
-// snapshot of everything a save must carry.
-//
-// The stand-in dungeon part keeps what the dungeon file's real part keeps for
-// a game in progress, in its own small form: the sixteen databases, the
-// object list and every cell of the levels already built in memory, each
-// word big-endian, closed by the 16-bit byte sum. Its reader checks every
-// count before it allocates and refuses a missing or wrong sum.
+// Saved-game test support: a populated game on a builder-made dungeon,
+// scripted dialogs and a snapshot of everything a save must carry. The
+// dungeon part of the files is the game's own.
 #pragma once
 
 #include <cstdint>
@@ -20,18 +14,10 @@
 
 namespace vyrtest {
 
-// ---- the stand-in dungeon part ------------------------------------------------------------
-int32_t ReadDungeonPartDouble();
-bool WriteDungeonPartDouble();
-// A fingerprint of the raw bytes of the file (FNV-1a, not MD5: the real one
-// is the frame's); the file is left at its start.
-void FileSignatureDouble(int handle, uint32_t* first, uint32_t* second);
-// Called by the writer just before it writes (the state the file holds).
-extern void (*onDungeonPartWrite)();
-
-// Every seam the saved-game code calls, filled with the stand-ins above and
-// quiet doubles (object weight 7, no monster timers, monster type sizes from
-// monsterTypeSizes).
+// The doubles of the services saving and loading call that are not built
+// (object weight 7, no monster timers, monster type sizes from
+// monsterTypeSizes, the panels put to rest); the dungeon part, the file
+// signature and the timer queue are the game's own.
 void InstallSaveDoubles();
 extern int32_t monsterTypeSizes[32];
 
@@ -45,6 +31,8 @@ extern std::deque<int16_t> dialogChoices;  // answers to GetDialogChoice, in ord
 extern int32_t endOfGameShown;
 // What the end-of-game screen found: d.restartAvailable and the leader's load.
 extern int32_t endOfGameRestartAvailable, endOfGameLeaderLoad;
+// Called with every dialog as it is shown (tests look at the game then).
+extern void (*onDialogShown)(const DialogShown& shown);
 // Registers the dialog routines, the end-of-game screen and the save and load
 // routines themselves.
 void RegisterSaveRoutines();
@@ -57,7 +45,8 @@ bool DialogWasShown(const std::string& text);
 // actuator and a monster group), built as a new game's dungeon: no group active.
 std::unique_ptr<DungeonBuilder> BuildSmallDungeon();
 // Writes "name" as a dungeon file of the current dungeon (its extended
-// features, then the stand-in part).
+// features, then the dungeon part, with one text). A new game read from it
+// replaces the dungeon in memory: release the builder's first.
 bool WriteDungeonFile(const std::string& name);
 // Champions, timers of several kinds, an object in hand, objects in hands
 // and chests, store records, script variables and colour maps.

@@ -50,4 +50,4 @@ void SetDiskNamesToDrive();
 // empty when the text holds no '~'.
 void BuildDiskMessage(char* buffer, int32_t size, const char* text, int32_t mode);
 
-void ResetGameFileSelection();  // tests: the chooser's state and names back to the start
+void ResetGameFileSelection();  // part of ResetSavesState: the chooser's state and names back to the start

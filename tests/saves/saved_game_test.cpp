@@ -1,4 +1,4 @@
-#include "dungeon/saved_game.h"
+#include "saves/saved_game.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,11 @@
 #include "dungeon/checks.h"
 #include "dungeon/database.h"
 #include "dungeon/extended_features.h"
-#include "dungeon/game_files.h"
+#include "saves/game_files.h"
 #include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
 #include "support/save_fixture.h"
-#include "dungeon/services.h"
 #include "frame/file_signature.h"
 #include "frame/files.h"
 #include "frame/helpers.h"
@@ -30,15 +29,30 @@
 #include "frame/services.h"
 #include "frame/settings.h"
 #include "game/timer_queue.h"
+#include "dungeon/dungeon_file.h"
 #include "support/frame_fixture.h"
 #include "support/temp_dir.h"
+#include "frame/playback.h"
 
 namespace {
 
 using namespace vyrtest;
 
+// What the save writes: the game as the "SAVING GAME" dialog shows, with the
+// leader's load as the file keeps it (without the object in hand, weight 7)
+// and the keyed store as the save leaves it (it stores its records there
+// just before the dungeon part).
 GameSnapshot written;
-void CaptureWritten() { written = TakeSnapshot(); }
+bool writtenTaken = false;
+void CaptureWritten(const DialogShown& shown) {
+  if (shown.text != "SAVING GAME . . .") return;
+  written = TakeSnapshot();
+  writtenTaken = true;
+  if (!d.EmptyHanded && d.objectInHand != RNnul && d.leader >= 0 && d.leader < 4) {
+    uint8_t* load = written.champions.data() + 800 * d.leader + 272;
+    StoreWord(load, static_cast<uint16_t>(LoadWord(load) - 7));
+  }
+}
 
 class SavedGameTest : public FrameTest {
  protected:
@@ -48,45 +62,55 @@ class SavedGameTest : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     dir = std::make_unique<TempDir>();
-    ResetDungeonServices();
     ResetExtendedFeatures();
     autoEnlarge = 0;
     InstallSaveDoubles();
     RegisterSaveRoutines();
-    onDungeonPartWrite = CaptureWritten;
+    onDialogShown = CaptureWritten;
+    writtenTaken = false;
     FreeTimerQueue(&timerQueue);
     GrowTimerQueue(&timerQueue, 20);
-    std::memset(colourMaps, 0, sizeof colourMaps);
+    std::memset(savedGameState.colourMaps, 0, sizeof savedGameState.colourMaps);
     builder = BuildSmallDungeon();
   }
   void TearDown() override {
-    onDungeonPartWrite = nullptr;
+    onDialogShown = nullptr;
     FreeTimerQueue(&timerQueue);
     FreeDSAGlobalVariables();
     ClearKeyedRecordStore();
+    FreeActiveGroups();
+    ReleaseLoadedDungeon();  // what the last load read
     builder.reset();
     ResetExtendedFeatures();
-    ResetDungeonServices();
     d.reloading = 0;
     dir.reset();
     FrameTest::TearDown();
   }
 
+  // Writes the builder's dungeon as a dungeon file, which then replaces it.
+  void WriteDungeon(const char* name) {
+    ASSERT_TRUE(WriteDungeonFile(name));
+    builder.reset();
+    ReleaseLoadedDungeon();
+  }
+
   // A new game from "dungeon.dat", entered and populated.
   void StartPopulatedGame() {
-    ASSERT_TRUE(WriteDungeonFile("dungeon.dat"));
+    WriteDungeon("dungeon.dat");
     d.newGame = 1;
     RoutineResults.shortResult = 0;
     RunRoutine(RID_LoadGame);
     ASSERT_EQ(RoutineResults.shortResult, 1);
     ASSERT_FALSE(FatalErrorPending());
     d.newGame = 0;
-    ActivateLevelMonsterGroups();  // as entering the dungeon does
+    SetPartyLevel(d.partyLevel);  // as entering the dungeon does
+    ActivateLevelMonsterGroups();
     PopulateGame();
   }
   void Save(int16_t choice, int16_t slot) {
     dialogChoices = {choice, slot, 1};
     RunRoutine(RID_SaveGame);
+    if (writtenTaken) written.databases[DB_STORE] = TakeSnapshot().databases[DB_STORE];
   }
   int16_t Resume(std::initializer_list<int16_t> choices) {
     d.newGame = 0;
@@ -164,7 +188,7 @@ TEST_F(SavedGameTest, TheHeaderHoldsDefinedBytesAndItsChecksVerify) {
   Save(2, 2);  // SAVE AND QUIT
   EXPECT_EQ(endOfGameShown, 1);
   const std::string file = dir->Read("VYRGAME2.DAT");
-  ASSERT_GT(extendedFeaturesSize, -1);
+  ASSERT_GT(fileSettings.extendedFeaturesSize, -1);
   // Find the header behind the section: the section's own size.
   const int h = OpenFile(reinterpret_cast<const char*>(d.saveFileName), "rb");
   ASSERT_GE(h, 0);
@@ -261,8 +285,7 @@ TEST_F(SavedGameTest, AFaultAnywhereInASaveLeavesTheSlotAndBackupAsTheyWere) {
 // one its load records.
 TEST_F(SavedGameTest, AnEncipheredSaveRecordsTheSignatureOfTheBytesOnDisk) {
   StartPopulatedGame();
-  dungeonServices.ComputeFileSignature = ComputeFileSignature;
-  loadedEnciphered = true;
+  fileSettings.loadedEnciphered = true;
   SetChosenSlot(2);
   uint32_t first = 0, second = 0;
   ASSERT_TRUE(WriteGameToSlot(true, &first, &second));
@@ -273,7 +296,7 @@ TEST_F(SavedGameTest, AnEncipheredSaveRecordsTheSignatureOfTheBytesOnDisk) {
   CloseFile(h);
   EXPECT_EQ(first, onDisk);
   EXPECT_EQ(second, onDiskSecond);
-  loadedEnciphered = false;
+  fileSettings.loadedEnciphered = false;
 }
 
 TEST_F(SavedGameTest, AFailedSaveSaysSo) {
@@ -294,7 +317,7 @@ TEST_F(SavedGameTest, CancelAndDisabledSavesWriteNothing) {
   dialogChoices = {3};
   RunRoutine(RID_SaveGame);
   EXPECT_FALSE(hideMenu);
-  savesDisabled = true;
+  savedGameState.savesDisabled = true;
   dialogChoices = {1};
   RunRoutine(RID_SaveGame);
   EXPECT_TRUE(DialogWasShown("SAVES ARE DISABLED"));
@@ -345,7 +368,7 @@ TEST_F(SavedGameTest, ADamagedSlotOffersItsBackup) {
 
 TEST_F(SavedGameTest, AnEmptySlotTellsThePlayerBeforeANewGame) {
   StartPopulatedGame();
-  ASSERT_TRUE(WriteDungeonFile("DUNGEON.JOV"));
+  WriteDungeon("DUNGEON.JOV");
   ForgetGame();
   EXPECT_EQ(Resume({1, 3}), -1);  // slot 1 is empty; CANCEL
   EXPECT_TRUE(DialogWasShown("CAN'T FIND SAVED GAME!"));
@@ -438,7 +461,7 @@ TEST_F(SavedGameTest, CountsAndCapacitiesFromASaveAreValidated) {
 // ---- a new game --------------------------------------------------------------------------------
 
 TEST_F(SavedGameTest, ANewGameRecordsItsStartAndDrawsItsIdFromTheGenerator) {
-  ASSERT_TRUE(WriteDungeonFile("dungeon.dat"));
+  WriteDungeon("dungeon.dat");
   d.newGame = 1;
   d.RandomNumber = 0x12345678u;
   const uint32_t saved = d.RandomNumber;
@@ -453,11 +476,11 @@ TEST_F(SavedGameTest, ANewGameRecordsItsStartAndDrawsItsIdFromTheGenerator) {
   EXPECT_EQ(d.activeMonsterCapacity, kNewGameActiveGroups);
 }
 
-bool PlaybackOn() { return true; }
-
 TEST_F(SavedGameTest, APlaybackThatDoesNotStartWithTheStartEventAsksWhetherToStop) {
-  ASSERT_TRUE(WriteDungeonFile("dungeon.dat"));
-  services.IsPlaybackActive = PlaybackOn;  // no event comes: not the start event
+  WriteDungeon("dungeon.dat");
+  dir->Write("Playfile.log", "#\n00ffffff 0 0 3 0\n");  // no start event comes first
+  StartStopPlayback(true);
+  ASSERT_TRUE(IsPlaybackActive());
   d.newGame = 1;
   Headless().boxAnswers = {platform::BOX_ANSWER_NO};
   RunRoutine(RID_LoadGame);
@@ -496,7 +519,7 @@ TEST_F(SavedGameTest, OldDataIsRepairedOnLoad) {
   MonsterRecord* big = GetMonsterRecord(groups[0]);
   big->SetIndexOfLastMonster(2);
   monsterTypeSizes[big->MonsterType()] = 2;
-  ASSERT_TRUE(WriteDungeonFile("dungeon.dat"));
+  WriteDungeon("dungeon.dat");
   ClearRepairFlag("dungeon.dat");
   d.newGame = 1;
   RunRoutine(RID_LoadGame);
@@ -505,7 +528,7 @@ TEST_F(SavedGameTest, OldDataIsRepairedOnLoad) {
   big = GetMonsterRecord(groups[0]);
   EXPECT_EQ(big->IndexOfLastMonster(), 0);
   EXPECT_EQ(big->GroupIndex(), 255);
-  EXPECT_TRUE(actuatorRepairDone);
+  EXPECT_TRUE(fileSettings.actuatorRepairDone);
   bool sawActuator = false;
   for (int32_t i = 0; i < GetDatabaseCount(DatabaseTable, DB_ACTUATOR); ++i) {
     const uint8_t* a = RecordAddress(DatabaseTable, DB_ACTUATOR, i);

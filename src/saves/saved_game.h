@@ -46,17 +46,18 @@ enum SaveHeaderOffset : int32_t {
 };
 
 // ---- state that saving and loading keep -----------------------------------------------
-// A dungeon script forbids saving (kept in the store as KEY_SAVES_DISABLED).
-inline bool savesDisabled = false;
-// The player asked for a save; the game loop starts SaveGame.
-inline bool saveRequested = false;
-// The dungeon has more than two levels: the window shows every menu item.
-inline bool advancedMenuItems = false;
-// The red, green and blue colour maps of the display (kept in the store).
-inline uint8_t colourMaps[3][512] = {};
-// The graphics check that the saved game's store may switch off.
-inline uint32_t graphicsCheckSuppression = 0;
-inline uint32_t expectedThirdGraphicsCheck = 0;
+struct SavedGameState {
+  // A dungeon script forbids saving (kept in the store as KEY_SAVES_DISABLED).
+  bool savesDisabled = false;
+  // The dungeon has more than two levels: the window shows every menu item.
+  bool advancedMenuItems = false;
+  // The red, green and blue colour maps of the display (kept in the store).
+  uint8_t colourMaps[3][512] = {};
+  // The graphics check that the saved game's store may switch off.
+  uint32_t graphicsCheckSuppression = 0;
+  uint32_t expectedThirdGraphicsCheck = 0;
+};
+extern SavedGameState savedGameState;
 
 // ---- the format -------------------------------------------------------------------------
 // Scrambles or unscrambles n big-endian words in place (the same call does
@@ -149,5 +150,5 @@ void RepairAllMonsterGroups();
 void RepairMonsterGroup(RN group, int32_t level);
 void RepairActuators();
 
-void ResetSavedGameState();  // tests: routine states and once-a-run messages back to the start
+void ResetSavedGameState();  // part of ResetSavesState: routine states and once-a-run messages back to the start
 void ResetSaveGameState();   // SaveGame's state word only

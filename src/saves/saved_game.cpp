@@ -1,4 +1,5 @@
-#include "dungeon/saved_game.h"
+#include "saves/saved_game.h"
+#include "game/process_commands.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,9 +13,8 @@
 #include "dungeon/active_groups.h"
 #include "dungeon/checks.h"
 #include "dungeon/extended_features.h"
-#include "dungeon/game_files.h"
+#include "saves/game_files.h"
 #include "dungeon/keyed_store.h"
-#include "dungeon/services.h"
 #include "frame/files.h"
 #include "frame/messages.h"
 #include "frame/recording.h"
@@ -22,6 +22,14 @@
 #include "frame/services.h"
 #include "frame/settings.h"
 #include "game/timer_queue.h"
+#include "champions/champion_service.h"
+#include "dungeon/discard_service.h"
+#include "display/view_service.h"
+#include "dungeon/dungeon_file.h"
+#include "frame/file_signature.h"
+#include "frame/trace.h"
+
+SavedGameState savedGameState;
 
 namespace {
 
@@ -229,20 +237,20 @@ void StoreSavedRecords() {
     const uint32_t key = KEY_COLOUR_MAPS + static_cast<uint32_t>(i);
     TakeKeyedRecord(key, nullptr, 0);
     int32_t words[16];
-    std::memcpy(words, &colourMaps[0][0] + 64 * i, 64);
+    std::memcpy(words, &savedGameState.colourMaps[0][0] + 64 * i, 64);
     StoreKeyedRecord(key, words, 16);
   }
-  if (savesDisabled) StoreKeyedRecord(KEY_SAVES_DISABLED, nullptr, 0);
+  if (savedGameState.savesDisabled) StoreKeyedRecord(KEY_SAVES_DISABLED, nullptr, 0);
 }
 
 bool WriteSaveContents(bool saveAndPlay) {
   if (!WriteExtendedFeatures(d.gameFile)) return false;
   SaveBlocks blocks;
   if (!BuildBlocks(&blocks)) return false;
-  if (services.IsTimerTraceOn()) {
+  if (IsTimerTraceOn()) {
     char line[64];
     std::snprintf(line, sizeof line, "Saving d.RandomNumber to savefile = %08x\n", d.RandomNumber);
-    services.WriteTrace(line);
+    WriteTrace(line);
   }
   uint8_t header[kSaveHeaderSize];
   BuildHeader(header, saveAndPlay, blocks);
@@ -250,9 +258,9 @@ bool WriteSaveContents(bool saveAndPlay) {
   for (int32_t i = 0; i < kSaveBlockCount; ++i)
     if (!WriteScrambledBlock(blocks.block[i], 0)) return false;
   StoreSavedRecords();
-  const bool written = dungeonServices.WriteDungeonPart();
+  const bool written = WriteDungeonPart();
   // The marker lives in the file only: the game in memory goes on without it.
-  if (savesDisabled)
+  if (savedGameState.savesDisabled)
     while (TakeKeyedRecord(KEY_SAVES_DISABLED, nullptr, 0) >= 0) {
     }
   return written && !FatalErrorPending();
@@ -281,7 +289,7 @@ bool WriteGameToSlot(bool saveAndPlay, uint32_t* first, uint32_t* second, int32_
 
   const int h = CreateFile(temp, "w+b", false);
   if (h < 0) return false;
-  if (loadedEnciphered) EncipherFile(h, fileCipherKey, kFileCipherKeyLength);
+  if (fileSettings.loadedEnciphered) EncipherFile(h, fileCipherKey, kFileCipherKeyLength);
   d.gameFile = static_cast<int16_t>(h);
 
   // The leader's load leaves out the object in hand, which the save keeps
@@ -289,7 +297,7 @@ bool WriteGameToSlot(bool saveAndPlay, uint32_t* first, uint32_t* second, int32_
   Character* leader = Leader();
   int32_t weight = 0;
   if (!d.EmptyHanded && d.objectInHand != RNnul && leader) {
-    weight = dungeonServices.GetObjectWeight(d.objectInHand);
+    weight = champions.GetObjectWeight(d.objectInHand);
     leader->load = static_cast<uint16_t>(leader->load - weight);
   }
   // Whatever happens below, the weight goes back unless the caller takes it.
@@ -306,7 +314,7 @@ bool WriteGameToSlot(bool saveAndPlay, uint32_t* first, uint32_t* second, int32_
     // The signature of the file as it lies on disk, enciphered or not: the
     // one a load of this file records.
     const bool ciphered = SetFileCipherOn(h, false);
-    if (ok) dungeonServices.ComputeFileSignature(h, first, second);
+    if (ok) ComputeFileSignature(h, first, second);
     SetFileCipherOn(h, ciphered);
     ok = ok && !FatalErrorPending();
   }
@@ -361,8 +369,8 @@ void ShowDialog(const char* title, const char* text, const char* c1, const char*
 }
 
 void FinishSave() {
-  dungeonServices.RedrawGameScreen();
-  services.ShowMousePointer();
+  view.RedrawGameScreen();
+  view.ShowMousePointer();
   saveState = SaveStep::kStart;
   ReturnFromRoutine();
 }
@@ -382,23 +390,23 @@ void SaveGame(const RoutineFrame&, const EngineEvent&) {
     switch (saveState) {
       case SaveStep::kStart:
         saveRequested = false;
-        services.HideMousePointer(0);
-        if (savesDisabled) {
+        view.HideMousePointer(0);
+        if (savedGameState.savesDisabled) {
           saveState = SaveStep::kDisabledDialog;
           ShowDialog(nullptr, "SAVES ARE DISABLED", "OK", nullptr, nullptr);
           return;
         }
-        dungeonServices.ShadePanelsForSave();
+        view.TAG02076e();
         saveState = SaveStep::kAskWhatToDo;
         ShowDialog(nullptr, "READY TO SAVE GAME", "SAVE AND PLAY", "SAVE AND QUIT", "CANCEL");
         return;
       case SaveStep::kAskWhatToDo:
-        services.ShowMousePointer();
+        view.ShowMousePointer();
         saveState = SaveStep::kActOnChoice;
         CallRoutine4(RID_GetDialogChoice, 3, 0, 0, 0);
         return;
       case SaveStep::kActOnChoice: {
-        services.HideMousePointer(0);
+        view.HideMousePointer(0);
         const int32_t choice = RoutineResults.shortResult;
         if (choice != 1 && choice != 2) {
           hideMenu = false;
@@ -430,7 +438,7 @@ void SaveGame(const RoutineFrame&, const EngineEvent&) {
         RecordEventValues(static_cast<uint16_t>(first >> 16), static_cast<uint16_t>(first), RC_SAVEGAME_SIGNATURE);
         DeactivateAllMonsterGroups();
         ActivateLevelMonsterGroups();
-        dungeonServices.RestartSmartDiscard();
+        discard.RestartSmartDiscard();
         if (!saveAndPlayChosen) {
           // The weight and the restart wait for the end screen to return.
           saveState = SaveStep::kEndScreenDone;
@@ -446,7 +454,7 @@ void SaveGame(const RoutineFrame&, const EngineEvent&) {
         FinishSave();
         return;
       case SaveStep::kFailureDialog:
-        services.ShowMousePointer();
+        view.ShowMousePointer();
         saveState = SaveStep::kFailureChoice;
         CallRoutine4(RID_GetDialogChoice, 1, 0, 0, 0);
         return;
@@ -454,7 +462,7 @@ void SaveGame(const RoutineFrame&, const EngineEvent&) {
         FinishSave();
         return;
       case SaveStep::kDisabledDialog:
-        services.ShowMousePointer();
+        view.ShowMousePointer();
         saveState = SaveStep::kDisabledChoice;
         CallRoutine4(RID_GetDialogChoice, 1, 0, 0, 0);
         return;

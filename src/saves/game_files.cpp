@@ -1,4 +1,4 @@
-#include "dungeon/game_files.h"
+#include "saves/game_files.h"
 
 #include <cstring>
 #include <string>
@@ -8,6 +8,7 @@
 #include "frame/messages.h"
 #include "frame/routines.h"
 #include "frame/services.h"
+#include "display/view_service.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ void SelectGameFile(const RoutineFrame& frame, const EngineEvent&) {
     case 0:
       BuildLines();
       if (blankMissing || readTimes) LetterByAge(blankMissing);
-      services.HideMousePointer(0);
+      view.HideMousePointer(0);
       selectState = 2;
       CallRoutine9(RID_ShowDialogBox, PointerArg(nullptr), PointerArg(const_cast<char*>("SELECT GAME FILE")),
                    PointerArg(const_cast<char*>(LineShown(0))), PointerArg(const_cast<char*>(LineShown(1))),
@@ -120,12 +121,12 @@ void SelectGameFile(const RoutineFrame& frame, const EngineEvent&) {
                    layout, layout);
       return;
     case 2:
-      services.ShowMousePointer();
+      view.ShowMousePointer();
       selectState = 1;
       CallRoutine4(RID_GetDialogChoice, 4, layout, 2, 1);
       return;
     case 1: {
-      services.HideMousePointer(0);
+      view.HideMousePointer(0);
       const int32_t choice = RoutineResults.shortResult;
       selectState = 0;
       if (choice >= 1 && choice <= kSaveSlotCount) {
@@ -139,7 +140,7 @@ void SelectGameFile(const RoutineFrame& frame, const EngineEvent&) {
         chosenSlot = -1;
         ReportUnusedCode(0x9);
       }
-      services.ShowMousePointer();
+      view.ShowMousePointer();
       ReturnFromRoutine();
       return;
     }

@@ -11,12 +11,12 @@
 #include "dungeon/checks.h"
 #include "dungeon/database.h"
 #include "dungeon/extended_features.h"
-#include "dungeon/game_files.h"
+#include "saves/game_files.h"
 #include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
-#include "dungeon/saved_game.h"
-#include "dungeon/services.h"
+#include "saves/saved_game.h"
+#include "game/process_commands.h"
 #include "frame/config.h"
 #include "frame/file_signature.h"
 #include "frame/files.h"
@@ -27,6 +27,11 @@
 #include "frame/routines.h"
 #include "frame/services.h"
 #include "game/timer_queue.h"
+#include "display/game_tables_service.h"
+#include "dsa/script_service.h"
+#include "display/view_service.h"
+#include "dungeon/dungeon_file.h"
+#include "frame/trace.h"
 
 namespace {
 
@@ -44,7 +49,7 @@ constexpr const char* kNotSameGameText = "THAT'S NOT THE SAME GAME";
 // check computed while it is unscrambled.
 bool ReadScrambledBlock(std::vector<uint8_t>* b, size_t bytes, uint16_t key, uint16_t check) {
   b->assign(bytes, 0);
-  if (bytes > 0x7fffffff || !dungeonServices.ReadDungeonBytes(b->data(), static_cast<int32_t>(bytes))) return false;
+  if (bytes > 0x7fffffff || !ReadDungeonBytes(b->data(), static_cast<int32_t>(bytes))) return false;
   return ScrambleWords(b->data(), key, static_cast<int32_t>(bytes / 2)) == check;
 }
 
@@ -83,7 +88,7 @@ void RepairGroup(RN group, int32_t level, int32_t depth) {
   if (!m) return;
   // Through the table for an active group: the record's byte 5 is its entry.
   const bool fromRecord = !InActiveTable(group, m, level);
-  const int32_t size = dungeonServices.MonsterTypeFlags(m->MonsterType()) & 3;
+  const int32_t size = gameTables.MonsterTypeFlags(m->MonsterType()) & 3;
   const int32_t members = m->IndexOfLastMonster() + 1;
   if (size == 2) {
     if (members > 1) {
@@ -148,14 +153,14 @@ void RepairAllMonsterGroups() {
 }
 
 void RepairActuators() {
-  if (actuatorRepairDone) return;
+  if (fileSettings.actuatorRepairDone) return;
   for (int32_t i = 0; i < GetDatabaseCount(DatabaseTable, DB_ACTUATOR); ++i) {
     uint8_t* a = RecordAddress(DatabaseTable, DB_ACTUATOR, i);
     if (!a || LoadWord(a) == RNnul || (LoadWord(a + 2) & 0x7f) != 127) continue;
     StoreWord(a + 4, static_cast<uint16_t>(LoadWord(a + 4) & 0xf000));
     StoreWord(a + 6, 0);
   }
-  actuatorRepairDone = true;
+  fileSettings.actuatorRepairDone = true;
 }
 
 // ---- the common part -------------------------------------------------------------------------
@@ -181,28 +186,28 @@ void TakeCommonPartFromStore() {
     for (int32_t i = 0; i < 24; ++i) {
       int32_t* data = nullptr;
       FindKeyedRecord(KEY_COLOUR_MAPS + static_cast<uint32_t>(i), &data);
-      std::memcpy(&colourMaps[0][0] + 64 * i, data, 64);
+      std::memcpy(&savedGameState.colourMaps[0][0] + 64 * i, data, 64);
     }
   }
 
-  savesDisabled = false;
-  while (TakeKeyedRecord(KEY_SAVES_DISABLED, nullptr, 0) >= 0) savesDisabled = true;
+  savedGameState.savesDisabled = false;
+  while (TakeKeyedRecord(KEY_SAVES_DISABLED, nullptr, 0) >= 0) savedGameState.savesDisabled = true;
 
   timerMergeSwitch = FirstStoredValue(0x05010000, 1);
 
-  graphicsCheckSuppression = static_cast<uint32_t>(FirstStoredValue(0x05030000, 0));
-  expectedVyrGraphicsCheck = expectedGraphicsCheck = expectedThirdGraphicsCheck = 0;
-  if (!graphicsCheckSuppression) {
+  savedGameState.graphicsCheckSuppression = static_cast<uint32_t>(FirstStoredValue(0x05030000, 0));
+  expectedVyrGraphicsCheck = expectedGraphicsCheck = savedGameState.expectedThirdGraphicsCheck = 0;
+  if (!savedGameState.graphicsCheckSuppression) {
     expectedVyrGraphicsCheck = static_cast<uint32_t>(FirstStoredValue(0x05020000, 0));
     expectedGraphicsCheck = static_cast<uint32_t>(FirstStoredValue(0x05020001, 0));
-    expectedThirdGraphicsCheck = static_cast<uint32_t>(FirstStoredValue(0x05020002, 0));
+    savedGameState.expectedThirdGraphicsCheck = static_cast<uint32_t>(FirstStoredValue(0x05020002, 0));
   }
-  dungeonServices.CheckGraphicsFile();
+  view.CheckGraphicsFile();
 
   RepairRoomTypes();
   RepairAllMonsterGroups();
   RepairActuators();
-  advancedMenuItems = LevelCount() > 2;
+  savedGameState.advancedMenuItems = LevelCount() > 2;
 }
 
 // ---- reading a saved game --------------------------------------------------------------------
@@ -216,12 +221,12 @@ SavedGameResult ReadSavedGame(const char** problem) {
     return FatalErrorPending() ? SAVED_GAME_FATAL : SAVED_GAME_DAMAGED;
   };
   if (SeekFile(0, d.gameFile, FILE_SEEK_SET) != 0) return damaged("The file cannot be read");
-  extendedFeaturesSize = ReadExtendedFeatures(d.gameFile, false);
-  if (extendedFeaturesSize < 0) return damaged("The extended features are damaged");
+  fileSettings.extendedFeaturesSize = ReadExtendedFeatures(d.gameFile, false);
+  if (fileSettings.extendedFeaturesSize < 0) return damaged("The extended features are damaged");
 
   // The header.
   uint8_t header[kSaveHeaderSize];
-  if (!dungeonServices.ReadDungeonBytes(header, kSaveHeaderSize)) return damaged("The header is cut short");
+  if (!ReadDungeonBytes(header, kSaveHeaderSize)) return damaged("The header is cut short");
   ScrambleWords(header + 256, LoadBE16(header + SH_KEY), 128);
   if (!SaveHeaderCheckHolds(header)) return damaged("The header check fails");
   const uint32_t gameId = LoadBE32(header + SH_GAME_ID);
@@ -251,7 +256,7 @@ SavedGameResult ReadSavedGame(const char** problem) {
     return damaged("The active monster groups are damaged");
   if (!ReadScrambledBlock(&championBlock, kChampionBlockSize, key(2), check(2)))
     return damaged("The champions are damaged");
-  const size_t recordSize = wideTimers ? 12 : 10;
+  const size_t recordSize = fileSettings.wideTimers ? 12 : 10;
   if (!ReadScrambledBlock(&timerBlock, recordSize * g.timerCapacity, key(3), check(3)))
     return damaged("The timers are damaged");
   if (!ReadScrambledBlock(&heapBlock, 2 * static_cast<size_t>(g.timerCapacity), key(4), check(4)))
@@ -265,14 +270,14 @@ SavedGameResult ReadSavedGame(const char** problem) {
                                               static_cast<uint32_t>(header[SH_COMMAND_COUNT + 3]) << 24);
   d.gameId = gameId;
   std::memcpy(d.savedBlock, header + SH_SAVED_BLOCK, sizeof d.savedBlock);
-  dungeonServices.RebaseMessageTimes(g.gameTime);
+  view.RebaseMessageTimes(g.gameTime);
   d.loadTime = d.gameTime = g.gameTime;
   dsaTickCount = 0;
   d.RandomNumber = g.randomNumber;
-  if (services.IsTimerTraceOn()) {
+  if (IsTimerTraceOn()) {
     char line[64];
     std::snprintf(line, sizeof line, "Setting d.RandomNumber from savefile = %08x\n", d.RandomNumber);
-    services.WriteTrace(line);
+    WriteTrace(line);
   }
   d.objectInHand = g.objectInHand;
   d.characterCount = g.characterCount;
@@ -305,14 +310,14 @@ SavedGameResult ReadSavedGame(const char** problem) {
   TimerQueueCheck timerCheck;
   const SavedTimerFields fields{g.timerCount, g.timerFreeHint, g.timerCapacity, g.timerNextSequence};
   if (!LoadTimerQueue(&timerQueue, fields, timerBlock.data(), timerBlock.size(), heapBlock.data(), heapBlock.size(),
-                      wideTimers, LooseTimerLimits(), &timerCheck)) {
+                      fileSettings.wideTimers, LooseTimerLimits(), &timerCheck)) {
     static char text[sizeof timerCheck.text];
     std::memcpy(text, timerCheck.text, sizeof text);
     return damaged(text);
   }
 
   // The dungeon part, then everything that names a part of it.
-  if (!dungeonServices.ReadDungeon()) return damaged("The dungeon part is damaged");
+  if (!ReadDungeon()) return damaged("The dungeon part is damaged");
   const int32_t levels = LevelCount();
   if (levels < 1 || d.partyLevel >= levels || d.partyX >= LevelWidth(d.partyLevel) ||
       d.partyY >= LevelHeight(d.partyLevel))
@@ -356,7 +361,7 @@ SavedGameResult ReadSavedGame(const char** problem) {
   TakeCommonPartFromStore();
   if (FatalErrorPending()) return SAVED_GAME_FATAL;
   // The loaded-game event comes once the filters that may take it exist.
-  dungeonServices.AnnounceLoadedObject(d.objectInHand);
+  scripts.AnnounceLoadedObject(d.objectInHand);
   return FatalErrorPending() ? SAVED_GAME_FATAL : SAVED_GAME_READ;
 }
 
@@ -389,7 +394,7 @@ void CloseGameFile() {
 // The signature of the file just opened, into the record file.
 void RecordLoadSignature() {
   uint32_t first = 0, second = 0;
-  dungeonServices.ComputeFileSignature(d.gameFile, &first, &second);
+  ComputeFileSignature(d.gameFile, &first, &second);
   dungeonSignature = first;
   RecordEventValues(static_cast<uint16_t>(first >> 16), static_cast<uint16_t>(first), RC_LOADGAME_SIGNATURE);
 }
@@ -397,7 +402,7 @@ void RecordLoadSignature() {
 // The first line of a new game in the record or play file: the generator's
 // state, then the game's id from two draws.
 void StartNewGameRecord() {
-  if (services.IsPlaybackActive()) {
+  if (IsPlaybackActive()) {
     RecordedEvent e{0, 0, 0};
     NextPlaybackEvent(&e);
     if (e.code != RC_SET_RANDOM &&
@@ -419,14 +424,14 @@ void LoadGame(const RoutineFrame&, const EngineEvent&) {
   for (;;) {
     switch (loadState) {
       case 0:  // start
-        newTextFormat = false;
+        fileSettings.newTextFormat = false;
         usedBackup = startedFromDungeon = false;
         errorMessage = nullptr;
         d.saveKind = 1;
         d.saveLayout = 2;
         d.saveVariant = 1;
         d.dungeonIdentity = 13;
-        dungeonServices.FreeViewportOverlay();
+        view.FreeViewportOverlay();
         if (!d.newGame) {
           BuildDiskMessage(diskPrompt, sizeof diskPrompt, d.diskMessages[13], 0);
           loadState = 9;
@@ -509,7 +514,7 @@ void LoadGame(const RoutineFrame&, const EngineEvent&) {
         return;
 
       case 20:  // "START A NEW GAME?" is drawn
-        services.ShowMousePointer();
+        view.ShowMousePointer();
         loadState = 21;
         CallRoutine4(RID_GetDialogChoice, 3, 1, 0, 0);
         return;
@@ -527,7 +532,7 @@ void LoadGame(const RoutineFrame&, const EngineEvent&) {
           continue;
         }
         if (choice == 2) {
-          extendedFeaturesSize = 0;
+          fileSettings.extendedFeaturesSize = 0;
           loadState = 0;
           continue;
         }
@@ -537,7 +542,7 @@ void LoadGame(const RoutineFrame&, const EngineEvent&) {
 
       case 30: {  // a new game from the open dungeon file
         uint32_t first = 0, second = 0;
-        dungeonServices.ComputeFileSignature(d.gameFile, &first, &second);
+        ComputeFileSignature(d.gameFile, &first, &second);
         dungeonSignature = first;
         if (FatalErrorPending()) return;
         d.restartAvailable = 0;
@@ -545,7 +550,7 @@ void LoadGame(const RoutineFrame&, const EngineEvent&) {
         d.objectInHand = RNnul;
         StartNewGameRecord();
         if (FatalErrorPending()) return;
-        if (!dungeonServices.ReadDungeon()) {
+        if (!ReadDungeon()) {
           if (FatalErrorPending()) return;
           CloseGameFile();
           PRINTLINE(kDamagedText);
@@ -556,7 +561,7 @@ void LoadGame(const RoutineFrame&, const EngineEvent&) {
         TakeCommonPartFromStore();
         CloseGameFile();
         if (FatalErrorPending()) return;
-        dungeonServices.AnnounceLoadedObject(RNnul);
+        scripts.AnnounceLoadedObject(RNnul);
         ResetTimerQueue(&timerQueue);
         AllocateActiveGroups();
         loadState = 15;
@@ -610,7 +615,7 @@ void LoadGame(const RoutineFrame&, const EngineEvent&) {
         continue;
       }
       case 41:
-        services.ShowMousePointer();
+        view.ShowMousePointer();
         loadState = 42;
         CallRoutine4(RID_GetDialogChoice, 2, 1, 0, 0);
         return;
@@ -629,7 +634,7 @@ void LoadGame(const RoutineFrame&, const EngineEvent&) {
         Finish(-1);
         return;
       case 14:
-        services.ShowMousePointer();
+        view.ShowMousePointer();
         loadState = 6;
         CallRoutine4(RID_GetDialogChoice, 1, 1, 0, 0);
         return;
@@ -643,13 +648,13 @@ void LoadGame(const RoutineFrame&, const EngineEvent&) {
         ShowDialog(errorMessage, diskPrompt, "LOAD SAVED GAME", "CANCEL", nullptr);
         return;
       case 7:
-        services.ShowMousePointer();
+        view.ShowMousePointer();
         loadState = 8;
         CallRoutine4(RID_GetDialogChoice, 2, 1, 0, 0);
         return;
       case 8:
         if (RoutineResults.shortResult == 1) {
-          extendedFeaturesSize = 0;
+          fileSettings.extendedFeaturesSize = 0;
           errorMessage = nullptr;
           loadState = 0;
           continue;
@@ -669,6 +674,6 @@ void ResetSavedGameState() {
   usedBackup = startedFromDungeon = false;
   errorMessage = nullptr;
   repairWarned4 = repairWarned2 = 0;
-  savesDisabled = saveRequested = advancedMenuItems = false;
+  savedGameState.savesDisabled = saveRequested = savedGameState.advancedMenuItems = false;
   ResetSaveGameState();
 }

@@ -1,0 +1,40 @@
+#include "champions/champion_service.h"
+
+#include "frame/services.h"
+
+const ChampionService kChampionDefaults = {
+    .ShowHideInventory = [](int16_t) { ReportMissingService("ShowHideInventory"); },
+    .HandleStatusBoxClick = [](int16_t, int16_t, int16_t) { ReportMissingService("HandleStatusBoxClick"); },
+    .ExchangeCursorWithSlot = [](int16_t) { ReportMissingService("ExchangeCursorWithSlot"); },
+    .ClickMarchingOrder = [](int16_t) { ReportMissingService("ClickMarchingOrder"); },
+    .GetMaxLoad =
+        [](int32_t) {
+          ReportMissingService("GetMaxLoad");
+          return 0;
+        },
+    .DecrementStamina = [](int32_t, int32_t) { ReportMissingService("DecrementStamina"); },
+    .FindChampionNearestCell =
+        [](int32_t, int32_t, int32_t) {
+          ReportMissingService("FindChampionNearestCell");
+          return 0;
+        },
+    .DamageCharacter =
+        [](int32_t, int32_t, int32_t, int32_t) {
+          ReportMissingService("DamageCharacter");
+          return 0;
+        },
+    .GetChampionMoveTime =
+        [](int32_t) {
+          ReportMissingService("GetChampionMoveTime");
+          return 0;
+        },
+    .GetObjectWeight =
+        [](RN) {
+          ReportMissingService("The object weights");
+          return 0;
+        },
+    .ExtractObjectIcon = [](int16_t, uint8_t*) { ReportMissingService("ExtractObjectIcon"); },
+    .DrawActionArea = [] { ReportMissingService("DrawActionArea"); },
+};
+
+ChampionService champions = kChampionDefaults;

@@ -1,0 +1,32 @@
+// What the champions, combat and magic provide and have not built yet: the
+// command processor's champion commands, the party mover's loads and wounds,
+// the objects' weights and icons. Every default is the missing-service
+// failure (a game without them would play differently); answers are 0.
+#pragma once
+
+#include <cstdint>
+
+#include "common/rn.h"
+
+struct ChampionService {
+  // The inventory of a champion (0 to 3) shown, or hidden (4).
+  void (*ShowHideInventory)(int16_t champion);
+  void (*HandleStatusBoxClick)(int16_t champion, int16_t x, int16_t y);
+  void (*ExchangeCursorWithSlot)(int16_t slot);
+  void (*ClickMarchingOrder)(int16_t position);
+  int32_t (*GetMaxLoad)(int32_t champion);
+  void (*DecrementStamina)(int32_t champion, int32_t amount);
+  int32_t (*FindChampionNearestCell)(int32_t x, int32_t y, int32_t direction);
+  // The damage actually taken.
+  int32_t (*DamageCharacter)(int32_t champion, int32_t amount, int32_t woundMask, int32_t damageType);
+  int32_t (*GetChampionMoveTime)(int32_t champion);
+  // The weight of an object in tenths of a kilogram.
+  int32_t (*GetObjectWeight)(RN r);
+  // Object icon `icon` as a 16 x 16 bitmap (8 bytes a row) into `bitmap`.
+  void (*ExtractObjectIcon)(int16_t icon, uint8_t* bitmap);
+  // The action area drawn again (after the acting champion changed).
+  void (*DrawActionArea)();
+};
+
+extern const ChampionService kChampionDefaults;
+extern ChampionService champions;

@@ -1,0 +1,3 @@
+#include "common/game_file_settings.h"
+
+GameFileSettings fileSettings;

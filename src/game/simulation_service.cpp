@@ -1,0 +1,32 @@
+#include "game/simulation_service.h"
+
+#include "frame/services.h"
+
+const SimulationService kSimulationDefaults = {
+    .QueueClick = [](int32_t, int32_t, int32_t) {},
+    .QueueMouseButtonUp = [] {},
+    .IsGameFrozen = [] { return false; },
+    .SetClickZoneListPointers = [] {},
+    .QueueTimer = [](const TimerRecord&) { ReportMissingService("The timer queue"); },
+    .DeleteMonsterTimersAt = [](int32_t, int32_t) { ReportMissingService("The monster timers"); },
+    .GrowTimerQueue = [](int32_t) {},
+    .TimerQueueCapacity = [] { return 0; },
+    .ResetTimerQueue = [] {},
+    .QueueCellMessage = [](int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                           int32_t) { ReportMissingService("The cell messages of the timer queue"); },
+    .DiscardMonsterGroup = [](RN, int32_t, int32_t) { ReportMissingService("The deletion of monster groups"); },
+    .MoveObjectOffMap = [](RN, int32_t, int32_t) { ReportMissingService("The object mover"); },
+    .DeleteMissileTimer = [](RN) { ReportMissingService("The missile timers"); },
+    .EndMissile = [](RN, RN, int32_t, int32_t) { ReportMissingService("The end of missiles"); },
+    .MoveObject = [](RN, int32_t, int32_t, int32_t, int32_t, TeleporterRecord*, MonsterAIState*) {
+      ReportMissingService("MoveObject");
+      return 0;
+    },
+    .UpdateFloorSensors = [](bool) { ReportMissingService("The floor sensors"); },
+    .TurnPartyTo = [](int32_t) { ReportMissingService("TurnPartyTo"); },
+    .MonsterAI = [](int32_t, int32_t, int32_t, int32_t) { ReportMissingService("The monster AI"); },
+    .ClickInViewport = [](int16_t, int16_t) { ReportMissingService("ClickInViewport"); },
+    .WakeUpParty = [] { ReportMissingService("WakeUpParty"); },
+};
+
+SimulationService simulation = kSimulationDefaults;

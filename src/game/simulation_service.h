@@ -1,0 +1,70 @@
+// What the game simulation (game/ and champions/, one library) provides to
+// the layers below it (the frame's input, the dungeon's monster groups and
+// reclaim, the dungeon reader) and what it has not built yet for itself and
+// the layers above. Each slot names its default.
+#pragma once
+
+#include <cstdint>
+
+#include "common/rn.h"
+
+struct TimerRecord;
+struct TeleporterRecord;
+struct MonsterAIState;
+
+struct SimulationService {
+  // ---- the command queue (the frame's input)
+  // A tap and a release of the stylus become commands. Defaults: nothing (no
+  // game takes commands yet).
+  void (*QueueClick)(int32_t x, int32_t y, int32_t buttons);
+  void (*QueueMouseButtonUp)();
+  // The game is frozen. Default: false.
+  bool (*IsGameFrozen)();
+  // A step of ResetGameRecord: the click-zone lists point at their tables.
+  // Default: nothing (no click zones before the command queue has them).
+  void (*SetClickZoneListPointers)();
+
+  // ---- the timer queue (the dungeon)
+  // Queues a timer record. Default: the missing-service failure.
+  void (*QueueTimer)(const TimerRecord& r);
+  // Deletes every monster timer of square (x, y) of the current level.
+  // Default: the missing-service failure.
+  void (*DeleteMonsterTimersAt)(int32_t x, int32_t y);
+  // The dungeon reader sizes the queue for a new game: grows it to at least
+  // n records; its capacity; drops every timer and queues the watchdog.
+  // Defaults: no timer queue (nothing to grow, capacity 0, nothing to reset).
+  void (*GrowTimerQueue)(int32_t n);
+  int32_t (*TimerQueueCapacity)();
+  void (*ResetTimerQueue)();
+  // Queues the timer of a square's room type for a message (the scripts).
+  // Default: the missing-service failure.
+  void (*QueueCellMessage)(int32_t delay, int32_t action, int32_t level, int32_t x, int32_t y,
+                           int32_t position, int32_t extra);
+
+  // ---- the reclaim of a full database (the square is on the current level)
+  // A monster group removed as a kill; an item taken off the map; a
+  // missile's flight timer deleted; a missile ended once it has left its
+  // square. Defaults: the missing-service failure.
+  void (*DiscardMonsterGroup)(RN group, int32_t x, int32_t y);
+  void (*MoveObjectOffMap)(RN r, int32_t x, int32_t y);
+  void (*DeleteMissileTimer)(RN missile);
+  void (*EndMissile)(RN missile, RN chain, int32_t x, int32_t y);
+
+  // ---- moves of things and the party (not built yet)
+  // Moves a thing (RNparty for the party) between squares; fromX = -1 enters
+  // the map, toX = -1 leaves it. Default: the missing-service failure, 0.
+  int32_t (*MoveObject)(RN thing, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY,
+                        TeleporterRecord* forcedTeleporter, MonsterAIState* ai);
+  // The floor sensors of the party's square, for the party leaving or
+  // arriving; the party turned to a facing; the monster AI of a square; a
+  // click in the viewport; the party woken. Defaults: the missing-service
+  // failure.
+  void (*UpdateFloorSensors)(bool arriving);
+  void (*TurnPartyTo)(int32_t facing);
+  void (*MonsterAI)(int32_t x, int32_t y, int32_t a, int32_t b);
+  void (*ClickInViewport)(int16_t x, int16_t y);
+  void (*WakeUpParty)();
+};
+
+extern const SimulationService kSimulationDefaults;
+extern SimulationService simulation;  // the simulation's registration fills what it builds

@@ -1,0 +1,15 @@
+#include "tools/tools_service.h"
+
+#include "frame/messages.h"
+
+const ToolsService kToolsDefaults = {
+    .PostUtilityClick = [](int32_t, int32_t, int32_t) {},
+    .PostHintClick = [](int32_t, int32_t, int32_t) {},
+    .ShowItemsRemaining =
+        [](int32_t) {
+          ShowMessageBox("The item lists are not available in this build.", "Items Remaining", MBF_OK);
+        },
+    .AreItemListsAvailable = [] { return false; },
+};
+
+ToolsService tools = kToolsDefaults;

@@ -1,0 +1,176 @@
+// The program's start-up registration against the service tables: every slot
+// whose provider is built is filled, and every other one still holds its
+// default (so that this list stays true as providers are built). When you
+// build a provider, register it and mark its slots built here.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "champions/champion_service.h"
+#include "display/game_tables_service.h"
+#include "display/sound_service.h"
+#include "display/view_service.h"
+#include "dsa/script_service.h"
+#include "dungeon/discard_service.h"
+#include "dungeon/dungeon_file_service.h"
+#include "game/simulation_service.h"
+#include "program_state.h"
+#include "startup.h"
+#include "support/frame_fixture.h"
+#include "tools/tools_service.h"
+
+namespace {
+
+struct Slot {
+  std::string name;
+  bool built;
+  bool filled;
+};
+
+// One table's slots in declaration order, with whether the registration
+// filled each and whether its provider is built.
+struct Table {
+  std::string name;
+  size_t size;  // the table's own size: every slot must be listed
+  std::vector<Slot> slots;
+};
+
+#define VYR_SLOT(table, defaults, slot, isBuilt) \
+  Slot { #table "." #slot, isBuilt, table.slot != defaults.slot }
+
+std::vector<Table> TablesAfterStartUp() {
+  vyrtest::ResetHeadlessFrame();  // the program-wide reset, as at start-up
+  RegisterSubsystems();
+  constexpr bool built = true, missing = false;
+  return {
+      {"sound", sizeof(SoundService), {VYR_SLOT(sound, kSilentSound, RequestSound, missing)}},
+      {"view",
+       sizeof(ViewService),
+       {
+           VYR_SLOT(view, kViewDefaults, RunVBLTask, missing),
+           VYR_SLOT(view, kViewDefaults, ShowGraphicsDebugMessage, built),
+           VYR_SLOT(view, kViewDefaults, SetPalette, built),
+           VYR_SLOT(view, kViewDefaults, GetLogicalScreen, built),
+           VYR_SLOT(view, kViewDefaults, StandardPalette, built),
+           VYR_SLOT(view, kViewDefaults, HideMousePointer, missing),
+           VYR_SLOT(view, kViewDefaults, ShowMousePointer, missing),
+           VYR_SLOT(view, kViewDefaults, GetViewportOverlay, missing),
+           VYR_SLOT(view, kViewDefaults, SelectViewportOverlay, missing),
+           VYR_SLOT(view, kViewDefaults, GetViewportOverlayParameters, missing),
+           VYR_SLOT(view, kViewDefaults, HideViewportOverlay, missing),
+           VYR_SLOT(view, kViewDefaults, FreeViewportOverlay, missing),
+           VYR_SLOT(view, kViewDefaults, CheckGraphicsFile, missing),
+           VYR_SLOT(view, kViewDefaults, TAG02076e, missing),
+           VYR_SLOT(view, kViewDefaults, RedrawGameScreen, missing),
+           VYR_SLOT(view, kViewDefaults, DrawWakeUp, missing),
+           VYR_SLOT(view, kViewDefaults, PresentViewport, missing),
+           VYR_SLOT(view, kViewDefaults, ScaleMessageTimes, missing),
+           VYR_SLOT(view, kViewDefaults, RebaseMessageTimes, missing),
+       }},
+      {"gameTables",
+       sizeof(GameTablesService),
+       {
+           VYR_SLOT(gameTables, kGameTablesDefaults, GetObjectType, built),
+           VYR_SLOT(gameTables, kGameTablesDefaults, TorchTypeOffset, built),
+           VYR_SLOT(gameTables, kGameTablesDefaults, MonsterTypeFlags, built),
+       }},
+      {"simulation",
+       sizeof(SimulationService),
+       {
+           VYR_SLOT(simulation, kSimulationDefaults, QueueClick, built),
+           VYR_SLOT(simulation, kSimulationDefaults, QueueMouseButtonUp, built),
+           VYR_SLOT(simulation, kSimulationDefaults, IsGameFrozen, built),
+           VYR_SLOT(simulation, kSimulationDefaults, SetClickZoneListPointers, missing),
+           VYR_SLOT(simulation, kSimulationDefaults, QueueTimer, built),
+           VYR_SLOT(simulation, kSimulationDefaults, DeleteMonsterTimersAt, missing),
+           VYR_SLOT(simulation, kSimulationDefaults, GrowTimerQueue, built),
+           VYR_SLOT(simulation, kSimulationDefaults, TimerQueueCapacity, built),
+           VYR_SLOT(simulation, kSimulationDefaults, ResetTimerQueue, built),
+           VYR_SLOT(simulation, kSimulationDefaults, QueueCellMessage, missing),
+           VYR_SLOT(simulation, kSimulationDefaults, DiscardMonsterGroup, missing),
+           VYR_SLOT(simulation, kSimulationDefaults, MoveObjectOffMap, missing),
+           VYR_SLOT(simulation, kSimulationDefaults, DeleteMissileTimer, missing),
+           VYR_SLOT(simulation, kSimulationDefaults, EndMissile, missing),
+           VYR_SLOT(simulation, kSimulationDefaults, MoveObject, missing),
+           VYR_SLOT(simulation, kSimulationDefaults, UpdateFloorSensors, missing),
+           VYR_SLOT(simulation, kSimulationDefaults, TurnPartyTo, missing),
+           VYR_SLOT(simulation, kSimulationDefaults, MonsterAI, missing),
+           VYR_SLOT(simulation, kSimulationDefaults, ClickInViewport, missing),
+           VYR_SLOT(simulation, kSimulationDefaults, WakeUpParty, missing),
+       }},
+      {"champions",
+       sizeof(ChampionService),
+       {
+           VYR_SLOT(champions, kChampionDefaults, ShowHideInventory, missing),
+           VYR_SLOT(champions, kChampionDefaults, HandleStatusBoxClick, missing),
+           VYR_SLOT(champions, kChampionDefaults, ExchangeCursorWithSlot, missing),
+           VYR_SLOT(champions, kChampionDefaults, ClickMarchingOrder, missing),
+           VYR_SLOT(champions, kChampionDefaults, GetMaxLoad, missing),
+           VYR_SLOT(champions, kChampionDefaults, DecrementStamina, missing),
+           VYR_SLOT(champions, kChampionDefaults, FindChampionNearestCell, missing),
+           VYR_SLOT(champions, kChampionDefaults, DamageCharacter, missing),
+           VYR_SLOT(champions, kChampionDefaults, GetChampionMoveTime, missing),
+           VYR_SLOT(champions, kChampionDefaults, GetObjectWeight, missing),
+           VYR_SLOT(champions, kChampionDefaults, ExtractObjectIcon, missing),
+           VYR_SLOT(champions, kChampionDefaults, DrawActionArea, missing),
+       }},
+      {"scripts",
+       sizeof(ScriptService),
+       {
+           VYR_SLOT(scripts, kScriptDefaults, RunDSA, missing),
+           VYR_SLOT(scripts, kScriptDefaults, FilterPartyMove, built),
+           VYR_SLOT(scripts, kScriptDefaults, AnnounceLoadedObject, missing),
+           VYR_SLOT(scripts, kScriptDefaults, ReadDSA, missing),
+           VYR_SLOT(scripts, kScriptDefaults, WriteDSA, missing),
+           VYR_SLOT(scripts, kScriptDefaults, StopDSATrace, built),
+       }},
+      {"discard",
+       sizeof(DiscardService),
+       {
+           VYR_SLOT(discard, kDiscardDefaults, AddDiscardParameters, missing),
+           VYR_SLOT(discard, kDiscardDefaults, ApplySmartDiscardParameters, missing),
+           VYR_SLOT(discard, kDiscardDefaults, PlaybackDiscardPass, built),
+           VYR_SLOT(discard, kDiscardDefaults, SmartDiscardPass, missing),
+           VYR_SLOT(discard, kDiscardDefaults, RestartSmartDiscard, missing),
+           VYR_SLOT(discard, kDiscardDefaults, SetSmartDiscardTrace, missing),
+       }},
+      {"dungeonFiles",
+       sizeof(DungeonFileService),
+       {VYR_SLOT(dungeonFiles, kDungeonFileDefaults, GameInformationChanged, built)}},
+      {"tools",
+       sizeof(ToolsService),
+       {
+           VYR_SLOT(tools, kToolsDefaults, PostUtilityClick, missing),
+           VYR_SLOT(tools, kToolsDefaults, PostHintClick, missing),
+           VYR_SLOT(tools, kToolsDefaults, ShowItemsRemaining, missing),
+           VYR_SLOT(tools, kToolsDefaults, AreItemListsAvailable, missing),
+       }},
+  };
+}
+
+TEST(StartUpRegistration, FillsEverySlotWhoseProviderIsBuiltAndNoOther) {
+  for (const Table& table : TablesAfterStartUp()) {
+    // Every slot is a function pointer, and every one is listed above.
+    EXPECT_EQ(table.slots.size() * sizeof(void (*)()), table.size) << table.name << ": a slot is not listed";
+    for (const Slot& slot : table.slots) {
+      if (slot.built)
+        EXPECT_TRUE(slot.filled) << slot.name << " is built but start-up leaves its default";
+      else
+        EXPECT_FALSE(slot.filled) << slot.name << " is filled at start-up: mark it built";
+    }
+  }
+}
+
+// The program-wide reset puts every table back to its defaults, whatever a
+// run or a test left there.
+TEST(StartUpRegistration, TheProgramWideResetRestoresEveryDefault) {
+  TablesAfterStartUp();
+  ResetProgramState();
+  EXPECT_EQ(view.SetPalette, kViewDefaults.SetPalette);
+  EXPECT_EQ(gameTables.GetObjectType, kGameTablesDefaults.GetObjectType);
+  EXPECT_EQ(simulation.QueueTimer, kSimulationDefaults.QueueTimer);
+  EXPECT_EQ(dungeonFiles.GameInformationChanged, kDungeonFileDefaults.GameInformationChanged);
+}
+
+}  // namespace
