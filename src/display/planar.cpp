@@ -35,7 +35,9 @@ uint8_t* TakeScreen(uint8_t** base, uint8_t** buffer, SystemErrorCode code) {
   return *base;
 }
 
-int16_t fadeState = 0;
+// The steps of FadePalette (its state word).
+enum class FadeStep : int16_t { kStart = 0, kFading = 1 };
+FadeStep fadeState = FadeStep::kStart;
 uint16_t* fadePalette = nullptr;
 int16_t fadeSteps = 0;
 
@@ -141,10 +143,10 @@ void FadePaletteStep(uint16_t* palette, const uint8_t* target) {
 }
 
 void FadePalette(const RoutineFrame& frame, const EngineEvent&) {
-  if (fadeState != 1) {
+  if (fadeState != FadeStep::kFading) {
     fadePalette = standardPalette;
     fadeSteps = 0;
-    fadeState = 1;
+    fadeState = FadeStep::kFading;
     CallRoutine0(RID_WaitForVBL);
     return;
   }
@@ -152,7 +154,7 @@ void FadePalette(const RoutineFrame& frame, const EngineEvent&) {
   const auto* target = frame.Pointer<const uint8_t>(0);
   if (target) FadePaletteStep(fadePalette, target);
   if (++fadeSteps >= 8) {
-    fadeState = 0;
+    fadeState = FadeStep::kStart;
     ReturnFromRoutine();
     return;
   }
@@ -160,7 +162,7 @@ void FadePalette(const RoutineFrame& frame, const EngineEvent&) {
 }
 
 void ResetFadePalette() {
-  fadeState = 0;
+  fadeState = FadeStep::kStart;
   fadeSteps = 0;
   fadePalette = nullptr;
 }
