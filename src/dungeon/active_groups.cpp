@@ -199,7 +199,7 @@ uint32_t AnimateMonsterGroup(ActiveGroup* entry, int32_t member, bool attacking)
         if ((s & 0x80) && type == 18) {
           if (RandomBool()) {
             s ^= 0x40;
-            sound.RequestSound(static_cast<int32_t>(SoundId::kAttack), d.aiMonsterX, d.aiMonsterY, 1);
+            sound.RequestSound(SoundId::kAttack, {d.aiMonsterX, d.aiMonsterY}, SoundMode::kPartyLevel);
           }
         } else if (!(s & 0x80) || !(w & 0x0400)) {
           s = (s & ~0x40) | (RandomBool() ? 0x40 : 0);

@@ -205,7 +205,7 @@ std::optional<ScreenRect> MoveParty(CommandCode code) {
       bool hurt = champions.DamageCharacter(c1, 1, Bits(kBump), kBumpKind) != 0;
       const int32_t c2 = champions.FindChampionNearestCell(tx, ty, (b + d.partyFacing + 3) & 3);
       if (c2 != c1 && champions.DamageCharacter(c2, 1, Bits(kBump), kBumpKind) != 0) hurt = true;
-      if (hurt) sound.RequestSound(static_cast<int32_t>(SoundId::kPartyBump), d.partyX, d.partyY, 0);
+      if (hurt) sound.RequestSound(SoundId::kPartyBump, PartySquare(), SoundMode::kAnyLevel);
     } else if (b <= 3 && FindMonsterGroup(tx, ty) != RNeof) {
       simulation.MonsterAI(tx, ty, -1, 0);
       blocked = true;

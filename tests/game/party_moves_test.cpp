@@ -60,7 +60,9 @@ int32_t Damage(int32_t c, int32_t n, int32_t mask, int32_t type) {
   Note("DamageCharacter" + Words({c, n, mask, type}));
   return n;
 }
-void Sound(int32_t s, int32_t x, int32_t y, int32_t m) { Note("RequestSound" + Words({s, x, y, m})); }
+void Sound(SoundId s, Square at, SoundMode m) {
+  Note("RequestSound" + Words({static_cast<int>(s), at.x, at.y, static_cast<int>(m)}));
+}
 void AI(int32_t x, int32_t y, int32_t a, int32_t b) { Note("MonsterAI" + Words({x, y, a, b})); }
 int32_t moveTimes[4] = {3, 7, 5, 2};
 int32_t MoveTime(int32_t c) { return moveTimes[c]; }
