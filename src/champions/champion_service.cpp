@@ -19,7 +19,7 @@ const ChampionService kChampionDefaults = {
           return 0;
         },
     .DamageCharacter =
-        [](int32_t, int32_t, int32_t, int32_t) {
+        [](int32_t, int32_t, WoundMask, DamageKind) {
           ReportMissingService("DamageCharacter");
           return 0;
         },

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "common/game_codes.h"
 #include "common/rn.h"
 
 struct ChampionService {
@@ -18,7 +19,7 @@ struct ChampionService {
   void (*DecrementStamina)(int32_t champion, int32_t amount);
   int32_t (*FindChampionNearestCell)(int32_t x, int32_t y, int32_t direction);
   // The damage actually taken.
-  int32_t (*DamageCharacter)(int32_t champion, int32_t amount, int32_t woundMask, int32_t damageType);
+  int32_t (*DamageCharacter)(int32_t champion, int32_t amount, WoundMask wounds, DamageKind kind);
   int32_t (*GetChampionMoveTime)(int32_t champion);
   // The weight of an object in tenths of a kilogram.
   int32_t (*GetObjectWeight)(RN r);

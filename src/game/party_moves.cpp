@@ -200,11 +200,11 @@ std::optional<ScreenRect> MoveParty(CommandCode code) {
   if (d.characterCount > 0) {
     if (blocked) {
       constexpr WoundMask kBump = WoundMask::kTorso | WoundMask::kLegs;
-      constexpr int32_t kBumpKind = static_cast<int32_t>(DamageKind::kHalfArmour);
+      constexpr DamageKind kBumpKind = DamageKind::kHalfArmour;
       const int32_t c1 = champions.FindChampionNearestCell(tx, ty, (b + d.partyFacing + 2) & 3);
-      bool hurt = champions.DamageCharacter(c1, 1, Bits(kBump), kBumpKind) != 0;
+      bool hurt = champions.DamageCharacter(c1, 1, kBump, kBumpKind) != 0;
       const int32_t c2 = champions.FindChampionNearestCell(tx, ty, (b + d.partyFacing + 3) & 3);
-      if (c2 != c1 && champions.DamageCharacter(c2, 1, Bits(kBump), kBumpKind) != 0) hurt = true;
+      if (c2 != c1 && champions.DamageCharacter(c2, 1, kBump, kBumpKind) != 0) hurt = true;
       if (hurt) sound.RequestSound(SoundId::kPartyBump, PartySquare(), SoundMode::kAnyLevel);
     } else if (b <= 3 && FindMonsterGroup(tx, ty) != RNeof) {
       simulation.MonsterAI(tx, ty, -1, 0);

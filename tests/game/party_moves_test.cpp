@@ -56,8 +56,8 @@ int32_t MaxLoad(int32_t) { return 100; }
 void Stamina(int32_t c, int32_t n) { Note("DecrementStamina" + Words({c, n})); }
 int32_t nearest[4] = {0, 1, 2, 3};  // by direction
 int32_t Nearest(int32_t, int32_t, int32_t dir) { return nearest[dir]; }
-int32_t Damage(int32_t c, int32_t n, int32_t mask, int32_t type) {
-  Note("DamageCharacter" + Words({c, n, mask, type}));
+int32_t Damage(int32_t c, int32_t n, WoundMask wounds, DamageKind kind) {
+  Note("DamageCharacter" + Words({c, n, Bits(wounds), static_cast<int>(kind)}));
   return n;
 }
 void Sound(SoundId s, Square at, SoundMode m) {

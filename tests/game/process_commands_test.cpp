@@ -87,7 +87,7 @@ class ProcessCommandsTest : public vyrtest::FrameTest {
     scripts.FilterPartyMove = Filter;
     champions.GetMaxLoad = [](int32_t) { return 100; };
     champions.FindChampionNearestCell = [](int32_t, int32_t, int32_t) { return 0; };
-    champions.DamageCharacter = [](int32_t, int32_t, int32_t, int32_t) { return 0; };
+    champions.DamageCharacter = [](int32_t, int32_t, WoundMask, DamageKind) { return 0; };
     champions.DecrementStamina = [](int32_t, int32_t) {};
     champions.ShowHideInventory = ShowHideInventory;
     champions.HandleStatusBoxClick = StatusBox;
