@@ -80,6 +80,9 @@ int RunHeadless(const std::vector<std::string>& arguments, int seconds, bool ask
 
 int main(int argc, char** argv) {
   InstallFaultGuard();
+  // A write past a file-size limit fails and is reported like any failed
+  // write (a save keeps its old file) instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   int seconds = 5;
   bool headless = false;
   std::vector<std::string> rest;
@@ -97,6 +100,8 @@ int main(int argc, char** argv) {
       rest.push_back(argv[i]);
     }
   }
+  // The same reset every test fixture and fuzz target runs: no table is used
+  // before it is set up.
   ResetProgramState();
   RegisterSubsystems();
 #ifdef VYR_HAVE_SDL

@@ -49,7 +49,10 @@ int RunCheckCommand(int argc, char** argv) {
   const std::string path = std::filesystem::absolute(argv[0], error).string();
   const int handle = error ? -1 : OpenFile(path.c_str(), "rb");
   if (handle < 1) {
-    std::fprintf(stderr, "vyrdata check: cannot open '%s'\n", argv[0]);
+    if (!LastOpenRefusal().empty())
+      std::fprintf(stderr, "vyrdata check: %s\n", LastOpenRefusal().c_str());
+    else
+      std::fprintf(stderr, "vyrdata check: cannot open '%s'\n", argv[0]);
     return 1;
   }
   // Only the parse: no record file, no timers, nothing installed.
