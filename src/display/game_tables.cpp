@@ -14,7 +14,7 @@
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "frame/services.h"
-#include "dungeon/discard_service.h"
+#include "dungeon/smart_discard.h"
 #include "frame/playback.h"
 
 ViewBuffers viewBuffers;
@@ -376,7 +376,7 @@ bool LoadObjectNames() {
     }
     *out++ = 0;
   }
-  if (ok) discard.ApplySmartDiscardParameters();
+  if (ok) ApplySmartDiscardParameters();
   ReleasePoolMemory(kObjectNamesScratch);
   return ok;
 }

@@ -13,7 +13,7 @@
 #include "game/simulation_service.h"
 #include "champions/champion_service.h"
 #include "display/sound_service.h"
-#include "dungeon/discard_service.h"
+#include "dungeon/smart_discard.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ void RunPlaybackDiscardPass(bool reset) {
   DeactivateAllMonsterGroups();
   ActivateLevelMonsterGroups();
   if (FatalErrorPending()) return;
-  discard.SmartDiscardPass(1);
+  SmartDiscard(true);
   if (reset && d.actingChampion != 0) {
     d.actingChampion = 0;
     d.showActionHands = 1;

@@ -71,6 +71,8 @@ void SetEntry(int32_t e, int32_t db, int32_t recordNumber) {
 
 }  // namespace
 
+bool AppendObjectIndexEntry() { return AppendIndexEntry(); }
+
 // ---- start-up and release ---------------------------------------------------------
 
 void ConstructDatabaseTable() { DatabaseTable = RecordDatabaseTable{}; }

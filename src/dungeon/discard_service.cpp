@@ -4,7 +4,6 @@ const DiscardService kDiscardDefaults = {
     .AddDiscardParameters = [](const char*, int32_t, double, double, double) { return 0; },
     .ApplySmartDiscardParameters = [] {},
     .PlaybackDiscardPass = [](bool) {},
-    .SmartDiscardPass = [](int32_t) {},
     .RestartSmartDiscard = [] {},
     .SetSmartDiscardTrace = [](bool) {},
 };

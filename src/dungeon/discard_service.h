@@ -15,11 +15,8 @@ struct DiscardService {
   void (*ApplySmartDiscardParameters)();
   // A play file's discard pass: monster groups deactivated and activated
   // again, one SmartDiscard pass; reset also clears the acting champion.
-  // Default: nothing. (The dungeon's registration fills it; the discard
-  // pass inside goes through SmartDiscardPass.)
+  // Default: nothing.
   void (*PlaybackDiscardPass)(bool reset);
-  // One pass of the discard (SmartDiscard(pass)). Default: nothing.
-  void (*SmartDiscardPass)(int32_t pass);
   // The background discard starts again from its first step. Default: nothing.
   void (*RestartSmartDiscard)();
   // Its trace lines on or off. Default: nothing.

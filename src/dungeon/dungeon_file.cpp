@@ -15,6 +15,7 @@
 #include "dungeon/extended_features.h"
 #include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
+#include "dungeon/old_forms.h"
 #include "dungeon/records.h"
 #include "frame/config.h"
 #include "frame/files.h"
@@ -70,17 +71,10 @@ uint8_t* Copy(const std::vector<uint8_t>& bytes) {
   return p;
 }
 
-// Refuses the forms that are not read yet, and versions that name no form.
+// Refuses versions that name no form (the older forms are converted).
 bool CheckForm(std::string* problem) {
   if (static_cast<uint8_t>(fileSettings.dungeonVersion) < '@') {
     *problem = "The dungeon file has an unknown version character";
-    return false;
-  }
-  if (fileSettings.dungeonVersion < 'B' || !fileSettings.newTextFormat || !fileSettings.wideActuators) {
-    *problem = fileSettings.dungeonVersion == '@' ? "This dungeon file is in the oldest form (no extended features), which "
-                                       "this version of the game cannot read"
-                                     : "This dungeon file is in an older form (version below 'B', texts in one "
-                                       "block or 8-byte actuators), which this version of the game cannot read";
     return false;
   }
   return true;
@@ -192,6 +186,16 @@ bool ParseObjectList(PartReader& in, DungeonImage* image, DungeonParse* failure)
 
 // Step: the texts in the new form (offsets and the word count little-endian).
 bool ParseTexts(PartReader& in, DungeonImage* image, DungeonParse* failure) {
+  if (!fileSettings.newTextFormat) {
+    // The older form: one block of words (the header's text count is its
+    // length), rebuilt into the new form by ParseOlderForms.
+    if (!in.Take(&image->oldTexts, 2 * static_cast<int64_t>(image->HeaderWord(DH_TEXT_COUNT))))
+      return *failure = Short("texts"), false;
+    image->textOffsets.clear();
+    image->packedTexts.clear();
+    image->packedTextWords = 0;
+    return true;
+  }
   std::vector<uint8_t> count;
   if (!in.Take(&image->textOffsets, 4 * static_cast<int64_t>(image->HeaderWord(DH_TEXT_COUNT))) ||
       !in.Take(&count, 4))
@@ -209,10 +213,14 @@ bool ParseDatabases(PartReader& in, const DungeonPartForm& form, DungeonImage* i
     const int32_t n = image->HeaderWord(DH_RECORD_COUNTS + db);
     const int32_t total = n + (form.newGame ? form.spareRecords[static_cast<size_t>(db)] : 0);
     std::vector<uint8_t>& records = image->records[static_cast<size_t>(db)];
-    if (!in.Take(&records, static_cast<int64_t>(n) * kRecordSize[db])) return *failure = Short("databases"), false;
+    if (!in.Take(&records, static_cast<int64_t>(n) * FileRecordSize(db))) return *failure = Short("databases"), false;
+    // Room for every record at its memory size; the older forms' narrow
+    // records are widened in place, then the words swapped.
+    records.resize(static_cast<size_t>(total > n ? total : n) * kRecordSize[db], 0);
+    WidenFileRecords(db, records.data(), n);
     SwapRecords(db, records.data(), n);
     // Free records as a new database holds them: the first word RNnul.
-    records.resize(static_cast<size_t>(total) * kRecordSize[db], 0);
+    records.resize(static_cast<size_t>(total) * kRecordSize[db]);
     for (int32_t i = n; i < total; ++i) StoreWord(records.data() + static_cast<size_t>(i) * kRecordSize[db], RNnul);
     image->SetHeaderWord(DH_RECORD_COUNTS + db, static_cast<uint16_t>(total));
   }
@@ -358,6 +366,31 @@ class ImageBinding {
   uint32_t mapDataSize_ = 0;
   RecordDatabaseTable table_;
 };
+
+// Step: the older forms turned into the current one (texts in one block into
+// a text each, the oldest form's references into a new object index, the
+// scrolls below 'B'). The conversions work on the image through the
+// dungeon's accessors, as the checks do.
+bool ParseOlderForms(DungeonImage* image, bool newGame, DungeonParse* failure) {
+  ImageBinding bound(*image, newGame);
+  if (!fileSettings.newTextFormat) {
+    std::vector<uint32_t> offsets;
+    std::vector<uint8_t> packed;
+    const int32_t rebuilt =
+        RebuildTextIndex(image->oldTexts.data(), static_cast<uint32_t>(image->oldTexts.size() / 2), &offsets, &packed);
+    if (rebuilt < 0)
+      return *failure = Refused("The dungeon file is damaged: it has more texts than text records can name"), false;
+    image->textOffsets.assign(reinterpret_cast<const uint8_t*>(offsets.data()),
+                              reinterpret_cast<const uint8_t*>(offsets.data() + offsets.size()));
+    image->packedTexts = std::move(packed);
+    image->packedTextWords = static_cast<uint32_t>(image->packedTexts.size() / 2);
+    image->SetHeaderWord(DH_TEXT_COUNT, static_cast<uint16_t>(rebuilt));
+    image->oldTexts.clear();
+  }
+  if (!ConvertOldDungeonForms())
+    return *failure = Failed("The dungeon file is damaged: an object is named wrongly", false), false;
+  return true;
+}
 
 // Step: every structure checked against the image's sizes.
 bool ParseStructures(DungeonImage* image, bool newGame, DungeonParse* failure) {
@@ -747,7 +780,8 @@ DungeonParse ParseDungeonPart(const uint8_t* bytes, size_t n, const DungeonPartF
   if (!ParseHeader(in, form, image.get(), &failure) || !ParseLevels(in, image.get(), &failure) ||
       !ParseObjectList(in, image.get(), &failure) || !ParseTexts(in, image.get(), &failure) ||
       !ParseDatabases(in, form, image.get(), &failure) || !ParseMapData(in, image.get(), &failure) ||
-      !ParseGeometry(image.get(), &failure) || !ParseStructures(image.get(), form.newGame, &failure))
+      !ParseGeometry(image.get(), &failure) || !ParseOlderForms(image.get(), form.newGame, &failure) ||
+      !ParseStructures(image.get(), form.newGame, &failure))
     return failure;
   DungeonParse r;
   r.image = std::move(image);

@@ -25,14 +25,18 @@
 // checks it whole: every index, count, link, chain, level geometry and
 // coordinate is tested against the sizes that were read, and a file that
 // fails is refused with a message naming the fault; nothing is read or
-// written outside an array on the way, and nothing of the game changes. The
+// written outside an array on the way, and nothing of the game changes
+// (besides the file settings, see below). The
 // install then makes the image the game's dungeon: the record file is chosen,
 // a new game's timer queue is sized and reset, the blocks go into the game
 // record and the databases, the keyed record store opens. ReadDungeon is the
 // two in sequence; the data builder's check runs only the parse.
 //
 // The older forms of the file (no extended features, version 'A', narrow
-// actuators, texts in one block) are refused with a message for now.
+// actuators, texts in one block) are turned into the current form by steps
+// of the parse (dungeon/old_forms.h). The parse then also sets the file
+// settings to the current form and, for the oldest form, builds the object
+// index: both name the form of what was read.
 #pragma once
 
 #include <array>
@@ -79,6 +83,7 @@ struct DungeonImage {
   std::vector<uint8_t> textOffsets;   // a little-endian 32-bit offset a text
   std::vector<uint8_t> packedTexts;   // big-endian words
   uint32_t packedTextWords = 0;
+  std::vector<uint8_t> oldTexts;      // an older file's texts in one block, until they are rebuilt
   std::array<std::vector<uint8_t>, kDatabaseCount> records;  // every record, a new game's free ones included
   std::vector<uint8_t> mapData;
   uint32_t mapDataSize = 0;

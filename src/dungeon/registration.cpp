@@ -8,17 +8,25 @@
 #include "dungeon/game_memory.h"
 #include "dungeon/keyed_store.h"
 #include "dungeon/script_data.h"
+#include "dungeon/smart_discard.h"
 
 void RegisterDungeonSubsystem() {
   ConstructDatabaseTable();
   ConstructKeyedRecordStore();
   RegisterDungeonMemoryReleases();
   dungeonFiles.GameInformationChanged = OnGameInformationChanged;
+  discard.AddDiscardParameters = AddDiscardParameters;
+  discard.ApplySmartDiscardParameters = ApplySmartDiscardParameters;
+  // A play file's discard events: the monster groups cycled, one pass of the
+  // discard, and for the reset event the acting champion cleared.
   discard.PlaybackDiscardPass = RunPlaybackDiscardPass;
+  discard.RestartSmartDiscard = [] { SmartDiscard(true); };
+  discard.SetSmartDiscardTrace = SetSmartDiscardTrace;
 }
 
 void ResetDungeonState() {
   ResetExtendedFeatures();  // the game file settings, the object index, the DSA table and its index
   FreeDSAGlobalVariables();
+  ResetSmartDiscard();
   ResetPointerHandles();
 }

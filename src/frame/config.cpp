@@ -314,7 +314,23 @@ int ReadConfigText(const std::string& text) {
   return bad;
 }
 
+// The SmartDiscard parameters the program starts with; config.txt comes after them.
+constexpr const char* kBuiltInDiscardLines[] = {
+    "default       30  50  20.0   1.0",  "Wooden Shield 10  50  20.0   1.0",
+    "Rock          10  50  20.0   1.0",  "Sword         10  50  20.0   1.0",
+    "Dagger        10  50  20.0   1.0",  "Falchion      10  50  20.0   1.0",
+    "Club          10  50  20.0   1.0",  "Stone Club    10  50  20.0   1.0",
+    "Armet         10  50  20.0   1.0",  "Torso Plate   10  50  20.0   1.0",
+    "Leg Plate     10  50  20.0   1.0",  "Foot Plate    10  50  20.0   1.0",
+    "Boulder       20  50  70.0   1.0",  "Dragon Steak 150   0  20.0   0.0",
+};
+
+void FeedBuiltInDiscardLines() {
+  for (const char* line : kBuiltInDiscardLines) ParseDiscardLine(Upper(line).c_str());
+}
+
 void ReadConfigFile() {
+  FeedBuiltInDiscardLines();
   std::string text;
   // A config.txt that cannot be read (a directory, say) is as good as none.
   if (!ReadTextFile("config.txt", &text)) {

@@ -166,8 +166,14 @@ void SetTraceOption(int32_t kind, bool on) {
     dsaTrace = on;
     return;
   }
-  SwitchTrace(kind == 0 ? TRACE_TIMER : TRACE_AI, on);
-  if (kind == 0) discard.SetSmartDiscardTrace(on && timerTrace);
+  // The SmartDiscard trace follows the timer and AI options: either one
+  // switched on starts it, either off-option stops it.
+  const bool was = kind == 0 ? timerTrace : aiTrace;
+  const bool now = SwitchTrace(kind == 0 ? TRACE_TIMER : TRACE_AI, on);
+  if (!on)
+    discard.SetSmartDiscardTrace(false);
+  else if (!was && now)
+    discard.SetSmartDiscardTrace(true);
 }
 
 void TraceMouseSwitches(int32_t buttons) {

@@ -15,6 +15,7 @@
 #include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
+#include "saves/old_saved_games.h"
 #include "saves/saved_game.h"
 #include "game/process_commands.h"
 #include "frame/config.h"
@@ -359,6 +360,8 @@ SavedGameResult ReadSavedGame(const char** problem) {
 
   // The dungeon part, then everything that names a part of it.
   if (!ReadDungeon()) return damaged("The dungeon part is damaged");
+  if (!ConvertOldSavedGameObjects())
+    return FatalErrorPending() ? SAVED_GAME_FATAL : damaged("The saved game's objects cannot be named");
   const int32_t levels = LevelCount();
   if (levels < 1 || d.partyLevel >= levels || d.partyX >= LevelWidth(d.partyLevel) ||
       d.partyY >= LevelHeight(d.partyLevel))

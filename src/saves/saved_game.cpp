@@ -23,7 +23,7 @@
 #include "frame/settings.h"
 #include "game/timer_queue.h"
 #include "champions/champion_service.h"
-#include "dungeon/discard_service.h"
+#include "dungeon/smart_discard.h"
 #include "display/view_service.h"
 #include "dungeon/dungeon_file.h"
 #include "frame/file_signature.h"
@@ -438,7 +438,7 @@ void SaveGame(const RoutineFrame&, const EngineEvent&) {
         RecordEventValues(static_cast<uint16_t>(first >> 16), static_cast<uint16_t>(first), RC_SAVEGAME_SIGNATURE);
         DeactivateAllMonsterGroups();
         ActivateLevelMonsterGroups();
-        discard.RestartSmartDiscard();
+        SmartDiscard(true);
         if (!saveAndPlayChosen) {
           // The weight and the restart wait for the end screen to return.
           saveState = SaveStep::kEndScreenDone;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "champions/champion_service.h"
-#include "dungeon/discard_service.h"
 #include "dungeon/level_fixture.h"
 #include "frame/helpers.h"
 #include "game/timer_queue.h"
@@ -182,9 +181,8 @@ TEST_F(ActiveGroupTest, APlayFileDiscardPassActivatesTheCurrentLevelAgain) {
   const RN elsewhere = b().Group(0, 1, 1, 5);
   b().Party(1, 1, 1);
   b().Build();
-  static int discards, actionDraws;
-  discards = actionDraws = 0;
-  discard.SmartDiscardPass = [](int32_t pass) { discards += pass; };
+  static int actionDraws;
+  actionDraws = 0;
   champions.DrawActionArea = [] { ++actionDraws; };
   const int32_t cells = GetMonsterRecord(elsewhere)->GroupIndex();
   SetCurrentLevel(0);
@@ -198,11 +196,9 @@ TEST_F(ActiveGroupTest, APlayFileDiscardPassActivatesTheCurrentLevelAgain) {
   EXPECT_EQ(d.activeMonsterCount, 1);
   EXPECT_EQ(GetMonsterRecord(here)->GroupIndex(), 0);
   EXPECT_EQ(GetMonsterRecord(elsewhere)->GroupIndex(), cells);  // back to its cells
-  EXPECT_EQ(discards, 1);
   EXPECT_EQ(d.actingChampion, 2);
   RunPlaybackDiscardPass(true);
   EXPECT_EQ(d.activeMonsterCount, 1);
-  EXPECT_EQ(discards, 2);
   EXPECT_EQ(d.actingChampion, 0);
   EXPECT_EQ(d.showActionHands, 1);
   EXPECT_EQ(actionDraws, 1);
