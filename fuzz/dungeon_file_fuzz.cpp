@@ -61,8 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReleaseLoadedDungeon();
   ResetExtendedFeatures();
   ClearFatalError();
-  // The same bytes as the dungeon part of a saved game, straight into the
-  // parse: most inputs stop at the section above and never reach it.
+  // The same bytes as the dungeon part of a saved game (always in the
+  // current form), straight into the parse: most inputs stop at the section
+  // above and never reach it.
+  fileSettings.dungeonVersion = 'B';
+  fileSettings.newTextFormat = fileSettings.wideActuators = true;
   DungeonPartForm form;
   form.mapDataSize = size > 1 ? data[1] : 0;
   const DungeonParse parsed = ParseDungeonPart(data, size, form);
