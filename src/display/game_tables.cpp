@@ -17,8 +17,6 @@
 #include "dungeon/smart_discard.h"
 #include "frame/playback.h"
 
-ViewBuffers viewBuffers;
-
 namespace {
 
 void Fail(const char* format, ...) __attribute__((format(printf, 1, 2)));

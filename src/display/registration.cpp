@@ -21,10 +21,3 @@ void RegisterDisplaySubsystem() {
   gameTables.TorchTypeOffset = TorchTypeOffset;
   gameTables.MonsterTypeFlags = MonsterTypeFlags;
 }
-
-void ResetDisplayState() {
-  ResetStandardPalette();
-  ResetFadePalette();
-  ResetGraphicsFileState();
-  ResetCustomGraphicsFile();
-}

@@ -10,9 +10,6 @@
 #include "dungeon/records.h"
 #include "dungeon/timer_record.h"
 
-uint8_t aiFilterFlag = 0;
-int32_t dsaTickCount = 0;
-
 // ---- running scripts -------------------------------------------------------------------
 
 void ClearDSALocalFlags(DSALocalVariables* locals) { std::memset(locals->flags, 0, sizeof locals->flags); }

@@ -10,8 +10,3 @@ void RegisterDSASubsystem() {
   scripts.FilterPartyMove = FilterPartyMove;
   scripts.StopDSATrace = StopDSATrace;
 }
-
-void ResetScriptState() {
-  aiFilterFlag = 0;
-  dsaTickCount = 0;
-}

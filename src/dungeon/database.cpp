@@ -5,12 +5,10 @@
 
 #include "common/game_record.h"
 #include "dungeon/levels.h"
+#include "dungeon/dungeon_state_internal.h"
 #include "dungeon/records.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
-
-ObjectIndexArrays ObjectIndirectIndex;
-RecordDatabaseTable DatabaseTable;
 
 namespace {
 
@@ -453,8 +451,7 @@ int32_t LoadLongField(const void* field) {
 }
 
 namespace {
-// Handle n names pointerHandles[n - 1].
-std::vector<const void*> pointerHandles;
+using dungeon_internal::pointerHandles;  // defined in dungeon_state.cpp
 constexpr size_t kMaxPointerHandles = 1 << 20;
 
 uint32_t HandleOf(const void* pointer) {

@@ -24,29 +24,14 @@
 #include "frame/recording.h"
 #include "frame/settings.h"
 #include "game/simulation_service.h"
+#include "dungeon/dungeon_state_internal.h"
+
+using namespace dungeon_internal;  // this module's variables (defined in dungeon_state.cpp)
 
 // The text offsets and the text word count go to and from the file in memory order.
 static_assert(std::endian::native == std::endian::little, "the text offsets are kept little-endian");
 
 namespace {
-
-// What this reader allocated, so that only its own blocks are freed.
-struct LoadedDungeon {
-  uint8_t* header = nullptr;
-  uint8_t* descriptors = nullptr;
-  uint8_t* firstColumn = nullptr;
-  uint8_t* columnIndex = nullptr;
-  uint8_t** columnPointers = nullptr;
-  uint8_t* mapData = nullptr;
-  uint8_t* objectList = nullptr;
-  uint8_t* textOffsets = nullptr;
-  uint8_t* packedTexts = nullptr;
-  bool databases = false;
-};
-LoadedDungeon loaded;
-
-std::string lastError;
-bool lastCompressed = false;
 
 uint16_t HeaderWord(int32_t i) { return LoadWord(d.dungeonHeader + 2 * i); }
 uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }

@@ -10,6 +10,9 @@
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
 #include "frame/messages.h"
+#include "dungeon/dungeon_state_internal.h"
+
+using namespace dungeon_internal;  // this module's variables (defined in dungeon_state.cpp)
 
 namespace {
 
@@ -25,41 +28,6 @@ void PutBe16(uint8_t* p, uint16_t v) {
 
 // ---- the object index while old references are converted ---------------------------
 
-// The index as it is being built: its entries, and for each (database,
-// record) the entry that names it.
-struct IndexBuilder {
-  std::vector<uint8_t> db;
-  std::vector<uint16_t> record;
-  std::vector<int32_t> byRecord[kDatabaseCount];  // per database, by record number: the entry, or 0
-
-  // The entry naming record r of database d, 0 for none; r is inside the database.
-  int32_t& EntryOf(int32_t d, int32_t r) {
-    std::vector<int32_t>& v = byRecord[d];
-    if (v.size() != static_cast<size_t>(DatabaseTable.count[d])) v.assign(static_cast<size_t>(DatabaseTable.count[d]), 0);
-    return v[static_cast<size_t>(r)];
-  }
-
-  void LoadFromIndex() {
-    const ObjectIndexArrays& x = ObjectIndirectIndex;
-    db.assign(x.objectIndexDB, x.objectIndexDB + x.objectIndexCount);
-    record.assign(x.objectIndexRecord, x.objectIndexRecord + x.objectIndexCount);
-    for (auto& v : byRecord) v.clear();
-    for (int32_t e = 1; e < x.objectIndexCount; ++e) {
-      const int32_t d = db[e] & kIndexDatabaseMask;
-      if (record[e] != kIndexFreeRecord && record[e] < DatabaseTable.count[d]) EntryOf(d, record[e]) = e;
-    }
-  }
-  // The entries into the index; false when memory runs out.
-  bool Install() {
-    const int32_t n = static_cast<int32_t>(db.size());
-    if (!AllocateObjectIndex(n)) return false;
-    std::memcpy(ObjectIndirectIndex.objectIndexDB, db.data(), db.size());
-    std::memcpy(ObjectIndirectIndex.objectIndexRecord, record.data(), 2 * record.size());
-    return true;
-  }
-};
-IndexBuilder building;
-ConvertedForm lastForm;  // what the last conversion found
 
 // A place that holds a reference still to convert, and how.
 struct Pending {
@@ -131,12 +99,6 @@ bool RemapFrom(uint8_t* start, bool allowDuplicate, int32_t level, int32_t x, in
   return true;
 }
 
-struct EntryPicker {
-  int32_t db = -1;
-  std::vector<int32_t> freeRecords, freeEntries;
-  size_t nextRecord = 0, nextFree = 0;
-};
-EntryPicker picker;  // AllocateIndexEntry's candidates during one conversion
 
 }  // namespace
 

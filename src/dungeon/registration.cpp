@@ -23,10 +23,3 @@ void RegisterDungeonSubsystem() {
   discard.RestartSmartDiscard = [] { SmartDiscard(true); };
   discard.SetSmartDiscardTrace = SetSmartDiscardTrace;
 }
-
-void ResetDungeonState() {
-  ResetExtendedFeatures();  // the game file settings, the object index, the DSA table and its index
-  FreeDSAGlobalVariables();
-  ResetSmartDiscard();
-  ResetPointerHandles();
-}

@@ -14,18 +14,11 @@
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "frame/trace.h"
+#include "dungeon/dungeon_state_internal.h"
 
-SmartDiscardState smartDiscard;
+using namespace dungeon_internal;  // this module's variables (defined in dungeon_state.cpp)
 
 namespace {
-
-struct ParameterLine {
-  std::string name;
-  DiscardParameters values;
-};
-// In order of addition; walked from the last one added.
-std::vector<ParameterLine> parameterLines;
-bool traceOn = false;
 
 // The named kinds and the ObjectType each stands for.
 struct NamedKind {
@@ -404,9 +397,3 @@ void FreeDiscardParameterLines() { parameterLines = {}; }
 
 void SetSmartDiscardTrace(bool on) { traceOn = on; }
 bool IsSmartDiscardTraceOn() { return traceOn; }
-
-void ResetSmartDiscard() {
-  smartDiscard = SmartDiscardState{};
-  parameterLines = {};
-  traceOn = false;
-}

@@ -20,22 +20,11 @@
 #include "dungeon/discard_service.h"
 #include "frame/playback.h"
 #include "frame/recording.h"
+#include "frame/frame_state_internal.h"
 
-bool repeatPlayback = false;
-std::string dungeonPath = "dungeon.dat";
-std::string playFilePath = "Playfile.log";
-bool playOnStart = false;
-bool fullScreen = false;
-bool recordOnStart = false;
-bool noRecord = false;
-int32_t windowSizeWords[4] = {};
-bool gameActive = false;
-std::string configuredDirectory;
-WindowRectangle windowRectangle;
+using namespace frame_internal;  // this module's variables (defined in frame_state.cpp)
 
 namespace {
-
-bool playStarted = false;  // the PLAY= playback starts once a run
 
 constexpr size_t kMaxOptionToken = 80;
 constexpr size_t kMaxConfigToken = 198;
@@ -383,16 +372,4 @@ void OnGameRunning(bool running) {
     StartStopPlayback(true);
     if (IsPlaybackActive()) extraTicks = false;
   }
-}
-
-void ResetConfig() {
-  repeatPlayback = false;
-  dungeonPath = "dungeon.dat";
-  playFilePath = "Playfile.log";
-  playOnStart = fullScreen = recordOnStart = noRecord = gameActive = false;
-  for (int32_t& w : windowSizeWords) w = 0;
-  configuredDirectory.clear();
-  windowRectangle = WindowRectangle();
-  playStarted = false;
-  FreeKeyMapTable(&keyMapTable);
 }

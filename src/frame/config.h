@@ -61,5 +61,3 @@ void FeedBuiltInDiscardLines();
 
 // A game starts (true) or ends (false): recording and playback options apply.
 void OnGameRunning(bool running);
-
-void ResetConfig();

@@ -10,14 +10,9 @@
 #include "frame/files.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
+#include "frame/frame_state_internal.h"
 
-int16_t traceFile = -1;
-bool timerTrace = false;
-bool attackTrace = false;
-bool aiTrace = false;
-bool dsaTrace = false;
-uint8_t* scratchBuffer = nullptr;
-int32_t scratchBufferSize = 0;
+using namespace frame_internal;  // this module's variables (defined in frame_state.cpp)
 
 namespace {
 
@@ -69,8 +64,6 @@ bool OpenTraceFile() {
 }
 
 namespace {
-
-bool traceFailureReported = false;
 
 // A trace that can no longer be written stops, with one box a run.
 void StopFailedTrace(const std::string& path) {
@@ -136,13 +129,6 @@ void FreeScratchBuffer() {
   FreeMemory(scratchBuffer);
   scratchBuffer = nullptr;
   scratchBufferSize = 0;
-}
-
-void ResetTraces() {
-  CloseTraceFile();
-  traceFailureReported = false;
-  timerTrace = attackTrace = aiTrace = dsaTrace = false;
-  FreeScratchBuffer();
 }
 
 void WriteTrace(const char* text) {

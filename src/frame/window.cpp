@@ -18,8 +18,6 @@
 #include "tools/tools_service.h"
 
 const char* const kWindowTitle = "vyr";
-std::string gameInformationText;
-int32_t inPlay = 0;
 
 namespace {
 

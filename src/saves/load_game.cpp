@@ -33,6 +33,9 @@
 #include "display/view_service.h"
 #include "dungeon/dungeon_file.h"
 #include "frame/trace.h"
+#include "saves/saves_state_internal.h"
+
+using namespace saves_internal;  // this module's variables (defined in saves_state.cpp)
 
 namespace {
 
@@ -110,9 +113,6 @@ const char* CheckActiveGroupTable(int32_t entries) {
   }
   return "";
 }
-
-int repairWarned4 = 0;
-int repairWarned2 = 0;
 
 void RepairGroupChain(RN first, int32_t level, int32_t depth);
 
@@ -415,37 +415,6 @@ SavedGameResult ReadSavedGame(const char** problem) {
 
 namespace {
 
-// The steps of LoadGame (its state word).
-enum class LoadStep : int16_t {
-  kStart = 0,
-  kBlankWaited = 2,           // after the fade out: clear the screen, fade in
-  kNoFade = 3,                // a new game that needs no fade: done
-  kFadedIn = 4,
-  kFadedOut = 5,              // wait one blank
-  kReloadDamagedChoice = 6,
-  kErrorDialogShown = 7,
-  kErrorChoice = 8,
-  kSlotChosen = 9,            // open the slot (or its backup)
-  kSavedGameOpen = 10,        // read the saved game
-  kErrorDialog = 12,
-  kLoadingDialogShown = 13,
-  kReloadDamagedDialog = 14,  // a damaged file while reloading: its dialog is up
-  kNewGameStarted = 15,       // back from the command reset of a new game
-  kResumed = 16,              // a saved game is read
-  kNewGameQuestion = 20,      // "START A NEW GAME?" is drawn
-  kNewGameChoice = 21,
-  kNewGame = 30,              // a new game from the open dungeon file
-  kDamaged = 40,              // the open file is damaged
-  kBackupQuestion = 41,       // the backup is offered
-  kBackupChoice = 42,
-};
-
-LoadStep loadState = LoadStep::kStart;
-bool usedBackup = false;
-bool startedFromDungeon = false;
-const char* errorMessage = nullptr;
-char diskPrompt[50];
-
 void ShowDialog(const char* title, const char* text, const char* c1, const char* c2, const char* c3) {
   CallRoutine9(RID_ShowDialogBox, PointerArg(const_cast<char*>(title)), PointerArg(const_cast<char*>(text)),
                PointerArg(const_cast<char*>(c1)), PointerArg(const_cast<char*>(c2)),
@@ -740,13 +709,4 @@ void LoadGame(const RoutineFrame&, const EngineEvent&) {
         return;
     }
   }
-}
-
-void ResetSavedGameState() {
-  loadState = LoadStep::kStart;
-  usedBackup = startedFromDungeon = false;
-  errorMessage = nullptr;
-  repairWarned4 = repairWarned2 = 0;
-  savedGameState.savesDisabled = saveRequested = savedGameState.advancedMenuItems = false;
-  ResetSaveGameState();
 }

@@ -9,9 +9,3 @@ void RegisterSavesSubsystem() {
   RegisterRoutine(RID_LoadGame, LoadGame);
   RegisterRoutine(RID_SaveGame, SaveGame);
 }
-
-void ResetSavesState() {
-  savedGameState = SavedGameState{};
-  ResetGameFileSelection();
-  ResetSavedGameState();
-}

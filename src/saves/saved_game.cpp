@@ -28,8 +28,9 @@
 #include "dungeon/dungeon_file.h"
 #include "frame/file_signature.h"
 #include "frame/trace.h"
+#include "saves/saves_state_internal.h"
 
-SavedGameState savedGameState;
+using namespace saves_internal;  // this module's variables (defined in saves_state.cpp)
 
 namespace {
 
@@ -217,7 +218,6 @@ bool WriteScrambledBlock(std::vector<uint8_t>& b, uint16_t key) {
 // is written, so that it travels inside DB_STORE.
 void StoreSavedRecords() {
   if (!KeyedRecordStoreExists()) OpenKeyedRecordStore();
-  static int warned = 0;
   for (int32_t i = 0; i < DSAGlobalVariables.count / 16; ++i) {
     const uint32_t key = KEY_DSA_GLOBALS + static_cast<uint32_t>(i);
     const int32_t* values = DSAGlobalVariables.values + 16 * i;
@@ -231,7 +231,7 @@ void StoreSavedRecords() {
     // record now, so that no variable is lost from the save.
     if (n >= 0) TakeKeyedRecord(key, nullptr, 0);
     if (!StoreKeyedRecord(key, values, 16))
-      ShowCountedWarning(&warned, 0, "Error saving global variables", "Warning");
+      ShowCountedWarning(&globalsWarnings, 0, "Error saving global variables", "Warning");
   }
   for (int32_t i = 0; i < 24; ++i) {
     const uint32_t key = KEY_COLOUR_MAPS + static_cast<uint32_t>(i);
@@ -357,10 +357,6 @@ bool WriteGameToSlot(bool saveAndPlay, uint32_t* first, uint32_t* second, int32_
 
 namespace {
 
-SaveStep saveState = SaveStep::kStart;
-bool saveAndPlayChosen = false;
-int32_t handWeight = 0;  // off the leader's load from a good save until the save ends
-
 void ShowDialog(const char* title, const char* text, const char* c1, const char* c2, const char* c3,
                 int32_t flags = 0) {
   CallRoutine9(RID_ShowDialogBox, PointerArg(const_cast<char*>(title)), PointerArg(const_cast<char*>(text)),
@@ -475,9 +471,4 @@ void SaveGame(const RoutineFrame&, const EngineEvent&) {
         return;
     }
   }
-}
-
-void ResetSaveGameState() {
-  saveState = SaveStep::kStart;
-  handWeight = 0;
 }

@@ -281,7 +281,7 @@ TEST(DungeonWriter, EncipheredFileFollowsTheKeySetting) {
   ASSERT_TRUE(SetFileCipherKeyText("0011223344556677"));
   const std::vector<uint8_t> other = Write(s, o);
   Read(other);  // the reader deciphers with the same setting
-  ResetFileLayer();
+  ASSERT_TRUE(SetFileCipherKeyText("5679722d68696465"));  // the default key again
   EXPECT_NE(standard, other);
   DungeonFileImage img;
   std::string error;

@@ -47,9 +47,6 @@ class SmartDiscardTest : public LevelTest {
   DungeonBuilder& B() { return *builder; }
   void SetUp() override {
     LevelTest::SetUp();
-    ResetSmartDiscard();
-    ResetFileLayer();
-    ResetTraces();
     removed.clear();
     discard.AddDiscardParameters = AddDiscardParameters;
     discard.SetSmartDiscardTrace = SetSmartDiscardTrace;
@@ -67,10 +64,9 @@ class SmartDiscardTest : public LevelTest {
     randomDrawCount = 0;
   }
   void TearDown() override {
-    ResetTraces();
-    ResetFileLayer();
+    CloseTraceFile();
+    CloseEveryFile();
     if (!root.empty()) fs::remove_all(root);
-    ResetSmartDiscard();
     LevelTest::TearDown();
   }
   void StartUp() {
@@ -381,13 +377,13 @@ class DiscardEventsTest : public SmartDiscardTest {
   static constexpr uint32_t kTicks = 1200;
   static constexpr uint32_t kSeed = 0x5eed1234;
 
-  void Game() {
+  // A new run of the program on the same directory: the fixture's reset and
+  // set-up again.
+  void Game(const std::string& directory) {
+    SmartDiscardTest::TearDown();
+    SmartDiscardTest::SetUp();
+    SetProgramDirectory(directory.c_str());
     builder = std::make_unique<DungeonBuilder>();
-    ResetSmartDiscard();
-    ResetPlayback();
-    ResetRecording();
-    ResetTraces();
-    Headless().boxes.clear();
     discard.AddDiscardParameters = AddDiscardParameters;
     discard.SetSmartDiscardTrace = SetSmartDiscardTrace;
     discard.PlaybackDiscardPass = [](bool) { SmartDiscard(true); };
@@ -440,7 +436,7 @@ TEST_F(DiscardEventsTest, APlayFileWithBothEventsRepeatsExactly) {
   SetProgramDirectory(dir.path().c_str());
   const fs::path source = fs::path(VYR_GOLDEN_DIR) / "discard_events.play";
   if (std::getenv("VYR_UPDATE_GOLDEN")) {
-    Game();
+    Game(dir.path());
     std::string recorded = Run(dir, true).first;
     // The play file turns the SmartDiscard trace on before its first event.
     recorded.insert(recorded.find('\n') + 1, "#AITraceOn\n");
@@ -455,7 +451,7 @@ TEST_F(DiscardEventsTest, APlayFileWithBothEventsRepeatsExactly) {
   std::pair<std::string, std::string> runs[2];
   std::vector<RN> gone[2];
   for (int i = 0; i < 2; ++i) {
-    Game();
+    Game(dir.path());
     dir.Write("Playfile.log", play.str());
     runs[i] = Run(dir, false);
     gone[i] = removed;

@@ -56,7 +56,6 @@ class DungeonCrossCheck : public vyrtest::FrameTest {
 
   void SetUp() override {
     FrameTest::SetUp();
-    ResetExtendedFeatures();
     ConstructKeyedRecordStore();
     std::memset(d.tablesItem559.spareRecordCounts, 0, sizeof d.tablesItem559.spareRecordCounts);
     builder::SetDungeonSectionWriter(builder::WriteDungeonSection);

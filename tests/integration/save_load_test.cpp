@@ -56,8 +56,6 @@ class RealDungeonFileTest : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     dir = std::make_unique<TempDir>();
-    ResetExtendedFeatures();
-    autoEnlarge = false;
     InstallSaveDoubles();
     onDialogShown = CaptureWritten;
     writtenTaken = false;

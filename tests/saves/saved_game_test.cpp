@@ -62,8 +62,6 @@ class SavedGameTest : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     dir = std::make_unique<TempDir>();
-    ResetExtendedFeatures();
-    autoEnlarge = 0;
     InstallSaveDoubles();
     RegisterSaveRoutines();
     onDialogShown = CaptureWritten;
@@ -652,7 +650,6 @@ TEST_F(SavedGameTest, TheChooserLettersSlotsByAgeAndBlanksMissingOnesWhenLoading
   for (const Case& c : cases) {
     dialogsShown.clear();
     dialogChoices = {3};
-    ResetRoutineStacks();
     CallRoutine3(RID_SelectGameFile, 0, c.blank, 1);
     EngineEvent e;
     while (RoutineStackDepth() > 0 && PopEvent(&e)) ResumeRoutine(e);
@@ -668,7 +665,6 @@ TEST_F(SavedGameTest, TheChooserLettersSlotsByAgeAndBlanksMissingOnesWhenLoading
   }
   // Equal times: the lower slot gets the earlier letter.
   SetTime("VYRGAME4.DAT", 1000000);
-  ResetRoutineStacks();
   CallRoutine3(RID_SelectGameFile, 0, 0, 1);
   EngineEvent e;
   while (RoutineStackDepth() > 0 && PopEvent(&e)) ResumeRoutine(e);
