@@ -35,6 +35,10 @@ const ChampionService kChampionDefaults = {
         },
     .ExtractObjectIcon = [](int16_t, uint8_t*) { ReportMissingService("ExtractObjectIcon"); },
     .DrawActionArea = [] { ReportMissingService("DrawActionArea"); },
+    .FindScentAt = [](int32_t, int32_t) -> int32_t { return 0; },
+    .DescribeObject = [](RN) { ReportMissingService("DescribeObject"); },
+    .ShowChampionStatistics = [] { ReportMissingService("ShowChampionStatistics"); },
+    .RepackChest = [] { ReportMissingService("RepackChest"); },
 };
 
 ChampionService champions = kChampionDefaults;

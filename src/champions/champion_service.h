@@ -27,6 +27,16 @@ struct ChampionService {
   void (*ExtractObjectIcon)(int16_t icon, uint8_t* bitmap);
   // The action area drawn again (after the acting champion changed).
   void (*DrawActionArea)();
+  // ---- for the view
+  // The party's scent entry at a square of the current level plus 1; 0
+  // none. Default: 0 (the view then shows no footprints; play is the same).
+  int32_t (*FindScentAt)(int32_t x, int32_t y);
+  // The inventory's eye: the object in the hand described, or the
+  // champion's statistics shown when the hand is empty.
+  void (*DescribeObject)(RN object);
+  void (*ShowChampionStatistics)();
+  // The open chest's slots packed before the food and water panel is drawn.
+  void (*RepackChest)();
 };
 
 extern const ChampionService kChampionDefaults;

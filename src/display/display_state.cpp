@@ -2,13 +2,16 @@
 #include <cstring>
 
 #include "display/custom_graphics.h"
+#include "display/display_program.h"
 #include "display/display_state_internal.h"
 #include "display/draw.h"
 #include "display/game_tables.h"
 #include "display/graphics_file.h"
+#include "display/level_graphics.h"
 #include "display/planar.h"
 #include "display/pool.h"
 #include "display/registration.h"
+#include "display/viewport.h"
 
 namespace {
 
@@ -34,6 +37,13 @@ CustomGraphicsReports customGraphicsReports;
 
 // The view's buffers of the game tables.
 ViewBuffers viewBuffers;
+
+// The view: its random seed and kept pictures, the display programs' two
+// stacks and their trace, the level graphics' slots and counts.
+ViewState viewState;
+DisplayStacks displayStacks;
+void (*displayProgramTrace)(const char* line) = nullptr;
+LevelGraphicsState levelGraphics;
 
 namespace display_internal {
 
@@ -69,4 +79,8 @@ void ResetDisplayState() {
   CloseCustomGraphicsFile();
   customGraphicsReports = CustomGraphicsReports();
   graphicRangeWarnings = 0;
+  viewState = ViewState();
+  displayStacks = DisplayStacks();
+  displayProgramTrace = nullptr;
+  levelGraphics = LevelGraphicsState();
 }

@@ -7,11 +7,13 @@
 #include "display/planar.h"
 #include "display/pool.h"
 #include "display/view_service.h"
+#include "display/viewport.h"
 #include "dungeon/game_memory.h"
 #include "frame/routines.h"
 
 void RegisterDisplaySubsystem() {
   RegisterRoutine(RID_FadePalette, FadePalette);
+  RegisterRoutine(RID_PressEye, PressEye);
   SetGameMemoryRelease(RELEASE_MEMORY_POOL, FreeMemoryPool);
   view.SetPalette = SetStandardPalette;
   view.GetLogicalScreen = MainScreenImage;

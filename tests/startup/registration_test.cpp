@@ -10,6 +10,7 @@
 #include "champions/champion_service.h"
 #include "display/game_tables_service.h"
 #include "display/sound_service.h"
+#include "display/view_drawing_service.h"
 #include "display/view_service.h"
 #include "dsa/script_service.h"
 #include "dungeon/discard_service.h"
@@ -68,6 +69,28 @@ std::vector<Table> TablesAfterStartUp() {
            VYR_SLOT(view, kViewDefaults, ScaleMessageTimes, missing),
            VYR_SLOT(view, kViewDefaults, RebaseMessageTimes, missing),
        }},
+      {"viewDrawing",
+       sizeof(ViewDrawingService),
+       {
+           VYR_SLOT(viewDrawing, kViewDrawingDefaults, DrawWallDecoration, missing),
+           VYR_SLOT(viewDrawing, kViewDrawingDefaults, DrawFloorDecoration, missing),
+           VYR_SLOT(viewDrawing, kViewDrawingDefaults, DrawCeilingPit, missing),
+           VYR_SLOT(viewDrawing, kViewDrawingDefaults, DrawCellThings, missing),
+           VYR_SLOT(viewDrawing, kViewDrawingDefaults, DrawDoorButton, missing),
+           VYR_SLOT(viewDrawing, kViewDrawingDefaults, DrawTeleporterField, missing),
+           VYR_SLOT(viewDrawing, kViewDrawingDefaults, DrawDoor, missing),
+           VYR_SLOT(viewDrawing, kViewDrawingDefaults, GetCustomProgramSet, missing),
+           VYR_SLOT(viewDrawing, kViewDrawingDefaults, GetSkinWord, missing),
+           VYR_SLOT(viewDrawing, kViewDrawingDefaults, GetSkinListItem, missing),
+           VYR_SLOT(viewDrawing, kViewDrawingDefaults, GetSection, missing),
+           VYR_SLOT(viewDrawing, kViewDrawingDefaults, GetSectionItem, missing),
+           VYR_SLOT(viewDrawing, kViewDrawingDefaults, BlitMaskedPicture, missing),
+           VYR_SLOT(viewDrawing, kViewDrawingDefaults, BlitSpriteToViewport, missing),
+           VYR_SLOT(viewDrawing, kViewDrawingDefaults, MakeScaledSection, missing),
+           VYR_SLOT(viewDrawing, kViewDrawingDefaults, CreateVirtualAffineMask, missing),
+           VYR_SLOT(viewDrawing, kViewDrawingDefaults, CreateVirtualMask, missing),
+           VYR_SLOT(viewDrawing, kViewDrawingDefaults, MakeAffineSection, missing),
+       }},
       {"gameTables",
        sizeof(GameTablesService),
        {
@@ -98,6 +121,7 @@ std::vector<Table> TablesAfterStartUp() {
            VYR_SLOT(simulation, kSimulationDefaults, MonsterAI, missing),
            VYR_SLOT(simulation, kSimulationDefaults, ClickInViewport, missing),
            VYR_SLOT(simulation, kSimulationDefaults, WakeUpParty, missing),
+           VYR_SLOT(simulation, kSimulationDefaults, FlushCommandQueue, built),
        }},
       {"champions",
        sizeof(ChampionService),
@@ -114,6 +138,10 @@ std::vector<Table> TablesAfterStartUp() {
            VYR_SLOT(champions, kChampionDefaults, GetObjectWeight, missing),
            VYR_SLOT(champions, kChampionDefaults, ExtractObjectIcon, missing),
            VYR_SLOT(champions, kChampionDefaults, DrawActionArea, missing),
+           VYR_SLOT(champions, kChampionDefaults, FindScentAt, missing),
+           VYR_SLOT(champions, kChampionDefaults, DescribeObject, missing),
+           VYR_SLOT(champions, kChampionDefaults, ShowChampionStatistics, missing),
+           VYR_SLOT(champions, kChampionDefaults, RepackChest, missing),
        }},
       {"scripts",
        sizeof(ScriptService),
@@ -124,6 +152,8 @@ std::vector<Table> TablesAfterStartUp() {
            VYR_SLOT(scripts, kScriptDefaults, ReadDSA, missing),
            VYR_SLOT(scripts, kScriptDefaults, WriteDSA, missing),
            VYR_SLOT(scripts, kScriptDefaults, StopDSATrace, built),
+           VYR_SLOT(scripts, kScriptDefaults, GetCellSkin, missing),
+           VYR_SLOT(scripts, kScriptDefaults, GetLevelSkin, missing),
        }},
       {"discard",
        sizeof(DiscardService),
