@@ -51,6 +51,18 @@ void SystemError(SystemErrorCode code, const char* text) {
   PostQuitMessage(0);
 }
 
+void ReportNotBuilt(const char* what) {
+  char buffer[kBoxText];
+  std::snprintf(buffer, sizeof buffer,
+                "This version of vyr stops here: %s is not built yet.\nThe game cannot go on without it, so it "
+                "ends now.",
+                what && *what ? what : "the next part of the game");
+  const bool first = !fatalPending;
+  fatalPending = true;
+  if (first) ShowMessageBox(buffer, "Not built yet", MBF_OK);
+  PostQuitMessage(0);
+}
+
 void ReportUnusedCode(uint32_t place) {
   char buffer[kBoxText];
   std::snprintf(buffer, sizeof buffer,

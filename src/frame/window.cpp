@@ -176,7 +176,7 @@ int RunProgram(const platform::Api* api) {
   BoundWindowSize(&spec.width, &spec.height);
   spec.fullScreen = fullScreen;
   spec.scale = displaySize;
-  if (!Host().OpenWindow(spec)) return 0;
+  if (!Host().OpenWindow(spec)) return kNoWindowExitCode;  // the host has said why
   SetWindowPictureSize(spec.width, spec.height);
   Host().SetMenu(BuildMenu(), hideMenu);
   const int code = RunMessageLoop();

@@ -424,7 +424,7 @@ TEST_F(PartyMovesTest, MissingServicesAreReported) {
   champions = kChampionDefaults;
   MoveParty(CMD_MOVE_FORWARD);
   bool reported = false;
-  for (const auto& t : vyrtest::BoxTexts()) reported |= t.find("GetMaxLoad is not built into this program.") != std::string::npos;
+  for (const auto& t : vyrtest::BoxTexts()) reported |= t.find("GetMaxLoad is not built yet.") != std::string::npos;
   EXPECT_TRUE(reported);
 }
 

@@ -423,7 +423,7 @@ TEST_F(ProcessCommandsTest, AMissingHandlerIsReported) {
   EXPECT_TRUE(IsCommandQueueEmpty());
   const std::vector<std::string> boxes = vyrtest::BoxTexts();
   bool found = false;
-  for (const std::string& b : boxes) found |= b.find("ShowHideInventory is not built into this program.") != std::string::npos;
+  for (const std::string& b : boxes) found |= b.find("ShowHideInventory is not built yet.") != std::string::npos;
   EXPECT_TRUE(found);
 }
 
