@@ -160,4 +160,16 @@ PictureShape ShapeOfItem(int item) {
   return Shape({32, 16}, Art::kSpare, 0, n);
 }
 
+Box DialogChoiceBox(int count, int choice) {
+  constexpr Box kWideTop{17, 208, 68, 86}, kWideBottom{17, 208, 105, 123};
+  constexpr Box kLeftTop{17, 102, 68, 86}, kRightTop{123, 208, 68, 86};
+  constexpr Box kLeftBottom{17, 102, 105, 123}, kRightBottom{123, 208, 105, 123};
+  switch (count) {
+    case 1: return kWideBottom;
+    case 2: return choice == 1 ? kWideTop : kWideBottom;
+    case 3: return choice == 1 ? kWideTop : choice == 2 ? kLeftBottom : kRightBottom;
+    default: return choice == 1 ? kLeftTop : choice == 2 ? kRightTop : choice == 3 ? kLeftBottom : kRightBottom;
+  }
+}
+
 }  // namespace builder

@@ -6,7 +6,6 @@ const ChampionService kChampionDefaults = {
     .ShowHideInventory = [](int16_t) { ReportMissingService("ShowHideInventory"); },
     .HandleStatusBoxClick = [](int16_t, int16_t, int16_t) { ReportMissingService("HandleStatusBoxClick"); },
     .ExchangeCursorWithSlot = [](int16_t) { ReportMissingService("ExchangeCursorWithSlot"); },
-    .ClickMarchingOrder = [](int16_t) { ReportMissingService("ClickMarchingOrder"); },
     .GetMaxLoad =
         [](int32_t) {
           ReportMissingService("GetMaxLoad");
@@ -39,6 +38,7 @@ const ChampionService kChampionDefaults = {
     .DescribeObject = [](RN) { ReportMissingService("DescribeObject"); },
     .ShowChampionStatistics = [] { ReportMissingService("ShowChampionStatistics"); },
     .RepackChest = [] { ReportMissingService("RepackChest"); },
+    .DrawChampionState = [](int16_t) {},
 };
 
 ChampionService champions = kChampionDefaults;

@@ -1,7 +1,8 @@
 // What the champions, combat and magic provide and have not built yet: the
 // command processor's champion commands, the party mover's loads and wounds,
-// the objects' weights and icons. Every default is the missing-service
-// failure (a game without them would play differently); answers are 0.
+// the objects' weights and icons, the champions' part of the screen. Every
+// default is the missing-service failure (a game without them would play
+// differently), answers 0, except DrawChampionState, which only draws.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,6 @@ struct ChampionService {
   void (*ShowHideInventory)(int16_t champion);
   void (*HandleStatusBoxClick)(int16_t champion, int16_t x, int16_t y);
   void (*ExchangeCursorWithSlot)(int16_t slot);
-  void (*ClickMarchingOrder)(int16_t position);
   int32_t (*GetMaxLoad)(int32_t champion);
   void (*DecrementStamina)(int32_t champion, int32_t amount);
   int32_t (*FindChampionNearestCell)(int32_t x, int32_t y, int32_t direction);
@@ -37,6 +37,10 @@ struct ChampionService {
   void (*ShowChampionStatistics)();
   // The open chest's slots packed before the food and water panel is drawn.
   void (*RepackChest)();
+  // Draws what the champion's flags ask for: possessions, hands, status
+  // boxes, the inventory panel, chests, descriptions, eating and drinking.
+  // Default: nothing (it only draws; a game without it plays the same).
+  void (*DrawChampionState)(int16_t champion);
 };
 
 extern const ChampionService kChampionDefaults;

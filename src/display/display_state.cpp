@@ -2,15 +2,19 @@
 #include <cstring>
 
 #include "display/custom_graphics.h"
+#include "display/dialog_box.h"
 #include "display/display_program.h"
 #include "display/display_state_internal.h"
 #include "display/draw.h"
 #include "display/game_tables.h"
 #include "display/graphics_file.h"
+#include "display/message_area.h"
 #include "display/level_graphics.h"
 #include "display/planar.h"
+#include "display/pointer.h"
 #include "display/pool.h"
 #include "display/registration.h"
+#include "display/vbl_task.h"
 #include "display/viewport.h"
 
 namespace {
@@ -45,6 +49,12 @@ DisplayStacks displayStacks;
 void (*displayProgramTrace)(const char* line) = nullptr;
 LevelGraphicsState levelGraphics;
 
+// The pointer, the blank task, the message area and the dialog boxes.
+PointerState pointer;
+VBLTaskState vblTask;
+MessageAreaState messageArea;
+DialogState dialog;
+
 namespace display_internal {
 
 std::string graphicsFileName = kGraphicsFileName;
@@ -60,6 +70,7 @@ int16_t fadeSteps = 0;
 TemporaryBlock temporaries[kTrackedTemporaries];
 int temporaryDepth = 0;
 int graphicRangeWarnings = 0;
+int textTooLongShown = 0;
 
 }  // namespace display_internal
 
@@ -79,6 +90,11 @@ void ResetDisplayState() {
   CloseCustomGraphicsFile();
   customGraphicsReports = CustomGraphicsReports();
   graphicRangeWarnings = 0;
+  pointer = PointerState();
+  vblTask = VBLTaskState();
+  messageArea = MessageAreaState();
+  dialog = DialogState();
+  textTooLongShown = 0;
   viewState = ViewState();
   displayStacks = DisplayStacks();
   displayProgramTrace = nullptr;

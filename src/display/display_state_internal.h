@@ -40,5 +40,7 @@ extern TemporaryBlock temporaries[kTrackedTemporaries];
 extern int temporaryDepth;
 // The once-a-run warning of a graphic number out of range.
 extern int graphicRangeWarnings;
+// dungeon_text.cpp: the once-a-run warning of a text too long for its buffer.
+extern int textTooLongShown;
 
 }  // namespace display_internal

@@ -4,6 +4,7 @@
 
 #include "common/game_record.h"
 #include "display/draw.h"
+#include "display/pointer.h"
 #include "display/planar.h"
 #include "game/party_moves.h"
 #include "frame/playback.h"
@@ -205,7 +206,7 @@ bool CarryOut(uint16_t code, int16_t x, int16_t y) {
         d.mouseX = x;
         d.mouseY = y;
       }
-      champions.ClickMarchingOrder(static_cast<int16_t>(code - CMD_MARCHING_ORDER_0));
+      ClickMarchingOrder(static_cast<int16_t>(code - CMD_MARCHING_ORDER_0));
       return true;
     case CMD_MOUSE_BUTTON_UP:
       d.MouseSwitches = 0;

@@ -43,7 +43,12 @@ void ShowHideInventory(int16_t c) { Note("ShowHideInventory" + Words({c})); }
 void StatusBox(int16_t c, int16_t x, int16_t y) { Note("HandleStatusBoxClick" + Words({c, x, y})); }
 void Exchange(int16_t s) { Note("ExchangeCursorWithSlot" + Words({s})); }
 void Viewport(int16_t x, int16_t y) { Note("ClickInViewport" + Words({x, y})); }
-void Marching(int16_t p) { Note("ClickMarchingOrder" + Words({p, d.mouseX, d.mouseY})); }
+// The marching-order tap runs the pointer's ClickMarchingOrder, whose first
+// question is the champion at the tapped place: noted here, none answered.
+int16_t Marching(int16_t p) {
+  Note("ClickMarchingOrder" + Words({p, d.mouseX, d.mouseY}));
+  return -1;
+}
 void ShadePanels() { Note("TAG02076e"); }
 void DrawWakeUp() { Note("DrawWakeUp"); }
 void Present(int16_t m) { Note("PresentViewport" + Words({m})); }
@@ -92,7 +97,7 @@ class ProcessCommandsTest : public vyrtest::FrameTest {
     champions.ShowHideInventory = ShowHideInventory;
     champions.HandleStatusBoxClick = StatusBox;
     champions.ExchangeCursorWithSlot = Exchange;
-    champions.ClickMarchingOrder = Marching;
+    simulation.GetChampionAtPosition = Marching;
     simulation.ClickInViewport = Viewport;
     simulation.WakeUpParty = WakeUp;
     view.TAG02076e = ShadePanels;

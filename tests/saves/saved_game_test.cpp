@@ -30,6 +30,7 @@
 #include "frame/settings.h"
 #include "game/timer_queue.h"
 #include "dungeon/dungeon_file.h"
+#include "support/dialog_driver.h"
 #include "support/frame_fixture.h"
 #include "support/temp_dir.h"
 #include "frame/playback.h"
@@ -64,6 +65,7 @@ class SavedGameTest : public FrameTest {
     dir = std::make_unique<TempDir>();
     InstallSaveDoubles();
     RegisterSaveRoutines();
+    UseRealDialogs(*dir);
     onDialogShown = CaptureWritten;
     writtenTaken = false;
     FreeTimerQueue(&timerQueue);
@@ -81,6 +83,7 @@ class SavedGameTest : public FrameTest {
     builder.reset();
     ResetExtendedFeatures();
     d.reloading = 0;
+    ReleaseRealDialogs();
     dir.reset();
     FrameTest::TearDown();
   }
@@ -651,8 +654,7 @@ TEST_F(SavedGameTest, TheChooserLettersSlotsByAgeAndBlanksMissingOnesWhenLoading
     dialogsShown.clear();
     dialogChoices = {3};
     CallRoutine3(RID_SelectGameFile, 0, c.blank, 1);
-    EngineEvent e;
-    while (RoutineStackDepth() > 0 && PopEvent(&e)) ResumeRoutine(e);
+    DrainRoutines();
     for (int s = 0; s < 4; ++s) {
       EXPECT_EQ(SlotLabel(s), c.labels[s]) << s;
       EXPECT_EQ(SlotBlanked(s), c.blanked[s]) << s;
@@ -666,8 +668,7 @@ TEST_F(SavedGameTest, TheChooserLettersSlotsByAgeAndBlanksMissingOnesWhenLoading
   // Equal times: the lower slot gets the earlier letter.
   SetTime("VYRGAME4.DAT", 1000000);
   CallRoutine3(RID_SelectGameFile, 0, 0, 1);
-  EngineEvent e;
-  while (RoutineStackDepth() > 0 && PopEvent(&e)) ResumeRoutine(e);
+  DrainRoutines();
   EXPECT_EQ(SlotLabel(1), 'A');
   EXPECT_EQ(SlotLabel(3), 'B');
 }
