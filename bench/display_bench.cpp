@@ -98,7 +98,7 @@ void BM_BlitViewportTransparent(benchmark::State& state) {
   d.byteRects = 0;
   const auto blit = state.range(1) ? BlitBitmap : slow::BlitBitmap;
   for (auto _ : state) {
-    blit(view.data(), screen.data(), &r, 0, 0, kViewportStride, kScreenStride, 10);
+    blit(view.data(), screen.data(), r, 0, 0, kViewportStride, kScreenStride, 10);
     benchmark::DoNotOptimize(screen.data());
   }
   state.SetBytesProcessed(state.iterations() * kViewportBytes);
@@ -126,7 +126,7 @@ void BM_FillViewport(benchmark::State& state) {
   const uint16_t colour = static_cast<uint16_t>(6 | (state.range(0) ? 0x8000 : 0));
   const auto fill = state.range(1) ? FillRectangle : slow::FillRectangle;
   for (auto _ : state) {
-    fill(screen.data(), &r, colour, kScreenStride);
+    fill(screen.data(), r, colour, kScreenStride);
     benchmark::DoNotOptimize(screen.data());
   }
   state.SetBytesProcessed(state.iterations() * kViewportBytes);

@@ -587,13 +587,11 @@ std::vector<uint8_t> BuildItem561() {
     b.Be16(kItem561MoveStepForward + 2 * i, kForward[i]);
     b.Be16(kItem561MoveStepRight + 2 * i, kRight[i]);
   }
-  // The arrows as the screen shows them: turn left, forward, turn right in the
-  // upper row, slide left, back, slide right in the lower. The four move
-  // arrows are forward, right, back, left; then turn left, turn right and
-  // the gap above the arrows.
+  // The four move arrows in the order of the moves (forward, right, back,
+  // left), then the two turn arrows and the whole arrow panel.
   static const int kArrows[7][4] = {{263, 289, 125, 145}, {291, 318, 147, 167}, {263, 289, 147, 167},
                                     {234, 261, 147, 167}, {234, 261, 125, 145}, {291, 318, 125, 145},
-                                    {234, 318, 122, 124}};
+                                    {234, 318, 125, 167}};
   for (int i = 0; i < 7; ++i)
     WordRect(b, kItem561ArrowRects + 8 * i, kArrows[i][0], kArrows[i][1], kArrows[i][2], kArrows[i][3]);
   for (int i = 0; i < 16; ++i) b.Be16(kItem561Run1B8 + 2 * i, i);

@@ -28,7 +28,7 @@ const ChampionService kChampionDefaults = {
           return 0;
         },
     .DamageCharacter =
-        [](int32_t, int32_t, int32_t, int32_t) {
+        [](int32_t, int32_t, WoundMask, DamageKind) {
           ReportMissingService("DamageCharacter");
           return 0;
         },
@@ -54,11 +54,11 @@ const ChampionService kChampionDefaults = {
     .PoisonCharacter = [](int16_t, int16_t) { MissingForChampions("PoisonCharacter"); },
     .LoadSpellAreaGraphic = [] {},
     .SelectSpellCaster = [](int16_t) {},
-    .DrawActionArea = [] {},
     .DrawMovementArrows = [] {},
     .TAG0138ec = [] {},
     .RedrawAllChampions = [] {},
     .HideDamageNumber = [](int16_t) {},
+    .DrawActionArea = [] {},
     .FindScentAt = [](int32_t, int32_t) -> int32_t { return 0; },
     .DescribeObject = [](RN) { ReportMissingService("DescribeObject"); },
     .ShowChampionStatistics = [] { ReportMissingService("ShowChampionStatistics"); },

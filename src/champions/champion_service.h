@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "common/game_codes.h"
 #include "common/rn.h"
 
 struct ChampionService {
@@ -22,7 +23,7 @@ struct ChampionService {
   void (*DecrementStamina)(int32_t champion, int32_t amount);
   int32_t (*FindChampionNearestCell)(int32_t x, int32_t y, int32_t direction);
   // The damage actually taken.
-  int32_t (*DamageCharacter)(int32_t champion, int32_t amount, int32_t woundMask, int32_t damageType);
+  int32_t (*DamageCharacter)(int32_t champion, int32_t amount, WoundMask wounds, DamageKind kind);
   int32_t (*GetChampionMoveTime)(int32_t champion);
   // The weight of an object in tenths of a kilogram.
   int32_t (*GetObjectWeight)(RN r);
@@ -44,16 +45,18 @@ struct ChampionService {
   void (*RefillHandFromQuiver)(int16_t champion, int16_t slot);
   void (*PoisonCharacter)(int16_t champion, int16_t amount);
   // Drawing only (defaults: nothing): the spell area's picture, the spell
-  // area for a caster, the action area, the movement arrows, the object in
+  // area for a caster, the movement arrows, the object in
   // hand at a game's start, all champions, a damage
   // number taken away.
   void (*LoadSpellAreaGraphic)();
   void (*SelectSpellCaster)(int16_t champion);
-  void (*DrawActionArea)();
   void (*DrawMovementArrows)();
   void (*TAG0138ec)();
   void (*RedrawAllChampions)();
   void (*HideDamageNumber)(int16_t champion);
+  // The action area drawn again (after the acting champion changed).
+  // Default: nothing (a redraw: play is the same without it).
+  void (*DrawActionArea)();
   // ---- for the view
   // The party's scent entry at a square of the current level plus 1; 0
   // none. Default: 0 (the view then shows no footprints; play is the same).

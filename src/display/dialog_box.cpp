@@ -36,7 +36,7 @@ void Blit(const uint8_t* source, uint8_t* destination, ScreenRect r, int sx, int
   if (r.Empty()) return;
   const int16_t saved = d.byteRects;
   d.byteRects = 0;
-  BlitBitmap(source, destination, &r, static_cast<int16_t>(sx), static_cast<int16_t>(sy),
+  BlitBitmap(source, destination, r, static_cast<int16_t>(sx), static_cast<int16_t>(sy),
              static_cast<int16_t>(sourceStride), static_cast<int16_t>(destinationStride), -1);
   d.byteRects = saved;
 }
@@ -140,7 +140,7 @@ void DrawAndPresent(const RoutineFrame& frame) {
     if (d.viewportBuffer && d.screen) {
       const int16_t saved = d.byteRects;
       d.byteRects = 0;
-      BlitToScreen(d.viewportBuffer, &kDialogScreenRect, kViewportStride, -1);
+      BlitToScreen(d.viewportBuffer, kDialogScreenRect, kViewportStride, -1);
       d.byteRects = saved;
     }
     ShowMousePointer();
@@ -170,7 +170,7 @@ void Line(ScreenRect r, int colour) {
   if (r.Empty() || !d.screen) return;
   const int16_t saved = d.byteRects;
   d.byteRects = 0;
-  FillRectangle(d.screen, &r, static_cast<uint16_t>(colour), kScreenStride);
+  FillRectangle(d.screen, r, static_cast<uint16_t>(colour), kScreenStride);
   d.byteRects = saved;
 }
 
@@ -212,7 +212,7 @@ void BlitToViewport(const uint8_t* bitmap, ScreenRect rect, int16_t sourceStride
   if (!bitmap || !d.viewportBuffer) return;
   rect = ClipTo(rect, kViewportWidth, kViewportHeight);
   if (rect.Empty()) return;
-  BlitBitmap(bitmap, d.viewportBuffer, &rect, 0, 0, sourceStride, kViewportStride, transparent);
+  BlitBitmap(bitmap, d.viewportBuffer, rect, 0, 0, sourceStride, kViewportStride, transparent);
 }
 
 void ShowDialogBox(const RoutineFrame& frame, const EngineEvent&) {

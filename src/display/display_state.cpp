@@ -30,9 +30,6 @@ ScreenBuffers screenBuffers;
 uint16_t standardPalette[16] = {0x777, 0x700, 0x070, 0x007, 0x111, 0x222, 0x333, 0x444,
                                 0x555, 0x000, 0x001, 0x010, 0x100, 0x200, 0x020, 0x002};
 
-// The text masks DrawText uses.
-const uint8_t* textMasks = kDefaultTextMasks;
-
 // The memory pool.
 uint8_t* gameHeap = nullptr;
 PoolState pool;
@@ -66,7 +63,7 @@ int releaseStepCount = 0;
 LzwRleDecoder itemDecoder;
 
 uint8_t mainScreen[kScreenBytes];
-int16_t fadeState = 0;
+FadeStep fadeState = FadeStep::kStart;
 uint16_t* fadePalette = nullptr;
 int16_t fadeSteps = 0;
 
@@ -85,14 +82,13 @@ int textTooLongShown = 0;
 void ResetDisplayState() {
   using namespace display_internal;
   std::memcpy(standardPalette, kStandardPalette, sizeof standardPalette);
-  fadeState = 0;
+  fadeState = FadeStep::kStart;
   fadeSteps = 0;
   fadePalette = nullptr;
   graphicsFile = GraphicsFileState();
   releaseStepCount = 0;
   CloseCustomGraphicsFile();
   customGraphicsReports = CustomGraphicsReports();
-  textMasks = kDefaultTextMasks;
   graphicRangeWarnings = 0;
   pointer = PointerState();
   vblTask = VBLTaskState();

@@ -23,7 +23,9 @@ extern LzwRleDecoder itemDecoder;
 
 // planar.cpp: the main screen, and the fade's state.
 extern uint8_t mainScreen[kScreenBytes];
-extern int16_t fadeState;
+// The steps of FadePalette (its state word).
+enum class FadeStep : int16_t { kStart = 0, kFading = 1 };
+extern FadeStep fadeState;
 extern uint16_t* fadePalette;
 extern int16_t fadeSteps;
 

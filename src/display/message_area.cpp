@@ -20,7 +20,7 @@ void EraseLine(int line) {
   d.byteRects = 0;
   const ScreenRect r{0, 319, static_cast<int16_t>(kMessageTop + 7 * line), static_cast<int16_t>(kMessageTop + 6 + 7 * line)};
   HideMousePointer(10);
-  FillRectangle(d.screen, &r, 0, kScreenStride);
+  FillRectangle(d.screen, r, 0, kScreenStride);
   ShowMousePointer();
   d.byteRects = saved;
 }

@@ -31,7 +31,7 @@ void Blit(const uint8_t* source, uint8_t* destination, ScreenRect r, int sx, int
           int destinationStride, int transparent) {
   const int16_t saved = d.byteRects;
   d.byteRects = 0;
-  BlitBitmap(source, destination, &r, static_cast<int16_t>(sx), static_cast<int16_t>(sy),
+  BlitBitmap(source, destination, r, static_cast<int16_t>(sx), static_cast<int16_t>(sy),
              static_cast<int16_t>(sourceStride), static_cast<int16_t>(destinationStride),
              static_cast<int16_t>(transparent));
   d.byteRects = saved;
@@ -40,7 +40,7 @@ void Blit(const uint8_t* source, uint8_t* destination, ScreenRect r, int sx, int
 void Fill(uint8_t* bitmap, ScreenRect r, int colour, int stride) {
   const int16_t saved = d.byteRects;
   d.byteRects = 0;
-  FillRectangle(bitmap, &r, static_cast<uint16_t>(colour), static_cast<int16_t>(stride));
+  FillRectangle(bitmap, r, static_cast<uint16_t>(colour), static_cast<int16_t>(stride));
   d.byteRects = saved;
 }
 

@@ -42,14 +42,12 @@ void SystemError(SystemErrorCode code, const char* text) {
   if (!text || !*text) text = code == 141 ? "Too many files open" : "SystemError";
   char buffer[kBoxText];
   std::snprintf(buffer, sizeof buffer, "System Error  %d\n%s", code, text);
-  const bool first = !fatalPending;
+  // The first code is the one the program ends with; every error shows its
+  // box, and none lets a routine resume (the dispatcher stops at the flag).
+  if (!fatalPending) lastCode = code;
   fatalPending = true;
-  if (first) lastCode = code;
-  // One box a run: what follows a fatal error is its consequence.
-  if (first) {
-    ShowMessageBox(buffer, nullptr, MBF_OK);
-    if (code == 41 && searchPathHelp) ShowMessageBox(searchPathHelp, "Help", MBF_OK);
-  }
+  ShowMessageBox(buffer, nullptr, MBF_OK);
+  if (code == 41 && searchPathHelp) ShowMessageBox(searchPathHelp, "Help", MBF_OK);
   PostQuitMessage(0);
 }
 
@@ -72,9 +70,8 @@ void ReportUnusedCode(uint32_t place) {
                 "unused.  I guess I\nwas wrong.  Please let me know\nabout it and the "
                 "circumstances in\nwhich it happened.",
                 place);
-  const bool first = !fatalPending;
   fatalPending = true;
-  if (first) ShowMessageBox(buffer, nullptr, MBF_OK);
+  ShowMessageBox(buffer, nullptr, MBF_OK);
   PostQuitMessage(0);
 }
 

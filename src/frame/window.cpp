@@ -147,9 +147,9 @@ void OnMouseMove(int32_t wx, int32_t wy) {
 }
 
 void EditGameInformation() {
+  // Cancel leaves everything as it was, also the absence of a text.
   std::string text = gameInformationText.empty() ? "No Game Information available"
                                                  : gameInformationText;
-  if (gameInformationText.empty()) gameInformationText = text;
   const bool hidden = !cursorShown;
   if (hidden) Host().ShowCursor(true);
   const int saved = SuspendUIDispatch();

@@ -26,7 +26,7 @@ uint16_t currentCommandCode = 0;
 bool saveRequested = false;
 
 // The party mover.
-int16_t turnPartyState = 0;
+TurnPartyStep turnPartyState = TurnPartyStep::kStart;
 CellFlags turnPartyFlags = 0;
 
 // The game loop.
@@ -53,7 +53,7 @@ void ResetSimulationState() {
   currentCommandX = currentCommandY = 0;
   currentCommandCode = 0;
   saveRequested = false;
-  turnPartyState = 0;
+  turnPartyState = TurnPartyStep::kStart;
   turnPartyFlags = 0;
   gameLoopState = GL_TICK;
   gameEnded = false;

@@ -378,8 +378,9 @@ TEST_F(TimerDispatchTest, TheGameLoopsOwnTimers) {
   d.party.effect79Count = 6;
   static std::vector<std::string> sounds;
   sounds.clear();
-  sound.RequestSound = [](int32_t s, int32_t x, int32_t y, int32_t m) {
-    sounds.push_back(std::to_string(s) + "@" + std::to_string(x) + "," + std::to_string(y) + "/" + std::to_string(m));
+  sound.RequestSound = [](SoundId s, Square at, SoundMode m) {
+    sounds.push_back(std::to_string(static_cast<int>(s)) + "@" + std::to_string(at.x) + "," + std::to_string(at.y) +
+                     "/" + std::to_string(static_cast<int>(m)));
   };
   champions.PoisonCharacter = [](int16_t c, int16_t n) {
     Note("PoisonCharacter " + std::to_string(c) + " " + std::to_string(n));

@@ -27,7 +27,7 @@ std::vector<std::string> calls;
 void Note(const std::string& s) { calls.push_back(s); }
 std::string Words(std::initializer_list<int> v) {
   std::string s;
-  for (int w : v) s += " " + std::to_string(w);
+  for (int w : v) s.append(" ").append(std::to_string(w));
   return s;
 }
 
@@ -61,7 +61,7 @@ void Redraw() { Note("RedrawGameScreen"); }
 template <int kArgs>
 void RoutineDouble(const RoutineFrame& f, const EngineEvent&) {
   std::string s = GetRoutineInfo(f.routineId).name;
-  for (int i = 0; i < kArgs; ++i) s += " " + std::to_string(f.Int(i));
+  for (int i = 0; i < kArgs; ++i) s.append(" ").append(std::to_string(f.Int(i)));
   Note(s);
   d.gameTime += 2;
   ReturnIntFromRoutine(-5);  // the processor's own result must win
@@ -92,7 +92,7 @@ class ProcessCommandsTest : public vyrtest::FrameTest {
     scripts.FilterPartyMove = Filter;
     champions.GetMaxLoad = [](int32_t) { return 100; };
     champions.FindChampionNearestCell = [](int32_t, int32_t, int32_t) { return 0; };
-    champions.DamageCharacter = [](int32_t, int32_t, int32_t, int32_t) { return 0; };
+    champions.DamageCharacter = [](int32_t, int32_t, WoundMask, DamageKind) { return 0; };
     champions.DecrementStamina = [](int32_t, int32_t) {};
     champions.ShowHideInventory = ShowHideInventory;
     champions.HandleStatusBoxClick = StatusBox;
@@ -229,6 +229,7 @@ TEST_F(ProcessCommandsTest, ARoutineHandlerResumesTheProcessorWhichThenFinishes)
 
 TEST_F(ProcessCommandsTest, AStepFlashesItsArrowThroughTheFlashRoutine) {
   moveGoesAhead = true;
+  d.clickZoneData.arrowRects[0] = {263, 289, 125, 145};  // the forward arrow of the loaded tables
   Put(CMD_MOVE_FORWARD);
   EXPECT_EQ(Run(1), 0);
   EXPECT_EQ(calls, (std::vector<std::string>{"MoveParty 3", "FlashButton 263 289 125 145"}));

@@ -16,6 +16,7 @@
 #include "common/table_images.h"
 #include "display/expand.h"
 #include "display/game_tables.h"
+#include "display/planar.h"
 #include "dungeon/smart_discard.h"
 #include "frame/config.h"
 #include "dungeon/discard_service.h"
@@ -197,15 +198,18 @@ TEST_F(GraphicsCrossCheck, TheGameScreensZonesAndKeysReachTheMoves) {
   InitMemoryPool(0);
   ASSERT_TRUE(LoadGraphicsIndex() && LoadGameTables()) << LastBox();
   const ClickZoneData& z = d.clickZoneData;
+  // The moves flash the arrow rectangles of the tables, the turns their own.
+  auto flashed = [&](int i) { return ReadScreenRect(&z.arrowRects[i]); };
   struct Arrow {
     uint16_t code;
-    const int16_t* flashed;  // x1, x2, y1, y2
-  } arrows[] = {{CMD_TURN_LEFT, kTurnLeftArrow},       {CMD_TURN_RIGHT, kTurnRightArrow},
-                {CMD_MOVE_FORWARD, kMoveArrowRects[0]}, {CMD_SLIDE_RIGHT, kMoveArrowRects[1]},
-                {CMD_MOVE_BACKWARD, kMoveArrowRects[2]}, {CMD_SLIDE_LEFT, kMoveArrowRects[3]}};
+    ScreenRect flashed;
+  } arrows[] = {{CMD_TURN_LEFT, kTurnLeftArrow},  {CMD_TURN_RIGHT, kTurnRightArrow},
+                {CMD_MOVE_FORWARD, flashed(0)},   {CMD_SLIDE_RIGHT, flashed(1)},
+                {CMD_MOVE_BACKWARD, flashed(2)},  {CMD_SLIDE_LEFT, flashed(3)}};
   for (const Arrow& a : arrows)
     for (int corner = 0; corner < 4; ++corner) {
-      const int16_t x = a.flashed[corner & 1], y = a.flashed[2 + (corner >> 1)];
+      const int16_t x = corner & 1 ? a.flashed.x2 : a.flashed.x1;
+      const int16_t y = corner & 2 ? a.flashed.y2 : a.flashed.y1;
       EXPECT_EQ(FindClickZone(z.gameScreenZones1, x, y, 2), a.code) << x << "," << y;
     }
   for (const auto& p : {std::pair<int16_t, int16_t>{0, 33}, {223, 168}, {112, 100}})

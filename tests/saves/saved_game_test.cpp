@@ -21,6 +21,7 @@
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
 #include "support/save_fixture.h"
+#include "frame/file_signature.h"
 #include "frame/files.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
@@ -169,6 +170,20 @@ TEST_F(SavedGameTest, ASaveToSlotTwoResumesIntoTheSameGame) {
   EXPECT_EQ(data[2], 33);
 }
 
+// SAVE AND QUIT: the end screen comes first, with the weight in hand still
+// off the leader and no restart offered; both follow when it returns.
+TEST_F(SavedGameTest, SaveAndQuitCompletesTheSaveWhenTheEndScreenReturns) {
+  StartPopulatedGame();
+  d.restartAvailable = 0;
+  const uint16_t loadBefore = d.characters[d.leader].load;
+  Save(2, 2);
+  ASSERT_EQ(endOfGameShown, 1);
+  EXPECT_EQ(endOfGameRestartAvailable, 0);
+  EXPECT_EQ(endOfGameLeaderLoad, loadBefore - 7);
+  EXPECT_EQ(d.restartAvailable, 1);
+  EXPECT_EQ(d.characters[d.leader].load, loadBefore);
+}
+
 TEST_F(SavedGameTest, TheHeaderHoldsDefinedBytesAndItsChecksVerify) {
   StartPopulatedGame();
   Save(2, 2);  // SAVE AND QUIT
@@ -176,7 +191,7 @@ TEST_F(SavedGameTest, TheHeaderHoldsDefinedBytesAndItsChecksVerify) {
   const std::string file = dir->Read("VYRGAME2.DAT");
   ASSERT_GT(fileSettings.extendedFeaturesSize, -1);
   // Find the header behind the section: the section's own size.
-  const int h = OpenFile("VYRGAME2.DAT", "rb");
+  const int h = OpenFile(reinterpret_cast<const char*>(d.saveFileName), "rb");
   ASSERT_GE(h, 0);
   const int32_t section = ReadExtendedFeatures(h);
   CloseFile(h);
@@ -265,6 +280,24 @@ TEST_F(SavedGameTest, AFaultAnywhereInASaveLeavesTheSlotAndBackupAsTheyWere) {
   // The slot still loads.
   ForgetGame();
   EXPECT_EQ(ReadSavedGameFile("VYRGAME3.DAT"), SAVED_GAME_READ);
+}
+
+// An enciphered save records the signature of the file as written, the same
+// one its load records.
+TEST_F(SavedGameTest, AnEncipheredSaveRecordsTheSignatureOfTheBytesOnDisk) {
+  StartPopulatedGame();
+  fileSettings.loadedEnciphered = true;
+  SetChosenSlot(2);
+  uint32_t first = 0, second = 0;
+  ASSERT_TRUE(WriteGameToSlot(true, &first, &second));
+  const int h = OpenFile(reinterpret_cast<const char*>(d.saveFileName), "rb");
+  ASSERT_GT(h, 0);
+  uint32_t onDisk = 0, onDiskSecond = 0;
+  ComputeFileSignature(h, &onDisk, &onDiskSecond);
+  CloseFile(h);
+  EXPECT_EQ(first, onDisk);
+  EXPECT_EQ(second, onDiskSecond);
+  fileSettings.loadedEnciphered = false;
 }
 
 TEST_F(SavedGameTest, AFailedSaveSaysSo) {

@@ -186,7 +186,7 @@ std::vector<Table> TablesAfterStartUp() {
            VYR_SLOT(scripts, kScriptDefaults, AnnounceLoadedObject, missing),
            VYR_SLOT(scripts, kScriptDefaults, ReadDSA, missing),
            VYR_SLOT(scripts, kScriptDefaults, WriteDSA, missing),
-           VYR_SLOT(scripts, kScriptDefaults, StopDSATrace, missing),
+           VYR_SLOT(scripts, kScriptDefaults, StopDSATrace, built),
            VYR_SLOT(scripts, kScriptDefaults, GetCellSkin, missing),
            VYR_SLOT(scripts, kScriptDefaults, GetLevelSkin, missing),
        }},

@@ -41,6 +41,7 @@ int32_t monsterTypeSizes[32] = {};
 std::vector<DialogShown> dialogsShown;
 std::deque<int16_t> dialogChoices;
 int32_t endOfGameShown = 0;
+int32_t endOfGameRestartAvailable = -1, endOfGameLeaderLoad = -1;
 
 namespace {
 
@@ -50,6 +51,8 @@ void NoMonsterTimers(int32_t, int32_t) {}
 
 void EndOfGameDouble(const RoutineFrame&, const EngineEvent&) {
   ++endOfGameShown;
+  endOfGameRestartAvailable = d.restartAvailable;
+  endOfGameLeaderLoad = d.leader >= 0 ? d.characters[d.leader].load : -1;
   ReturnFromRoutine();
 }
 

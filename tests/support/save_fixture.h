@@ -29,6 +29,8 @@ struct DialogShown {
 extern std::vector<DialogShown> dialogsShown;
 extern std::deque<int16_t> dialogChoices;  // answers to GetDialogChoice, in order
 extern int32_t endOfGameShown;
+// What the end-of-game screen found: d.restartAvailable and the leader's load.
+extern int32_t endOfGameRestartAvailable, endOfGameLeaderLoad;
 // Called with every dialog as it is shown (tests look at the game then).
 extern void (*onDialogShown)(const DialogShown& shown);
 // Registers the end-of-game screen and the save and load routines; the
