@@ -10,14 +10,14 @@
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "support/frame_fixture.h"
+#include "fuzz_input.h"
 #include "support/temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static vyrtest::TempDir dir;
-  vyrtest::ResetHeadlessFrame();
-  ResetCustomGraphicsFile();
+  fuzzinput::ScratchFolder();
+  vyrtest::ResetHeadlessFrame();  // the program's reset: the custom file's state too
   RegisterDisplaySubsystem();
-  dir.Write(kCustomGraphicsFileName, std::string(reinterpret_cast<const char*>(data), size));
+  fuzzinput::WriteInput(kCustomGraphicsFileName, data, size);
   // The first entries of the directory as the file gives them.
   for (size_t e = 0; e < 6; ++e) {
     const size_t at = 12 + 36 * e;

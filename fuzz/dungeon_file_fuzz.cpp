@@ -16,6 +16,7 @@
 #include "frame/files.h"
 #include "frame/messages.h"
 #include "support/frame_fixture.h"
+#include "fuzz_input.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -33,11 +34,11 @@ int32_t LoadNewGame(const char* name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static vyrtest::TempDir dir;
+  fuzzinput::ScratchFolder();
   vyrtest::ResetHeadlessFrame();
   std::memset(d.tablesItem559.spareRecordCounts, 0, sizeof d.tablesItem559.spareRecordCounts);
   if (size > 0) d.tablesItem559.spareRecordCounts[data[0] & 15] = data[size - 1];
-  dir.Write("in.dat", std::string(reinterpret_cast<const char*>(data), size));
+  fuzzinput::WriteInput("in.dat", data, size);
   const int32_t result = LoadNewGame("in.dat");
   if (result == 1) {
     if (!ValidateLoadedDungeon().empty() || !DungeonReadError().empty()) __builtin_trap();

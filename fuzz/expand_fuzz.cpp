@@ -9,10 +9,18 @@
 #include "display/planar.h"
 #include "display/slow_forms.h"
 #include "frame/messages.h"
+#include "program_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The program's own reset, once, as at start-up: no table is used before
+  // it is set up. (Each input then sets up only the part it tests.)
+  static const bool started = (ResetProgramState(), true);
+  (void)started;
   int64_t bytes = ExpandedPictureBytes(data, size);
-  if (bytes > 1 << 20) bytes = 1 << 20;
+  // The largest picture of the game is a screen of 32000 bytes: a buffer of
+  // up to twice that covers every real size, and a claim of more is cut there
+  // (the expander must then stop at the buffer's end).
+  if (bytes > 1 << 16) bytes = 1 << 16;
   if (bytes > 0) {
     const int32_t whole = static_cast<int32_t>(bytes);
     for (const int32_t maximum : {whole, whole / 3}) {

@@ -14,6 +14,7 @@
 #include "frame/messages.h"
 #include "support/dsa_stand_in.h"
 #include "support/frame_fixture.h"
+#include "fuzz_input.h"
 #include "support/temp_dir.h"
 #include "dsa/script_service.h"
 
@@ -31,14 +32,14 @@ int32_t ReadFrom(const char* name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static vyrtest::TempDir dir;
+  vyrtest::TempDir& dir = fuzzinput::ScratchFolder();
   vyrtest::ResetHeadlessFrame();
   const bool withScripts = size > 0 && (data[size - 1] & 1);
   if (withScripts) {
     scripts.ReadDSA = vyrtest::ReadDSAFixedFields;
     scripts.WriteDSA = vyrtest::WriteDSAFixedFields;
   }
-  dir.Write("in.dat", std::string(reinterpret_cast<const char*>(data), size));
+  fuzzinput::WriteInput("in.dat", data, size);
   const int32_t got = ReadFrom("in.dat");
   if (got > static_cast<int32_t>(size)) __builtin_trap();
   if (got > 0 && !FatalErrorPending()) {

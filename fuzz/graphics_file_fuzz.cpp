@@ -15,16 +15,17 @@
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "support/frame_fixture.h"
+#include "fuzz_input.h"
 #include "support/temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static vyrtest::TempDir dir;
-  vyrtest::ResetHeadlessFrame();
-  ResetGraphicsFileState();
-  ResetCustomGraphicsFile();
+  fuzzinput::ScratchFolder();
+  vyrtest::ResetHeadlessFrame();  // the program's reset: the graphics files' state too
   RegisterDisplaySubsystem();
-  dir.Write(kGraphicsFileName, std::string(reinterpret_cast<const char*>(data), size));
-  InitMemoryPool(0);
+  fuzzinput::WriteInput(kGraphicsFileName, data, size);
+  // One pool for the whole run, set up afresh for each input.
+  static std::vector<uint8_t> poolBytes(kPoolBytes);
+  SetUpMemoryPool(poolBytes.data(), kPoolBytes, 0);
   if (LoadGraphicsIndex()) {
     const int32_t count = d.graphicsItemCount;
     std::vector<uint8_t> out;

@@ -9,6 +9,7 @@
 #include "dungeon/database.h"
 #include "dungeon/keyed_store.h"
 #include "dungeon/records.h"
+#include "program_state.h"
 
 namespace {
 
@@ -21,6 +22,10 @@ uint32_t KeyAt(const uint8_t* data, size_t size, size_t i) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The program's own reset, once, as at start-up: no table is used before
+  // it is set up. (Each input then sets up only the part it tests.)
+  static const bool started = (ResetProgramState(), true);
+  (void)started;
   constexpr size_t kBlock = 256;
   const size_t blocks = size / kBlock > 64 ? 64 : size / kBlock;
   ClearKeyedRecordStore();

@@ -9,12 +9,13 @@
 #include "frame/config.h"
 #include "frame/playback.h"
 #include "support/frame_fixture.h"
+#include "fuzz_input.h"
 #include "support/temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static vyrtest::TempDir dir;
+  fuzzinput::ScratchFolder();
   vyrtest::ResetHeadlessFrame();
-  dir.Write("Playfile.log", std::string(reinterpret_cast<const char*>(data), size));
+  fuzzinput::WriteInput("Playfile.log", data, size);
   StartStopPlayback(true);
   for (d.gameTime = 0; d.gameTime < 4096 && IsPlaybackActive(); d.gameTime += 7) {
     RecordedEvent e{};

@@ -18,21 +18,20 @@
 #include "frame/messages.h"
 #include "game/timer_queue.h"
 #include "support/frame_fixture.h"
+#include "fuzz_input.h"
 #include "support/temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::unique_ptr<vyrtest::TempDir> dir;
-  if (!dir) {
+  static const bool started = [] {
     vyrtest::ResetHeadlessFrame();
-    dir = std::make_unique<vyrtest::TempDir>();
-  }
+    fuzzinput::ScratchFolder();
+    return true;
+  }();
+  (void)started;
   vyrtest::InstallSaveDoubles();
   GrowTimerQueue(&timerQueue, 20);
   auto builder = vyrtest::BuildSmallDungeon();
-  if (std::FILE* f = std::fopen("FUZZ.DAT", "wb")) {
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  }
+  fuzzinput::WriteInput("FUZZ.DAT", data, size);
   const char* problem = nullptr;
   // The dungeon part read from the file replaces the builder's object list.
   uint8_t* builderList = d.objectList;

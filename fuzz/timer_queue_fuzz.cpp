@@ -7,8 +7,13 @@
 #include "frame/messages.h"
 #include "game/timer_image.h"
 #include "game/timer_queue.h"
+#include "program_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The program's own reset, once, as at start-up: no table is used before
+  // it is set up. (Each input then sets up only the part it tests.)
+  static const bool started = (ResetProgramState(), true);
+  (void)started;
   static TimerQueue q;
   TimerQueueCheck check;
   const bool loaded = vyrtest::LoadTimerQueueImage(&q, data, size, vyrtest::SampleTimerLimits(), &check);

@@ -111,6 +111,9 @@ int RunHeadless(const std::vector<std::string>& arguments, int seconds, bool ask
 
 int main(int argc, char** argv) {
   InstallFaultGuard();
+  // A write past a file-size limit fails and is reported like any failed
+  // write (a save keeps its old file) instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   int seconds = -1;
   bool headless = false;
   std::string statePath;
@@ -138,6 +141,8 @@ int main(int argc, char** argv) {
     for (const std::string& a : rest) play = play || a.rfind("PLAY=", 0) == 0;
     seconds = play ? 120 : 5;
   }
+  // The same reset every test fixture and fuzz target runs: no table is used
+  // before it is set up.
   ResetProgramState();
   RegisterSubsystems();
 #ifdef VYR_HAVE_SDL

@@ -48,7 +48,10 @@ int RunCheckCommand(int argc, char** argv) {
   const std::string path = std::filesystem::absolute(argv[0], error).string();
   const int handle = error ? -1 : OpenFile(path.c_str(), "rb");
   if (handle < 1) {
-    std::fprintf(stderr, "vyrdata check: cannot open '%s'\n", argv[0]);
+    if (!LastOpenRefusal().empty())
+      std::fprintf(stderr, "vyrdata check: %s\n", LastOpenRefusal().c_str());
+    else
+      std::fprintf(stderr, "vyrdata check: cannot open '%s'\n", argv[0]);
     return 1;
   }
   d.gameFile = static_cast<int16_t>(handle);

@@ -4,12 +4,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "builder/dungeon_format.h"
+#include "common/message_text.h"
+#include "frame/whole_files.h"
 
 namespace builder {
 namespace {
@@ -36,7 +37,9 @@ class Parser {
 
  private:
   bool Fail(const std::string& message) {
-    if (error_.empty()) error_ = file_ + ":" + std::to_string(line_) + ": " + message;
+    // What the message quotes from the source is cut short already; no byte
+    // of it may end the message early or break it across lines.
+    if (error_.empty()) error_ = EscapeControlBytes(file_ + ":" + std::to_string(line_) + ": " + message);
     return false;
   }
   bool FailAt(int line, const std::string& message) {
@@ -196,9 +199,9 @@ bool Parser::Number(const std::string& text, const std::string& what, long long 
   errno = 0;
   const long long v = std::strtoll(s, &end, 0);
   if (*end != 0 || errno != 0 || !(std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-'))
-    return Fail(what + ": '" + text + "' is not a number");
+    return Fail(what + ": " + QuotedInput(text) + " is not a number");
   if (v < lo || v > hi)
-    return Fail(what + ": " + text + " is outside " + std::to_string(lo) + " to " + std::to_string(hi));
+    return Fail(what + ": " + QuoteInput(text) + " is outside " + std::to_string(lo) + " to " + std::to_string(hi));
   value = v;
   return true;
 }
@@ -228,7 +231,7 @@ bool Parser::Facing(const std::string& text, int& value) {
       value = i;
       return true;
     }
-  return Fail("'" + text + "' is not a facing (north, east, south, west or 0-3)");
+  return Fail(QuotedInput(text) + " is not a facing (north, east, south, west or 0-3)");
 }
 
 bool Parser::Run(const std::string& text) {
@@ -279,7 +282,7 @@ bool Parser::Line(const std::vector<Token>& tokens) {
   if (kw == "cell") return Cell(tokens);
   if (kw == "store") return Store(tokens);
   const int db = DatabaseOfKind(kw);
-  if (db < 0) return Fail("unknown keyword '" + kw + "'");
+  if (db < 0) return Fail("unknown keyword " + QuotedInput(kw));
   return Record(tokens, db);
 }
 
@@ -347,8 +350,8 @@ bool Parser::Header(const std::vector<Token>& t) {
     else if (o == "extended-groups") out_.extendedGroups = true;
     else if (o == "actuator-repair") out_.actuatorRepair = true;
     else
-      return Fail("unknown option '" + o +
-                  "' (recording, force-qk-rules, qk-rules, hidden-groups, extended-groups, actuator-repair)");
+      return Fail("unknown option " + QuotedInput(o) +
+                  " (recording, force-qk-rules, qk-rules, hidden-groups, extended-groups, actuator-repair)");
   }
   return true;
 }
@@ -359,11 +362,11 @@ bool Parser::Level(const std::vector<Token>& t) {
   if (t.size() < 4 || t[2].text != "size") return Fail("level: give N size WxH, as in level 0 size 16x12");
   if (!Number(t[1].text, "level number", 0, 1000000, n)) return false;
   if (n != static_cast<long long>(out_.levels.size()))
-    return Fail("level " + t[1].text + " out of order: the next level is " + std::to_string(out_.levels.size()));
+    return Fail("level " + QuoteInput(t[1].text) + " out of order: the next level is " + std::to_string(out_.levels.size()));
   if (n >= kLargestLevels) return Fail("at most 64 levels");
   const std::string& size = t[3].text;
   const size_t xpos = size.find('x');
-  if (xpos == std::string::npos) return Fail("level size '" + size + "' is not WxH");
+  if (xpos == std::string::npos) return Fail("level size " + QuotedInput(size) + " is not WxH");
   long long w = 0, h = 0;
   if (!Number(size.substr(0, xpos), "level width", 1, kLargestSide, w) ||
       !Number(size.substr(xpos + 1), "level height", 1, kLargestSide, h))
@@ -375,7 +378,7 @@ bool Parser::Level(const std::vector<Token>& t) {
   for (size_t i = 4; i < t.size(); ++i) {
     const std::string& a = t[i].text;
     const size_t eq = a.find('=');
-    if (eq == std::string::npos) return Fail("level: '" + a + "' is not key=value");
+    if (eq == std::string::npos) return Fail("level: " + QuotedInput(a) + " is not key=value");
     const std::string key = a.substr(0, eq), value = a.substr(eq + 1);
     std::vector<long long> vs;
     long long v = 0;
@@ -407,8 +410,8 @@ bool Parser::Level(const std::vector<Token>& t) {
       std::vector<uint8_t>& dst = key == "monsters" ? l.monsterTypes : l.lists[key[4] - '1'];
       dst.assign(vs.begin(), vs.end());
     } else {
-      return Fail("level: unknown setting '" + key +
-                  "' (depth, offset, door-types, experience, floor-set, wall-set, spare, monsters, list1-3)");
+      return Fail("level: unknown setting " + QuotedInput(key) +
+                  " (depth, offset, door-types, experience, floor-set, wall-set, spare, monsters, list1-3)");
     }
   }
   out_.levels.push_back(l);
@@ -543,9 +546,9 @@ bool Parser::SetByteOption(SourceObject& obj, Options& o, const char* key, int b
 
 bool Parser::Leftover(Options& o, const char* kind) {
   for (const auto& [k, v] : o.values)
-    if (!o.used.count(k)) return Fail(std::string("unknown setting '") + k + "' for a " + kind);
+    if (!o.used.count(k)) return Fail("unknown setting " + QuotedInput(k) + " for a " + kind);
   for (const auto& f : o.flags)
-    if (!o.used.count(f)) return Fail(std::string("unknown word '") + f + "' for a " + kind);
+    if (!o.used.count(f)) return Fail("unknown word " + QuotedInput(f) + " for a " + kind);
   return true;
 }
 
@@ -598,7 +601,7 @@ bool Parser::Record(const std::vector<Token>& t, int db) {
       o.flags.insert(t[i].text);
     } else {
       const std::string key = t[i].text.substr(0, eq);
-      if (o.values.count(key)) return Fail("'" + key + "' is given twice");
+      if (o.values.count(key)) return Fail(QuotedInput(key) + " is given twice");
       o.values[key] = t[i].text.substr(eq + 1);
     }
   }
@@ -914,14 +917,14 @@ bool Parser::Finish() {
     const SourceObject& o = out_.objects[i];
     if (o.label.empty()) continue;
     if (labels.count(o.label))
-      return FailAt(o.line, "label '" + o.label + "' is already used on line " +
+      return FailAt(o.line, "label " + QuotedInput(o.label) + " is already used on line " +
                                 std::to_string(out_.objects[labels[o.label]].line));
     labels[o.label] = i;
   }
   for (SourceObject& o : out_.objects) {
     if (o.placement == Placement::CONTAINER) {
       auto it = labels.find(o.container);
-      if (it == labels.end()) return FailAt(o.line, "in=" + o.container + ": no object has that label");
+      if (it == labels.end()) return FailAt(o.line, "in=" + QuoteInput(o.container) + ": no object has that label");
       const int cdb = out_.objects[it->second].db;
       if (cdb != BDB_CHEST && cdb != BDB_MONSTER)
         return FailAt(o.line, "in=" + o.container + ": a " + kDatabaseNames[cdb] +
@@ -931,7 +934,7 @@ bool Parser::Finish() {
     }
     if (o.db == BDB_MISSILE && !o.flyingObject.empty()) {
       auto it = labels.find(o.flyingObject);
-      if (it == labels.end()) return FailAt(o.line, "object=" + o.flyingObject + ": no object has that label");
+      if (it == labels.end()) return FailAt(o.line, "object=" + QuoteInput(o.flyingObject) + ": no object has that label");
       if (out_.objects[it->second].placement != Placement::LOOSE)
         return FailAt(o.line, "object=" + o.flyingObject + ": a flying object must be 'loose' (in no chain)");
     }
@@ -974,14 +977,9 @@ bool ParseDungeonSource(const std::string& text, const std::string& fileName, Du
 }
 
 bool LoadDungeonSource(const std::string& path, DungeonSource& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be opened";
-    return false;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ParseDungeonSource(ss.str(), path, out, error);
+  std::string text;
+  if (!ReadWholeFile(path, kMaxSourceFileBytes, &text, &error)) return false;
+  return ParseDungeonSource(text, path, out, error);
 }
 
 bool EncodeDungeonText(const std::string& text, std::vector<uint8_t>& codes, std::string& error) {

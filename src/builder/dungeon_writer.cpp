@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <tuple>
 
 #include "frame/files.h"
+#include "frame/whole_files.h"
 
 namespace builder {
 namespace {
@@ -533,18 +533,8 @@ bool WriteDungeonFile(const DungeonSource& source, const DungeonWriteOptions& op
                       std::string& error) {
   std::vector<uint8_t> bytes;
   if (!WriteDungeonFile(source, options, bytes, error)) return false;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    error = path + ": cannot be created";
-    return false;
-  }
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    error = path + ": cannot be written";
-    return false;
-  }
-  return true;
+  // Under a temporary name, renamed into place: a failed write keeps the old file.
+  return WriteWholeFile(path, bytes.data(), bytes.size(), &error);
 }
 
 }  // namespace builder

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "builder/picture_encoder.h"
+#include "frame/whole_files.h"
 
 namespace builder {
 
@@ -16,24 +17,25 @@ uint8_t Widen(int c) { return static_cast<uint8_t>(c * 36 | c >> 1); }
 
 }  // namespace
 
-bool WritePlanarPng(const char* path, const uint8_t* bitmap, int32_t width, int32_t height,
-                    int32_t stride, const uint16_t* palette) {
-  if (!path || !bitmap || !palette || width <= 0 || height <= 0) return false;
-  std::FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+namespace {
+
+// libpng's own messages stay quiet: the caller reports the failure, once.
+[[noreturn]] void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void QuietWarning(png_structp, png_const_charp) {}
+
+// The picture onto an open stream; false when libpng failed. (Its own flush
+// hides a failed write; the caller's checked flush and close find it.)
+bool WritePng(std::FILE* f, const uint8_t* bitmap, int32_t width, int32_t height, int32_t stride,
+              const uint16_t* palette) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
-    std::fclose(f);
-    std::remove(path);
     return false;
   }
   std::vector<png_byte> row(static_cast<size_t>(width));
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    std::remove(path);
     return false;
   }
   png_init_io(png, f);
@@ -55,7 +57,18 @@ bool WritePlanarPng(const char* path, const uint8_t* bitmap, int32_t width, int3
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+  return !std::ferror(f);
+}
+
+}  // namespace
+
+bool WritePlanarPng(const char* path, const uint8_t* bitmap, int32_t width, int32_t height,
+                    int32_t stride, const uint16_t* palette, std::string* why) {
+  if (!path || !bitmap || !palette || width <= 0 || height <= 0) return false;
+  std::string ignored;
+  return WriteFileAtomically(
+      path, [&](std::FILE* f) { return WritePng(f, bitmap, width, height, stride, palette); },
+      why ? why : &ignored);
 }
 
 }  // namespace builder

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace builder {
 
-// False (and no file left behind) when the file cannot be written.
+// Written under a temporary name and renamed into place. False, with *why
+// naming the file, when it cannot be written: the old file, if any, is kept
+// and no partial file is left behind.
 bool WritePlanarPng(const char* path, const uint8_t* bitmap, int32_t width, int32_t height,
-                    int32_t stride, const uint16_t* palette);
+                    int32_t stride, const uint16_t* palette, std::string* why = nullptr);
 
 }  // namespace builder

@@ -17,9 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "builder/check_command.h"
 #include "builder/custom_file.h"
@@ -29,16 +28,17 @@
 #include "builder/dungeon_section.h"
 #include "builder/dungeon_writer.h"
 #include "builder/vyrdata_engine.h"
+#include "frame/whole_files.h"
 
 namespace {
 
-bool WriteWholeFile(const char* path, const std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) std::remove(path);
-  return written && closed;
+// Every file is written whole under a temporary name and renamed into place,
+// so a failed write leaves the old file, or none.
+bool WriteOutput(const char* command, const char* path, const void* data, size_t size) {
+  std::string why;
+  if (WriteWholeFile(path, data, size, &why)) return true;
+  std::fprintf(stderr, "vyrdata %s: %s\n", command, why.c_str());
+  return false;
 }
 
 int Graphics(int argc, char** argv) {
@@ -58,20 +58,13 @@ int Graphics(int argc, char** argv) {
     std::fprintf(stderr, "vyrdata graphics: %s\n", error.c_str());
     return 1;
   }
-  if (!WriteWholeFile(argv[0], file)) {
-    std::fprintf(stderr, "vyrdata graphics: cannot write '%s'\n", argv[0]);
-    return 1;
-  }
-  return 0;
+  return WriteOutput("graphics", argv[0], file.data(), file.size()) ? 0 : 1;
 }
 
 int Custom(int argc, char** argv) {
   if (argc != 1) return 2;
-  if (!WriteWholeFile(argv[0], builder::WriteCustomGraphicsFile(builder::BuildDemoCustomSections()))) {
-    std::fprintf(stderr, "vyrdata custom: cannot write '%s'\n", argv[0]);
-    return 1;
-  }
-  return 0;
+  const std::vector<uint8_t> file = builder::WriteCustomGraphicsFile(builder::BuildDemoCustomSections());
+  return WriteOutput("custom", argv[0], file.data(), file.size()) ? 0 : 1;
 }
 
 // The dungeon command takes its own name in front of its arguments.
@@ -85,21 +78,20 @@ int Dungeon(int argc, char** argv) {
 int Large(int argc, char** argv) {
   if (argc < 1 || argc > 2) return 2;
   const int levels = argc == 2 ? std::atoi(argv[1]) : 64;
-  std::ofstream out(argv[0], std::ios::binary | std::ios::trunc);
-  out << builder::GenerateLargeDungeonSource(levels < 1 || levels > 64 ? 64 : levels, 1);
-  return out ? 0 : 1;
+  const std::string text = builder::GenerateLargeDungeonSource(levels < 1 || levels > 64 ? 64 : levels, 1);
+  return WriteOutput("large", argv[0], text.data(), text.size()) ? 0 : 1;
 }
 
 int Describe(int argc, char** argv) {
   if (argc != 1) return 2;
-  std::ifstream in(argv[0], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "%s: cannot be opened\n", argv[0]);
+  // Only a regular file of at most a dungeon file's size is read.
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!ReadWholeFile(argv[0], kMaxGameFileBytes, &bytes, &error)) {
+    std::fprintf(stderr, "vyrdata describe: %s\n", error.c_str());
     return 1;
   }
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   builder::DungeonFileImage image;
-  std::string error;
   if (!builder::ReadReferenceDungeon(bytes, image, error)) {
     std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
     return 1;
@@ -138,6 +130,9 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past a file-size limit then fails and is reported, and its
+  // temporary file removed, instead of the signal ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   builder::SetDungeonSectionWriter(builder::WriteDungeonSection);  // dungeons in the current form
   if (argc < 2) return Usage();
   for (const Command& c : kCommands) {

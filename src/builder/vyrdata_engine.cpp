@@ -82,7 +82,11 @@ int ItemCommand(int argc, char** argv) {
   const int32_t n = LoadGraphic(static_cast<uint16_t>(item | 0x8000), bytes.data(), 0, 0,
                                 static_cast<int32_t>(bytes.size()));
   if (n < 0) return ReportBoxes(1);
-  std::fwrite(bytes.data(), 1, static_cast<size_t>(n), stdout);
+  if (std::fwrite(bytes.data(), 1, static_cast<size_t>(n), stdout) != static_cast<size_t>(n) ||
+      std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "vyrdata item: the bytes could not be written to standard output\n");
+    return ReportBoxes(1);
+  }
   return ReportBoxes(0);
 }
 
@@ -152,8 +156,9 @@ int SheetCommand(int argc, char** argv) {
         SetPixel(sheet.data(), stride, places[i].x + px, places[i].y + kLabel + py,
                  Pixel(p.bitmap.data(), pstride, px, py));
   }
-  if (!WritePlanarPng(argv[1], sheet.data(), kWidth, height, stride, palette)) {
-    std::fprintf(stderr, "vyrdata sheet: cannot write %s\n", argv[1]);
+  std::string why;
+  if (!WritePlanarPng(argv[1], sheet.data(), kWidth, height, stride, palette, &why)) {
+    std::fprintf(stderr, "vyrdata sheet: %s\n", why.empty() ? argv[1] : why.c_str());
     return 1;
   }
   std::printf("%zu pictures on a sheet of %d by %d\n", pictures.size(), kWidth, height);

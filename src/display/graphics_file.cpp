@@ -228,7 +228,10 @@ bool OpenGraphicsFile() {
     if (h < 0) {
       d.graphicsFileOpenCount = 0;
       d.graphicsFileHandle = -1;
-      ShowMessageBox("Cannot find 'graphics.dat'", nullptr, MBF_OK);
+      // A file that is there but no file to read (a directory, a device) is
+      // named as what it is.
+      const std::string refusal = LastOpenRefusal();
+      ShowMessageBox(refusal.empty() ? "Cannot find 'graphics.dat'" : refusal.c_str(), nullptr, MBF_OK);
       ShowMessageBox(GraphicsSearchHelp(), "Help", MBF_OK);
       SystemError(kMissingFileError, nullptr);
       return false;

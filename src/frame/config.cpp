@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
+#include "common/message_text.h"
 #include "frame/files.h"
 #include "frame/input.h"
 #include "frame/messages.h"
@@ -61,6 +64,18 @@ std::string WithSeparator(std::string dir) {
   return dir;
 }
 
+// Whether a DIRECTORY value names a folder that exists, its names matched as
+// the file layer matches them.
+bool NamesFolder(const std::string& dir) {
+  std::string path = dir;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const std::string found = FindExistingPath(path);
+  struct stat st;
+  return !found.empty() && ::stat(found.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 void SetPathSetting(std::string* setting, const char* key, const std::string& value) {
   if (value.size() > kMaxPathSetting) {
     char text[200];
@@ -89,6 +104,11 @@ size_t CopyOptionToken(const char* s, size_t at, std::string* out, char stop) {
 void ApplyCommandLineOption(const std::string& key, const std::string& value) {
   int64_t n = 0;
   if (key == "DIRECTORY") {
+    if (!NamesFolder(value)) {
+      const std::string text = "DIRECTORY=" + QuoteInput(value) + " is not a folder; it is ignored.";
+      ShowMessageBox(text.c_str(), "Warning", MBF_OK);
+      return;
+    }
     configuredDirectory = WithSeparator(value);
     SetDefaultDirectory(configuredDirectory.c_str());
   } else if (key == "REPEAT") {
@@ -99,8 +119,8 @@ void ApplyCommandLineOption(const std::string& key, const std::string& value) {
   } else if (key == "VBLMULTIPLIER") {
     if (!ParseDecimal(value, &n) || n < 1 || n > kMaxVBLMultiplier) {
       char text[160];
-      std::snprintf(text, sizeof text, "VBLMULTIPLIER=%.40s is not a number from 1 to %d.",
-                    value.c_str(), kMaxVBLMultiplier);
+      std::snprintf(text, sizeof text, "VBLMULTIPLIER=%s is not a number from 1 to %d.",
+                    QuoteInput(value, 40).c_str(), kMaxVBLMultiplier);
       ShowMessageBox(text, "Warning", MBF_OK);
       if (!ParseDecimal(value, &n)) n = 1;
     }
@@ -133,7 +153,8 @@ void ApplyCommandLineOption(const std::string& key, const std::string& value) {
     directXOption = true;
   } else if (key == "HEIGHT" || key == "WIDTH" || key == "X" || key == "Y") {
     const int slot = key == "HEIGHT" ? 0 : key == "WIDTH" ? 1 : key == "X" ? 2 : 3;
-    if (ParseDecimal(value, &n)) windowSizeWords[slot] = static_cast<int32_t>(n);
+    // Words of the window's size and place: a value outside a word is ignored.
+    if (ParseDecimal(value, &n) && n >= -32768 && n <= 32767) windowSizeWords[slot] = static_cast<int32_t>(n);
   }
 }
 
@@ -244,7 +265,7 @@ bool ConfigLine(const char* line) {
   if (token == "HIDETASKBAR") return hideTaskBar = true;
   if (token == "DIRECTORY") {
     const std::string dir = NextConfigToken(line, &at);
-    if (dir.empty()) return false;
+    if (dir.empty() || !NamesFolder(dir)) return false;
     configuredDirectory = WithSeparator(dir);
     SetDefaultDirectory(configuredDirectory.c_str());
     return true;
@@ -272,36 +293,40 @@ bool ConfigLine(const char* line) {
 
 }  // namespace
 
-int ReadConfigText(const char* text) {
+int ReadConfigText(const char* text) { return ReadConfigText(std::string(text ? text : "")); }
+
+int ReadConfigText(const std::string& text) {
   int bad = 0;
   int number = 0;
-  const char* at = text;
-  while (*at) {
-    const char* end = std::strchr(at, '\n');
-    const size_t length = end ? static_cast<size_t>(end - at) : std::strlen(at);
-    std::string line(at, length);
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find('\n', at);
+    const size_t length = (end == std::string::npos ? text.size() : end) - at;
+    std::string line = text.substr(at, length);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     ++number;
-    // A line too long for the reader is bad as a whole, never split.
-    const bool good = line.size() <= kMaxConfigLine && ConfigLine(line.c_str());
+    // A line too long for the reader is bad as a whole, never split; so is
+    // one that holds a NUL byte, which no line of text has.
+    const bool good = line.size() <= kMaxConfigLine && line.find('\0') == std::string::npos &&
+                      ConfigLine(line.c_str());
     if (!good && bad++ == 0) {
-      char box[160];
-      std::snprintf(box, sizeof box, "Line number = %d\n%.100s", number, line.c_str());
-      ShowMessageBox(box, "Bad Config Line", MBF_OK);
+      const std::string box = "Line number = " + std::to_string(number) + "\n" + QuoteInput(line);
+      ShowMessageBox(box.c_str(), "Bad Config Line", MBF_OK);
     }
     at += length;
-    if (*at == '\n') ++at;
+    if (at < text.size()) ++at;  // past the '\n'
   }
   return bad;
 }
 
 void ReadConfigFile() {
   std::string text;
+  // A config.txt that cannot be read (a directory, say) is as good as none.
   if (!ReadTextFile("config.txt", &text)) {
     ShowMessageBox("Cannot find config.txt", "Warning", MBF_OK);
     return;
   }
-  ReadConfigText(text.c_str());
+  ReadConfigText(text);
 }
 
 int ParseDiscardLine(const char* line) {

@@ -39,6 +39,8 @@ void ApplyCommandLineOption(const std::string& key, const std::string& value);
 // The lines of config.txt; returns the number of bad lines. Only the first
 // bad line is reported, in the "Bad Config Line" box.
 int ReadConfigText(const char* text);
+// The same on text that may hold NUL bytes (a line with one is bad).
+int ReadConfigText(const std::string& text);
 // config.txt through the file search; "Cannot find config.txt" when absent.
 void ReadConfigFile();
 

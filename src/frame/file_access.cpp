@@ -9,7 +9,7 @@
 namespace textfile {
 
 int16_t OpenForReading(const std::string& name) {
-  return static_cast<int16_t>(OpenFile(name.c_str(), "r", FILE_OWNER_PERSISTENT));
+  return static_cast<int16_t>(OpenFile(name.c_str(), "r", FILE_OWNER_PERSISTENT, kMaxPlayFileBytes));
 }
 
 int16_t Create(const std::string& name) {

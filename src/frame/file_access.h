@@ -7,7 +7,9 @@
 
 namespace textfile {
 
-// A file found in the search directories, opened for reading; -1 when absent.
+// A file found in the search directories, opened for reading; -1 when absent
+// or when it is no regular file of at most a play file's size
+// (LastOpenRefusal of the file layer says which).
 int16_t OpenForReading(const std::string& name);
 // A new file (truncated when it exists) where new files go; -1 on failure.
 int16_t Create(const std::string& name);

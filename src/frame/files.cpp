@@ -138,11 +138,21 @@ bool InjectedFailure(int& count, int& pass) {
   return true;
 }
 
-FILE* OpenCandidate(const std::string& candidate, const char* mode, std::string* opened) {
-  const std::string path = ReadsExisting(mode) ? FindExistingPath(candidate) : PathForCreate(candidate);
+std::string openRefusal;
+
+// refused: a file of the name is there but is no file to read (a directory,
+// a device, a FIFO, too large); openRefusal then says so.
+FILE* OpenCandidate(const std::string& candidate, const char* mode, int64_t maxBytes, std::string* opened,
+                    bool* refused = nullptr) {
+  const bool reading = ReadsExisting(mode);
+  const std::string path = reading ? FindExistingPath(candidate) : PathForCreate(candidate);
   if (path.empty()) return nullptr;
-  FILE* f = OpenStream(path.c_str(), mode);
+  bool wrongFile = false;
+  std::string why;
+  FILE* f = reading ? OpenRegularStream(path, mode, maxBytes, &why, &wrongFile) : OpenStream(path.c_str(), mode);
   if (f) *opened = path;
+  if (wrongFile) openRefusal = why;
+  if (refused) *refused = wrongFile;
   return f;
 }
 
@@ -248,14 +258,20 @@ FILE* OpenStream(const char* path, const char* mode) { return std::fopen(path, m
 
 // ---- opening and closing -------------------------------------------------------------
 
-int OpenFile(const char* name, const char* mode, FileOwner owner) {
+const std::string& LastOpenRefusal() { return openRefusal; }
+
+int OpenFile(const char* name, const char* mode, FileOwner owner, int64_t maxBytes) {
+  openRefusal.clear();
   const int handle = TakeFreeEntry();
   if (handle < 0) return -1;
   if (InjectedFailure(fileFaults.failOpens, fileFaults.passOpens)) return -1;
   SearchPaths p = BuildSearchPaths(name);
   for (const std::string& c : p.candidates) {
     if (c.empty()) continue;
-    if (FILE* f = OpenCandidate(c, mode, &p.openedName)) {
+    bool refused = false;
+    FILE* f = OpenCandidate(c, mode, maxBytes, &p.openedName, &refused);
+    if (refused) return -1;  // the file the name means is not one to read
+    if (f) {
       Install(handle, f, p.openedName, owner);
       if (timerTrace) {
         if (FILE* t = GetFileStream(traceFile)) std::fprintf(t, "Opened %s\n", p.openedName.c_str());
@@ -275,7 +291,7 @@ int CreateFile(const char* name, const char* mode, bool mustSucceed, FileOwner o
   const bool injected = InjectedFailure(fileFaults.failOpens, fileFaults.passOpens);
   for (const std::string& c : p.candidates) {
     if (c.empty()) continue;
-    if (!injected) f = OpenCandidate(c, mode, &opened);
+    if (!injected) f = OpenCandidate(c, mode, -1, &opened);
     break;  // only the first known place
   }
   if (!f) {
@@ -509,16 +525,18 @@ void ResetFileLayer() {
   secondDirectory.clear();
   programDirectory.clear();
   fileFaults = FileFaults{};
+  openRefusal.clear();
   std::memcpy(fileCipherKey, kDefaultCipherKey, sizeof fileCipherKey);
 }
 
-bool ReadTextFile(const char* name, std::string* text) {
-  const int h = OpenFile(name, "r");
+bool ReadTextFile(const char* name, std::string* text, int64_t maxBytes) {
+  const int h = OpenFile(name, "r", FILE_OWNER_GAME, maxBytes);
   if (h < 0) return false;
   text->clear();
   char chunk[4096];
   int32_t n;
   while ((n = ReadFile(h, sizeof chunk, chunk)) > 0) text->append(chunk, static_cast<size_t>(n));
+  const bool failed = n < 0 || std::ferror(GetFileStream(h));
   CloseFile(h);
-  return true;
+  return !failed;
 }

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "frame/whole_files.h"
+
 constexpr int kFileTableEntries = 8;  // entry 0 is never used
 constexpr int kFirstHandle = 1;
 constexpr int kLastHandle = 7;
@@ -86,7 +88,14 @@ SearchPaths BuildSearchPaths(const char* name);
 // Opens the first candidate that opens with the mode ("r", "rb", ...). The
 // entry keeps the full path; not enciphered. -1 when none opens (no message;
 // the caller reports) or when seven files are open ("Too many files open").
-int OpenFile(const char* name, const char* mode, FileOwner owner = FILE_OWNER_GAME);
+// A mode that reads an existing file opens only a regular file of at most
+// maxBytes: the first candidate that exists but is a directory, a device, a
+// FIFO or too large is refused, and LastOpenRefusal says why.
+int OpenFile(const char* name, const char* mode, FileOwner owner = FILE_OWNER_GAME,
+             int64_t maxBytes = kMaxGameFileBytes);
+// One line naming the file the last OpenFile refused and what it is ("... is a
+// directory"); empty when that call found no file or opened one.
+const std::string& LastOpenRefusal();
 // Creates (opens with the mode) the first candidate only. -1 when that fails;
 // with mustSucceed also the fatal "Cannot create %s".
 int CreateFile(const char* name, const char* mode, bool mustSucceed, FileOwner owner = FILE_OWNER_GAME);
@@ -125,8 +134,8 @@ int RenameFile(const char* oldName, const char* newName);
 int DeleteFile(const char* name);
 int DeleteFileQuietly(const char* name);
 // A text file found in the search directories, read whole; false when it
-// cannot be opened.
-bool ReadTextFile(const char* name, std::string* text);
+// cannot be opened (or is no regular file of at most maxBytes) or read.
+bool ReadTextFile(const char* name, std::string* text, int64_t maxBytes = kMaxConfigFileBytes);
 void SetFileOwner(int handle, FileOwner owner);
 // Releasing the game's memory: closes every file the game owns.
 void CloseAllFiles();

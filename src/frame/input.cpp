@@ -15,10 +15,15 @@ int writeIndex = 0;
 }  // namespace
 
 bool AddKeyMapping(KeyMapTable* table, int32_t key, int32_t value, int32_t context, int32_t mode) {
-  auto* grown = static_cast<KeyMapping*>(
-      ReallocateMemory(table->entries, (table->count + 1) * sizeof(KeyMapping)));
-  if (!grown) return false;  // the table stays as it was
-  table->entries = grown;
+  // config.txt may hold any number of lines: the table doubles, so adding n
+  // mappings copies O(n) entries in all.
+  if (table->count == table->capacity) {
+    const uint32_t room = table->capacity ? table->capacity * 2 : 16;
+    auto* grown = static_cast<KeyMapping*>(ReallocateMemory(table->entries, room * sizeof(KeyMapping)));
+    if (!grown) return false;  // the table stays as it was
+    table->entries = grown;
+    table->capacity = room;
+  }
   table->entries[table->count++] = {key, value, context, mode};
   return true;
 }
@@ -35,6 +40,7 @@ void FreeKeyMapTable(KeyMapTable* table) {
   FreeMemory(table->entries);
   table->entries = nullptr;
   table->count = 0;
+  table->capacity = 0;
 }
 
 void PutKey(int32_t key) {

@@ -20,6 +20,7 @@ struct KeyMapping {
 
 struct KeyMapTable {
   uint32_t count = 0;
+  uint32_t capacity = 0;  // entries allocated; doubles when full
   KeyMapping* entries = nullptr;
 };
 extern KeyMapTable keyMapTable;

@@ -89,8 +89,8 @@ void BuildColourChannelTables() {
 }
 
 void SetWindowPictureSize(int width, int height) {
-  windowPicture.width = width > 0 ? width : 1;
-  windowPicture.height = height > 0 ? height : 1;
+  windowPicture.width = width < 1 ? 1 : width > kMaxWindowWidth ? kMaxWindowWidth : width;
+  windowPicture.height = height < 1 ? 1 : height > kMaxWindowHeight ? kMaxWindowHeight : height;
   windowPicture.pixels.assign(static_cast<size_t>(windowPicture.width) * windowPicture.height, 0);
   lastScreenType = -1;  // everything is painted anew
 }

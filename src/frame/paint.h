@@ -16,7 +16,13 @@ struct WindowPicture {
 };
 extern WindowPicture windowPicture;
 
-// Sizes the window picture (the window shell does it once the window exists).
+// The largest window the painter fills: a screen area may start at window
+// point 4096 across and down and be up to 320 by 200 pixels.
+constexpr int kMaxWindowWidth = 4096 + 320;
+constexpr int kMaxWindowHeight = 4096 + 200;
+
+// Sizes the window picture (the window shell does it once the window exists);
+// each side is kept within 1 and its largest size.
 void SetWindowPictureSize(int width, int height);
 
 // Paints the changed areas and hands the picture to the host.

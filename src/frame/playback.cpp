@@ -8,8 +8,10 @@
 #include <string>
 
 #include "common/game_record.h"
+#include "common/message_text.h"
 #include "frame/config.h"
 #include "frame/file_access.h"
+#include "frame/files.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "frame/services.h"
@@ -436,7 +438,10 @@ void OpenPlayback() {
   const int16_t h = textfile::OpenForReading(playFilePath);
   char box[300];
   if (h < 0) {
-    std::snprintf(box, sizeof box, "Cannot open Playfile \"%.200s\"", playFilePath.c_str());
+    // A play file that is there but is a folder, a device or too large says
+    // so on a second line.
+    std::snprintf(box, sizeof box, "Cannot open Playfile \"%s\"%s%s", QuoteInput(playFilePath, 200).c_str(),
+                  LastOpenRefusal().empty() ? "" : "\n", LastOpenRefusal().c_str());
     ShowMessageBox(box, "", MBF_OK);
     return;
   }

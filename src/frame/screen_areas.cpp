@@ -130,7 +130,9 @@ bool ParseScreenAreaLine(const char* line, int* position) {
   // viewport's size, must cover it.
   if (v[0] + v[4] > 320 || v[1] + v[5] > 200) return false;
   if (v[8] == 1 && (v[4] > 224 || v[5] > 136)) return false;
-  ScreenArea& a = screenAreas[ScreenAreaRecord(id)];
+  const int record = ScreenAreaRecord(id);
+  if (record < 0) return false;  // a table that was never set up holds no such area
+  ScreenArea& a = screenAreas[record];
   a.x = static_cast<int16_t>(v[0]);
   a.y = static_cast<int16_t>(v[1]);
   a.windowX = static_cast<int16_t>(v[2]);

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "dsa/script_service.h"
 #include "dungeon/discard_service.h"
@@ -67,9 +68,32 @@ bool OpenTraceFile() {
   return false;
 }
 
-void CloseTraceFile() {
-  if (traceFile >= 0) CloseFile(traceFile);
+namespace {
+
+bool traceFailureReported = false;
+
+// A trace that can no longer be written stops, with one box a run.
+void StopFailedTrace(const std::string& path) {
   traceFile = -1;
+  timerTrace = attackTrace = aiTrace = false;
+  if (traceFailureReported) return;
+  traceFailureReported = true;
+  const std::string box = "Cannot write to the trace file " + path + "; tracing stopped.";
+  ShowMessageBox(box.c_str(), nullptr, MBF_OK);
+}
+
+}  // namespace
+
+void CloseTraceFile() {
+  if (traceFile < 0) return;
+  const char* name = GetFileName(traceFile);
+  const std::string path = name ? name : "";
+  FILE* f = GetFileStream(traceFile);
+  const bool streamFailed = f && std::ferror(f);
+  const bool closeFailed = CloseFile(traceFile) != 0;
+  const bool failed = streamFailed || closeFailed;
+  traceFile = -1;
+  if (failed) StopFailedTrace(path);
 }
 
 bool SwitchTrace(TraceSwitch which, bool on) {
@@ -86,7 +110,16 @@ bool SwitchTrace(TraceSwitch which, bool on) {
   return false;
 }
 
-FILE* TraceStream() { return traceFile >= 0 ? GetFileStream(traceFile) : nullptr; }
+// Every use of the stream checks it: once a write to it failed (a full disk,
+// a size limit), the trace is closed and the failure reported.
+FILE* TraceStream() {
+  FILE* f = traceFile >= 0 ? GetFileStream(traceFile) : nullptr;
+  if (f && std::ferror(f)) {
+    CloseTraceFile();
+    return nullptr;
+  }
+  return f;
+}
 
 void GrowScratchBuffer(int32_t n) {
   if (n <= scratchBufferSize) return;
@@ -107,6 +140,7 @@ void FreeScratchBuffer() {
 
 void ResetTraces() {
   CloseTraceFile();
+  traceFailureReported = false;
   timerTrace = attackTrace = aiTrace = dsaTrace = false;
   FreeScratchBuffer();
 }

@@ -1,5 +1,7 @@
 #include "frame/window.h"
 
+#include <cstdio>
+
 #include "frame/config.h"
 #include "frame/dispatcher.h"
 #include "frame/files.h"
@@ -26,6 +28,23 @@ bool Dispatch(uint32_t kind, uint32_t p1 = 0, int32_t p2 = 0) { return DispatchF
 platform::MenuItem Item(int id, const char* text, bool checked = false, bool enabled = true,
                         bool separatorBefore = false) {
   return {id, text, checked, enabled, separatorBefore};
+}
+
+// The window of config.txt, each side kept within 1 and the largest the
+// painter fills; a size outside that is reported once.
+void BoundWindowSize(int* width, int* height) {
+  const int64_t w = int64_t{windowRectangle.right} - windowRectangle.left + 1;
+  const int64_t h = int64_t{windowRectangle.bottom} - windowRectangle.top + 1;
+  const auto bound = [](int64_t v, int64_t high) { return static_cast<int>(v < 1 ? 1 : v > high ? high : v); };
+  *width = bound(w, kMaxWindowWidth);
+  *height = bound(h, kMaxWindowHeight);
+  if (*width == w && *height == h) return;
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "The window of config.txt is %lld by %lld pixels; it is made %d by %d (the largest is %d by %d).",
+                static_cast<long long>(w), static_cast<long long>(h), *width, *height, kMaxWindowWidth,
+                kMaxWindowHeight);
+  ShowMessageBox(text, "Warning", MBF_OK);
 }
 
 }  // namespace
@@ -159,8 +178,7 @@ int RunProgram(const platform::Api* api) {
   spec.title = kWindowTitle;
   spec.x = windowRectangle.left;
   spec.y = windowRectangle.top;
-  spec.width = windowRectangle.right - windowRectangle.left + 1;
-  spec.height = windowRectangle.bottom - windowRectangle.top + 1;
+  BoundWindowSize(&spec.width, &spec.height);
   spec.fullScreen = fullScreen;
   spec.scale = displaySize;
   if (!Host().OpenWindow(spec)) return 0;

@@ -70,6 +70,46 @@ int32_t FirstStoredValue(uint32_t key, int32_t absent) {
   return FindKeyedRecord(key, &data) >= 1 ? data[0] : absent;
 }
 
+// The database of a name from a file, tested silently: a damaged name is
+// refused by the caller, with no box about it first.
+DatabaseNumber SilentDatabaseOf(RN r) { return IsValidRN(r) ? GetDBNumber(r) : DB_NONE; }
+
+// A name of a record in use: a valid name of an entry in use whose record is
+// not free (a free record's first word is RNnul).
+bool NamesRecordInUse(RN r) {
+  if (SilentDatabaseOf(r) == DB_NONE) return false;
+  const uint8_t* p = GetRecordAddress(r);
+  return p && CopyRN(p) != RNnul;
+}
+
+// Each entry of the active-group table in use must name a group record in use
+// that lies on the party's level and names that entry in its byte 5. An empty
+// text when all do.
+const char* CheckActiveGroupTable(int32_t entries) {
+  // The record numbers of the groups on the party's level, with their names.
+  std::vector<RN> groupOfRecord(static_cast<size_t>(GetDatabaseCount(DatabaseTable, DB_MONSTER)), RNnul);
+  const int32_t level = d.partyLevel;
+  for (int32_t x = 0; x < LevelWidth(level); ++x)
+    for (int32_t y = 0; y < LevelHeight(level); ++y) {
+      const RN g = FindMonsterGroupOnLevel(level, x, y);
+      if (g == RNeof || SilentDatabaseOf(g) != DB_MONSTER) continue;
+      const uint16_t n = ObjectIndirectIndex.objectIndexRecord[g];
+      if (n < groupOfRecord.size()) groupOfRecord[n] = g;
+    }
+  for (int32_t i = 0; i < entries; ++i) {
+    const ActiveGroup& e = ActiveGroups()[i];
+    if (e.record & 0x8000) continue;
+    if (e.record >= groupOfRecord.size()) return "An active group names no monster";
+    const uint8_t* record = DatabaseTable.base[DB_MONSTER] + static_cast<size_t>(e.record) * kRecordSize[DB_MONSTER];
+    if (CopyRN(record) == RNnul) return "An active group names a free monster record";
+    const RN g = groupOfRecord[e.record];
+    if (g == RNnul) return "An active group is not on the party's level";
+    const MonsterRecord* m = GetMonsterRecord(g);
+    if (!m || m->GroupIndex() != i) return "An active group's record names another entry";
+  }
+  return "";
+}
+
 int repairWarned4 = 0;
 int repairWarned2 = 0;
 
@@ -124,8 +164,9 @@ void RepairGroupChain(RN first, int32_t level, int32_t depth) {
   if (depth > 8) return;
   RN r = first;
   for (int32_t steps = ChainStepLimit(); r != RNeof && r != RNnul && steps > 0; --steps) {
-    if (GetDBNumber(r) == DB_NONE) return;
-    if (GetDBNumber(r) == DB_MONSTER) RepairGroup(r, level, depth);
+    const DatabaseNumber db = SilentDatabaseOf(r);
+    if (db == DB_NONE) return;
+    if (db == DB_MONSTER) RepairGroup(r, level, depth);
     r = NextObject(r);
   }
 }
@@ -322,12 +363,13 @@ SavedGameResult ReadSavedGame(const char** problem) {
   if (levels < 1 || d.partyLevel >= levels || d.partyX >= LevelWidth(d.partyLevel) ||
       d.partyY >= LevelHeight(d.partyLevel))
     return damaged("The party is outside the dungeon");
-  if (d.objectInHand != RNnul && GetDBNumber(d.objectInHand) == DB_NONE)
+  if (d.objectInHand != RNnul && !NamesRecordInUse(d.objectInHand))
     return damaged("The object in hand does not exist");
   for (int32_t c = 0; c < d.characterCount; ++c)
     for (int32_t slot = 0; slot < kPossessionCount; ++slot) {
       const RN r = GetPossession(d.characters[c], slot);
-      if (r != RNnul && GetDBNumber(r) == DB_NONE) return damaged("A champion holds an object that does not exist");
+      if (r != RNnul && SilentDatabaseOf(r) == DB_NONE)
+        return damaged("A champion holds an object that does not exist");
     }
   int32_t used = 0;
   for (int32_t i = 0; i < groups; ++i) {
@@ -337,6 +379,7 @@ SavedGameResult ReadSavedGame(const char** problem) {
     ++used;
   }
   if (used != d.activeMonsterCount) return damaged("The active monster groups are miscounted");
+  if (const char* wrong = CheckActiveGroupTable(groups); *wrong) return damaged(wrong);
   std::vector<TimerLevelSize> sizes(static_cast<size_t>(levels));
   for (int32_t l = 0; l < levels; ++l)
     sizes[static_cast<size_t>(l)] = {static_cast<uint8_t>(LevelWidth(l)), static_cast<uint8_t>(LevelHeight(l))};
@@ -440,7 +483,9 @@ void LoadGame(const RoutineFrame&, const EngineEvent&) {
         }
         d.gameFile = static_cast<int16_t>(OpenFile(dungeonPath.c_str(), "rb"));
         if (d.gameFile < 0) {
-          SystemError(kNoDungeonCode, "Cannot find DUNGEON.DAT");
+          // A dungeon file that is there but is a folder, a device or too
+          // large is named as what it is.
+          SystemError(kNoDungeonCode, LastOpenRefusal().empty() ? "Cannot find DUNGEON.DAT" : LastOpenRefusal().c_str());
           loadState = 0;
           return;
         }

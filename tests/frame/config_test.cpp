@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/files.h"
 #include "frame/input.h"
 #include "frame/screen_areas.h"
 #include "frame/services.h"
@@ -14,6 +15,8 @@
 #include "frame/playback.h"
 #include "frame/recording.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 using vyrtest::FrameTest;
@@ -22,10 +25,13 @@ using vyrtest::Headless;
 class ConfigTest : public FrameTest {};
 
 TEST_F(ConfigTest, CommandLineOptions) {
+  vyrtest::TempDir dir;
+  ASSERT_EQ(::mkdir("Storage", 0755), 0);
+  ASSERT_EQ(::mkdir("Storage/Game", 0755), 0);
   ParseCommandLineText(
-      "DIRECTORY=\\Storage\\Game size=LARGE PLAY=\"my play.log\" QUICK=7 RECORD=1 "
+      "DIRECTORY=Storage\\Game size=LARGE PLAY=\"my play.log\" QUICK=7 RECORD=1 "
       "VBLMULTIPLIER=8 DUNGEON=other.dat WIDTH=99 DIRECTX=1 REPEAT=");
-  EXPECT_EQ(configuredDirectory, "\\Storage\\Game\\");
+  EXPECT_EQ(configuredDirectory, "Storage\\Game\\");
   EXPECT_EQ(displaySize, 2);
   EXPECT_EQ(playFilePath, "my play.log");
   EXPECT_TRUE(playOnStart);
@@ -71,6 +77,8 @@ TEST_F(ConfigTest, BadCommandLineValuesAreRefusedWithABox) {
 }
 
 TEST_F(ConfigTest, ConfigLinesFillKeyMapsAreasAndTheWindow) {
+  vyrtest::TempDir dir;
+  ASSERT_EQ(::mkdir("My Game", 0755), 0);
   const int bad = ReadConfigText(
       "; a comment\n"
       "KEY 1 77 3\r\n"
@@ -81,7 +89,7 @@ TEST_F(ConfigTest, ConfigLinesFillKeyMapsAreasAndTheWindow) {
       "HIDETIME\n"
       "WINDOWTOP = 5\n"
       "CEDISPLAY TIME 0 0 8 100 0 0 0 0 0 5\n"
-      "DIRECTORY \"\\My Game\"\n"
+      "DIRECTORY \"My Game\"\n"
       "PLACE anything at all\n"
       "\n"
       "   \n");
@@ -94,7 +102,7 @@ TEST_F(ConfigTest, ConfigLinesFillKeyMapsAreasAndTheWindow) {
   EXPECT_EQ(LookupKeyMapping(&keyMapTable, 0x0e, 1, KM_MSCAN_RIGHT), (0x20 << 16) | 0x30);
   EXPECT_TRUE(hideTime);
   EXPECT_EQ(windowRectangle.top, 5);
-  EXPECT_EQ(configuredDirectory, "\\My Game\\");
+  EXPECT_EQ(configuredDirectory, "My Game\\");
   int32_t x, y;
   GetTimeAreaWindowPosition(&x, &y);
   EXPECT_EQ(y, 100);
@@ -111,6 +119,8 @@ TEST_F(ConfigTest, OnlyTheFirstBadLineIsReportedAndGoodLinesStillCount) {
       {"CEDISPLAY VIEWPORT 0 33 0 0 224 136 0 1 1 18"},
       {"FROBNICATE"},
       {"WINDOWLEFT = x"},
+      {"DIRECTORY /no/such/folder/of/vyr"},  // a folder that does not exist
+      {"DIRECTORY /dev/null"},               // a name that is not a folder
   };
   for (const Case& c : badLines) {
     vyrtest::ResetHeadlessFrame();
@@ -128,7 +138,53 @@ TEST_F(ConfigTest, AnOverLongLineIsOneBadLineNotTwo) {
   const std::string text = "KEY 1 77 3 " + std::string(600, 'x') + "\nHIDETIME\n";
   EXPECT_EQ(ReadConfigText(text.c_str()), 1);
   EXPECT_TRUE(hideTime);
-  EXPECT_EQ(Headless().boxes[0].text.size(), std::string("Line number = 1\n").size() + 100);
+  // The box quotes the start of the line only.
+  EXPECT_EQ(Headless().boxes[0].text, "Line number = 1\nKEY 1 77 3 " + std::string(49, 'x') + "...");
+}
+
+TEST_F(ConfigTest, NulAndControlBytesMakeABadLineShownEscaped) {
+  static const char kText[] = "\0HIDEMENU\nKEY 1 77\x01 3\nHIDETIME\n";
+  const std::string text(kText, sizeof kText - 1);
+  EXPECT_EQ(ReadConfigText(text), 2);
+  EXPECT_FALSE(hideMenu);  // the line with the NUL is not read as HIDEMENU
+  EXPECT_TRUE(hideTime);   // the lines after it still count
+  ASSERT_EQ(Headless().boxes.size(), 1u);
+  EXPECT_EQ(Headless().boxes[0].text, "Line number = 1\n\\0HIDEMENU");
+  vyrtest::ResetHeadlessFrame();
+  EXPECT_EQ(ReadConfigText(std::string("KEY 1 77\x01 3\n")), 1);
+  EXPECT_EQ(Headless().boxes[0].text, "Line number = 1\nKEY 1 77\\x01 3");
+}
+
+TEST_F(ConfigTest, ManyKeyLinesAllCount) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "KEY 1 " + std::to_string(1000 + i) + " " + std::to_string(i + 1) + "\n";
+  EXPECT_EQ(ReadConfigText(text), 0);
+  EXPECT_EQ(keyMapTable.count, 5000u);
+  EXPECT_GE(keyMapTable.capacity, keyMapTable.count);
+  EXPECT_EQ(LookupKeyMapping(&keyMapTable, 0x1000, 1, KM_KEY), 1);
+  EXPECT_EQ(LookupKeyMapping(&keyMapTable, 0x5999, 1, KM_KEY), 0x5000);  // values are hexadecimal too
+}
+
+TEST_F(ConfigTest, ADirectoryThatIsNoFolderIsRefusedWithABox) {
+  struct Case {
+    const char* value;
+  };
+  for (const Case& c : {Case{"/no/such/folder/of/vyr"}, Case{"/dev/null"}}) {
+    vyrtest::ResetHeadlessFrame();
+    ParseCommandLine({std::string("DIRECTORY=") + c.value});
+    EXPECT_EQ(configuredDirectory, "") << c.value;
+    ASSERT_EQ(Headless().boxes.size(), 1u) << c.value;
+    EXPECT_EQ(Headless().boxes[0].text, std::string("DIRECTORY=") + c.value + " is not a folder; it is ignored.");
+  }
+}
+
+TEST_F(ConfigTest, AConfigFileThatCannotBeReadIsMissing) {
+  vyrtest::TempDir dir;
+  SetDefaultDirectory(dir.path().c_str());
+  ASSERT_EQ(::mkdir("config.txt", 0755), 0);  // a folder of that name
+  ReadConfigFile();
+  ASSERT_EQ(Headless().boxes.size(), 1u);
+  EXPECT_EQ(Headless().boxes[0].text, "Cannot find config.txt");
 }
 
 TEST_F(ConfigTest, MissingConfigFileWarns) {

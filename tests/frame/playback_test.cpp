@@ -1,5 +1,6 @@
 #include "frame/playback.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,12 @@ TEST_F(PlaybackTest, MissingEmptyAndWrongVersionFiles) {
   StartStopPlayback(true);
   EXPECT_FALSE(IsPlaybackActive());
   EXPECT_EQ(Headless().boxes.back().text, "Cannot open Playfile \"nowhere.log\"");
+  std::filesystem::create_directory(dir.path() + "/folder.log");
+  playFilePath = "folder.log";
+  StartStopPlayback(true);
+  EXPECT_FALSE(IsPlaybackActive());
+  EXPECT_EQ(Headless().boxes.back().text,
+            "Cannot open Playfile \"folder.log\"\n./folder.log is a directory");
   playFilePath = "Playfile.log";
   dir.Write("Playfile.log", "");
   StartStopPlayback(true);

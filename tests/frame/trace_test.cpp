@@ -116,6 +116,26 @@ TEST_F(TraceTest, TraceFileOutlivesGameFilesAndLogsOpens) {
   EXPECT_EQ(text, "Opened " + (root / "dungeon.dat").string() + "\n");
 }
 
+TEST_F(TraceTest, AFailedWriteStopsTheTraceWithOneBox) {
+  ASSERT_TRUE(SwitchTrace(TRACE_TIMER, true));
+  ASSERT_TRUE(SwitchTrace(TRACE_AI, true));
+  // The trace's stream now writes to a device that is always full.
+  FileEntry& e = fileTable.entries[traceFile];
+  std::fclose(e.stream);
+  e.stream = std::fopen("/dev/full", "w");
+  ASSERT_NE(e.stream, nullptr);
+  std::setvbuf(e.stream, nullptr, _IONBF, 0);
+  std::fputs("a line\n", TraceStream());
+  EXPECT_EQ(TraceStream(), nullptr);
+  EXPECT_EQ(traceFile, -1);
+  EXPECT_FALSE(timerTrace);
+  EXPECT_FALSE(aiTrace);
+  EXPECT_EQ(TraceStream(), nullptr);
+  const auto boxes = vyrtest::BoxTexts();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("Cannot write to the trace file"), std::string::npos) << boxes[0];
+}
+
 TEST_F(TraceTest, ScratchBufferGrowsKeepsAndSurvivesFailure) {
   GrowScratchBuffer(16);
   ASSERT_NE(scratchBuffer, nullptr);

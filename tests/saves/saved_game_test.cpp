@@ -420,6 +420,8 @@ TEST_F(SavedGameTest, CountsAndCapacitiesFromASaveAreValidated) {
     const char* problem = nullptr;
     EXPECT_EQ(ReadSavedGameFile("BAD.DAT", &problem), SAVED_GAME_DAMAGED) << c.what;
     EXPECT_FALSE(FatalErrorPending()) << c.what;
+    // A damaged name is refused, with no box about the name before it.
+    for (const std::string& box : BoxTexts()) EXPECT_EQ(box.find("Illegal object"), std::string::npos) << c.what;
   }
   // The file itself is good.
   EXPECT_EQ(ReadSavedGameFile("VYRGAME.DAT"), SAVED_GAME_READ);
@@ -441,6 +443,18 @@ TEST_F(SavedGameTest, ANewGameRecordsItsStartAndDrawsItsIdFromTheGenerator) {
   EXPECT_EQ(d.objectInHand, RNnul);
   EXPECT_EQ(d.restartAvailable, 0);
   EXPECT_EQ(d.activeMonsterCapacity, kNewGameActiveGroups);
+}
+
+TEST_F(SavedGameTest, ADungeonFileThatIsAFolderIsNamedAsOne) {
+  ASSERT_EQ(::mkdir("dungeon.dat", 0755), 0);
+  d.newGame = 1;
+  RoutineResults.shortResult = 0;
+  RunRoutine(RID_LoadGame);
+  EXPECT_NE(RoutineResults.shortResult, 1);
+  EXPECT_TRUE(FatalErrorPending());
+  bool named = false;
+  for (const std::string& box : BoxTexts()) named = named || box.find("dungeon.dat is a directory") != std::string::npos;
+  EXPECT_TRUE(named);
 }
 
 TEST_F(SavedGameTest, APlaybackThatDoesNotStartWithTheStartEventAsksWhetherToStop) {
@@ -534,6 +548,54 @@ TEST_F(SavedGameTest, AnActiveGroupIsRepairedThroughItsTableEntry) {
   EXPECT_EQ(GetActiveGroup(entry)->cells, 2);
   DeactivateAllMonsterGroups();
   EXPECT_EQ(GetMonsterRecord(group)->GroupIndex(), 2);
+}
+
+TEST_F(SavedGameTest, AnActiveGroupTableOrHandThatNamesTheWrongRecordIsDamage) {
+  struct Case {
+    const char* what;
+    void (*damage)();
+  };
+  static const Case cases[] = {
+      {"an entry names a free record",
+       [] {
+         const int32_t entry = GetMonsterRecord(FindMonsterGroupOnLevel(0, 3, 3))->GroupIndex();
+         int32_t free = -1;
+         for (int32_t n = GetDatabaseCount(DatabaseTable, DB_MONSTER) - 1; n > 0 && free < 0; --n)
+           if (CopyRN(DatabaseTable.base[DB_MONSTER] + n * kRecordSize[DB_MONSTER]) == RNnul) free = n;
+         ASSERT_GT(free, 0);
+         GetActiveGroup(entry)->record = static_cast<uint16_t>(free);
+       }},
+      {"an entry names a group on another level",
+       [] {
+         const int32_t entry = GetMonsterRecord(FindMonsterGroupOnLevel(0, 3, 3))->GroupIndex();
+         const RN below = FindMonsterGroupOnLevel(1, 2, 1);
+         SetGroupIndex(GetMonsterRecord(below), entry);
+         GetActiveGroup(entry)->record = ObjectIndirectIndex.objectIndexRecord[below];
+       }},
+      {"the group record names another entry",
+       [] {
+         MonsterRecord* m = GetMonsterRecord(FindMonsterGroupOnLevel(0, 3, 3));
+         SetGroupIndex(m, m->GroupIndex() + 1);
+       }},
+      {"the object in hand has a free record", [] { StoreRN(GetRecordAddress(d.objectInHand), RNnul); }},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!first) {
+      TearDown();  // a fresh game for each case
+      SetUp();
+    }
+    first = false;
+    StartPopulatedGame();
+    c.damage();
+    Save(1, 1);
+    ForgetGame();
+    const char* problem = nullptr;
+    EXPECT_EQ(ReadSavedGameFile("VYRGAME.DAT", &problem), SAVED_GAME_DAMAGED);
+    EXPECT_FALSE(FatalErrorPending());
+    for (const std::string& box : BoxTexts()) EXPECT_EQ(box.find("Illegal object"), std::string::npos) << box;
+  }
 }
 
 // ---- the slot chooser --------------------------------------------------------------------------
