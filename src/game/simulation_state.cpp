@@ -36,6 +36,10 @@ bool gameEnded = false;
 int16_t entranceState = EN_START;
 int16_t dialogChoiceState = DC_START;
 
+// The moves and sensors.
+char infiniteTeleportation[48] = "";
+bool illegalTargetWarned = false;
+
 // The timer queue.
 TimerQueue timerQueue;
 int32_t timerMergeSwitch = 1;
@@ -56,6 +60,8 @@ void ResetSimulationState() {
   gameEnded = false;
   entranceState = EN_START;
   dialogChoiceState = DC_START;
+  infiniteTeleportation[0] = 0;
+  illegalTargetWarned = false;
   FreeTimerQueue(&timerQueue);
   timerMergeSwitch = 1;
 }

@@ -10,3 +10,8 @@
 
 extern int16_t turnPartyState;    // TurnParty's step: 0, or 2/3 back from the left/right flash
 extern CellFlags turnPartyFlags;  // the party's square as the turn began
+
+// The moves and sensors: the one-time note of a teleporter loop ("" until
+// the first of a run) and whether the illegal-target warning has had its turn.
+extern char infiniteTeleportation[48];
+extern bool illegalTargetWarned;

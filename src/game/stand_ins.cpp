@@ -159,32 +159,6 @@ void UpdateActionArea(const RoutineFrame&, const EngineEvent&) {
   ReturnFromRoutine();
 }
 
-// ---- the party's moves -----------------------------------------------------------------
-int32_t MoveParty(RN thing, int32_t, int32_t, int32_t toX, int32_t toY, TeleporterRecord*, MonsterAIState*) {
-  if (thing != RNparty) {
-    ReportMissingService("MoveObject");
-    return 0;
-  }
-  if (toX >= 0) {
-    d.partyX = static_cast<int16_t>(toX);
-    d.partyY = static_cast<int16_t>(toY);
-  }
-  return 0;
-}
-
-void TurnPartyTo(int32_t facing) {
-  facing &= 3;
-  const int32_t turn = facing - d.partyFacing;
-  if (turn != 0) {
-    for (int c = 0; c < d.characterCount && c < 4; ++c) {
-      Character& ch = d.characters[c];
-      ch.position = static_cast<uint8_t>((ch.position + turn) & 3);
-      ch.facing = static_cast<uint8_t>((ch.facing + turn) & 3);
-    }
-  }
-  d.partyFacing = static_cast<int16_t>(facing);
-}
-
 // The font, kept here: a reset of the game record forgets d's pointers.
 void LoadTheFont() {
   static uint8_t font[kFontBytes];
@@ -239,8 +213,4 @@ void RegisterGameStandIns() {
   StandIn(view.RunVBLTask, kViewDefaults.RunVBLTask, CountTickBlanks);
   StandIn(view.DrawViewport, kViewDefaults.DrawViewport, DrawViewportStandIn);
   StandIn(view.InitMessageArea, kViewDefaults.InitMessageArea, LoadTheFont);
-  StandIn(simulation.MoveObject, kSimulationDefaults.MoveObject, MoveParty);
-  StandIn(simulation.UpdateFloorSensors, kSimulationDefaults.UpdateFloorSensors,
-          static_cast<void (*)(bool)>([](bool) {}));
-  StandIn(simulation.TurnPartyTo, kSimulationDefaults.TurnPartyTo, TurnPartyTo);
 }

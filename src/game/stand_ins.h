@@ -15,7 +15,7 @@ extern int16_t dialogChoiceState;
 
 // Registers every stand-in routine and fills the stand-in services: the
 // blank task's count of a tick, the message area's font, the view of the
-// party's square, and the object mover for the party alone.
+// party's square.
 void RegisterGameStandIns();
 
 // The stand-in view: the party's level, square, facing and the game time
