@@ -1,1 +1,276 @@
-#include <gtest/gtest.h>
+// Floor sensors and pads, and the timers that step doors, open pits, switch
+// teleporters and make false walls appear, driven through ProcessTimers.
+#include "game/cell_timers.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "champions/champion_block.h"
+#include "champions/champion_service.h"
+#include "common/game_record.h"
+#include "display/game_tables_service.h"
+#include "display/sound_service.h"
+#include "dungeon/database.h"
+#include "game/moving_things.h"
+#include "game/party_moves.h"
+#include "game/registration.h"
+#include "game/sensors.h"
+#include "game/timer_dispatch.h"
+#include "game/timer_queue.h"
+#include "support/frame_fixture.h"
+#include "support/level_builder.h"
+
+namespace {
+
+std::vector<std::string> calls;
+void Note(const std::string& s) { calls.push_back(s); }
+
+class CellTimersTest : public vyrtest::FrameTest {
+ protected:
+  std::unique_ptr<vyrtest::DungeonBuilder> builder;
+  vyrtest::DungeonBuilder& b() { return *builder; }
+
+  void SetUp() override {
+    FrameTest::SetUp();
+    RegisterGameSubsystem();
+    builder = std::make_unique<vyrtest::DungeonBuilder>();
+    calls.clear();
+    FreeTimerQueue(&timerQueue);
+    GrowTimerQueue(&timerQueue, 40);
+    gameTables.GetObjectType = [](RN r) -> int32_t { return GetDBNumber(r) == DB_WEAPON ? 7 : 3; };
+    gameTables.MonsterTypeFlags = [](int32_t type) -> uint16_t { return type == 5 ? 0x40 : 0x100; };
+    sound.RequestSound = [](int32_t s, int32_t x, int32_t y, int32_t m) {
+      Note("sound " + std::to_string(s) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
+           std::to_string(m));
+    };
+    champions.DamageCharacter = [](int32_t c, int32_t, int32_t mask, int32_t) {
+      Note("damage " + std::to_string(c) + " mask " + std::to_string(mask));
+      return 1;
+    };
+    static const uint8_t kRoomTimers[8] = {6, 5, 8, 0, 10, 9, 7, 0};
+    for (int i = 0; i < 8; ++i) d.tablesItem562.roomTypeTimerTypes[i] = kRoomTimers[i];
+    d.pendingPartyLevel = -1;
+    d.characterCount = 0;
+    d.gameTime = 10;
+    d.chainRotateKind = -1;
+  }
+  void TearDown() override {
+    builder.reset();
+    FrameTest::TearDown();
+  }
+  void AddChampion() {
+    d.characterCount = 1;
+    d.characters[0] = Character{};
+    d.characters[0].health = 50;
+    for (int s = 0; s < kPossessionCount; ++s) SetPossession(d.characters[0], s, RNnul);
+  }
+  // Runs ticks from now up to and with `last`, noting the cell's low bits after each.
+  std::vector<int> Ticks(int x, int y, uint32_t last) {
+    std::vector<int> states;
+    for (; d.gameTime <= last; ++d.gameTime) {
+      ProcessTimers();
+      states.push_back(GetCellFlags(x, y) & 7);
+    }
+    return states;
+  }
+  int CellBits(int x, int y) { return GetCellFlags(x, y) & 0x0f; }
+  ActuatorRecord* Pad(RN r) { return GetActuatorRecord(r); }
+};
+
+TEST_F(CellTimersTest, ADoorStepsOncePerTickWithItsSoundAndABashedDoorIgnoresEverything) {
+  b().AddLevel({"#####", "#.D.#", "#####"});
+  b().Door(0, 2, 1);
+  b().Party(0, 1, 1);
+  b().Build();
+  *GetCellAddress(0, 2, 1) = static_cast<uint8_t>((*GetCellAddress(0, 2, 1) & ~7) | 2);
+  QueueCellTimer(TT_DOOR_MESSAGE, 2, 1, 0, 2, d.gameTime);  // Toggle at state 2: open
+  EXPECT_EQ(Ticks(2, 1, 13), (std::vector<int>{1, 0, 0, 0}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"sound 2 2,1 1", "sound 2 2,1 1"}));
+  EXPECT_EQ(timerQueue.count, 0);
+
+  // Close it fully: four steps.
+  QueueCellTimer(TT_DOOR_MESSAGE, 2, 1, 0, 1, d.gameTime);
+  EXPECT_EQ(Ticks(2, 1, d.gameTime + 4), (std::vector<int>{1, 2, 3, 4, 4}));
+
+  // Bashed: no message or step changes it.
+  *GetCellAddress(0, 2, 1) = static_cast<uint8_t>((*GetCellAddress(0, 2, 1) & ~7) | 5);
+  QueueCellTimer(TT_DOOR_MESSAGE, 2, 1, 0, 2, d.gameTime);
+  QueueCellTimer(TT_DOOR_STEP, 2, 1, 0, 0, d.gameTime);
+  EXPECT_EQ(Ticks(2, 1, d.gameTime + 1), (std::vector<int>{5, 5}));
+}
+
+TEST_F(CellTimersTest, ADoorClosingOnThePartySpringsOpenAndRetriesEverySecondTick) {
+  b().AddLevel({"#####", "#.d.#", "#####"});
+  b().Door(0, 2, 1);
+  b().Party(0, 2, 1);
+  b().Build();
+  *GetCellAddress(0, 2, 1) = static_cast<uint8_t>(*GetCellAddress(0, 2, 1) & ~7);  // open
+  AddChampion();
+  QueueCellTimer(TT_DOOR_STEP, 2, 1, 0, 1, d.gameTime);
+  // First step closes to 1; the next finds the party: open again, hurt, retry
+  // two ticks on, when the open door steps shut once more.
+  EXPECT_EQ(Ticks(2, 1, 14), (std::vector<int>{1, 0, 0, 1, 0}));
+  EXPECT_EQ(calls[1], "damage 0 mask 4");
+  EXPECT_EQ(calls[2], "sound 18 2,1 1");
+
+  // Without champions the door neither opens nor hurts but keeps trying.
+  calls.clear();
+  d.characterCount = 0;
+  EXPECT_EQ(Ticks(2, 1, 18), (std::vector<int>{0, 1, 1, 1}));
+  EXPECT_EQ(calls, std::vector<std::string>{"sound 2 2,1 1"});
+  d.partyX = 1;  // the party leaves: the door closes
+  EXPECT_EQ(Ticks(2, 1, 22), (std::vector<int>{2, 3, 4, 4}));
+}
+
+TEST_F(CellTimersTest, AFalseWallDoesNotCloseOnThePartyOrANonMaterialGroup) {
+  b().AddLevel({"#####", "#.i.#", "#...#", "#####"});
+  b().Party(0, 2, 1);
+  b().Build();
+  QueueCellTimer(TT_CELLFLAG_04, 2, 1, 0, 1, d.gameTime);  // Clear
+  EXPECT_EQ(Ticks(2, 1, 12), (std::vector<int>{4, 4, 4}));
+  d.partyX = 1;
+  EXPECT_EQ(Ticks(2, 1, 13), (std::vector<int>{0}));
+  QueueCellTimer(TT_CELLFLAG_04, 2, 1, 0, 2, d.gameTime);  // Toggle: set again
+  EXPECT_EQ(Ticks(2, 1, 14), (std::vector<int>{4}));
+}
+
+TEST_F(CellTimersTest, SettingAnActiveTeleporterAgainSendsThePartyOnWithTypeEightOnly) {
+  b().AddLevel({"######", "#.T..#", "######"});
+  b().Teleporter(0, 2, 1, 0, 4, 1);
+  b().Party(0, 2, 1, DIR_EAST);
+  b().Build();
+  QueueCellTimer(TT_CELLFLAG_08_NEW, 2, 1, 0, 0, d.gameTime);
+  Ticks(2, 1, d.gameTime);
+  EXPECT_EQ(d.partyX, 2);  // 9: the bit was set already
+  QueueCellTimer(TT_CELLFLAG_08, 2, 1, 0, 0, d.gameTime);
+  Ticks(2, 1, d.gameTime);
+  EXPECT_EQ(d.partyX, 4);
+}
+
+TEST_F(CellTimersTest, AnOpenedPitDropsAnItemLyingOnIt) {
+  b().AddLevel({"#####", "#.o.#", "#####"});
+  b().AddLevel({"#####", "#...#", "#####"});
+  const RN sword = b().Weapon(0, 2, 1);
+  b().Party(0, 1, 1);
+  b().Build();
+  QueueCellTimer(TT_CELLFLAG_08, 2, 1, 0, 0, d.gameTime);
+  Ticks(2, 1, d.gameTime);
+  EXPECT_TRUE(vyrtest::CellChain(0, 2, 1).empty());
+  EXPECT_EQ(vyrtest::CellChain(1, 2, 1), std::vector<RN>{sword});
+}
+
+// Pads: which mover and which other things make which message.
+TEST_F(CellTimersTest, PadsReactByTypeMoverAndWhatElseLiesThere) {
+  struct Case {
+    const char* what;
+    int type, value, action;
+    bool normallyClosed;
+    bool party;       // else the sword
+    bool other;       // a shield lies on the pad
+    bool on, staying;
+    int facing;
+    int sent;  // the message sent, -1 none
+  };
+  const Case cases[] = {
+      {"type 1, the party steps on", 1, 0, 0, false, true, false, true, false, 0, 0},
+      {"type 1, something else lies there", 1, 0, 0, false, true, true, true, false, 0, -1},
+      {"type 1, the party stays (turned)", 1, 0, 0, false, true, false, true, true, 0, -1},
+      {"type 1, the item leaves, normally open", 1, 0, 0, false, false, false, false, false, 0, -1},
+      {"type 1, the item leaves, normally closed", 1, 0, 1, true, false, false, false, false, 0, 1},
+      {"type 2, an item does not press it", 2, 0, 0, false, false, false, true, false, 0, -1},
+      {"type 3 value 3, facing south", 3, 3, 3, false, true, false, true, false, DIR_SOUTH, 0},
+      {"type 3 value 3, facing north", 3, 3, 3, false, true, false, true, false, DIR_NORTH, 1},
+      {"type 3 value 3, stepping off", 3, 3, 3, false, true, false, false, false, DIR_SOUTH, 1},
+      {"type 4, an item of its type", 4, 7, 2, false, false, false, true, false, 0, 2},
+      {"type 4, an item of another type", 4, 8, 2, false, false, false, true, false, 0, -1},
+      {"type 9, the party stepping on", 9, 10, 0, false, true, false, true, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    builder = std::make_unique<vyrtest::DungeonBuilder>();
+    b().AddLevel({"#####", "#...#", "#####"});
+    const RN pad = b().Actuator(0, 2, 1, c.type);
+    ActuatorRecord* a = b().Record<ActuatorRecord>(pad);
+    a->SetValue(c.value);
+    a->SetAction(c.action);
+    a->SetNormallyClosed(c.normallyClosed);
+    a->SetTargetX(3);
+    a->SetTargetY(1);
+    if (c.other) b().Clothing(0, 2, 1);
+    const RN sword = b().Weapon(0, 1, 1);
+    b().Party(0, 2, 1, c.facing);
+    b().Build();
+    AddChampion();
+    FreeTimerQueue(&timerQueue);
+    GrowTimerQueue(&timerQueue, 8);
+    if (c.party) {
+      UpdateFloorSensors(2, 1, RNparty, c.staying, c.on, nullptr);
+    } else {
+      if (!c.on) {
+        RemoveObjectFromCell(sword, 1, 1, nullptr);
+        AddObjectToCell(sword, RNeof, 2, 1, nullptr);
+      } else {
+        RemoveObjectFromCell(sword, 1, 1, nullptr);
+      }
+      UpdateFloorSensors(2, 1, sword, false, c.on, nullptr);
+    }
+    if (c.sent < 0) {
+      EXPECT_EQ(timerQueue.count, 0);
+    } else {
+      ASSERT_EQ(timerQueue.count, 1);
+      const TimerRecord& t = timerQueue.timers[timerQueue.timerIndex[0]];
+      EXPECT_EQ(t.type, TT_CELL_MESSAGE);
+      EXPECT_EQ(t.x, 3);
+      EXPECT_EQ(t.action, c.sent);
+    }
+  }
+}
+
+TEST_F(CellTimersTest, AOnceOnlyPadSendsOnceAndAnIllegalTargetWarnsOnceARun) {
+  b().AddLevel({"#####", "#.<.#", "#####"});
+  const RN once = b().Actuator(0, 1, 1, 1);
+  b().Record<ActuatorRecord>(once)->SetOnceOnly(true);
+  b().Record<ActuatorRecord>(once)->SetTargetX(3);
+  b().Record<ActuatorRecord>(once)->SetTargetY(1);
+  const RN stairs = b().Actuator(0, 3, 1, 1);
+  b().Record<ActuatorRecord>(stairs)->SetTargetX(2);  // stairs take no message
+  b().Record<ActuatorRecord>(stairs)->SetTargetY(1);
+  const RN outside = b().Actuator(0, 3, 1, 1);
+  b().Record<ActuatorRecord>(outside)->SetTargetX(30);  // off the level
+  b().Record<ActuatorRecord>(outside)->SetTargetY(1);
+  b().Party(0, 1, 1);
+  b().Build();
+  UpdateFloorSensors(1, 1, RNparty, false, true, nullptr);
+  UpdateFloorSensors(1, 1, RNparty, false, true, nullptr);
+  EXPECT_EQ(timerQueue.count, 1);
+  EXPECT_EQ(Pad(once)->Type(), 0);
+
+  UpdateFloorSensors(3, 1, RNparty, false, true, nullptr);
+  UpdateFloorSensors(3, 1, RNparty, false, true, nullptr);
+  EXPECT_EQ(timerQueue.count, 1);  // nothing queued for either
+  const std::vector<std::string> boxes = vyrtest::BoxTexts();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind("Illegal Actuator Target.\nSource = 0(03,01)\nDestination = (02,01)", 0), 0u);
+}
+
+TEST_F(CellTimersTest, AnAlcoveSensorReactsOnlyToItsOwnSide) {
+  b().AddLevel({"#####", "#.#.#", "#####"});
+  const RN east = b().Actuator(0, 2, 1, 1, DIR_EAST);
+  b().Record<ActuatorRecord>(east)->SetTargetX(1);
+  b().Record<ActuatorRecord>(east)->SetTargetY(1);
+  const RN sword = b().Weapon(0, 1, 1);
+  b().Party(0, 1, 1);
+  b().Build();
+  RemoveObjectFromCell(sword, 1, 1, nullptr);
+  SetObjectPosition(sword, DIR_WEST);
+  UpdateFloorSensors(2, 1, sword, false, true, nullptr);
+  EXPECT_EQ(timerQueue.count, 0);
+  UpdateFloorSensors(2, 1, sword, false, false, nullptr);
+  SetObjectPosition(sword, DIR_EAST);
+  UpdateFloorSensors(2, 1, sword, false, true, nullptr);
+  ASSERT_EQ(timerQueue.count, 1);
+  EXPECT_EQ(timerQueue.timers[timerQueue.timerIndex[0]].type, TT_CELL_MESSAGE);
+}
+
+}  // namespace
