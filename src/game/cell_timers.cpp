@@ -1,6 +1,11 @@
 #include "game/cell_timers.h"
 
+#include <cstring>
+
 #include "common/game_record.h"
+#include "dsa/script_service.h"
+#include "dungeon/script_data.h"
+#include "game/actuator_messages.h"
 #include "display/sound_service.h"
 #include "dungeon/database.h"
 #include "dungeon/levels.h"
@@ -109,9 +114,13 @@ bool SetCellFlag4(const TimerRecord& r, uint16_t) {
     if (GetDBNumber(o) != DB_ACTUATOR) continue;
     const ActuatorRecord* a = GetActuatorRecord(o);
     if (a == nullptr) continue;
-    // Portraits and script actuators on a false wall belong to later parts.
-    if ((a->Type() == 127 && GetObjectPosition(o) == r.position) || a->Type() == 47)
-      ReportMissingService(a->Type() == 47 ? "RunDSAForCellFlag" : "SendPortraitMessage");
+    if (a->Type() == 127 && GetObjectPosition(o) == r.position) {
+      UpdatePortraitState(GetActuatorRecord(o), r);
+    } else if (a->Type() == 47) {
+      DSALocalVariables locals;
+      std::memset(&locals, 0, sizeof locals);
+      scripts.RunDSA(o, &r, d.currentLevel, r.x, r.y, GetObjectPosition(o), 0, &locals);
+    }
   }
   int32_t action = r.action;
   if (action == MA_TOGGLE) action = (*cell & CF_FALSEWALL_INVISIBLE) ? MA_CLEAR : MA_SET;

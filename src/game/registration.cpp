@@ -4,6 +4,7 @@
 #include "dsa/script_service.h"
 #include "dungeon/game_memory.h"
 #include "champions/champion_service.h"
+#include "game/actuator_messages.h"
 #include "game/cell_timers.h"
 #include "game/command_queue.h"
 #include "game/filters.h"
@@ -53,6 +54,7 @@ void RegisterGameSubsystem() {
   // saves ask for through the view's slot.
   ResetTimerHandlers();
   RegisterCellTimers();
+  RegisterActuatorMessages();
   // Every move of a thing or the party, its floor sensors and its turns.
   simulation.MoveObject = MoveObject;
   simulation.MoveObjectOffMap = MoveObjectOffMap;

@@ -2,6 +2,9 @@
 // teleporters and make false walls appear, driven through ProcessTimers.
 #include "game/cell_timers.h"
 
+#include "common/game_file_settings.h"
+#include "game/actuator_messages.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -271,6 +274,108 @@ TEST_F(CellTimersTest, AnAlcoveSensorReactsOnlyToItsOwnSide) {
   UpdateFloorSensors(2, 1, sword, false, true, nullptr);
   ASSERT_EQ(timerQueue.count, 1);
   EXPECT_EQ(timerQueue.timers[timerQueue.timerIndex[0]].type, TT_CELL_MESSAGE);
+}
+
+// Counters count down to their message; at 511 a Set stays.
+TEST_F(CellTimersTest, CountersSendTheirMessageWhenTheyReachZeroAndStopAt511) {
+  b().AddLevel({"#####", "#.F.#", "#####"});
+  const RN counter = b().Actuator(0, 1, 1, 48);
+  ActuatorRecord* a = b().Record<ActuatorRecord>(counter);
+  a->SetValue(3);
+  a->SetTargetX(2);
+  a->SetTargetY(1);
+  b().Party(0, 3, 1);
+  b().Build();
+  for (int i = 0; i < 4; ++i) QueueCellTimer(TT_CELL_MESSAGE, 1, 1, 0, 1, d.gameTime + i);
+  // The third Clear sends the message, which opens the false wall in the
+  // same tick; the fourth does nothing.
+  EXPECT_EQ(Ticks(2, 1, d.gameTime + 3), (std::vector<int>{0, 0, 4, 4}));
+  EXPECT_EQ(Pad(counter)->Value(), 0);
+  EXPECT_EQ(timerQueue.count, 0);
+
+  Pad(counter)->SetValue(511);
+  QueueCellTimer(TT_CELL_MESSAGE, 1, 1, 0, 0, d.gameTime);
+  Ticks(2, 1, d.gameTime);
+  EXPECT_EQ(Pad(counter)->Value(), 511);
+  EXPECT_EQ(timerQueue.count, 0);
+}
+
+TEST_F(CellTimersTest, BitSetActuatorsCombineTheSidesByTheirMode) {
+  struct Case {
+    const char* what;
+    int mode;
+    int before;   // the 9-bit value before
+    int side, action;
+    bool sent;
+  };
+  // Wanted pattern 0101 (sides 0 and 2).
+  const Case cases[] = {
+      {"mode 0, side 2 completes the pattern", 0, 0x51, 2, 0, true},
+      {"mode 0, side 1 breaks it again", 0, 0x55, 1, 2, false},
+      {"mode 1, a Set of a side already set", 1, 0x55, 2, 0, false},
+      {"mode 2, the match changes", 2, 0x51, 2, 0, true},
+      {"mode 4, only Set messages", 4, 0x55, 3, 1, false},
+      {"mode 6, the side was clear", 6, 0x51, 2, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    builder = std::make_unique<vyrtest::DungeonBuilder>();
+    b().AddLevel({"#####", "#...#", "#####"});
+    const RN bits = b().Actuator(0, 1, 1, 5);
+    ActuatorRecord* a = b().Record<ActuatorRecord>(bits);
+    a->SetValue(c.before);
+    a->SetTargetX(3);
+    a->SetTargetY(1);
+    a->b[6] = static_cast<uint8_t>(c.mode);
+    b().Party(0, 2, 1);
+    b().Build();
+    fileSettings.dungeonVersion = 'A';
+    FreeTimerQueue(&timerQueue);
+    GrowTimerQueue(&timerQueue, 8);
+    TimerRecord t{};
+    InitTimerRecord(&t);
+    SetTimerTimeAndLevel(&t, d.gameTime, 0);
+    t.type = TT_WALL_MESSAGE;
+    t.x = 1;
+    t.y = 1;
+    t.position = static_cast<uint8_t>(c.side);
+    t.action = static_cast<uint8_t>(c.action);
+    ProcessWallMessage(t, 0);
+    EXPECT_EQ(timerQueue.count, c.sent ? 1 : 0);
+  }
+}
+
+TEST_F(CellTimersTest, AWallMessageToTheEndGameActuatorWinsAndStopsAtOnce) {
+  b().AddLevel({"#####", "#...#", "#####"});
+  b().Actuator(0, 1, 1, 18);
+  const RN text = b().Text(0, 1, 1, 0);
+  b().Party(0, 2, 1);
+  b().Build();
+  QueueCellTimer(TT_WALL_MESSAGE, 1, 1, 0, 0, d.gameTime);
+  EXPECT_EQ(ProcessTimers(), 1);
+  EXPECT_EQ(d.gameWon, 1);
+  EXPECT_FALSE(GetTextRecord(text)->Visible());  // handling stopped before the text
+}
+
+TEST_F(CellTimersTest, EnableGeneratorWakesOnlyTheGeneratorItNames) {
+  b().AddLevel({"#####", "#...#", "#####"});
+  const RN pad = b().Actuator(0, 1, 1, 0);  // a disabled pad
+  const RN generator = b().Actuator(0, 1, 1, 0);
+  b().Party(0, 2, 1);
+  b().Build();
+  TimerRecord t{};
+  InitTimerRecord(&t);
+  t.type = TT_ENABLE_GENERATOR;
+  t.x = 1;
+  t.y = 1;
+  SetTimerParam(&t, 999);  // a name that is not on the square
+  EnableGenerator(t, 0);
+  EXPECT_EQ(Pad(pad)->Type(), 0);
+  EXPECT_EQ(Pad(generator)->Type(), 0);
+  SetTimerParam(&t, generator);
+  EnableGenerator(t, 0);
+  EXPECT_EQ(Pad(pad)->Type(), 0);
+  EXPECT_EQ(Pad(generator)->Type(), 6);
 }
 
 }  // namespace
