@@ -10,6 +10,7 @@
 #include "game/filters.h"
 #include "game/game_loop.h"
 #include "game/moving_things.h"
+#include "game/other_timers.h"
 #include "game/party_helpers.h"
 #include "game/party_moves.h"
 #include "game/process_commands.h"
@@ -55,6 +56,7 @@ void RegisterGameSubsystem() {
   ResetTimerHandlers();
   RegisterCellTimers();
   RegisterActuatorMessages();
+  RegisterOtherTimers();
   // Every move of a thing or the party, its floor sensors and its turns.
   simulation.MoveObject = MoveObject;
   simulation.MoveObjectOffMap = MoveObjectOffMap;

@@ -4,6 +4,7 @@
 
 #include "common/game_file_settings.h"
 #include "game/actuator_messages.h"
+#include "game/other_timers.h"
 
 #include <memory>
 #include <string>
@@ -376,6 +377,57 @@ TEST_F(CellTimersTest, EnableGeneratorWakesOnlyTheGeneratorItNames) {
   EnableGenerator(t, 0);
   EXPECT_EQ(Pad(pad)->Type(), 0);
   EXPECT_EQ(Pad(generator)->Type(), 6);
+}
+
+TEST_F(CellTimersTest, AWaitingGroupArrivesOnceItsSquareIsFreeAndAStaleNameIsDropped) {
+  b().AddLevel({"#####", "#...#", "#####"});
+  b().Level(0).monsterTypes = {3};
+  const RN rats = b().Group(0, 3, 1, 3);
+  b().Party(0, 1, 1);
+  b().Build();
+  RemoveObjectFromCell(rats, 3, 1, nullptr);  // waiting off the map
+  QueueGroupArrival(rats, 1, 1, 0, true);
+  d.gameTime = 15;
+  ProcessTimers();  // the party is still there: five ticks more
+  ASSERT_EQ(timerQueue.count, 1);
+  EXPECT_EQ(TimerTime(timerQueue.timers[timerQueue.timerIndex[0]]), 20u);
+  d.partyX = 2;
+  d.gameTime = 20;
+  ProcessTimers();
+  EXPECT_EQ(FindMonsterGroup(1, 1), rats);
+  EXPECT_EQ(calls[0], "sound 17 1,1 1");
+
+  // A timer naming a group that is on the map (or no group) is dropped.
+  FreeTimerQueue(&timerQueue);
+  GrowTimerQueue(&timerQueue, 8);
+  QueueGroupArrival(rats, 3, 1, 0, false);
+  d.gameTime = 25;
+  ProcessTimers();
+  EXPECT_EQ(timerQueue.count, 0);
+  EXPECT_EQ(FindMonsterGroup(3, 1), RNeof);
+}
+
+TEST_F(CellTimersTest, ALightChangeRunsOutInStepsFourTicksApart) {
+  b().AddLevel({"###", "#.#", "###"});
+  b().Party(0, 1, 1);
+  b().Build();
+  champions.UpdateLightLevel = [] {};
+  const int16_t table[4] = {0, 5, 12, 30};
+  for (int i = 0; i < 4; ++i) d.tablesItem562.lightAmounts[i] = table[i];
+  d.party.magicalLight = 100;
+  TimerRecord t{};
+  InitTimerRecord(&t);
+  SetTimerTimeAndLevel(&t, d.gameTime, 0);
+  t.type = TT_LIGHT;
+  SetTimerAmount(&t, -3);
+  AddTimer(&timerQueue, t);
+  std::vector<int> light;
+  for (int i = 0; i < 10; ++i, ++d.gameTime) {
+    ProcessTimers();
+    light.push_back(d.party.magicalLight);
+  }
+  EXPECT_EQ(light, (std::vector<int>{82, 82, 82, 82, 75, 75, 75, 75, 70, 70}));
+  EXPECT_EQ(timerQueue.count, 0);
 }
 
 }  // namespace
