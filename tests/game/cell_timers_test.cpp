@@ -5,6 +5,7 @@
 #include "common/game_file_settings.h"
 #include "game/actuator_messages.h"
 #include "game/other_timers.h"
+#include "game/wall_actuators.h"
 
 #include <memory>
 #include <string>
@@ -428,6 +429,70 @@ TEST_F(CellTimersTest, ALightChangeRunsOutInStepsFourTicksApart) {
   }
   EXPECT_EQ(light, (std::vector<int>{82, 82, 82, 82, 75, 75, 75, 75, 70, 70}));
   EXPECT_EQ(timerQueue.count, 0);
+}
+
+// Wall switches touched with an empty hand: which fire and what they send.
+TEST_F(CellTimersTest, WallSwitchesFireByTypeHandAndHoldAndAOneTimeKeyholeGoes) {
+  struct Case {
+    const char* what;
+    int type, action;
+    bool normallyClosed;
+    bool fired;
+    int sent;  // -1 none
+  };
+  const Case cases[] = {
+      {"type 1 fires on any touch", 1, 0, false, true, 0},
+      {"type 1 with hold does nothing", 1, 3, false, false, -1},
+      {"type 2 normally open wants something in hand", 2, 0, false, false, -1},
+      {"type 2 normally closed fires empty-handed", 2, 2, true, true, 2},
+      {"type 2 hold sends clear with an empty hand", 2, 3, false, true, 1},
+      {"type 4 keyhole: no key, nothing", 4, 0, false, false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    builder = std::make_unique<vyrtest::DungeonBuilder>();
+    b().AddLevel({"#####", "#.#.#", "#####"});
+    const RN sw = b().Actuator(0, 2, 1, c.type, DIR_WEST);
+    ActuatorRecord* a = b().Record<ActuatorRecord>(sw);
+    a->SetAction(c.action);
+    a->SetNormallyClosed(c.normallyClosed);
+    a->SetValue(7);
+    a->SetTargetX(3);
+    a->SetTargetY(1);
+    b().Actuator(0, 2, 1, 1, DIR_EAST);  // the other side is not touched
+    b().Party(0, 1, 1, DIR_EAST);
+    b().Build();
+    AddChampion();
+    d.leader = 0;
+    d.objectInHand = RNnul;
+    FreeTimerQueue(&timerQueue);
+    GrowTimerQueue(&timerQueue, 8);
+    TouchFrontWall();
+    EXPECT_EQ(d.tickDue, c.fired ? 1 : 0);
+    if (c.sent < 0) {
+      EXPECT_EQ(timerQueue.count, 0);
+    } else {
+      ASSERT_EQ(timerQueue.count, 1);
+      EXPECT_EQ(timerQueue.timers[timerQueue.timerIndex[0]].action, c.sent);
+    }
+  }
+
+  // A normally closed one-time keyhole fires on an empty hand and is gone,
+  // also as the square's first object; without a leader nothing fires.
+  builder = std::make_unique<vyrtest::DungeonBuilder>();
+  b().AddLevel({"#####", "#.#.#", "#####"});
+  const RN keyhole = b().Actuator(0, 2, 1, 17, DIR_WEST);
+  b().Record<ActuatorRecord>(keyhole)->SetNormallyClosed(true);
+  b().Record<ActuatorRecord>(keyhole)->SetTargetX(3);
+  b().Record<ActuatorRecord>(keyhole)->SetTargetY(1);
+  b().Party(0, 1, 1, DIR_EAST);
+  b().Build();
+  d.leader = -1;
+  EXPECT_EQ(OperateWallActuators(2, 1, DIR_WEST), 0);
+  d.leader = 0;
+  EXPECT_EQ(OperateWallActuators(2, 1, DIR_WEST), 1);
+  EXPECT_TRUE(vyrtest::CellChain(0, 2, 1).empty());
+  EXPECT_EQ(OperateWallActuators(2, 1, DIR_WEST), 0);
 }
 
 }  // namespace
