@@ -495,4 +495,28 @@ TEST_F(CellTimersTest, WallSwitchesFireByTypeHandAndHoldAndAOneTimeKeyholeGoes) 
   EXPECT_EQ(OperateWallActuators(2, 1, DIR_WEST), 0);
 }
 
+TEST_F(CellTimersTest, AMissileOnATeleporterSwitchedOnFliesOnFromTheTargetTurned) {
+  b().AddLevel({"######", "#.t..#", "######"});
+  const RN t = b().Teleporter(0, 2, 1, 0, 4, 1);
+  b().Record<TeleporterRecord>(t)->SetRotation(1);
+  const RN missile = b().Missile(0, 2, 1, 0);
+  b().Party(0, 1, 1);
+  b().Build();
+  TimerRecord flight{};
+  InitTimerRecord(&flight);
+  SetTimerTimeAndLevel(&flight, d.gameTime + 100, 0);
+  flight.type = TT_MISSILE;
+  SetTimerParam(&flight, static_cast<uint16_t>(0x5000 | DIR_EAST << 10 | 1 << 5 | 2));
+  SetTimerWord6(&flight, missile);
+  const uint16_t index = AddTimer(&timerQueue, flight);
+  StoreWord(GetRecordAddress(missile) + 6, index);
+
+  QueueCellTimer(TT_CELLFLAG_08, 2, 1, 0, 0, d.gameTime);
+  ProcessTimers();
+  EXPECT_EQ(vyrtest::CellChain(0, 4, 1).back(), missile);
+  const TimerRecord& moved = timerQueue.timers[index];
+  EXPECT_EQ(TimerParam(moved), 0x5000 | DIR_SOUTH << 10 | 1 << 5 | 4);  // turned, high bits kept
+  EXPECT_EQ(GetObjectPosition(missile), 1);
+}
+
 }  // namespace
