@@ -160,8 +160,10 @@ void UpdateFloorSensors(int32_t x, int32_t y, RN mover, bool staying, bool on, M
   RotateActuatorChain();
 }
 
+// A turn in place leaves and arrives on the same square: the party stays, so
+// plain pads do not fire again while pads that watch the facing do.
 void UpdatePartyFloorSensors(bool arriving) {
-  UpdateFloorSensors(d.partyX, d.partyY, RNparty, false, arriving, nullptr);
+  UpdateFloorSensors(d.partyX, d.partyY, RNparty, true, arriving, nullptr);
 }
 
 void TriggerActuatorTarget(ActuatorRecord* a, int32_t action, int32_t x, int32_t y, int32_t position) {

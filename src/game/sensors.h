@@ -15,7 +15,8 @@ struct ActuatorRecord;
 // A mover other than the party leaves the chain when stepping off and joins
 // it when stepping on.
 void UpdateFloorSensors(int32_t x, int32_t y, RN mover, bool staying, bool on, MonsterAIState* ai);
-// The simulation table's form: the party's own square.
+// The simulation table's form, for a turn in place: the party's own square,
+// the party staying.
 void UpdatePartyFloorSensors(bool arriving);
 
 void TriggerActuatorTarget(ActuatorRecord* a, int32_t action, int32_t x, int32_t y, int32_t position);

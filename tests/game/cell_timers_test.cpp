@@ -20,6 +20,7 @@
 #include "game/moving_things.h"
 #include "game/party_moves.h"
 #include "game/registration.h"
+#include "game/simulation_service.h"
 #include "game/sensors.h"
 #include "game/timer_dispatch.h"
 #include "game/timer_queue.h"
@@ -517,6 +518,32 @@ TEST_F(CellTimersTest, AMissileOnATeleporterSwitchedOnFliesOnFromTheTargetTurned
   const TimerRecord& moved = timerQueue.timers[index];
   EXPECT_EQ(TimerParam(moved), 0x5000 | DIR_SOUTH << 10 | 1 << 5 | 4);  // turned, high bits kept
   EXPECT_EQ(GetObjectPosition(missile), 1);
+}
+
+TEST_F(CellTimersTest, TurningOnAPadFiresOnlyPadsThatWatchTheFacing) {
+  b().AddLevel({"#####", "#...#", "#####"});
+  const RN plain = b().Actuator(0, 2, 1, 1);
+  b().Record<ActuatorRecord>(plain)->SetAction(2);
+  b().Record<ActuatorRecord>(plain)->SetTargetX(1);
+  b().Record<ActuatorRecord>(plain)->SetTargetY(1);
+  const RN facing = b().Actuator(0, 2, 1, 3);
+  b().Record<ActuatorRecord>(facing)->SetValue(2);  // facing east
+  b().Record<ActuatorRecord>(facing)->SetAction(3);
+  b().Record<ActuatorRecord>(facing)->SetTargetX(3);
+  b().Record<ActuatorRecord>(facing)->SetTargetY(1);
+  b().Party(0, 2, 1, DIR_NORTH);
+  b().Build();
+  AddChampion();
+  timerMergeSwitch = 0;
+  simulation.UpdateFloorSensors(false);
+  simulation.TurnPartyTo(DIR_EAST);
+  simulation.UpdateFloorSensors(true);
+  std::vector<std::string> sent;
+  for (int i = 0; i < timerQueue.count; ++i) {
+    const TimerRecord& t = timerQueue.timers[timerQueue.timerIndex[i]];
+    sent.push_back(std::to_string(t.x) + ":" + std::to_string(t.action));
+  }
+  EXPECT_EQ(sent, (std::vector<std::string>{"3:1", "3:0"}));  // released, then pressed facing east
 }
 
 }  // namespace
