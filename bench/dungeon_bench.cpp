@@ -1,5 +1,8 @@
 // Loading a large dungeon: 64 levels of 32 by 32 cells, 40 cells a level
-// holding a chain of three items (7680 objects), plain and compressed.
+// holding a chain of three items (7680 objects), plain and compressed; and
+// the builder's large source at the most the oldest form holds (61 levels,
+// map data under 64 KB, at most 1024 records a database), in the oldest form
+// (converted while read) beside the current form.
 //
 //   dungeon_bench                       Google Benchmark runs of ReadDungeon
 //   dungeon_bench --write PLAIN PACKED  writes the two files, for timing
@@ -17,11 +20,17 @@
 #include "dungeon/registration.h"
 #include "frame/files.h"
 #include "frame/game_record_reset.h"
+#include "builder/dungeon_command.h"
+#include "builder/dungeon_section.h"
+#include "builder/dungeon_source.h"
+#include "builder/dungeon_writer.h"
 #include "support/dungeon_file_writer.h"
 
 namespace {
 
 vyrtest::FileDungeon Large() { return vyrtest::GeneratedDungeon(64, 32, 32, 40); }
+
+void LoadFile(benchmark::State& state, const char* path);
 
 void Load(benchmark::State& state, vyrtest::DungeonForm form, const char* path) {
   ResetGameRecord();
@@ -30,6 +39,26 @@ void Load(benchmark::State& state, vyrtest::DungeonForm form, const char* path) 
     state.SkipWithError("cannot write the dungeon");
     return;
   }
+  LoadFile(state, path);
+}
+
+void LoadBuilt(benchmark::State& state, builder::DungeonForm form, const char* path) {
+  ResetGameRecord();
+  RegisterDungeonSubsystem();
+  builder::SetDungeonSectionWriter(builder::WriteDungeonSection);
+  builder::DungeonSource source;
+  std::string error;
+  builder::DungeonWriteOptions options;
+  options.form = form;
+  if (!builder::ParseDungeonSource(builder::GenerateLargeDungeonSource(61, 1), "large.dungeon", source, error) ||
+      !builder::WriteDungeonFile(source, options, std::string(path), error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  LoadFile(state, path);
+}
+
+void LoadFile(benchmark::State& state, const char* path) {
   for (auto _ : state) {
     const int handle = OpenFile(path, "rb");
     d.gameFile = static_cast<int16_t>(handle);
@@ -49,7 +78,15 @@ void BM_ReadPlainDungeon(benchmark::State& state) { Load(state, vyrtest::Dungeon
 void BM_ReadCompressedDungeon(benchmark::State& state) {
   Load(state, vyrtest::DungeonForm::kCompressed, "/tmp/vyr_bench_packed.dat");
 }
+void BM_ReadLargeCurrentForm(benchmark::State& state) {
+  LoadBuilt(state, builder::DungeonForm::CURRENT, "/tmp/vyr_bench_current.dat");
+}
+void BM_ReadLargeOldestForm(benchmark::State& state) {
+  LoadBuilt(state, builder::DungeonForm::OLD, "/tmp/vyr_bench_oldest.dat");
+}
 BENCHMARK(BM_ReadPlainDungeon)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLargeCurrentForm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLargeOldestForm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadCompressedDungeon)->Unit(benchmark::kMillisecond);
 
 }  // namespace

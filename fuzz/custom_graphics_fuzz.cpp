@@ -32,6 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FreeMemory(section);
     ClearFatalError();
   }
-  ResetCustomGraphicsFile();
+  CloseCustomGraphicsFile();
   return 0;
 }

@@ -22,6 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 64 && NextPlaybackEvent(&e); ++i) {
     }
   }
-  ResetPlayback();
+  vyrtest::ResetHeadlessFrame();  // the play file closed
   return 0;
 }

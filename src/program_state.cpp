@@ -4,6 +4,7 @@
 #include "display/game_tables_service.h"
 #include "display/registration.h"
 #include "display/sound_service.h"
+#include "display/view_drawing_service.h"
 #include "display/view_service.h"
 #include "dsa/registration.h"
 #include "dsa/script_service.h"
@@ -22,6 +23,7 @@ void ResetServiceTables() {
   discard = kDiscardDefaults;
   sound = kSilentSound;
   view = kViewDefaults;
+  viewDrawing = kViewDrawingDefaults;
   gameTables = kGameTablesDefaults;
   simulation = kSimulationDefaults;
   champions = kChampionDefaults;

@@ -11,6 +11,7 @@
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
 #include "dungeon/registration.h"
+#include "dungeon/old_forms.h"
 #include "frame/files.h"
 #include "frame/game_record_reset.h"
 #include "frame/messages.h"
@@ -23,9 +24,14 @@ constexpr const char* kDatabaseNames[kDatabaseCount] = {
 constexpr const char* kFacings[4] = {"north", "east", "south", "west"};
 
 void PrintSummary(const char* path) {
-  std::printf("%s: dungeon version %c, %s%s, extended features %d bytes\n", path, fileSettings.dungeonVersion,
+  const ConvertedForm form = LastConvertedForm();
+  std::printf("%s: dungeon version %c, %s%s, extended features %d bytes\n", path, form.version,
               LastDungeonCompressed() ? "compressed" : "plain", fileSettings.loadedEnciphered ? ", enciphered" : "",
               fileSettings.extendedFeaturesSize);
+  if (form.version < 'B' || form.narrowActuators || form.oldTexts)
+    std::printf("converted to version %c:%s%s%s%s\n", fileSettings.dungeonVersion,
+                form.version == '@' ? " object references" : "", form.version < 'B' ? " 4-byte scrolls" : "",
+                form.narrowActuators ? " 8-byte actuators" : "", form.oldTexts ? " texts in one block" : "");
   std::printf("levels: %d, map data %u bytes\n", LevelCount(), fileSettings.mapDataSize);
   for (int32_t i = 0; i < LevelCount(); ++i)
     std::printf("  level %d: %d x %d, depth %d, at (%d, %d)\n", i, LevelWidth(i), LevelHeight(i), LevelDepth(i),

@@ -5,6 +5,7 @@
 
 #include "builder/demo_font.h"
 #include "builder/demo_layout.h"
+#include "builder/view_design.h"
 
 namespace builder {
 
@@ -184,6 +185,9 @@ Canvas DrawPictureItem(int item) {
       if (s.background == 0) c.Fill(0, 0, w - 1, h - 1, kGrey2);
       c.Frame(0, 0, w - 1, h - 1, kGrey5);
       LabelFitting(c, s.label, kWhite);
+      break;
+    case Art::kDesigned:
+      view::DrawDesigned(item, c);
       break;
     case Art::kSpare:
       c.Fill(0, 0, w - 1, h - 1, kGrey1);

@@ -1,5 +1,7 @@
 #include "builder/demo_layout.h"
 
+#include "builder/view_design.h"
+
 namespace builder {
 
 ItemKind KindOfItem(int item) {
@@ -81,6 +83,8 @@ int WallDescriptorOf(int id) { return id == 43 ? 7 : id % 7; }
 
 PictureShape ShapeOfItem(int item) {
   const std::string n = std::to_string(item);
+  // The view's floor, ceiling, walls, pits and stairs come from the perspective design.
+  if (int w = 0, h = 0; view::DesignedSize(item, &w, &h)) return Shape({w, h}, Art::kDesigned, 10, n);
   switch (item) {
     case 0: return Shape({224, 136}, Art::kDialog, 0, "DIALOG");
     case 1: return Shape({320, 200}, Art::kTitle, 0, "VYR");

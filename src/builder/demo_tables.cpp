@@ -1,4 +1,5 @@
 #include "builder/demo_tables.h"
+#include "builder/view_design.h"
 
 #include <cstring>
 #include <string>
@@ -394,6 +395,21 @@ std::vector<uint8_t> BuildItem558() {
   for (int r = 0; r < 9; ++r) ViewRect(b, kCeilingPits + 8 * r, 40 + 16 * r, 2 + 2 * r, kCeilingPitSize);
   for (int r = 0; r < 12; ++r) ViewRect(b, kFloorPitRects + 8 * r, 16 + 16 * r, 80 + 4 * (r % 4), kFloorPitSize);
   for (int r = 0; r < 30; ++r) ViewRect(b, kStairsRects + 8 * r, 8 + 6 * r, 30 + 2 * (r % 10), kStairsSize);
+  // The perspective design's walls, pits and stairs, and the rectangles that
+  // join the mirrored wall pictures.
+  for (const view::Placement& p : view::Placements()) {
+    const size_t at = static_cast<size_t>(p.offset);
+    b.U8(at, p.x1); b.U8(at + 1, p.x2); b.U8(at + 2, p.y1); b.U8(at + 3, p.y2);
+    b.U8(at + 4, p.bytesPerRow); b.U8(at + 5, p.rows); b.U8(at + 6, p.sourceX); b.U8(at + 7, p.sourceY);
+  }
+  {
+    uint8_t r4284[4], r4288[4];
+    view::MirrorRects(r4284, r4288);
+    for (int i = 0; i < 4; ++i) {
+      b.U8(kMirrorRect3 + static_cast<size_t>(i), r4284[i]);
+      b.U8(kMirrorRect4 + static_cast<size_t>(i), r4288[i]);
+    }
+  }
   // 4700-4719: the front-wall portrait place, the mark of item 41 and rects
   // 93 and 94 overlap; each reader gets a box inside the view.
   ViewRect(b, kSpecialPlaces, 96, 30, {32, 29});
@@ -745,9 +761,10 @@ std::vector<uint8_t> BuildItem562() {
   // Light palettes: the view palette, darker step by step.
   static const int kView[16] = {0x777, 0x700, 0x070, 0x007, 0x111, 0x222, 0x333, 0x444,
                                 0x555, 0x000, 0x112, 0x131, 0x311, 0x520, 0x250, 0x025};
+  // In the view colour 0, the unlit distance, is black and 9 white.
   for (int p = 0; p < 6; ++p)
     for (int c = 0; c < 16; ++c) {
-      const int v = kView[c];
+      const int v = c == 0 ? 0x000 : c == 9 ? 0x777 : kView[c];
       const int r = std::max(0, (v >> 8) - p), g = std::max(0, (v >> 4 & 7) - p), bl = std::max(0, (v & 7) - p);
       b.Be16(kLightPalettes + 32 * p + 2 * c, r << 8 | g << 4 | bl);
     }

@@ -10,14 +10,24 @@
 namespace builder {
 
 int RunDungeonCommand(int argc, char** argv) {
-  const char* usage = "usage: vyrdata dungeon SOURCE OUT [--compressed] [--enciphered] [--old-form]\n";
+  const char* usage =
+      "usage: vyrdata dungeon SOURCE OUT [--compressed] [--enciphered] [--form=@|A|B] [--old-form]\n"
+      "                                  [--narrow-actuators] [--old-texts]\n"
+      "  --form=@ (or --old-form): no extended features, old object references, 4-byte scrolls,\n"
+      "           8-byte actuators, old texts; --form=A: 4-byte scrolls; --form=B: the current form\n"
+      "  --narrow-actuators, --old-texts: 8-byte actuators, texts in one block (with A or B)\n";
   DungeonWriteOptions options;
   const char* paths[2] = {nullptr, nullptr};
   int n = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--compressed") == 0) options.compressed = true;
     else if (std::strcmp(argv[i], "--enciphered") == 0) options.enciphered = true;
-    else if (std::strcmp(argv[i], "--old-form") == 0) options.form = DungeonForm::OLD;
+    else if (std::strcmp(argv[i], "--old-form") == 0 || std::strcmp(argv[i], "--form=@") == 0)
+      options.form = DungeonForm::OLD;
+    else if (std::strcmp(argv[i], "--form=A") == 0) options.form = DungeonForm::A;
+    else if (std::strcmp(argv[i], "--form=B") == 0) options.form = DungeonForm::CURRENT;
+    else if (std::strcmp(argv[i], "--narrow-actuators") == 0) options.narrowActuators = true;
+    else if (std::strcmp(argv[i], "--old-texts") == 0) options.oldTexts = true;
     else if (argv[i][0] == '-' && argv[i][1] == '-') {
       std::fprintf(stderr, "vyrdata dungeon: unknown option %s\n%s", argv[i], usage);
       return 2;
@@ -127,6 +137,23 @@ std::string GenerateLargeDungeonSource(int levels, unsigned seed) {
     }
   }
   s += "store 0x05000000 40\n";
+  return s;
+}
+
+std::string GenerateWeaponsDungeonSource(int weapons) {
+  std::string s = "# " + std::to_string(weapons) + " weapons for the background discard.\ndungeon \"Weapons\"\nstart 2 2 south\n";
+  for (int l = 0; l < 3; ++l) {
+    s += "level " + std::to_string(l) + " size 32x32 depth=" + std::to_string(l) + "\nmap\n";
+    for (int y = 0; y < 32; ++y) {
+      std::string row(32, '.');
+      if (l < 2 && y == 5) row[5] = '>';
+      if (l > 0 && y == 5) row[6] = '<';
+      s += row + "\n";
+    }
+    s += "end\n";
+  }
+  for (int i = 0; i < weapons; ++i)
+    s += "weapon 2 " + std::to_string(i % 32) + " " + std::to_string(i / 32 % 32) + " type=" + std::to_string(i % 5) + "\n";
   return s;
 }
 

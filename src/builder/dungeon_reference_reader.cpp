@@ -301,21 +301,15 @@ bool ReadReferenceDungeon(const std::vector<uint8_t>& input, DungeonFileImage& i
       EncipherDungeonBytes(file);
   }
   if (!ReadReferenceSection(file, img.section, error) && !error.empty()) return false;
-  if (img.section.present) {
-    if (img.section.version < 'B') {
-      error = std::string("version '") + img.section.version + "': only 'B' and later are read here";
-      return false;
-    }
-    if (!(img.section.flagsA & kFlagANewTexts) || !(img.section.flagsA & kFlagAWideActuators)) {
-      error = "a section of version 'B' with old texts or narrow actuators is not read here";
-      return false;
-    }
+  if (img.section.present && static_cast<uint8_t>(img.section.version) < 'A') {
+    error = std::string("version '") + img.section.version + "': a section names version 'A' or later";
+    return false;
   }
   size_t at = img.section.size;
   DungeonPartForm form;
-  form.newTexts = img.section.present;
-  form.wideActuators = img.section.present;
-  form.wideScrolls = img.section.present;
+  form.newTexts = img.section.present && (img.section.flagsA & kFlagANewTexts);
+  form.wideActuators = img.section.present && (img.section.flagsA & kFlagAWideActuators);
+  form.wideScrolls = img.section.present && img.section.version >= 'B';
   std::vector<uint8_t> unpacked;
   const uint8_t* data = file.data();
   size_t size = file.size();
@@ -395,7 +389,10 @@ std::string DescribeReferenceDungeon(const DungeonFileImage& img) {
   std::ostringstream s;
   s << "form: " << (img.section.present ? std::string("version ") + img.section.version + ", extended features"
                                         : std::string("version @, no extended features"))
-    << (img.section.enciphered ? ", enciphered" : "") << (img.compressed ? ", compressed" : "") << "\n";
+    << (img.section.enciphered ? ", enciphered" : "") << (img.compressed ? ", compressed" : "")
+    << (img.recordSize[BDB_ACTUATOR] == kNarrowActuatorSize ? ", 8-byte actuators" : "")
+    << (img.recordSize[BDB_SCROLL] == kNarrowScrollSize ? ", 4-byte scrolls" : "")
+    << (img.newTexts ? "" : ", texts in one block") << "\n";
   s << "levels: " << img.levels() << "\n";
   for (int l = 0; l < img.levels(); ++l)
     s << "  level " << l << ": " << img.width(l) << "x" << img.height(l) << " depth " << img.depth(l) << "\n";

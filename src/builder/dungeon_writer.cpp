@@ -121,8 +121,10 @@ uint32_t SectionChecksum(const uint8_t* bytes, uint32_t n) {
 void SetDungeonSectionWriter(DungeonSectionWriter writer) { sectionWriter = writer; }
 DungeonSectionWriter GetDungeonSectionWriter() { return sectionWriter; }
 
-bool BuildDungeonImage(const DungeonSource& src, bool current, DungeonFileImage& img, std::string& error) {
+bool BuildDungeonImage(const DungeonSource& src, const DungeonLayout& layout, DungeonFileImage& img,
+                       std::string& error) {
   img = DungeonFileImage();
+  const bool current = layout.section();  // names through the object index
   const int levels = static_cast<int>(src.levels.size());
   if (levels < 1 || levels > kLargestLevels) {
     error = src.fileName + ": a dungeon has 1 to 64 levels";
@@ -177,6 +179,8 @@ bool BuildDungeonImage(const DungeonSource& src, bool current, DungeonFileImage&
   }
   for (Placed& p : placed) {
     if (p.db == BDB_SPARE12 || p.db == BDB_SPARE13) continue;
+    // A 4-byte scroll names its text by record number: the text gets no entry.
+    if (current && !layout.wideScrolls() && p.db == BDB_TEXT && p.source < 0) continue;
     const int pos = p.placement == Placement::CELL ? p.position : 0;
     if (current) {
       if (indexDB.size() >= kLargestIndexCount) {
@@ -226,16 +230,16 @@ bool BuildDungeonImage(const DungeonSource& src, bool current, DungeonFileImage&
   }
   for (Placed& p : placed) {
     if (p.db == BDB_SCROLL) {
-      if (current) {
+      if (layout.wideScrolls()) {
         PutWord(p.record + 2, placed[static_cast<size_t>(p.scrollText)].name);
       } else {
         const int textNumber = placed[static_cast<size_t>(p.scrollText)].number;
         if (textNumber > 1023) {
-          error = Where(src, p.line) + "the old form keeps a scroll's text record number in 10 bits";
+          error = Where(src, p.line) + "a 4-byte scroll keeps its text record number in 10 bits";
           return false;
         }
         if (GetWord(p.record + 4) & 0xfffe) {
-          error = Where(src, p.line) + "spare-bits of a scroll need the current form";
+          error = Where(src, p.line) + "spare-bits of a scroll need 6-byte scrolls";
           return false;
         }
         const bool open = GetWord(p.record + 4) & 1;
@@ -247,12 +251,12 @@ bool BuildDungeonImage(const DungeonSource& src, bool current, DungeonFileImage&
   }
 
   // 4. Texts.
-  img.newTexts = current;
+  img.newTexts = layout.newTexts;
   std::map<std::string, uint32_t> textIndex;
   for (Placed& p : placed) {
     if (p.db != BDB_TEXT) continue;
     uint32_t field = 0;
-    if (current) {
+    if (layout.newTexts) {
       auto it = textIndex.find(p.text);
       if (it == textIndex.end()) {
         const uint32_t index = static_cast<uint32_t>(img.textOffsets.size());
@@ -280,10 +284,10 @@ bool BuildDungeonImage(const DungeonSource& src, bool current, DungeonFileImage&
     }
     PutWord(p.record + 2, static_cast<uint32_t>((GetWord(p.record + 2) & 7) | (field << 3)));
   }
-  const uint32_t textCount = current ? static_cast<uint32_t>(img.textOffsets.size())
-                                     : static_cast<uint32_t>(img.textWords.size());
+  const uint32_t textCount = layout.newTexts ? static_cast<uint32_t>(img.textOffsets.size())
+                                             : static_cast<uint32_t>(img.textWords.size());
   if (textCount > kLargestTexts) {
-    error = src.fileName + ": the texts take " + std::to_string(textCount) + " " + (current ? "entries" : "words") +
+    error = src.fileName + ": the texts take " + std::to_string(textCount) + " " + (layout.newTexts ? "entries" : "words") +
             ", at most 16383 fit";
     return false;
   }
@@ -291,24 +295,24 @@ bool BuildDungeonImage(const DungeonSource& src, bool current, DungeonFileImage&
   // 5. Records in file form.
   for (int db = 0; db < kBuilderDatabaseCount; ++db) {
     img.recordSize[db] = kBuilderRecordSize[db];
-    if (!current && db == BDB_ACTUATOR) img.recordSize[db] = kNarrowActuatorSize;
-    if (!current && db == BDB_SCROLL) img.recordSize[db] = kNarrowScrollSize;
+    if (!layout.wideActuators && db == BDB_ACTUATOR) img.recordSize[db] = kNarrowActuatorSize;
+    if (!layout.wideScrolls() && db == BDB_SCROLL) img.recordSize[db] = kNarrowScrollSize;
     img.records[db].assign(static_cast<size_t>(counts[db] * img.recordSize[db]), 0);
   }
   for (Placed& p : placed) {
     uint8_t* dst = img.records[p.db].data() + static_cast<size_t>(p.number * img.recordSize[p.db]);
-    if (!current && p.db == BDB_ACTUATOR) {
+    if (!layout.wideActuators && p.db == BDB_ACTUATOR) {
       const bool script = (GetWord(p.record + 2) & 0x7f) == 47;
       uint16_t w2 = GetWord(p.record + 4), w3 = GetWord(p.record + 6);
       if (script) {
         if ((w2 | w3) & 0xc000) {
-          error = Where(src, p.line) + "the old form keeps 16-bit script parameters whose bits 14-15 are bits 16-17";
+          error = Where(src, p.line) + "8-byte actuators keep 16-bit script parameters whose bits 14-15 are bits 16-17";
           return false;
         }
         w2 = static_cast<uint16_t>(w2 | ((p.record[8] & 3) << 14));
         w3 = static_cast<uint16_t>(w3 | (((p.record[8] >> 2) & 3) << 14));
       } else if (p.record[8] || p.record[9]) {
-        error = Where(src, p.line) + "byte 8 of an actuator needs the current form";
+        error = Where(src, p.line) + "byte 8 of an actuator needs 10-byte actuators";
         return false;
       }
       PutWord(p.record + 4, w2);
@@ -391,8 +395,9 @@ bool BuildDungeonImage(const DungeonSource& src, bool current, DungeonFileImage&
   if (current) {
     DungeonSectionImage& s = img.section;
     s.present = true;
-    s.version = 'B';
-    s.flagsA = static_cast<uint8_t>(kFlagANewTexts | kFlagAWideActuators | (src.actuatorRepair ? 0 : kFlagARepairDone) |
+    s.version = layout.version;
+    s.flagsA = static_cast<uint8_t>((layout.newTexts ? kFlagANewTexts : 0) | (layout.wideActuators ? kFlagAWideActuators : 0) |
+                                    (src.actuatorRepair ? 0 : kFlagARepairDone) |
                                     (src.recording ? kFlagARecording : 0) | (src.forceQKRules ? kFlagAForceQKRules : 0));
     s.flagsB = kFlagBWideTimers | (src.hiddenGroups ? kFlagBHiddenGroups : 0) |
                (src.extendedGroups ? kFlagBExtendedGroups : 0) | (src.qkRules ? kFlagBQKRules : 0);
@@ -483,8 +488,27 @@ void EncipherDungeonBytes(std::vector<uint8_t>& bytes) {
 bool WriteDungeonFile(const DungeonSource& source, const DungeonWriteOptions& options, std::vector<uint8_t>& bytes,
                       std::string& error) {
   bytes.clear();
-  bool current = options.form == DungeonForm::CURRENT ||
-                 (options.form == DungeonForm::AUTOMATIC && sectionWriter != nullptr);
+  DungeonLayout layout = kOldestLayout;
+  switch (options.form) {
+    case DungeonForm::AUTOMATIC:
+      if (sectionWriter) layout = kCurrentLayout;
+      break;
+    case DungeonForm::OLD:
+      break;
+    case DungeonForm::A:
+      layout = {'A', true, true};
+      break;
+    case DungeonForm::CURRENT:
+      layout = kCurrentLayout;
+      break;
+  }
+  const bool current = layout.section();
+  if ((options.narrowActuators || options.oldTexts) && !current) {
+    error = source.fileName + ": the oldest form has narrow actuators and old texts already";
+    return false;
+  }
+  if (options.narrowActuators) layout.wideActuators = false;
+  if (options.oldTexts) layout.newTexts = false;
   if (current && !sectionWriter) {
     error = source.fileName + ": the current form needs the extended features section, and no section writer is in this build";
     return false;
@@ -494,7 +518,7 @@ bool WriteDungeonFile(const DungeonSource& source, const DungeonWriteOptions& op
     return false;
   }
   DungeonFileImage img;
-  if (!BuildDungeonImage(source, current, img, error)) return false;
+  if (!BuildDungeonImage(source, layout, img, error)) return false;
   std::vector<uint8_t> data = SerializeDungeonData(img);
   if (current) {
     DungeonSectionInfo info;

@@ -4,13 +4,16 @@
 // index, object list, texts, the sixteen databases, the map data and the
 // check word; optionally the whole file enciphered.
 //
-// Two forms:
+// The forms:
 //  - the current form, with the extended features section: record names
 //    through the object index, texts in the new form, 10-byte actuators,
 //    6-byte scrolls, version 'B';
-//  - the old form, without the section (version '@'): old object references
-//    (database, record number and position in one word), texts in the old
-//    form, 8-byte actuators and 4-byte scrolls.
+//  - the oldest form, without the section (version '@'): old object
+//    references (database, record number and position in one word), texts in
+//    the old form, 8-byte actuators and 4-byte scrolls;
+//  - version 'A': the section and the object index, with 4-byte scrolls that
+//    name their text by record number;
+//  - with the section, 8-byte actuators or old texts may be asked for apart.
 // The section's bytes come from a section writer hooked in with
 // SetDungeonSectionWriter; without one, the current form cannot be written.
 #pragma once
@@ -45,20 +48,39 @@ void SetDungeonSectionWriter(DungeonSectionWriter writer);
 DungeonSectionWriter GetDungeonSectionWriter();
 
 enum class DungeonForm : uint8_t {
-  AUTOMATIC,  // the current form when a section writer is hooked in, else the old form
-  OLD,
-  CURRENT,
+  AUTOMATIC,  // the current form when a section writer is hooked in, else the oldest form
+  OLD,        // '@': no section, old object references, 4-byte scrolls, narrow actuators, old texts
+  A,          // 'A': the section and its object index, 4-byte scrolls naming text record numbers
+  CURRENT,    // 'B'
 };
 
 struct DungeonWriteOptions {
   DungeonForm form = DungeonForm::AUTOMATIC;
   bool compressed = false;
-  bool enciphered = false;  // needs the section: the engine recognises an enciphered file by it
+  bool enciphered = false;       // needs the section: the engine recognises an enciphered file by it
+  bool narrowActuators = false;  // 8-byte actuators in a file with the section
+  bool oldTexts = false;         // texts in one block in a file with the section
 };
+
+// Which older layouts a file keeps.
+struct DungeonLayout {
+  char version = 'B';  // '@' no section and old references; 'A' 4-byte scrolls
+  bool wideActuators = true;
+  bool newTexts = true;
+  bool section() const { return version != '@'; }
+  bool wideScrolls() const { return version >= 'B'; }
+};
+constexpr DungeonLayout kOldestLayout{'@', false, false};
+constexpr DungeonLayout kCurrentLayout{'B', true, true};
 
 // The content of the file (no bytes yet). false with a message naming the
 // source file and line where the source asks for what the form cannot hold.
-bool BuildDungeonImage(const DungeonSource& source, bool currentForm, DungeonFileImage& image, std::string& error);
+bool BuildDungeonImage(const DungeonSource& source, const DungeonLayout& layout, DungeonFileImage& image,
+                       std::string& error);
+inline bool BuildDungeonImage(const DungeonSource& source, bool currentForm, DungeonFileImage& image,
+                              std::string& error) {
+  return BuildDungeonImage(source, currentForm ? kCurrentLayout : kOldestLayout, image, error);
+}
 
 // The whole file.
 bool WriteDungeonFile(const DungeonSource& source, const DungeonWriteOptions& options, std::vector<uint8_t>& bytes,

@@ -3,8 +3,10 @@
 //
 //   vyrdata graphics OUT [--little-endian] [--pack]
 //   vyrdata custom OUT
-//   vyrdata dungeon SOURCE OUT [--compressed] [--enciphered] [--old-form]
+//   vyrdata dungeon SOURCE OUT [--compressed] [--enciphered] [--form=@|A|B]
+//                  [--narrow-actuators] [--old-texts]
 //   vyrdata large SOURCE_OUT [LEVELS]   the source of a large dungeon
+//   vyrdata weapons SOURCE_OUT N        the source of a dungeon of N weapons
 //   vyrdata describe FILE               the builder's own summary of a dungeon file
 //   vyrdata sheet GRAPHICS OUT.png      every picture on a labelled contact sheet
 //   vyrdata item GRAPHICS N             one item's bytes to standard output
@@ -82,6 +84,17 @@ int Large(int argc, char** argv) {
   return WriteOutput("large", argv[0], text.data(), text.size()) ? 0 : 1;
 }
 
+int Weapons(int argc, char** argv) {
+  if (argc != 2) return 2;
+  const int n = std::atoi(argv[1]);
+  if (n < 0 || n > 8000) {
+    std::fprintf(stderr, "vyrdata weapons: 0 to 8000 weapons\n");
+    return 1;
+  }
+  const std::string text = builder::GenerateWeaponsDungeonSource(n);
+  return WriteOutput("weapons", argv[0], text.data(), text.size()) ? 0 : 1;
+}
+
 int Describe(int argc, char** argv) {
   if (argc != 1) return 2;
   // Only a regular file of at most a dungeon file's size is read.
@@ -109,9 +122,12 @@ struct Command {
 constexpr Command kCommands[] = {
     {"graphics", "graphics OUT [--little-endian] [--pack]   the main graphics file", Graphics},
     {"custom", "custom OUT                               the custom graphics file", Custom},
-    {"dungeon", "dungeon SOURCE OUT [--compressed] [--enciphered] [--old-form]   a dungeon file",
+    {"dungeon",
+     "dungeon SOURCE OUT [--compressed] [--enciphered] [--form=@|A|B] [--narrow-actuators] [--old-texts]"
+     "   a dungeon file",
      Dungeon},
     {"large", "large SOURCE_OUT [LEVELS]                the source of a large dungeon", Large},
+    {"weapons", "weapons SOURCE_OUT N                     the source of a dungeon of N weapons", Weapons},
     {"describe", "describe FILE                            the builder's summary of a dungeon file",
      Describe},
     {"sheet", "sheet GRAPHICS OUT.png                   every picture on a contact sheet",

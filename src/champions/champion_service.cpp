@@ -61,6 +61,10 @@ const ChampionService kChampionDefaults = {
     .DrawChampionState = [](int16_t) {},
     .RedrawAllChampions = [] {},
     .HideDamageNumber = [](int16_t) {},
+    .FindScentAt = [](int32_t, int32_t) -> int32_t { return 0; },
+    .DescribeObject = [](RN) { ReportMissingService("DescribeObject"); },
+    .ShowChampionStatistics = [] { ReportMissingService("ShowChampionStatistics"); },
+    .RepackChest = [] { ReportMissingService("RepackChest"); },
 };
 
 ChampionService champions = kChampionDefaults;

@@ -55,6 +55,16 @@ struct ChampionService {
   void (*DrawChampionState)(int16_t champion);
   void (*RedrawAllChampions)();
   void (*HideDamageNumber)(int16_t champion);
+  // ---- for the view
+  // The party's scent entry at a square of the current level plus 1; 0
+  // none. Default: 0 (the view then shows no footprints; play is the same).
+  int32_t (*FindScentAt)(int32_t x, int32_t y);
+  // The inventory's eye: the object in the hand described, or the
+  // champion's statistics shown when the hand is empty.
+  void (*DescribeObject)(RN object);
+  void (*ShowChampionStatistics)();
+  // The open chest's slots packed before the food and water panel is drawn.
+  void (*RepackChest)();
 };
 
 extern const ChampionService kChampionDefaults;

@@ -14,9 +14,6 @@
 #include "display/view_service.h"
 #include "frame/playback.h"
 
-int16_t customGraphicsFileHandle = -1;
-CustomGraphicsReports customGraphicsReports;
-
 namespace {
 
 constexpr const char* kTypeNames[SECTION_TYPE_COUNT] = {
@@ -305,9 +302,4 @@ uint8_t* ReadCustomGraphic(int32_t type, int32_t id, int32_t minimumSize, int32_
   FreeMemory(packed);
   if (section && sizeOut) *sizeOut = static_cast<int32_t>(unpackedSize);
   return section;
-}
-
-void ResetCustomGraphicsFile() {
-  CloseCustomGraphicsFile();
-  customGraphicsReports = CustomGraphicsReports();
 }

@@ -79,6 +79,3 @@ uint8_t* ReadCustomGraphic(int32_t type, int32_t id, int32_t minimumSize, int32_
 // into out and returns true, or false when the stream ends early or is
 // damaged.
 bool DecodeCustomSection(const uint8_t* packed, size_t packedBytes, uint8_t* out, size_t size);
-
-// Tests and a new run: the file closed and forgotten, the reports cleared.
-void ResetCustomGraphicsFile();

@@ -14,10 +14,8 @@
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "frame/services.h"
-#include "dungeon/discard_service.h"
+#include "dungeon/smart_discard.h"
 #include "frame/playback.h"
-
-ViewBuffers viewBuffers;
 
 namespace {
 
@@ -376,7 +374,7 @@ bool LoadObjectNames() {
     }
     *out++ = 0;
   }
-  if (ok) discard.ApplySmartDiscardParameters();
+  if (ok) ApplySmartDiscardParameters();
   ReleasePoolMemory(kObjectNamesScratch);
   return ok;
 }

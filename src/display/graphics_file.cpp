@@ -19,22 +19,13 @@
 #include "frame/recording.h"
 #include "frame/services.h"
 #include "frame/playback.h"
+#include "display/display_state_internal.h"
 
-GraphicsFileState graphicsFile;
-
-namespace {
-std::string graphicsFileName = kGraphicsFileName;
-}  // namespace
+using namespace display_internal;  // this module's variables (defined in display_state.cpp)
 
 void SetGraphicsFileName(const char* name) { graphicsFileName = name && *name ? name : kGraphicsFileName; }
 
 namespace {
-
-GraphicsReleaseStep releaseSteps[kMaxGraphicsReleaseSteps];
-int releaseStepCount = 0;
-
-// One decoder for the whole program: items are decoded one at a time.
-LzwRleDecoder itemDecoder;
 
 uint16_t* PackedSizes() { return reinterpret_cast<uint16_t*>(d.packedSizes); }
 uint16_t* UnpackedSizes() { return reinterpret_cast<uint16_t*>(d.unpackedSizes); }
@@ -495,9 +486,4 @@ void ShowGraphicsDebugMessage(const char* text, int32_t value) {
   char buffer[300];
   std::snprintf(buffer, sizeof buffer, "%s %d", text ? text : "", value & 0x07FFFFFF);
   ShowMessageBox(buffer, "Debug Graphics", MBF_OK);
-}
-
-void ResetGraphicsFileState() {
-  graphicsFile = GraphicsFileState();
-  releaseStepCount = 0;
 }

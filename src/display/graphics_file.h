@@ -101,6 +101,3 @@ const char* GraphicsSearchHelp();
 
 // "%s %d" with the low 27 bits of the value, in a "Debug Graphics" box.
 void ShowGraphicsDebugMessage(const char* text, int32_t value);
-
-// Tests and a new run: forgets the file state (frees nothing).
-void ResetGraphicsFileState();

@@ -10,14 +10,11 @@
 #include "frame/services.h"
 #include "champions/champion_service.h"
 #include "frame/paint.h"
+#include "display/display_state_internal.h"
+
+using namespace display_internal;  // this module's variables (defined in display_state.cpp)
 
 namespace {
-
-constexpr uint16_t kStandardPalette[16] = {0x777, 0x700, 0x070, 0x007, 0x111, 0x222,
-                                           0x333, 0x444, 0x555, 0x000, 0x001, 0x010,
-                                           0x100, 0x200, 0x020, 0x002};
-
-uint8_t mainScreen[kScreenBytes];
 
 // Takes the owned buffer when the base is null; the failure is fatal.
 uint8_t* TakeScreen(uint8_t** base, uint8_t** buffer, SystemErrorCode code) {
@@ -34,10 +31,6 @@ uint8_t* TakeScreen(uint8_t** base, uint8_t** buffer, SystemErrorCode code) {
   *base = *buffer;
   return *base;
 }
-
-int16_t fadeState = 0;
-uint16_t* fadePalette = nullptr;
-int16_t fadeSteps = 0;
 
 }  // namespace
 
@@ -59,8 +52,6 @@ ScreenRect ReadScreenRect(const void* rect) {
 }
 
 // ---- screens ----------------------------------------------------------------
-
-ScreenBuffers screenBuffers;
 
 ScreenBuffers::~ScreenBuffers() {
   FreeMemory(bufferA);
@@ -115,11 +106,6 @@ void DrawIconOnScreen(int16_t icon, int16_t x, int16_t y) {
 
 // ---- palettes ---------------------------------------------------------------
 
-uint16_t standardPalette[16] = {0x777, 0x700, 0x070, 0x007, 0x111, 0x222, 0x333, 0x444,
-                                0x555, 0x000, 0x001, 0x010, 0x100, 0x200, 0x020, 0x002};
-
-void ResetStandardPalette() { std::memcpy(standardPalette, kStandardPalette, sizeof standardPalette); }
-
 void SetStandardPalette(const uint16_t* colours) {
   std::memcpy(standardPalette, colours, sizeof standardPalette);
 }
@@ -157,10 +143,4 @@ void FadePalette(const RoutineFrame& frame, const EngineEvent&) {
     return;
   }
   CallRoutine0(RID_WaitForVBL);
-}
-
-void ResetFadePalette() {
-  fadeState = 0;
-  fadeSteps = 0;
-  fadePalette = nullptr;
 }

@@ -86,8 +86,6 @@ void DrawIconOnScreen(int16_t icon, int16_t x, int16_t y);
 
 // A palette word: red in bits 8-10, green in bits 4-6, blue in bits 0-2.
 extern uint16_t standardPalette[16];
-// The palette of screens without a dungeon view back to its first values.
-void ResetStandardPalette();
 // The painter's palette: 16 words copied into standardPalette.
 void SetStandardPalette(const uint16_t* colours);
 
@@ -98,4 +96,3 @@ void FadePaletteStep(uint16_t* palette, const uint8_t* target);
 // Resumable routine 76: eight fade steps of standardPalette towards the
 // palette that argument 0 points at, one blank apart, each shown by a paint.
 void FadePalette(const RoutineFrame& frame, const EngineEvent& event);
-void ResetFadePalette();  // its state word back to 0 (part of ResetDisplayState)

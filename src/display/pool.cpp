@@ -8,21 +8,11 @@
 #include "display/graphics_file.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
+#include "display/display_state_internal.h"
 
-uint8_t* gameHeap = nullptr;
-PoolState pool;
+using namespace display_internal;  // this module's variables (defined in display_state.cpp)
 
 namespace {
-
-// The temporary blocks not yet given back, newest last, to check that they
-// come back in order and with their own lengths.
-struct TemporaryBlock {
-  uint8_t* block;
-  int32_t length;
-};
-constexpr int kTrackedTemporaries = 256;
-TemporaryBlock temporaries[kTrackedTemporaries];
-int temporaryDepth = 0;
 
 inline int32_t RoundUp4(int32_t n) { return (n + 3) & ~3; }
 
@@ -186,11 +176,10 @@ uint8_t** GraphicCacheSlots() { return reinterpret_cast<uint8_t**>(d.cacheSlots)
 
 bool IsValidExpandedGraphic(int32_t n) {
   if (n >= 0 && n < kExpandedGraphicCount) return true;
-  static int shown;
   char text[80];
   std::snprintf(text, sizeof text, "Expanded graphic number out of range\nGraphic=0x%x",
                 static_cast<unsigned>(n));
-  ShowCountedWarning(&shown, 0, text);
+  ShowCountedWarning(&graphicRangeWarnings, 0, text);
   return false;
 }
 

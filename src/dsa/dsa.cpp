@@ -4,8 +4,6 @@
 
 #include "dsa/script_service.h"
 
-uint8_t aiFilterFlag = 0;
-
 // ---- running scripts -------------------------------------------------------------------
 
 void ClearDSALocalFlags(DSALocalVariables* locals) { std::memset(locals->flags, 0, sizeof locals->flags); }
@@ -35,4 +33,3 @@ void RunFilterDSA(RN actuator, const TimerRecord* timerLike, int32_t level, int3
   RunDSA(actuator, timerLike, level, x, y, position, 1, locals);
   if (busyFlag) *busyFlag = 0;
 }
-

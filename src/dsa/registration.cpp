@@ -5,8 +5,3 @@
 // The executor is not built yet: its slots of the script table keep their
 // defaults. The DSA table's release steps are the dungeon's.
 void RegisterDSASubsystem() {}
-
-void ResetScriptState() {
-  aiFilterFlag = 0;
-  dsaTickCount = 0;
-}

@@ -18,6 +18,8 @@ const ScriptService kScriptDefaults = {
           return false;
         },
     .StopDSATrace = [] {},
+    .GetCellSkin = [](int32_t, int32_t, int32_t) -> int32_t { return 0; },
+    .GetLevelSkin = [](int32_t) -> int32_t { return 0; },
 };
 
 ScriptService scripts = kScriptDefaults;

@@ -36,6 +36,10 @@ struct ScriptService {
   // The scripts' trace stops (the play file's "#DSATraceOff"). Default:
   // nothing (no trace is written without the machine).
   void (*StopDSATrace)();
+  // The custom display design (skin) of a square and of a level; 0 the
+  // built-in one. Defaults: 0 (every square drawn by the built-in programs).
+  int32_t (*GetCellSkin)(int32_t level, int32_t x, int32_t y);
+  int32_t (*GetLevelSkin)(int32_t level);
 };
 
 extern const ScriptService kScriptDefaults;

@@ -4,8 +4,6 @@
 #include "frame/files.h"
 #include "dungeon/dungeon_file.h"
 
-CheckedStream checkedStream = {kStreamCheckStart, -1};
-
 namespace {
 
 void Fold(const void* data, int32_t n) {

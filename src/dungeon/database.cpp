@@ -8,9 +8,6 @@
 #include "frame/helpers.h"
 #include "frame/messages.h"
 
-ObjectIndexArrays ObjectIndirectIndex;
-RecordDatabaseTable DatabaseTable;
-
 namespace {
 
 bool IsDatabase(int32_t db) { return db >= 0 && db < kDatabaseCount; }
@@ -69,6 +66,8 @@ void SetEntry(int32_t e, int32_t db, int32_t recordNumber) {
 }
 
 }  // namespace
+
+bool AppendObjectIndexEntry() { return AppendIndexEntry(); }
 
 // ---- start-up and release ---------------------------------------------------------
 

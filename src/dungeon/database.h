@@ -103,6 +103,9 @@ void SetObjectPosition(RN r, int32_t position);
 // the lowest reusable one, or a new one. RNnul (after "Object Indirect Index
 // Overflow" and SystemError 2285029) when the index is full.
 RN FindOrAddIndexEntry(RN& r, int32_t db, int32_t recordNumber);
+// One more free entry at the end of the index (an empty index gets entry 0
+// first). false at the limit or when memory runs out (after its message).
+bool AppendObjectIndexEntry();
 
 // Every in-use entry names a record inside its database and every free entry
 // is wholly free; entry 0 exists. The loaders refuse a file that fails it.

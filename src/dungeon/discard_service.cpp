@@ -6,7 +6,6 @@ const DiscardService kDiscardDefaults = {
     .PlaybackDiscardPass = [](bool) {},
     .RestartSmartDiscard = [] {},
     .SetSmartDiscardTrace = [](bool) {},
-    .SmartDiscard = [](int32_t) {},
 };
 
 DiscardService discard = kDiscardDefaults;

@@ -21,9 +21,6 @@ struct DiscardService {
   void (*RestartSmartDiscard)();
   // Its trace lines on or off. Default: nothing.
   void (*SetSmartDiscardTrace)(bool on);
-  // One step of the background discard each tick (mode 0), or a whole pass
-  // (mode 1, at a game's start). Default: nothing (no discarding).
-  void (*SmartDiscard)(int32_t mode);
 };
 
 extern const DiscardService kDiscardDefaults;

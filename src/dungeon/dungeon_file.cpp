@@ -13,6 +13,7 @@
 #include "dungeon/extended_features.h"
 #include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
+#include "dungeon/old_forms.h"
 #include "dungeon/records.h"
 #include "frame/config.h"
 #include "frame/files.h"
@@ -21,31 +22,14 @@
 #include "frame/recording.h"
 #include "frame/settings.h"
 #include "game/simulation_service.h"
+#include "dungeon/dungeon_state_internal.h"
+
+using namespace dungeon_internal;  // this module's variables (defined in dungeon_state.cpp)
 
 // The text offsets and the text word count go to and from the file in memory order.
 static_assert(std::endian::native == std::endian::little, "the text offsets are kept little-endian");
 
 namespace {
-
-// What this reader allocated, so that only its own blocks are freed.
-struct LoadedDungeon {
-  uint8_t* header = nullptr;
-  uint8_t* descriptors = nullptr;
-  uint8_t* firstColumn = nullptr;
-  uint8_t* columnIndex = nullptr;
-  uint8_t** columnPointers = nullptr;
-  uint8_t* mapData = nullptr;
-  uint8_t* objectList = nullptr;
-  uint8_t* textOffsets = nullptr;
-  uint8_t* packedTexts = nullptr;
-  bool databases = false;
-};
-LoadedDungeon loaded;
-
-std::string lastError;
-bool lastCompressed = false;
-uint8_t* unpackedImage = nullptr;
-int64_t inputEnd = 0;  // the file's length, for the bound of a plain read
 
 uint16_t HeaderWord(int32_t i) { return LoadWord(d.dungeonHeader + 2 * i); }
 void SetHeaderWord(int32_t i, uint16_t v) { StoreWord(d.dungeonHeader + 2 * i, v); }
@@ -103,17 +87,10 @@ bool ReadBlock(void* buffer, uint16_t* sum, int64_t n) {
   return ReadSummedBlock(buffer, sum, static_cast<int32_t>(n)) == 1;
 }
 
-// Refuses the forms that are not read yet, and versions that name no form.
+// Refuses versions that name no form (the older forms are converted).
 bool CheckForm(std::string* problem) {
   if (static_cast<uint8_t>(fileSettings.dungeonVersion) < '@') {
     *problem = "The dungeon file has an unknown version character";
-    return false;
-  }
-  if (fileSettings.dungeonVersion < 'B' || !fileSettings.newTextFormat || !fileSettings.wideActuators) {
-    *problem = fileSettings.dungeonVersion == '@' ? "This dungeon file is in the oldest form (no extended features), which "
-                                       "this version of the game cannot read"
-                                     : "This dungeon file is in an older form (version below 'B', texts in one "
-                                       "block or 8-byte actuators), which this version of the game cannot read";
     return false;
   }
   return true;
@@ -643,14 +620,20 @@ int32_t ReadDungeon() {
   SwapWords(d.objectList, fileEntries);
   for (int64_t e = fileEntries; e < objectListEntries; ++e) StoreWord(d.objectList + 2 * e, RNnul);
 
-  // Step 9: texts in the new form.
-  const int32_t texts = HeaderWord(DH_TEXT_COUNT);
+  // Step 9: texts in the new form, or in one block to be rebuilt.
+  std::vector<uint8_t> oldTexts;
+  if (!fileSettings.newTextFormat) {
+    oldTexts.resize(2 * static_cast<size_t>(HeaderWord(DH_TEXT_COUNT)));
+    if (!ReadBlock(oldTexts.data(), &sum, static_cast<int64_t>(oldTexts.size()))) return Short("texts");
+  }
+  const int32_t texts = fileSettings.newTextFormat ? HeaderWord(DH_TEXT_COUNT) : 0;
   if (4 * static_cast<int64_t>(texts) > InputLeft()) return Short("texts");
   loaded.textOffsets = Allocate(4 * static_cast<int64_t>(texts));
   if (!loaded.textOffsets) return Fail("Not enough memory for the dungeon");
   d.textOffsets = loaded.textOffsets;
-  uint8_t countBytes[4];
-  if (!ReadBlock(d.textOffsets, &sum, 4 * static_cast<int64_t>(texts)) || !ReadBlock(countBytes, &sum, 4))
+  uint8_t countBytes[4] = {};
+  if (fileSettings.newTextFormat &&
+      (!ReadBlock(d.textOffsets, &sum, 4 * static_cast<int64_t>(texts)) || !ReadBlock(countBytes, &sum, 4)))
     return Short("texts");
   uint32_t words;
   std::memcpy(&words, countBytes, 4);
@@ -672,16 +655,36 @@ int32_t ReadDungeon() {
   for (int32_t db = 0; db < kDatabaseCount; ++db) {
     const int32_t n = HeaderWord(DH_RECORD_COUNTS + db);
     const int32_t total = n + (d.newGame ? d.tablesItem559.spareRecordCounts[db] : 0);
-    const int64_t bytes = static_cast<int64_t>(n) * kRecordSize[db];
+    const int64_t bytes = static_cast<int64_t>(n) * FileRecordSize(db);
     if (bytes > InputLeft()) return Short("databases");
     if (!AllocateDatabase(DatabaseTable, db, total)) return Fail("Not enough memory for the dungeon's databases");
     SetHeaderWord(DH_RECORD_COUNTS + db, static_cast<uint16_t>(total));
     if (n > 0) {
       if (!ReadBlock(DatabaseTable.base[db], &sum, bytes)) return Short("databases");
+      WidenFileRecords(db, DatabaseTable.base[db], n);
       SwapRecords(db, DatabaseTable.base[db], n);
     }
     if (d.newGame && (db == DB_MONSTER || db == DB_MISSILE || db == DB_CLOUD))
       simulation.GrowTimerQueue(total + simulation.TimerQueueCapacity());
+  }
+
+  // Step 12: texts in one block get a text each in the new form.
+  if (!fileSettings.newTextFormat) {
+    std::vector<uint32_t> offsets;
+    std::vector<uint8_t> packed;
+    const int32_t rebuilt = RebuildTextIndex(oldTexts.data(), static_cast<uint32_t>(oldTexts.size() / 2), &offsets, &packed);
+    if (rebuilt < 0) return Refuse("The dungeon file is damaged: it has more texts than text records can name");
+    FreeBlock(loaded.textOffsets, d.textOffsets);
+    FreeBlock(loaded.packedTexts, d.packedTexts);
+    loaded.textOffsets = Allocate(4 * static_cast<int64_t>(offsets.size()));
+    loaded.packedTexts = Allocate(static_cast<int64_t>(packed.size()));
+    if (!loaded.textOffsets || !loaded.packedTexts) return Fail("Not enough memory for the dungeon's texts");
+    if (!offsets.empty()) std::memcpy(loaded.textOffsets, offsets.data(), 4 * offsets.size());
+    if (!packed.empty()) std::memcpy(loaded.packedTexts, packed.data(), packed.size());
+    d.textOffsets = loaded.textOffsets;
+    d.packedTexts = loaded.packedTexts;
+    d.packedTextWordCount = static_cast<uint32_t>(packed.size() / 2);
+    SetHeaderWord(DH_TEXT_COUNT, static_cast<uint16_t>(rebuilt));
   }
 
   // Step 13: the map data.
@@ -704,6 +707,8 @@ int32_t ReadDungeon() {
   std::vector<uint32_t> offsets;
   if (!CheckGeometry(&offsets, &problem)) return Refuse("The dungeon file is damaged: " + problem);
   if (!BuildColumnPointers(offsets)) return Fail("Not enough memory for the dungeon");
+  // Steps 17 and 18: the older forms' references and scrolls.
+  if (!ConvertOldDungeonForms()) return Fail("The dungeon file is damaged: an object is named wrongly");
 
   // Every structure checked against the loaded sizes, then the store opened.
   problem = ValidateLoadedDungeon();

@@ -18,6 +18,9 @@
 #include "dsa/script_service.h"
 #include "display/view_service.h"
 #include "frame/recording.h"
+#include "dungeon/dungeon_state_internal.h"
+
+using namespace dungeon_internal;  // this module's variables (defined in dungeon_state.cpp)
 
 // The index arrays go to and from the file in memory order.
 static_assert(std::endian::native == std::endian::little, "the section's numbers are kept little-endian");
@@ -70,10 +73,6 @@ void Decipher(uint8_t* bytes, int32_t n, int64_t position) {
   const uint64_t key = MakeCipherKey(fileCipherKey, kFileCipherKeyLength);
   for (int32_t i = 0; i < n; ++i) bytes[i] ^= CipherByte(key, static_cast<uint64_t>(position + i));
 }
-
-// Whether damage ends the program (the default) or is only returned: a saved
-// game whose section is damaged can still be replaced by its backup.
-bool reportDamage = true;
 
 // A refusal of damaged script data, under the same rule.
 void RefuseDamaged(const char* text) {

@@ -10,10 +10,11 @@
 #include "frame/helpers.h"
 #include "frame/trace.h"
 #include "frame/window.h"
+#include "dungeon/dungeon_state_internal.h"
+
+using namespace dungeon_internal;  // this module's variables (defined in dungeon_state.cpp)
 
 namespace {
-
-GameMemoryReleaseFunction releases[kGameMemoryReleaseCount] = {};
 
 void Run(GameMemoryRelease step) {
   if (releases[step]) releases[step]();

@@ -6,8 +6,6 @@
 #include "dungeon/database.h"
 #include "frame/helpers.h"
 
-KeyedRecordStoreObject KeyedRecordStore;
-
 namespace {
 
 constexpr uint32_t kHashMultiplier = 0xBB40E62Du;

@@ -10,8 +10,6 @@
 #include "frame/services.h"
 #include "frame/trace.h"
 
-LevelGraphicLists levelGraphicLists;
-
 namespace {
 
 // The object list grows by this many entries when fewer than kObjectListReserve

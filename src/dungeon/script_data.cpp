@@ -7,12 +7,6 @@
 #include "frame/helpers.h"
 #include "frame/messages.h"
 
-FilterParameterBlock* currentFilterParameters = nullptr;
-int32_t dsaTickCount = 0;
-DSATableObject DSATable;
-DSAGlobalVariablesObject DSAGlobalVariables;
-uint16_t DSALevelIndex[kDSALevels][kDSASlots];
-
 // ---- locations -----------------------------------------------------------------------
 
 PackedLocation PackLocation(int32_t level, int32_t x, int32_t y, int32_t position) {

@@ -20,22 +20,11 @@
 #include "dungeon/discard_service.h"
 #include "frame/playback.h"
 #include "frame/recording.h"
+#include "frame/frame_state_internal.h"
 
-bool repeatPlayback = false;
-std::string dungeonPath = "dungeon.dat";
-std::string playFilePath = "Playfile.log";
-bool playOnStart = false;
-bool fullScreen = false;
-bool recordOnStart = false;
-bool noRecord = false;
-int32_t windowSizeWords[4] = {};
-bool gameActive = false;
-std::string configuredDirectory;
-WindowRectangle windowRectangle;
+using namespace frame_internal;  // this module's variables (defined in frame_state.cpp)
 
 namespace {
-
-bool playStarted = false;  // the PLAY= playback starts once a run
 
 constexpr size_t kMaxOptionToken = 80;
 constexpr size_t kMaxConfigToken = 198;
@@ -319,7 +308,23 @@ int ReadConfigText(const std::string& text) {
   return bad;
 }
 
+// The SmartDiscard parameters the program starts with; config.txt comes after them.
+constexpr const char* kBuiltInDiscardLines[] = {
+    "default       30  50  20.0   1.0",  "Wooden Shield 10  50  20.0   1.0",
+    "Rock          10  50  20.0   1.0",  "Sword         10  50  20.0   1.0",
+    "Dagger        10  50  20.0   1.0",  "Falchion      10  50  20.0   1.0",
+    "Club          10  50  20.0   1.0",  "Stone Club    10  50  20.0   1.0",
+    "Armet         10  50  20.0   1.0",  "Torso Plate   10  50  20.0   1.0",
+    "Leg Plate     10  50  20.0   1.0",  "Foot Plate    10  50  20.0   1.0",
+    "Boulder       20  50  70.0   1.0",  "Dragon Steak 150   0  20.0   0.0",
+};
+
+void FeedBuiltInDiscardLines() {
+  for (const char* line : kBuiltInDiscardLines) ParseDiscardLine(Upper(line).c_str());
+}
+
 void ReadConfigFile() {
+  FeedBuiltInDiscardLines();
   std::string text;
   // A config.txt that cannot be read (a directory, say) is as good as none.
   if (!ReadTextFile("config.txt", &text)) {
@@ -372,16 +377,4 @@ void OnGameRunning(bool running) {
     StartStopPlayback(true);
     if (IsPlaybackActive()) extraTicks = false;
   }
-}
-
-void ResetConfig() {
-  repeatPlayback = false;
-  dungeonPath = "dungeon.dat";
-  playFilePath = "Playfile.log";
-  playOnStart = fullScreen = recordOnStart = noRecord = gameActive = false;
-  for (int32_t& w : windowSizeWords) w = 0;
-  configuredDirectory.clear();
-  windowRectangle = WindowRectangle();
-  playStarted = false;
-  FreeKeyMapTable(&keyMapTable);
 }

@@ -55,8 +55,9 @@ bool NextConfigInt(const char* line, int* position, int32_t* out, int32_t low, i
 
 // One SmartDiscard parameter line: 0 success, 1 failure.
 int ParseDiscardLine(const char* line);
+// The program's own SmartDiscard lines, upper-cased, through ParseDiscardLine
+// (the first step of ReadConfigFile).
+void FeedBuiltInDiscardLines();
 
 // A game starts (true) or ends (false): recording and playback options apply.
 void OnGameRunning(bool running);
-
-void ResetConfig();

@@ -19,16 +19,11 @@
 #include "frame/recording.h"
 #include "frame/screen_areas.h"
 #include "frame/window.h"
+#include "frame/frame_state_internal.h"
 
-int uiDispatchEnabled = 1;
-GamePoint lastStylusPoint = {0, 0};
-LastKeyDown lastKeyDown = {0, 0};
-bool focusFreezePending = false;
-int holdWindowX = -1, holdWindowY = -1, holdTicks = 0;
+using namespace frame_internal;  // this module's variables (defined in frame_state.cpp)
 
 namespace {
-
-int lastCharacter = 0;
 
 // Key map modes of LookupKeyMapping.
 constexpr int32_t KM_KEY = 1;
@@ -289,14 +284,4 @@ int DispatchUIMessage(UIMessage& m) {
     --budget;
     if (FatalErrorPending()) return 2;
   }
-}
-
-void ResetDispatcher() {
-  uiDispatchEnabled = 1;
-  lastStylusPoint = {0, 0};
-  lastKeyDown = {0, 0};
-  focusFreezePending = false;
-  holdWindowX = holdWindowY = -1;
-  holdTicks = 0;
-  lastCharacter = 0;
 }

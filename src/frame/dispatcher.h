@@ -25,9 +25,6 @@ GamePoint GetMousePosition();
 // The status line: "%d, ASCII=0x%02x, scancode=0x%02x".
 void DrawStatusLine();
 
-// Dispatcher state back to its start (tests, and a new run of the frame).
-void ResetDispatcher();
-
 // Read by tests and the status line.
 struct LastKeyDown {
   uint32_t virtualKey;

@@ -4,14 +4,6 @@
 #include "frame/files.h"
 #include "frame/recording.h"
 
-uint32_t graphicsSignatureSecond = 0;
-uint32_t vyrGraphicsSignatureSecond = 0;
-uint32_t savedGraphicsSignature[2] = {0, 0};
-int16_t expectedGraphicsCheck = 0;
-uint32_t savedVyrGraphicsSignature[2] = {0, 0};
-uint16_t expectedVyrGraphicsCheck = 0;
-bool vyrGraphicsCheckSuppressed = false;
-
 void ComputeFileSignature(int handle, uint32_t* first, uint32_t* second) {
   if (!GetFileStream(handle)) return;
   Md5State md5;
@@ -42,13 +34,4 @@ void SignatureFromDigest(const uint8_t digest[16], uint32_t* first, uint32_t* se
 uint16_t SignatureCheckValue(uint32_t first, uint32_t second) {
   const uint32_t v = first | second;
   return static_cast<uint16_t>((v >> 16) | v);
-}
-
-void ResetFileSignatures() {
-  graphicsSignatureSecond = vyrGraphicsSignatureSecond = 0;
-  savedGraphicsSignature[0] = savedGraphicsSignature[1] = 0;
-  expectedGraphicsCheck = 0;
-  savedVyrGraphicsSignature[0] = savedVyrGraphicsSignature[1] = 0;
-  expectedVyrGraphicsCheck = 0;
-  vyrGraphicsCheckSuppressed = false;
 }

@@ -32,6 +32,3 @@ extern int16_t expectedGraphicsCheck;          // 0 or -1: none
 extern uint32_t savedVyrGraphicsSignature[2];  // zero: none
 extern uint16_t expectedVyrGraphicsCheck;      // 0: none
 extern bool vyrGraphicsCheckSuppressed;        // set by the loader: skip the check value
-
-// All of the above back to zero (a new run of the frame, tests).
-void ResetFileSignatures();

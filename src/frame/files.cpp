@@ -14,21 +14,9 @@
 
 #include "frame/messages.h"
 #include "frame/trace.h"
+#include "frame/frame_state_internal.h"
 
-FileTable fileTable;
-std::string defaultDirectory;
-std::string secondDirectory;
-std::string programDirectory;
-FileFaults fileFaults;
-
-namespace {
-
-// The built-in default of the cipher key setting.
-constexpr uint8_t kDefaultCipherKey[kFileCipherKeyLength] = {0x56, 0x79, 0x72, 0x2d, 0x68, 0x69, 0x64, 0x65};
-
-}  // namespace
-
-uint8_t fileCipherKey[kFileCipherKeyLength] = {0x56, 0x79, 0x72, 0x2d, 0x68, 0x69, 0x64, 0x65};
+using namespace frame_internal;  // this module's variables (defined in frame_state.cpp)
 
 namespace {
 
@@ -137,8 +125,6 @@ bool InjectedFailure(int& count, int& pass) {
   --count;
   return true;
 }
-
-std::string openRefusal;
 
 // refused: a file of the name is there but is no file to read (a directory,
 // a device, a FIFO, too large); openRefusal then says so.
@@ -516,17 +502,6 @@ bool SetFileCipherKeyText(const char* text) {
   }
   std::memcpy(fileCipherKey, key, sizeof key);
   return true;
-}
-
-void ResetFileLayer() {
-  CloseEveryFile();
-  for (FileEntry& e : fileTable.entries) FreeEntry(e);
-  defaultDirectory.clear();
-  secondDirectory.clear();
-  programDirectory.clear();
-  fileFaults = FileFaults{};
-  openRefusal.clear();
-  std::memcpy(fileCipherKey, kDefaultCipherKey, sizeof fileCipherKey);
 }
 
 bool ReadTextFile(const char* name, std::string* text, int64_t maxBytes) {

@@ -192,7 +192,3 @@ struct FileFaults {
   int passFlushes;
 };
 extern FileFaults fileFaults;
-
-// Every file closed, directories unknown, no faults, the default key (tests
-// and a new run of the frame).
-void ResetFileLayer();

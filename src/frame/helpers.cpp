@@ -11,10 +11,9 @@
 #include "frame/services.h"
 #include "platform/platform.h"
 #include "display/view_service.h"
+#include "frame/frame_state_internal.h"
 
-int32_t randomDrawCount = 0;
-uint32_t secondarySeed = 12345;
-uint32_t redrawRequestCount = 0;
+using namespace frame_internal;  // this module's variables (defined in frame_state.cpp)
 
 namespace {
 constexpr uint32_t kMultiplier = 0xBB40E62Du;
@@ -26,8 +25,6 @@ uint32_t Draw() {
   return d.RandomNumber;
 }
 
-int failAllocations = 0;
-void* screenBase = nullptr;
 }  // namespace
 
 // ---- random numbers ------------------------------------------------------

@@ -19,12 +19,9 @@
 #include "frame/vbl.h"
 #include "frame/window.h"
 #include "platform/platform.h"
+#include "frame/frame_state_internal.h"
 
-namespace {
-const platform::Api* api = nullptr;
-bool quitPosted = false;
-
-}  // namespace
+using namespace frame_internal;  // this module's variables (defined in frame_state.cpp)
 
 bool DispatchFromHost(uint32_t kind, uint32_t p1, int32_t p2) {
   UIMessage m;
@@ -94,32 +91,4 @@ int RunMessageLoop() {
   platform::HostEvent e;
   while (!quitPosted && Host().GetEvent(&e)) WindowProcedure(e);
   return Host().ExitCode();
-}
-
-void ResetFrame() {
-  quitPosted = false;
-  ClearFatalError();
-  ResetRoutineStacks();
-  ResetFrameRoutineStates();
-  ResetVBLEmulation();
-  ResetDispatcher();
-  ResetSettings();
-  ResetConfig();
-  ResetKeyQueue();
-  ResetScreenAreas();
-  ResetRecording();
-  ResetFileSignatures();
-  ResetPlayback();
-  ResetTraces();
-  ResetFileLayer();
-  ResetPainter();
-  FreePrintlineList(&printlineList);
-  cursorShown = true;
-  randomDrawCount = 0;
-  secondarySeed = 12345;
-  redrawRequestCount = 0;
-  FailNextAllocations(0);
-  gameInformationText.clear();
-  inPlay = 0;
-  ConstructGameRecord();
 }

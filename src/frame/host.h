@@ -32,6 +32,6 @@ bool WindowProcedure(const platform::HostEvent& e);
 // Runs the message loop until the quit; returns the exit code.
 int RunMessageLoop();
 
-// Every piece of frame state back to its start: the frame's part of
+// Every variable of the frame (frame_state.cpp) back to its start: the frame's part of
 // ResetProgramState (program_state.h).
 void ResetFrame();

@@ -5,14 +5,9 @@
 #include "frame/services.h"
 #include "game/simulation_service.h"
 #include "frame/trace.h"
+#include "frame/frame_state_internal.h"
 
-KeyMapTable keyMapTable;
-
-namespace {
-int32_t keySlots[3] = {};
-int readIndex = 0;
-int writeIndex = 0;
-}  // namespace
+using namespace frame_internal;  // this module's variables (defined in frame_state.cpp)
 
 bool AddKeyMapping(KeyMapTable* table, int32_t key, int32_t value, int32_t context, int32_t mode) {
   // config.txt may hold any number of lines: the table doubles, so adding n
@@ -59,8 +54,6 @@ int32_t GetKey() {
   return key;
 }
 
-void ResetKeyQueue() { readIndex = writeIndex = 0; }
-
 void OnMouseSwitchAction(int32_t buttons, int32_t x, int32_t y) {
   if (d.mouseSwitchBusy) return;  // a call from inside itself is refused
   d.mouseSwitchBusy = 1;
@@ -80,4 +73,3 @@ void OnMouseSwitchAction(int32_t buttons, int32_t x, int32_t y) {
   }
   d.mouseSwitchBusy = 0;
 }
-

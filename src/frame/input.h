@@ -35,7 +35,6 @@ void FreeKeyMapTable(KeyMapTable* table);
 void PutKey(int32_t key);  // dropped when the queue is full
 bool IsKeyAvailable();
 int32_t GetKey();          // -1 when empty
-void ResetKeyQueue();
 
 // A stylus press (buttons 2 left, 1 right) or release (0) at a game point;
 // x = -1 takes the point where the pointer is. Stores the button state and

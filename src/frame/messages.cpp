@@ -8,14 +8,11 @@
 #include "frame/helpers.h"
 #include "frame/host.h"
 #include "platform/platform.h"
+#include "frame/frame_state_internal.h"
 
-PrintlineList printlineList;
-bool cursorShown = true;
-const char* searchPathHelp = nullptr;
+using namespace frame_internal;  // this module's variables (defined in frame_state.cpp)
 
 namespace {
-bool fatalPending = false;
-SystemErrorCode lastCode = 0;
 
 // Box texts are formatted into 300 bytes; longer results are cut.
 constexpr size_t kBoxText = 300;

@@ -9,25 +9,11 @@
 #include "frame/vbl.h"
 #include "platform/platform.h"
 #include "display/view_service.h"
+#include "frame/frame_state_internal.h"
 
-WindowPicture windowPicture;
-PaintStatistics lastPaint;
-uint8_t colourChannelRed[512], colourChannelGreen[512], colourChannelBlue[512];
+using namespace frame_internal;  // this module's variables (defined in frame_state.cpp)
 
 namespace {
-
-uint16_t lastPalettes[2][16];
-bool palettesKnown = false;
-int32_t lastScreenType = -1;
-
-// The converted pixels of each area at its last copy: an area is copied again
-// only when these, its palette or the screen type changed. (A kept copy, not
-// a hash, so that no change is ever missed.)
-std::vector<uint8_t> keptPixels[kScreenAreaCount];
-bool keptValid[kScreenAreaCount];
-
-// For each window pixel, the area on top there (record + 1; 0 for none).
-std::vector<uint8_t> owner;
 
 constexpr int kScreenRowBytes = 160;
 
@@ -178,16 +164,4 @@ void PaintWindow() {
   if ((lastPaint.areasCopied || lastPaint.cleared) && HasPlatform())
     Host().PresentPicture(windowPicture.pixels.data(), windowPicture.width, windowPicture.height,
                           windowPicture.width);
-}
-
-void ResetPainter() {
-  windowPicture = WindowPicture();
-  lastPaint = PaintStatistics();
-  palettesKnown = false;
-  lastScreenType = -1;
-  for (int i = 0; i < kScreenAreaCount; ++i) {
-    keptPixels[i].clear();
-    keptValid[i] = false;
-  }
-  owner.clear();
 }

@@ -44,5 +44,3 @@ void BuildColourChannelTables();
 
 // A palette colour (three bits a channel, red in bits 8-10) as RGB555.
 uint16_t PaletteColourToRGB555(uint16_t colour);
-
-void ResetPainter();

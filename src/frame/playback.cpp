@@ -21,12 +21,9 @@
 #include "display/view_service.h"
 #include "frame/input.h"
 #include "frame/trace.h"
+#include "frame/frame_state_internal.h"
 
-Playback playback;
-PlaybackTupleTable playTriples, playPairs, playChecks;
-bool checkDungeonSignature = false;
-bool playbackEyePress = false;
-bool noSleep = false;
+using namespace frame_internal;  // this module's variables (defined in frame_state.cpp)
 
 namespace {
 
@@ -34,14 +31,6 @@ constexpr uint32_t kNoEvent = 0xffffffffu;
 constexpr uint32_t kStalled = 0x7fffffffu;
 constexpr size_t kMaxPlayLine = 79;
 constexpr size_t kMaxAnnotationLine = 197;
-
-// One warning a run for each signature kind: version, graphics, custom
-// graphics, dungeon.
-bool signatureWarned[4] = {};
-
-int16_t annotationHandle = -1;
-int32_t nextAnnotationTime = -1;
-bool annotationOpened = false;
 
 // The fields of the game record that a play file may set. Everything else
 // (pointers above all) is out of a play file's reach.
@@ -578,18 +567,4 @@ bool AppendTriple(PlaybackTupleTable* table, int32_t a, int32_t b, int32_t c) {
 bool AppendPair(PlaybackTupleTable* table, int32_t a, int32_t b) {
   const int32_t v[2] = {a, b};
   return Append(table, 2, v);
-}
-
-void ResetPlayback() {
-  ClosePlayback();
-  playback = Playback();
-  InitTupleTable(&playTriples, 3);
-  InitTupleTable(&playPairs, 2);
-  InitTupleTable(&playChecks, 2);
-  checkDungeonSignature = playbackEyePress = autoEnlarge = noSleep = false;
-  for (bool& w : signatureWarned) w = false;
-  if (annotationHandle >= 0) textfile::Close(annotationHandle);
-  annotationHandle = -1;
-  nextAnnotationTime = -1;
-  annotationOpened = false;
 }

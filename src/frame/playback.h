@@ -55,5 +55,3 @@ void ResetTupleTable(PlaybackTupleTable* table);
 void FreeTupleTable(PlaybackTupleTable* table);
 bool AppendTriple(PlaybackTupleTable* table, int32_t a, int32_t b, int32_t c);
 bool AppendPair(PlaybackTupleTable* table, int32_t a, int32_t b);
-
-void ResetPlayback();  // part of ResetFrame

@@ -9,14 +9,9 @@
 #include "frame/services.h"
 #include "frame/vbl.h"
 #include "frame/playback.h"
+#include "frame/frame_state_internal.h"
 
-RecordFile recordFile;
-int32_t recordedCommandCount = 0;
-const char* versionText = "";
-uint32_t graphicsSignature = 0;
-uint32_t vyrGraphicsSignature = 0;
-uint32_t dungeonSignature = 0;
-uint32_t versionSignature = 0;
+using namespace frame_internal;  // this module's variables (defined in frame_state.cpp)
 
 namespace {
 
@@ -28,8 +23,6 @@ constexpr uint32_t kGraphicsMask = 0x0ff00000u;
 constexpr uint32_t kVyrGraphicsMask = 0xf00f0000u;
 constexpr uint32_t kDungeonMask = 0xff000000u;
 constexpr uint32_t kVersionMask = 0x00ff000fu;
-
-bool queueFullWarned = false;
 
 struct LegendLine {
   uint16_t code;
@@ -275,11 +268,3 @@ void RecordEvent(const RecordedEvent& e) {
 }
 
 void RecordEventValues(uint16_t x, uint16_t y, uint16_t code) { RecordEvent({x, y, code}); }
-
-void ResetRecording() {
-  CloseRecordFile();
-  recordFile = RecordFile();
-  recordedCommandCount = 0;
-  graphicsSignature = vyrGraphicsSignature = dungeonSignature = versionSignature = 0;
-  queueFullWarned = false;
-}

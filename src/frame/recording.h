@@ -68,5 +68,3 @@ void RecordSignature(uint32_t value, uint16_t code);
 
 // The header of a record file (the version line, the legend, the option help).
 std::string RecordFileHeader();
-
-void ResetRecording();  // part of ResetFrame

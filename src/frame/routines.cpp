@@ -5,8 +5,9 @@
 
 #include "frame/messages.h"
 #include "frame/vbl.h"
+#include "frame/frame_state_internal.h"
 
-RoutineResultSlots RoutineResults;
+using namespace frame_internal;  // this module's variables (defined in frame_state.cpp)
 
 namespace {
 
@@ -102,14 +103,6 @@ constexpr RoutineInfo kInfo[kRoutineIdCount] = {
 };
 
 constexpr RoutineInfo kNoRoutine = {"(none)", -1};
-
-RoutineFunction registry[kRoutineIdCount] = {};
-
-RoutineFrame frames[kRoutineStackFrames];
-int depth = 0;
-
-EngineEvent events[kEventStackSlots];
-int eventCount = 0;
 
 bool Active(int32_t id) {
   for (int i = 0; i < depth; ++i)
@@ -260,20 +253,7 @@ const RoutineFrame* RoutineStackFrame(int index) {
   return &frames[index];
 }
 
-void ResetRoutineStacks() {
-  depth = 0;
-  eventCount = 0;
-  RoutineResults = RoutineResultSlots();
-}
-
 // ---- the blank waits -------------------------------------------------------
-
-namespace {
-int waitForVBLState = 0;
-uint32_t waitForVBLSaved = 0;
-int waitVBLsState = 0;
-int32_t waitVBLsCounter = 0;
-}  // namespace
 
 void WaitForVBL(const RoutineFrame&, const EngineEvent&) {
   if (waitForVBLState != 1) waitForVBLSaved = vblCount;
@@ -297,11 +277,4 @@ void WaitVBLs(const RoutineFrame& frame, const EngineEvent&) {
   }
   waitVBLsState = 0;
   ReturnFromRoutine();
-}
-
-void ResetFrameRoutineStates() {
-  waitForVBLState = 0;
-  waitForVBLSaved = 0;
-  waitVBLsState = 0;
-  waitVBLsCounter = 0;
 }

@@ -192,9 +192,7 @@ void ResumeRoutine(const EngineEvent& e);
 // Inspection (diagnostics and tests).
 int RoutineStackDepth();
 const RoutineFrame* RoutineStackFrame(int index);  // 0 is the bottom
-void ResetRoutineStacks();                          // empties both stacks
 
 // The blank waits of the frame.
 void WaitForVBL(const RoutineFrame& frame, const EngineEvent& e);
 void WaitVBLs(const RoutineFrame& frame, const EngineEvent& e);
-void ResetFrameRoutineStates();  // their state words back to 0 (part of ResetFrame)

@@ -6,14 +6,7 @@
 #include "frame/config.h"
 #include "frame/helpers.h"
 
-ScreenArea screenAreas[kScreenAreaCount];
-int32_t screenType = 0;
-ScreenAreaList currentScreenAreas;
-bool forceFullRepaint = false;
-
-namespace {
-
-constexpr ScreenArea kBuiltIn[kScreenAreaCount] = {
+const ScreenArea kBuiltInScreenAreas[kScreenAreaCount] = {
     {0, 0, 240, 200, 0, 0, 0, 0, 0, HFULL_VCENTER, 0, 0},
     {40, 0, 240, 200, 0, 0, 0, 0, 0, HCENTER_VFULL, 1, 0},
     {80, 0, 240, 200, 0, 0, 0, 0, 0, PRISON_DOOR, 2, 0},
@@ -36,6 +29,8 @@ constexpr ScreenArea kBuiltIn[kScreenAreaCount] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, END, 0, 0},
 };
 
+namespace {
+
 const char* const kNames[kScreenAreaCount] = {
     "HFULL_VCENTER", "HCENTER_VFULL",  "PRISON_DOOR", "PORTRAIT_A",    "PORTRAIT_B",
     "PORTRAIT_C",    "PORTRAIT_D",     "VIEWPORT",    "SPELL_CONTROLS", "ATTACK_CONTROLS",
@@ -55,13 +50,6 @@ bool Contains(const ScreenArea& a, int32_t wx, int32_t wy) {
 }
 
 }  // namespace
-
-void ResetScreenAreas() {
-  for (int i = 0; i < kScreenAreaCount; ++i) screenAreas[i] = kBuiltIn[i];
-  currentScreenAreas = ScreenAreaList();
-  screenType = 0;
-  forceFullRepaint = false;
-}
 
 const char* ScreenAreaName(int id) { return id >= 0 && id < kScreenAreaCount ? kNames[id] : ""; }
 

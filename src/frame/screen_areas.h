@@ -51,7 +51,9 @@ struct ScreenAreaList {
 };
 extern ScreenAreaList currentScreenAreas;
 
-void ResetScreenAreas();  // the built-in placement
+// The built-in placement, where the frame's reset puts screenAreas.
+extern const ScreenArea kBuiltInScreenAreas[kScreenAreaCount];
+
 const char* ScreenAreaName(int id);
 int ScreenAreaRecord(int id);  // record number of an id, -1 for none
 

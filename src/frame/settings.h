@@ -18,5 +18,3 @@ extern bool qkRules;
 extern bool noSound;
 extern bool directXOption;
 extern bool autoEnlarge;  // full databases grow without asking
-
-void ResetSettings();

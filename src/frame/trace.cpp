@@ -10,14 +10,9 @@
 #include "frame/files.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
+#include "frame/frame_state_internal.h"
 
-int16_t traceFile = -1;
-bool timerTrace = false;
-bool attackTrace = false;
-bool aiTrace = false;
-bool dsaTrace = false;
-uint8_t* scratchBuffer = nullptr;
-int32_t scratchBufferSize = 0;
+using namespace frame_internal;  // this module's variables (defined in frame_state.cpp)
 
 namespace {
 
@@ -69,8 +64,6 @@ bool OpenTraceFile() {
 }
 
 namespace {
-
-bool traceFailureReported = false;
 
 // A trace that can no longer be written stops, with one box a run.
 void StopFailedTrace(const std::string& path) {
@@ -138,13 +131,6 @@ void FreeScratchBuffer() {
   scratchBufferSize = 0;
 }
 
-void ResetTraces() {
-  CloseTraceFile();
-  traceFailureReported = false;
-  timerTrace = attackTrace = aiTrace = dsaTrace = false;
-  FreeScratchBuffer();
-}
-
 void WriteTrace(const char* text) {
   if (FILE* t = TraceStream()) std::fputs(text, t);
 }
@@ -166,8 +152,14 @@ void SetTraceOption(int32_t kind, bool on) {
     dsaTrace = on;
     return;
   }
-  SwitchTrace(kind == 0 ? TRACE_TIMER : TRACE_AI, on);
-  if (kind == 0) discard.SetSmartDiscardTrace(on && timerTrace);
+  // The SmartDiscard trace follows the timer and AI options: either one
+  // switched on starts it, either off-option stops it.
+  const bool was = kind == 0 ? timerTrace : aiTrace;
+  const bool now = SwitchTrace(kind == 0 ? TRACE_TIMER : TRACE_AI, on);
+  if (!on)
+    discard.SetSmartDiscardTrace(false);
+  else if (!was && now)
+    discard.SetSmartDiscardTrace(true);
 }
 
 void TraceMouseSwitches(int32_t buttons) {

@@ -55,6 +55,3 @@ extern int32_t scratchBufferSize;
 // were.
 void GrowScratchBuffer(int32_t n);
 void FreeScratchBuffer();
-
-// No trace file, every switch off, no scratch buffer (part of ResetFrame).
-void ResetTraces();

@@ -7,25 +7,11 @@
 #include "frame/services.h"
 #include "display/view_service.h"
 #include "frame/playback.h"
+#include "frame/frame_state_internal.h"
 
-int vblPerTimerTick = 10;
-int vblMultiplier = 1;
-int quickPlay = 0;
-uint32_t vblCount = 0;
-bool vblTaskEnabled = false;
-int gameSpeed = 4;
-int soundVolume = 0;
-
-int32_t SpeedTable[7] = {};
-VolumeEntry volumeTable[5] = {};
+using namespace frame_internal;  // this module's variables (defined in frame_state.cpp)
 
 namespace {
-uint64_t referenceTime = 0;
-uint64_t realBlanks = 0;
-uint64_t emulatedBlanks = 0;
-uint32_t lastTick = 0;
-uint64_t tickHigh = 0;  // the 32-bit tick count widened to 64 bits
-bool synchronised = false;  // the first call always resynchronises
 
 uint64_t Now() {
   const uint32_t t = GetTickCount();
@@ -102,21 +88,6 @@ void EmulateVBL() {
     view.RunVBLTask();
     InvalidateWindow(false);
   }
-}
-
-void ResetVBLEmulation() {
-  referenceTime = realBlanks = emulatedBlanks = 0;
-  synchronised = false;
-  lastTick = 0;
-  tickHigh = 0;
-  vblPerTimerTick = 10;
-  vblMultiplier = 1;
-  quickPlay = 0;
-  vblCount = 0;
-  vblTaskEnabled = false;
-  gameSpeed = 4;
-  soundVolume = 0;
-  InitPacingTables();
 }
 
 uint64_t RealBlanks() { return realBlanks; }

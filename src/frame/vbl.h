@@ -33,9 +33,6 @@ void SetGameSpeed(int value);
 // At most one blank; see the implementation for the rule.
 void EmulateVBL();
 
-// The pacing state back to its start (tests, and a new run of the frame).
-void ResetVBLEmulation();
-
 // Blanks that real time allowed and blanks made (for diagnostics and tests).
 uint64_t RealBlanks();
 uint64_t EmulatedBlanks();

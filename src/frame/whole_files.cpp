@@ -9,10 +9,11 @@
 #include <cstring>
 
 #include "common/message_text.h"
+#include "frame/frame_state_internal.h"
+
+using namespace frame_internal;  // this module's variables (defined in frame_state.cpp)
 
 namespace {
-
-std::string lastTemporary;
 
 std::string Named(const std::string& path) { return EscapeControlBytes(path); }
 

@@ -18,8 +18,6 @@
 #include "tools/tools_service.h"
 
 const char* const kWindowTitle = "vyr";
-std::string gameInformationText;
-int32_t inPlay = 0;
 
 namespace {
 
@@ -168,9 +166,6 @@ int RunProgram(const platform::Api* api) {
   UsePlatform(api);
   if (!Host().ClaimSingleInstance(kWindowTitle)) return 0;
   SetProgramDirectory(Host().ProgramDirectory().c_str());
-  // The built-in placement of the screen areas, before config.txt's CEDISPLAY
-  // lines move them and before the first paint.
-  ResetScreenAreas();
   ParseCommandLine(Host().Arguments());
   ReadConfigFile();
   InitPacingTables();  // before the window: the main menu's first state runs at its creation

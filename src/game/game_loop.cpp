@@ -4,9 +4,9 @@
 #include "common/game_record.h"
 #include "display/view_service.h"
 #include "dungeon/active_groups.h"
-#include "dungeon/discard_service.h"
 #include "dungeon/levels.h"
 #include "dungeon/script_data.h"
+#include "dungeon/smart_discard.h"
 #include "frame/helpers.h"
 #include "frame/host.h"
 #include "frame/input.h"
@@ -77,7 +77,7 @@ void FinishTick() {
   ++d.gameTime;
   dsaTickCount = 0;
   view.UpdateMessageArea();
-  discard.SmartDiscard(0);
+  SmartDiscard(false);
   if (d.gameTime % 512 == 0) champions.BurnTorches();
   if (d.party.monsterFreezeCount > 0) --d.party.monsterFreezeCount;
   Wait(GL_ACTION_AREA);

@@ -44,6 +44,7 @@ void RegisterGameSubsystem() {
   simulation.ResetTimerQueue = ResetGameTimers;
   // Taps and releases of the stylus become commands.
   simulation.QueueClick = QueueGameClick;
+  simulation.FlushCommandQueue = FlushCommandQueue;
   simulation.QueueMouseButtonUp = QueueMouseButtonUp;
   simulation.IsGameFrozen = IsGameFrozenNow;
   RegisterRoutine(RID_ProcessCommands, ProcessCommands);

@@ -27,6 +27,7 @@ const SimulationService kSimulationDefaults = {
     .MonsterAI = [](int32_t, int32_t, int32_t, int32_t) { ReportMissingService("The monster AI"); },
     .ClickInViewport = [](int16_t, int16_t) { ReportMissingService("ClickInViewport"); },
     .WakeUpParty = [] { ReportMissingService("WakeUpParty"); },
+    .FlushCommandQueue = [] { ReportMissingService("FlushCommandQueue"); },
 };
 
 SimulationService simulation = kSimulationDefaults;

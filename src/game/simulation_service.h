@@ -64,6 +64,9 @@ struct SimulationService {
   void (*MonsterAI)(int32_t x, int32_t y, int32_t a, int32_t b);
   void (*ClickInViewport)(int16_t x, int16_t y);
   void (*WakeUpParty)();
+  // The command queue emptied (the inventory's eye). Default: the
+  // missing-service failure.
+  void (*FlushCommandQueue)();
 };
 
 extern const SimulationService kSimulationDefaults;

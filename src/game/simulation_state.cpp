@@ -8,6 +8,7 @@
 #include "game/process_commands.h"
 #include "game/registration.h"
 #include "game/stand_ins.h"
+#include "game/timer_dispatch.h"
 #include "game/timer_queue.h"
 
 // The command queue.
@@ -35,6 +36,11 @@ bool gameEnded = false;
 // The stand-ins of routines not built yet.
 int16_t entranceState = EN_START;
 int16_t dialogChoiceState = DC_START;
+ClickZone* dialogSavedZones[2] = {};
+KeyCommand* dialogSavedKeys[2] = {};
+
+// The timer handlers by type; the registration fills them.
+TimerHandler timerHandlers[256] = {};
 
 // The moves and sensors.
 char infiniteTeleportation[48] = "";
@@ -60,6 +66,9 @@ void ResetSimulationState() {
   gameEnded = false;
   entranceState = EN_START;
   dialogChoiceState = DC_START;
+  dialogSavedZones[0] = dialogSavedZones[1] = nullptr;
+  dialogSavedKeys[0] = dialogSavedKeys[1] = nullptr;
+  for (TimerHandler& h : timerHandlers) h = nullptr;
   infiniteTeleportation[0] = 0;
   illegalTargetWarned = false;
   FreeTimerQueue(&timerQueue);

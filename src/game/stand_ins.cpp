@@ -7,7 +7,6 @@
 #include "common/game_record.h"
 #include "display/draw.h"
 #include "display/game_tables.h"
-#include "display/planar.h"
 #include "display/view_service.h"
 #include "frame/config.h"
 #include "frame/messages.h"
@@ -82,8 +81,6 @@ void ShowDialogBox(const RoutineFrame& frame, const EngineEvent&) {
   ReturnFromRoutine();
 }
 
-ClickZone* savedZones[2] = {};
-KeyCommand* savedKeys[2] = {};
 
 ClickZone* DialogZones(int32_t count, int32_t layout) {
   ClickZoneData& z = d.clickZoneData;
@@ -98,10 +95,10 @@ void GetDialogChoice(const RoutineFrame& frame, const EngineEvent&) {
   const int32_t count = frame.Int(0);
   switch (dialogChoiceState) {
     case DC_START:
-      savedZones[0] = d.mouseZones1;
-      savedZones[1] = d.mouseZones2;
-      savedKeys[0] = d.keyTable1;
-      savedKeys[1] = d.keyTable2;
+      dialogSavedZones[0] = d.mouseZones1;
+      dialogSavedZones[1] = d.mouseZones2;
+      dialogSavedKeys[0] = d.keyTable1;
+      dialogSavedKeys[1] = d.keyTable2;
       d.mouseZones1 = DialogZones(count, frame.Int(1));
       d.mouseZones2 = nullptr;
       d.keyTable1 = d.keyTable2 = nullptr;
@@ -111,10 +108,10 @@ void GetDialogChoice(const RoutineFrame& frame, const EngineEvent&) {
       return;
     case DC_COMMANDS:
       if (d.dialogChoice >= 1 && d.dialogChoice <= count) {
-        d.mouseZones1 = savedZones[0];
-        d.mouseZones2 = savedZones[1];
-        d.keyTable1 = savedKeys[0];
-        d.keyTable2 = savedKeys[1];
+        d.mouseZones1 = dialogSavedZones[0];
+        d.mouseZones2 = dialogSavedZones[1];
+        d.keyTable1 = dialogSavedKeys[0];
+        d.keyTable2 = dialogSavedKeys[1];
         dialogChoiceState = DC_START;
         ReturnShortFromRoutine(d.dialogChoice);
         return;
@@ -168,22 +165,6 @@ void LoadTheFont() {
 
 }  // namespace
 
-void DrawViewportStandIn(int16_t facing, Square at) {
-  uint8_t* screen = d.screen != nullptr ? d.screen : view.GetLogicalScreen();
-  if (screen == nullptr) return;
-  const ScreenRect viewport = {0, 223, 33, 168};
-  FillRectangle(screen, &viewport, 0, 160);
-  static const char* const kFacings[4] = {"NORTH", "EAST", "SOUTH", "WEST"};
-  char line[40];
-  std::snprintf(line, sizeof line, "LEVEL %d", d.partyLevel);
-  DrawText(screen, 160, 8, 60, 15, 0, line, 36, 0);
-  std::snprintf(line, sizeof line, "SQUARE %d, %d", at.x, at.y);
-  DrawText(screen, 160, 8, 72, 15, 0, line, 36, 0);
-  std::snprintf(line, sizeof line, "FACING %s", kFacings[facing & 3]);
-  DrawText(screen, 160, 8, 84, 15, 0, line, 36, 0);
-  std::snprintf(line, sizeof line, "TIME %u", static_cast<unsigned>(d.gameTime));
-  DrawText(screen, 160, 8, 96, 15, 0, line, 36, 0);
-}
 
 namespace {
 
@@ -211,6 +192,5 @@ void RegisterGameStandIns() {
   StandIn(RID_ShowEndOfGame, ShowEndOfGame);
   StandIn(RID_UpdateActionArea, UpdateActionArea);
   StandIn(view.RunVBLTask, kViewDefaults.RunVBLTask, CountTickBlanks);
-  StandIn(view.DrawViewport, kViewDefaults.DrawViewport, DrawViewportStandIn);
   StandIn(view.InitMessageArea, kViewDefaults.InitMessageArea, LoadTheFont);
 }

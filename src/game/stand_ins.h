@@ -6,18 +6,18 @@
 #include <cstdint>
 
 #include "common/geometry.h"
+#include "common/table_images.h"
 
 // The states of the stand-in entrance and dialog choice.
 enum EntranceState : int16_t { EN_START = 0, EN_COMMANDS = 1, EN_BLANK = 2 };
 enum DialogChoiceState : int16_t { DC_START = 0, DC_COMMANDS = 1, DC_BLANK = 2 };
 extern int16_t entranceState;
 extern int16_t dialogChoiceState;
+// The input lists the stand-in dialog choice puts back when it returns.
+extern ClickZone* dialogSavedZones[2];
+extern KeyCommand* dialogSavedKeys[2];
 
 // Registers every stand-in routine and fills the stand-in services: the
-// blank task's count of a tick, the message area's font, the view of the
-// party's square.
+// blank task's count of a tick and the message area's font.
 void RegisterGameStandIns();
 
-// The stand-in view: the party's level, square, facing and the game time
-// written into the viewport, so that a game can be watched.
-void DrawViewportStandIn(int16_t facing, Square at);

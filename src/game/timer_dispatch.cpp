@@ -11,7 +11,6 @@
 
 namespace {
 
-TimerHandler handlers[256] = {};
 
 const char* const kHandlerNames[][2] = {
     {"\x01", "StepDoor"},           {"\x02", "BreakDoorNow"},       {"\x05", "ProcessCellMessage"},
@@ -127,7 +126,7 @@ void Dispatch(const TimerRecord& r, uint16_t index, bool* victory) {
   }
   // A champion that is not in the party (a damaged save) drops the timer.
   if (NamesChampion(type) && !IsPartyChampion(r.priority)) return;
-  TimerHandler h = handlers[type];
+  TimerHandler h = timerHandlers[type];
   if (h == nullptr) {
     ReportMissingService(TimerHandlerName(type));
     return;
@@ -137,8 +136,8 @@ void Dispatch(const TimerRecord& r, uint16_t index, bool* victory) {
 
 }  // namespace
 
-void RegisterTimerHandler(uint8_t type, TimerHandler handler) { handlers[type] = handler; }
-TimerHandler GetTimerHandler(uint8_t type) { return handlers[type]; }
+void RegisterTimerHandler(uint8_t type, TimerHandler handler) { timerHandlers[type] = handler; }
+TimerHandler GetTimerHandler(uint8_t type) { return timerHandlers[type]; }
 
 const char* TimerHandlerName(uint8_t type) {
   if (type >= TT_29 && type <= TT_MONSTER_B3) return "MonsterAI";
@@ -148,7 +147,7 @@ const char* TimerHandlerName(uint8_t type) {
 }
 
 void ResetTimerHandlers() {
-  for (TimerHandler& h : handlers) h = nullptr;
+  for (TimerHandler& h : timerHandlers) h = nullptr;
   RegisterTimerHandler(TT_SOUND, Sound);
   RegisterTimerHandler(TT_22, Nothing);
   RegisterTimerHandler(TT_REMOVE_CAGE, RemoveCage);

@@ -9,6 +9,8 @@
 
 // A timer handler; true when the timer ended the game in victory.
 using TimerHandler = bool (*)(const TimerRecord& record, uint16_t index);
+// The registry by type (filled at start-up, see ResetTimerHandlers).
+extern TimerHandler timerHandlers[256];
 
 // The handler of a type; later parts of the game register theirs at
 // start-up. A known type without a handler is the missing-service failure

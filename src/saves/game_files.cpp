@@ -9,26 +9,18 @@
 #include "frame/routines.h"
 #include "frame/services.h"
 #include "display/view_service.h"
+#include "saves/saves_state_internal.h"
+
+using namespace saves_internal;  // this module's variables (defined in saves_state.cpp)
 
 namespace {
 
 constexpr const char* kSlotNames[kSaveSlotCount] = {"VYRGAME.DAT", "VYRGAME2.DAT", "VYRGAME3.DAT", "VYRGAME4.DAT"};
-constexpr int32_t kSlotLineSize = 20;
 constexpr uint64_t kNoTime = ~0ull;
-constexpr const char* kDriveName = "DRIVE.";
 
-// The chooser's lines: label, space, file name (or three spaces).
-char slotLines[kSaveSlotCount][kSlotLineSize];
-bool blanked[kSaveSlotCount];
-// The names the game record points at.
-char chosenName[kGameFileNameSize] = "VYRGAMEx.DAT";
-char backupName[kGameFileNameSize] = "VYRGAMEx.BAK";
-int32_t chosenSlot = -1;
-const char* driveNames[2] = {kDriveName, kDriveName};
+}  // namespace
 
-int16_t selectState = 0;
-
-void BuildLines() {
+void saves_internal::BuildLines() {
   for (int32_t i = 0; i < kSaveSlotCount; ++i) {
     std::memset(slotLines[i], 0, kSlotLineSize);
     slotLines[i][0] = ' ';
@@ -37,6 +29,8 @@ void BuildLines() {
     blanked[i] = false;
   }
 }
+
+namespace {
 
 void LetterByAge(bool blankMissing) {
   uint64_t times[kSaveSlotCount];
@@ -168,13 +162,4 @@ void BuildDiskMessage(char* buffer, int32_t size, const char* text, int32_t mode
   const size_t n = out.size() < static_cast<size_t>(size - 1) ? out.size() : static_cast<size_t>(size - 1);
   std::memcpy(buffer, out.data(), n);
   buffer[n] = 0;
-}
-
-void ResetGameFileSelection() {
-  selectState = 0;
-  chosenSlot = -1;
-  std::strncpy(chosenName, "VYRGAMEx.DAT", kGameFileNameSize);
-  std::strncpy(backupName, "VYRGAMEx.BAK", kGameFileNameSize);
-  BuildLines();
-  driveNames[0] = driveNames[1] = kDriveName;
 }

@@ -49,5 +49,3 @@ void SetDiskNamesToDrive();
 // first '~' (the second name when d.driveNamesUsed is set or mode is 1);
 // empty when the text holds no '~'.
 void BuildDiskMessage(char* buffer, int32_t size, const char* text, int32_t mode);
-
-void ResetGameFileSelection();  // part of ResetSavesState: the chooser's state and names back to the start

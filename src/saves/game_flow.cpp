@@ -10,8 +10,8 @@
 #include "display/planar.h"
 #include "display/pool.h"
 #include "display/view_service.h"
-#include "dungeon/discard_service.h"
 #include "dungeon/game_memory.h"
+#include "dungeon/smart_discard.h"
 #include "frame/config.h"
 #include "frame/game_record_reset.h"
 #include "frame/messages.h"
@@ -25,11 +25,6 @@
 #include "saves/game_files.h"
 #include "tools/tools_service.h"
 
-int16_t mainMenuState = MM_START;
-int16_t playGameState = PG_START;
-int16_t startGameState = SG_START;
-int16_t initializeGameState = IG_START;
-int16_t enterDungeonState = ED_START;
 
 namespace {
 
@@ -246,7 +241,7 @@ void InitializeGame(const RoutineFrame& frame, const EngineEvent&) {
       CallRoutine0(RID_LoadGame);
       return;
     default:
-      discard.SmartDiscard(1);
+      SmartDiscard(true);
       if (RoutineResults.shortResult == 1) {
         OpenGraphicsFile();
         RecordLine(qkRules ? "#QKRules\n" : "#NoQKRules\n");
@@ -321,12 +316,4 @@ void EnterDungeon(const RoutineFrame&, const EngineEvent&) {
       enterDungeonState = ED_START;
       return;
   }
-}
-
-void ResetGameFlow() {
-  mainMenuState = MM_START;
-  playGameState = PG_START;
-  startGameState = SG_START;
-  initializeGameState = IG_START;
-  enterDungeonState = ED_START;
 }

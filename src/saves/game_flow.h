@@ -73,5 +73,3 @@ void StartGame(const RoutineFrame& frame, const EngineEvent& event);         // 
 void InitializeGame(const RoutineFrame& frame, const EngineEvent& event);    // routine 78
 void EnterDungeon(const RoutineFrame& frame, const EngineEvent& event);      // routine 56
 
-// Every state word of the flow back to 0 (a program start).
-void ResetGameFlow();

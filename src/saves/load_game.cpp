@@ -15,6 +15,7 @@
 #include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
+#include "saves/old_saved_games.h"
 #include "saves/saved_game.h"
 #include "game/process_commands.h"
 #include "frame/config.h"
@@ -32,6 +33,9 @@
 #include "display/view_service.h"
 #include "dungeon/dungeon_file.h"
 #include "frame/trace.h"
+#include "saves/saves_state_internal.h"
+
+using namespace saves_internal;  // this module's variables (defined in saves_state.cpp)
 
 namespace {
 
@@ -109,9 +113,6 @@ const char* CheckActiveGroupTable(int32_t entries) {
   }
   return "";
 }
-
-int repairWarned4 = 0;
-int repairWarned2 = 0;
 
 void RepairGroupChain(RN first, int32_t level, int32_t depth);
 
@@ -359,6 +360,8 @@ SavedGameResult ReadSavedGame(const char** problem) {
 
   // The dungeon part, then everything that names a part of it.
   if (!ReadDungeon()) return damaged("The dungeon part is damaged");
+  if (!ConvertOldSavedGameObjects())
+    return FatalErrorPending() ? SAVED_GAME_FATAL : damaged("The saved game's objects cannot be named");
   const int32_t levels = LevelCount();
   if (levels < 1 || d.partyLevel >= levels || d.partyX >= LevelWidth(d.partyLevel) ||
       d.partyY >= LevelHeight(d.partyLevel))
@@ -411,12 +414,6 @@ SavedGameResult ReadSavedGame(const char** problem) {
 // ---- LoadGame --------------------------------------------------------------------------------
 
 namespace {
-
-int16_t loadState = 0;
-bool usedBackup = false;
-bool startedFromDungeon = false;
-const char* errorMessage = nullptr;
-char diskPrompt[50];
 
 void ShowDialog(const char* title, const char* text, const char* c1, const char* c2, const char* c3) {
   CallRoutine9(RID_ShowDialogBox, PointerArg(const_cast<char*>(title)), PointerArg(const_cast<char*>(text)),
@@ -712,13 +709,4 @@ void LoadGame(const RoutineFrame&, const EngineEvent&) {
         return;
     }
   }
-}
-
-void ResetSavedGameState() {
-  loadState = 0;
-  usedBackup = startedFromDungeon = false;
-  errorMessage = nullptr;
-  repairWarned4 = repairWarned2 = 0;
-  savedGameState.savesDisabled = saveRequested = savedGameState.advancedMenuItems = false;
-  ResetSaveGameState();
 }

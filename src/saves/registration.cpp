@@ -16,10 +16,3 @@ void RegisterSavesSubsystem() {
   RegisterRoutine(RID_InitializeGame, InitializeGame);
   RegisterRoutine(RID_EnterDungeon, EnterDungeon);
 }
-
-void ResetSavesState() {
-  savedGameState = SavedGameState{};
-  ResetGameFileSelection();
-  ResetSavedGameState();
-  ResetGameFlow();
-}

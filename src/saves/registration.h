@@ -4,6 +4,6 @@
 
 void RegisterSavesSubsystem();
 
-// Every piece of state of the subsystem back to a fresh start (a part of
+// Every variable of the subsystem (saves_state.cpp) back to a fresh start (a part of
 // ResetProgramState, program_state.h).
 void ResetSavesState();

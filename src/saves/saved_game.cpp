@@ -23,13 +23,14 @@
 #include "frame/settings.h"
 #include "game/timer_queue.h"
 #include "champions/champion_service.h"
-#include "dungeon/discard_service.h"
+#include "dungeon/smart_discard.h"
 #include "display/view_service.h"
 #include "dungeon/dungeon_file.h"
 #include "frame/file_signature.h"
 #include "frame/trace.h"
+#include "saves/saves_state_internal.h"
 
-SavedGameState savedGameState;
+using namespace saves_internal;  // this module's variables (defined in saves_state.cpp)
 
 namespace {
 
@@ -217,7 +218,6 @@ bool WriteScrambledBlock(std::vector<uint8_t>& b, uint16_t key) {
 // is written, so that it travels inside DB_STORE.
 void StoreSavedRecords() {
   if (!KeyedRecordStoreExists()) OpenKeyedRecordStore();
-  static int warned = 0;
   for (int32_t i = 0; i < DSAGlobalVariables.count / 16; ++i) {
     const uint32_t key = KEY_DSA_GLOBALS + static_cast<uint32_t>(i);
     const int32_t* values = DSAGlobalVariables.values + 16 * i;
@@ -231,7 +231,7 @@ void StoreSavedRecords() {
     // record now, so that no variable is lost from the save.
     if (n >= 0) TakeKeyedRecord(key, nullptr, 0);
     if (!StoreKeyedRecord(key, values, 16))
-      ShowCountedWarning(&warned, 0, "Error saving global variables", "Warning");
+      ShowCountedWarning(&globalsWarnings, 0, "Error saving global variables", "Warning");
   }
   for (int32_t i = 0; i < 24; ++i) {
     const uint32_t key = KEY_COLOUR_MAPS + static_cast<uint32_t>(i);
@@ -334,9 +334,6 @@ bool WriteGameToSlot(bool saveAndPlay, uint32_t* first, uint32_t* second) {
 
 namespace {
 
-int16_t saveState = 0;
-bool saveAndPlayChosen = false;
-
 void ShowDialog(const char* title, const char* text, const char* c1, const char* c2, const char* c3,
                 int32_t flags = 0) {
   CallRoutine9(RID_ShowDialogBox, PointerArg(const_cast<char*>(title)), PointerArg(const_cast<char*>(text)),
@@ -405,7 +402,7 @@ void SaveGame(const RoutineFrame&, const EngineEvent&) {
         RecordEventValues(static_cast<uint16_t>(first >> 16), static_cast<uint16_t>(first), RC_SAVEGAME_SIGNATURE);
         DeactivateAllMonsterGroups();
         ActivateLevelMonsterGroups();
-        discard.RestartSmartDiscard();
+        SmartDiscard(true);
         d.restartAvailable = 1;
         if (!saveAndPlayChosen) {
           saveState = 2;
@@ -441,5 +438,3 @@ void SaveGame(const RoutineFrame&, const EngineEvent&) {
     }
   }
 }
-
-void ResetSaveGameState() { saveState = 0; }

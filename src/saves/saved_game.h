@@ -129,6 +129,3 @@ void RepairRoomTypes();
 void RepairAllMonsterGroups();
 void RepairMonsterGroup(RN group, int32_t level);
 void RepairActuators();
-
-void ResetSavedGameState();  // part of ResetSavesState: routine states and once-a-run messages back to the start
-void ResetSaveGameState();   // SaveGame's state word only

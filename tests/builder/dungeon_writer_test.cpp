@@ -281,7 +281,7 @@ TEST(DungeonWriter, EncipheredFileFollowsTheKeySetting) {
   ASSERT_TRUE(SetFileCipherKeyText("0011223344556677"));
   const std::vector<uint8_t> other = Write(s, o);
   Read(other);  // the reader deciphers with the same setting
-  ResetFileLayer();
+  ASSERT_TRUE(SetFileCipherKeyText("5679722d68696465"));  // the default key again
   EXPECT_NE(standard, other);
   DungeonFileImage img;
   std::string error;
@@ -320,6 +320,70 @@ TEST(DungeonWriter, OldFormWritesOldReferencesAndNarrowRecords) {
   EXPECT_EQ(img.Word(BDB_TEXT, 2, 1), img.Word(BDB_TEXT, 0, 1));
 }
 
+// Version 'A' and the narrow records of a file with the section: each older
+// layout apart, read back by the reference reader and named by describe.
+TEST(DungeonWriter, VersionAAndNarrowRecordsWithTheSection) {
+  SectionWriterScope section;
+  const DungeonSource s = Parse(
+      "dungeon \"A\"\nstart 1 1 north\nlevel 0 size 3x3\nmap\n...\n...\n...\nend\n"
+      "text 0 1 1 \"ONE\"\n"
+      "actuator 0 1 1 pos=2 type=47 a=0x20005 b=0x10006\n"
+      "scroll 0 2 1 pos=3 closed \"TWO\"\n"
+      "scroll 0 2 1 \"TWO\"\n");
+  struct Case {
+    DungeonForm form;
+    bool narrow, oldTexts;
+    int actuatorSize, scrollSize;
+    const char* described;
+  };
+  const Case cases[] = {
+      {DungeonForm::A, false, false, 10, 4, "version A, extended features, 4-byte scrolls\n"},
+      {DungeonForm::A, true, true, 8, 4,
+       "version A, extended features, 8-byte actuators, 4-byte scrolls, texts in one block\n"},
+      {DungeonForm::CURRENT, true, false, 8, 6, "version B, extended features, 8-byte actuators\n"},
+      {DungeonForm::CURRENT, false, true, 10, 6, "version B, extended features, texts in one block\n"},
+  };
+  for (const Case& c : cases) {
+    DungeonWriteOptions o;
+    o.form = c.form;
+    o.narrowActuators = c.narrow;
+    o.oldTexts = c.oldTexts;
+    const DungeonFileImage img = Read(Write(s, o));
+    SCOPED_TRACE(c.described);
+    EXPECT_EQ(img.recordSize[BDB_ACTUATOR], c.actuatorSize);
+    EXPECT_EQ(img.recordSize[BDB_SCROLL], c.scrollSize);
+    EXPECT_EQ(img.newTexts, !c.oldTexts);
+    EXPECT_NE(DescribeReferenceDungeon(img).find("form: " + std::string(c.described)), std::string::npos)
+        << DescribeReferenceDungeon(img);
+    // The script parameters' bits 16-17: in byte 8, or in bits 14-15 of narrow words.
+    EXPECT_EQ(img.Word(BDB_ACTUATOR, 0, 2), c.narrow ? 0x8005 : 0x0005);
+    EXPECT_EQ(img.Word(BDB_ACTUATOR, 0, 3), c.narrow ? 0x4006 : 0x0006);
+    if (!c.narrow) {
+      EXPECT_EQ(img.Byte(BDB_ACTUATOR, 0, 8), 2 | 1 << 2);
+    }
+    if (c.scrollSize == 4) {
+      // Text record numbers (the two scrolls' own texts), and no index entry for those texts.
+      EXPECT_EQ(img.Word(BDB_SCROLL, 0, 1), 0x0400 | 1);
+      EXPECT_EQ(img.Word(BDB_SCROLL, 1, 1), 2);
+      for (size_t e = 1; e < img.section.indexDB.size(); ++e)
+        if ((img.section.indexDB[e] & 15) == BDB_TEXT) {
+          EXPECT_EQ(img.section.indexRecord[e], 0) << e;
+        }
+    }
+    std::string t;
+    const uint32_t field = img.Word(BDB_TEXT, 1, 1) >> 3;
+    ASSERT_TRUE(DecodeReferenceText(img, field, t));
+    EXPECT_EQ(t, "TWO");
+  }
+  DungeonWriteOptions both;
+  both.form = DungeonForm::OLD;
+  both.narrowActuators = true;
+  std::vector<uint8_t> bytes;
+  std::string error;
+  EXPECT_FALSE(WriteDungeonFile(s, both, bytes, error));
+  EXPECT_NE(error.find("oldest form has narrow actuators"), std::string::npos) << error;
+}
+
 TEST(DungeonWriter, RefusesWhatTheFormCannotHold) {
   struct Case {
     std::string tail;
@@ -332,7 +396,7 @@ TEST(DungeonWriter, RefusesWhatTheFormCannotHold) {
   enciphered.enciphered = true;
   const std::string head = "dungeon \"R\"\nstart 1 1 north\nlevel 0 size 3x3\nmap\n...\n...\n...\nend\n";
   const std::vector<Case> cases = {
-      {"actuator 0 1 1 type=47 a=0x4000\n", old, false, "inline.dungeon:9: the old form keeps 16-bit"},
+      {"actuator 0 1 1 type=47 a=0x4000\n", old, false, "inline.dungeon:9: 8-byte actuators keep 16-bit"},
       {"actuator 0 1 1 type=1 byte8=1\n", old, false, "inline.dungeon:9: byte 8 of an actuator"},
       {"information \"X\"\n", old, false, "need the extended features section"},
       {"weapon 0 1 1 type=1 index-keep\n", old, false, "inline.dungeon:9: index-keep"},

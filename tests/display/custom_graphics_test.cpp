@@ -116,13 +116,13 @@ TEST_F(CustomGraphicsTest, OnlyTheFirstProblemOfARunIsReported) {
   EXPECT_EQ(LastBox(), "Missing section in VYRgraphics.dat.\nSection id=7, Type=Portrait");
   EXPECT_EQ(vyrtest::Headless().boxes.back().caption, "error");
   // A bad magic later shows nothing.
-  ResetCustomGraphicsFile();
+  ResetDisplayState();
   customGraphicsReports.errorBoxesAllowed = false;
   Write(Bytes{'V', 'Y', 'R', 'x', 0, 0, 0, 0, 0, 0, 0, 0});
   EXPECT_EQ(Read(SECTION_SOUND, 7), nullptr);
   EXPECT_EQ(vyrtest::Headless().boxes.size(), 1u);
   // With boxes allowed: the bad magic's own text.
-  ResetCustomGraphicsFile();
+  ResetDisplayState();
   EXPECT_EQ(Read(SECTION_SOUND, 7), nullptr);
   EXPECT_EQ(LastBox(), "VYRgraphics.dat file starts badly");
 }
@@ -141,7 +141,7 @@ TEST_F(CustomGraphicsTest, DamagedDirectoriesAndSectionsAreRefused) {
       {"stream short", 12 + 12, 200, "Damaged section in VYRgraphics.dat.\nSection id=1, Type=Sound"},
   };
   for (const auto& c : cases) {
-    ResetCustomGraphicsFile();
+    ResetDisplayState();
     vyrtest::Headless().boxes.clear();
     Bytes f = good;
     for (int i = 0; i < 4; ++i) f[c.at + static_cast<size_t>(i)] = static_cast<uint8_t>(c.value >> (8 * i));
@@ -162,7 +162,7 @@ TEST_F(CustomGraphicsTest, AMissingFileIsReportedOnce) {
   EXPECT_EQ(Read(SECTION_PORTRAIT, 1), nullptr);
   EXPECT_EQ(vyrtest::BoxTexts().size(), 3u);
   // A saved game that names the file cannot go on without it.
-  ResetCustomGraphicsFile();
+  ResetDisplayState();
   savedVyrGraphicsSignature[0] = 5;
   EXPECT_EQ(Read(SECTION_PORTRAIT, 1), nullptr);
   EXPECT_EQ(LastSystemErrorCode(), kMissingFileError);
@@ -193,7 +193,7 @@ TEST_F(CustomGraphicsTest, TheSignatureIsTestedAgainstTheSavedGame) {
       {0, 0, static_cast<uint16_t>(check ^ 2), true, 0, false},
   };
   for (const auto& c : cases) {
-    ResetCustomGraphicsFile();
+    ResetDisplayState();
     ClearFatalError();
     vyrGraphicsSignature = vyrGraphicsSignatureSecond = 0;
     savedVyrGraphicsSignature[0] = c.saved0;

@@ -20,16 +20,11 @@ class DisplayTest : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
-    ResetGraphicsFileState();
-    ResetCustomGraphicsFile();
     RegisterDisplaySubsystem();
-    ResetFadePalette();
-    ResetStandardPalette();
   }
   void TearDown() override {
     ReleaseAllGraphics();
-    ResetCustomGraphicsFile();
-    ResetGraphicsFileState();
+    ResetDisplayState();  // the custom graphics file closed, the graphics file forgotten
     FreeMemoryPool();
     DestroyScreenBuffers();
     FreeMemory(d.font);

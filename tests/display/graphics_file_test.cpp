@@ -35,7 +35,9 @@ class GraphicsFileTest : public vyrtest::DisplayTest {
     ReleaseAllGraphics();
     InitMemoryPool(0);
     graphicsSignature = 0;
-    ResetFileSignatures();
+    graphicsSignatureSecond = vyrGraphicsSignatureSecond = 0;
+    savedGraphicsSignature[0] = savedGraphicsSignature[1] = 0;
+    expectedGraphicsCheck = 0;
     ClearFatalError();
   }
   std::vector<ItemSpec> Sample() {

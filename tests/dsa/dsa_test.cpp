@@ -20,7 +20,6 @@ class DSATest : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     InitDSATable(DSATable);
-    currentFilterParameters = nullptr;
   }
   void TearDown() override {
     ClearDSATable(DSATable);

@@ -153,7 +153,6 @@ class DungeonFileTest : public vyrtest::FrameTest {
 
   void SetUp() override {
     FrameTest::SetUp();
-    ResetExtendedFeatures();
     ConstructKeyedRecordStore();
     std::memset(d.tablesItem559.spareRecordCounts, 0, sizeof d.tablesItem559.spareRecordCounts);
     d.dungeonHeader = nullptr;
@@ -437,30 +436,16 @@ TEST_F(DungeonFileTest, LoadingAgainAndReleasingFreeTheEarlierDungeon) {
 
 // ---- forms not read yet -------------------------------------------------------------------
 
-TEST_F(DungeonFileTest, OlderFormsAreRefusedWithAMessage) {
-  struct Case {
-    const char* name;
-    std::function<Bytes()> file;
-    const char* text;
-  };
-  const Case cases[] = {
-      {"no section", [] { Bytes f = vyrtest::WriteDungeonData(SmallDungeon()); return f; }, "oldest form"},
-      {"version A", [] { FileDungeon g = SmallDungeon(); g.version = 'A'; return vyrtest::WriteDungeonFile(g, DungeonForm::kPlain); },
-       "older form"},
-      {"narrow actuators", [] { FileDungeon g = SmallDungeon(); g.flagsA &= 0x7f; return vyrtest::WriteDungeonFile(g, DungeonForm::kPlain); },
-       "older form"},
-      {"old texts", [] { FileDungeon g = SmallDungeon(); g.flagsA &= ~0x08; return vyrtest::WriteDungeonFile(g, DungeonForm::kPlain); },
-       "older form"},
-      {"version below @", [] { FileDungeon g = SmallDungeon(); g.version = '0'; return vyrtest::WriteDungeonFile(g, DungeonForm::kPlain); },
-       "unknown version"},
-  };
-  for (const Case& c : cases) {
-    vyrtest::Headless().boxes.clear();
-    EXPECT_EQ(Load(c.file()), 0) << c.name;
-    EXPECT_NE(DungeonReadError().find(c.text), std::string::npos) << c.name << ": " << DungeonReadError();
-    EXPECT_EQ(LastBox(), DungeonReadError()) << c.name;
-    EXPECT_EQ(d.dungeonHeader, nullptr) << c.name;
-  }
+// The older forms are converted (the builder's files of every form are
+// loaded by the cross-check tests); a version that names no form is refused.
+TEST_F(DungeonFileTest, AnUnknownVersionIsRefusedWithAMessage) {
+  FileDungeon g = SmallDungeon();
+  g.version = '0';
+  vyrtest::Headless().boxes.clear();
+  EXPECT_EQ(Load(vyrtest::WriteDungeonFile(g, DungeonForm::kPlain)), 0);
+  EXPECT_NE(DungeonReadError().find("unknown version"), std::string::npos) << DungeonReadError();
+  EXPECT_EQ(LastBox(), DungeonReadError());
+  EXPECT_EQ(d.dungeonHeader, nullptr);
 }
 
 // ---- damaged and hostile files -------------------------------------------------------------

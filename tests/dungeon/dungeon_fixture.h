@@ -21,7 +21,6 @@ class DungeonTest : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     Release();
-    autoEnlarge = 0;
     d.dungeonHeader = header;
   }
   void TearDown() override {

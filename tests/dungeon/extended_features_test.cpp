@@ -90,7 +90,6 @@ class ExtendedFeaturesTest : public DungeonTest {
   void SetUp() override {
     DungeonTest::SetUp();
     InitDSATable(DSATable);
-    ClearDSALevelIndex();
     overlayCall = {};
     ArmRecordLineQueue();  // the record lines queue up, to be read back
     view.SelectViewportOverlay = CaptureOverlay;

@@ -29,7 +29,7 @@ class GameMemoryTest : public DungeonTest {
   void TearDown() override {
     ClearGameMemoryReleases();
     CloseRecordFile();
-    ResetTraces();
+    CloseTraceFile();
     DungeonTest::TearDown();
   }
 };

@@ -22,7 +22,6 @@ class LevelTest : public FrameTest {
 
   void SetUp() override {
     FrameTest::SetUp();
-    autoEnlarge = 0;
     builder = std::make_unique<DungeonBuilder>();
   }
   void TearDown() override {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame/messages.h"
+#include "program_state.h"
 #include "support/frame_fixture.h"
 
 namespace {
@@ -24,7 +25,6 @@ class FilesTest : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
-    ResetFileLayer();
     char pattern[] = "/tmp/vyr-files-XXXXXX";
     root = mkdtemp(pattern);
     fs::create_directories(root / "prog");
@@ -32,7 +32,7 @@ class FilesTest : public FrameTest {
     SetProgramDirectory((root / "prog").c_str());
   }
   void TearDown() override {
-    ResetFileLayer();
+    vyrtest::ResetHeadlessFrame();  // every file closed
     fs::remove_all(root);
     FrameTest::TearDown();
   }
@@ -412,7 +412,7 @@ TEST_F(FilesTest, CloseAllFilesKeepsPersistentFiles) {
 }
 
 TEST(FileNames, SearchPathsAndDirectories) {
-  ResetFileLayer();
+  ResetProgramState();
   EXPECT_TRUE(BuildSearchPaths("a.txt").candidates[0].empty());
   SetProgramDirectoryFromPath("/opt/vyr/bin/vyr");
   EXPECT_EQ(programDirectory, "/opt/vyr/bin/");
@@ -434,7 +434,7 @@ TEST(FileNames, SearchPathsAndDirectories) {
   EXPECT_EQ(secondDirectory, "/");
   SetDefaultDirectory(nullptr);
   EXPECT_TRUE(defaultDirectory.empty() && secondDirectory.empty());
-  ResetFileLayer();
+  ResetProgramState();
 }
 
 }  // namespace

@@ -162,7 +162,6 @@ TEST_F(RecordingTest, NumberingUpToTheLimitAndTheFallbackDirectory) {
     SCOPED_TRACE(c.name);
     vyrtest::TempDir here;
     vyrtest::ResetHeadlessFrame();
-    ResetRecording();
     char name[32];
     if (c.logsDirectory) here.Write("logs/placeholder", "");
     for (int i = 0; i < c.takenInLogs; ++i) {

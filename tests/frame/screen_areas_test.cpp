@@ -118,11 +118,11 @@ TEST_F(ScreenAreasTest, CEDisplayLines) {
       {"SPELL_CONTROLS 233 32 0 169 87 43 0 1 0 8", true},
   };
   for (const Case& c : cases) {
-    ResetScreenAreas();
+    vyrtest::ResetHeadlessFrame();
     int at = 0;
     EXPECT_EQ(ParseScreenAreaLine(c.rest, &at), c.good) << c.rest;
   }
-  ResetScreenAreas();
+  vyrtest::ResetHeadlessFrame();
   int at = 0;
   ASSERT_TRUE(ParseScreenAreaLine("TIME 0 0 8 100 0 0 0 0 0 5", &at));
   int32_t x, y;

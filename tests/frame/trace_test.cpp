@@ -20,15 +20,12 @@ class TraceTest : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
-    ResetFileLayer();
-    ResetTraces();
     char pattern[] = "/tmp/vyr-trace-XXXXXX";
     root = mkdtemp(pattern);
     SetProgramDirectory(root.c_str());
   }
   void TearDown() override {
-    ResetTraces();
-    ResetFileLayer();
+    vyrtest::ResetHeadlessFrame();  // the trace and every file closed
     fs::remove_all(root);
     FrameTest::TearDown();
   }

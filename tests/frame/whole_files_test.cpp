@@ -67,7 +67,7 @@ TEST(WholeFiles, TheFileLayerRefusesWhatIsNoFileWithOneLine) {
   const int h = OpenFile("big.dat", "rb", FILE_OWNER_GAME, 64);
   EXPECT_GE(h, 0);
   CloseFile(h);
-  ResetFileLayer();
+  vyrtest::ResetHeadlessFrame();  // the directories of the test forgotten
 }
 
 TEST(WholeFiles, AWriteReplacesTheFileWhole) {

@@ -73,17 +73,6 @@ TEST_F(WindowTest, CtrlQEndsTheProgramAndAboutLetsTheGameRun) {
   EXPECT_EQ(Headless().window.height, 320);
 }
 
-// The program fills the screen areas' built-in placement itself: a program
-// start does not go through the tests' frame reset.
-TEST_F(WindowTest, TheProgramStartsWithTheBuiltInScreenAreas) {
-  for (ScreenArea& a : screenAreas) a = ScreenArea{};
-  RegisterRoutine(RID_RunMainMenu, [](const RoutineFrame&, const EngineEvent&) {});
-  hl::QueueTimers(2);
-  EXPECT_EQ(RunProgram(&hl::GetApi()), 0);
-  EXPECT_GE(ScreenAreaRecord(TIME), 0);
-  EXPECT_GE(ScreenAreaRecord(VIEWPORT), 0);
-}
-
 TEST_F(WindowTest, OneInstanceOnly) {
   Headless().otherInstanceRunning = true;
   EXPECT_EQ(RunProgram(&hl::GetApi()), 0);

@@ -4,13 +4,10 @@
 #include "saves/game_flow.h"
 
 #include <deque>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "builder/demo_graphics.h"
-#include "builder/png_writer.h"
-#include "display/draw.h"
 #include "display/game_tables.h"
 #include "display/pool.h"
 #include "dungeon/game_memory.h"
@@ -128,6 +125,14 @@ class GameFlowTest : public vyrtest::FrameTest {
     FrameTest::TearDown();
   }
 
+  // After the quit: one more event, and the menu returns (the stack is empty).
+  static void FinishMenu() {
+    PostEvent(UIM_VBL);
+    EngineEvent e;
+    while (PopEvent(&e)) ResumeRoutine(e);
+    ASSERT_EQ(RoutineStackDepth(), 0);
+  }
+
   // Runs the program's routines from the menu until nothing more happens,
   // each event a blank later than the one before. True when the quit was
   // posted.
@@ -155,10 +160,9 @@ TEST_F(GameFlowTest, TheMenuChoices) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.choice);
     calls.clear();
-    ResetRoutineStacks();
-    mainMenuState = MM_START;
     dialogChoices = {c.choice};
     EXPECT_TRUE(RunMenu());  // QUIT and the end of a tool both end the program
+    FinishMenu();
     EXPECT_EQ(CountOf("ShowDialogBox WHAT IS YOUR WISH?"), 1);
     EXPECT_EQ(CountOf("GetDialogChoice 4"), 1);
     if (!c.routine.empty()) {
@@ -199,9 +203,8 @@ TEST_F(GameFlowTest, AFailedLoadShowsTheEntranceAgainAndKeepsTheGraphicsCount) {
   playOnStart = true;
   RunMenu();
   const int16_t once = d.graphicsFileOpenCount;
+  FinishMenu();
   calls.clear();
-  ResetRoutineStacks();
-  mainMenuState = MM_START;
   loadResults = {0, 0, 1};
   RunMenu();
   EXPECT_EQ(CountOf("RunDungeonEntrance"), 3);
@@ -261,59 +264,11 @@ TEST_F(GameFlowTest, StandInsLeaveWhatTheirProvidersRegistered) {
   view.RunVBLTask = task;
   RegisterGameSubsystem();
   EXPECT_EQ(view.RunVBLTask, task);
-  EXPECT_NE(view.DrawViewport, kViewDefaults.DrawViewport);  // no provider: the stand-in
+  EXPECT_NE(view.InitMessageArea, kViewDefaults.InitMessageArea);  // no provider: the stand-in
   StartRoutine(RID_ShowDialogBox);
   EngineEvent e;
   while (PopEvent(&e)) ResumeRoutine(e);
   EXPECT_TRUE(realDialog);
-}
-
-// The colour of pixel (x, y) of a four-plane bitmap.
-int Pixel(const uint8_t* bitmap, int stride, int x, int y) {
-  const uint8_t* group = bitmap + y * stride + (x >> 4) * 8;
-  const int bit = 15 - (x & 15);
-  int c = 0;
-  for (int p = 0; p < 4; ++p) c |= ((((group[2 * p] << 8) | group[2 * p + 1]) >> bit) & 1) << p;
-  return c;
-}
-
-// Until the view is built, the viewport shows the party's level, square,
-// facing and the game time, so that a game can be watched.
-TEST_F(GameFlowTest, TheViewportStandInShowsWhereThePartyIs) {
-  InitMemoryPool(0);
-  ASSERT_TRUE(LoadGraphicsIndex());
-  ASSERT_TRUE(LoadGameTables());
-  static uint8_t font[kFontBytes];
-  d.font = font;
-  ASSERT_TRUE(LoadFont());
-  std::vector<uint8_t> screen(32000);
-  d.screen = screen.data();
-  const WordRect whole = {0, 319, 0, 199};
-  FillRectangle(d.screen, &whole, 5, 160);
-  d.partyLevel = 1;
-  d.gameTime = 1234;
-  DrawViewportStandIn(2, Square{7, 3});
-  std::filesystem::create_directories(VYR_CAPTURE_DIR);
-  const std::string png = std::string(VYR_CAPTURE_DIR) + "/viewport_stand_in.png";
-  EXPECT_TRUE(builder::WritePlanarPng(png.c_str(), d.screen, 320, 200, 160, d.tablesItem562.lightPalettes[0]));
-  auto lit = [&](int y) {  // pixels of the text line whose rows end at y + 1
-    int n = 0;
-    for (int x = 8; x < 120; ++x)
-      for (int r = y - 4; r <= y + 1; ++r) n += Pixel(d.screen, 160, x, r) == 15;
-    return n;
-  };
-  struct Probe {
-    const char* name;
-    int x, y, colour;
-  } probes[] = {
-      {"viewport, right of the text", 200, 150, 0},
-      {"viewport, top left corner", 0, 33, 0},
-      {"above the viewport (status boxes)", 100, 20, 5},
-      {"right of the viewport (arrows)", 250, 130, 5},
-  };
-  for (const Probe& p : probes) EXPECT_EQ(Pixel(d.screen, 160, p.x, p.y), p.colour) << p.name;
-  for (int line : {60, 72, 84, 96}) EXPECT_GT(lit(line), 20) << "the text line at y " << line;
-  d.screen = nullptr;
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "common/game_record.h"
 #include "display/sound_service.h"
 #include "display/view_service.h"
-#include "dungeon/discard_service.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
 #include "frame/input.h"
@@ -109,7 +108,6 @@ class GameLoopTest : public vyrtest::FrameTest {
     champions.UpdateCharacters = [] { Note("UpdateCharacters"); };
     champions.BurnTorches = [] { Note("BurnTorches"); };
     champions.UpdateLightLevel = [] { Note("UpdateLightLevel"); };
-    discard.SmartDiscard = [](int32_t m) { Note("SmartDiscard " + std::to_string(m)); };
     view.ScaleMessageTimes = [](int32_t a, int32_t b) {
       Note("ScaleMessageTimes " + std::to_string(a) + " " + std::to_string(b));
     };
@@ -159,7 +157,7 @@ TEST_F(GameLoopTest, OneTickInItsOrder) {
   Start();
   const std::vector<std::string> want = {
       "ScaleMessageTimes 15 15", "DrawViewport", "UnflashButton", "PlayPendingSound", "ApplyPendingDamage",
-      "UpdateMessageArea",       "SmartDiscard 0", "UpdateActionArea"};
+      "UpdateMessageArea",       "UpdateActionArea"};
   EXPECT_EQ(calls, want);
   EXPECT_EQ(d.gameTime, 1u);
   EXPECT_EQ(gameLoopState, GL_WAITING);
@@ -215,13 +213,15 @@ TEST_F(GameLoopTest, UpkeepEverySixtyFourTicksAndTorchesEveryFiveHundredTwelve) 
   } cases[] = {{62, false, false}, {63, true, false}, {510, false, false}, {511, true, true}, {1023, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before);
-    gameLoopState = GL_TICK;
-    ResetRoutineStacks();
     calls.clear();
     d.gameTime = c.before;
     Start();
     EXPECT_EQ(Has("UpdateCharacters"), c.upkeep);
     EXPECT_EQ(Has("BurnTorches"), c.torches);
+    d.partyDead = 1;  // the loop ends at the next tick
+    Event(true);
+    d.partyDead = 0;
+    ASSERT_EQ(RoutineStackDepth(), 0);
   }
 }
 

@@ -46,9 +46,7 @@ class TimerQueueTest : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
-    ConstructGameRecord();
     d.gameTime = 100;
-    timerMergeSwitch = 1;
     FreeTimerQueue(&q);
   }
   void TearDown() override {

@@ -1,8 +1,10 @@
 // The data builder's graphics file read by the engine's own reader: the two
 // are written apart, so each checks the other.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +16,9 @@
 #include "common/table_images.h"
 #include "display/expand.h"
 #include "display/game_tables.h"
+#include "dungeon/smart_discard.h"
+#include "frame/config.h"
+#include "dungeon/discard_service.h"
 #include "display_fixture.h"
 #include "frame/config.h"
 #include "frame/input.h"
@@ -126,6 +131,44 @@ TEST_F(GraphicsCrossCheck, TableFieldsRoundTrip) {
     ASSERT_NE(d.objectNames[i], nullptr) << i;
     EXPECT_STREQ(reinterpret_cast<const char*>(d.objectNames[i]), builder::kDemoObjectNames[i]) << i;
   }
+}
+
+// As at start-up: the built-in discard lines, then the object tables of the
+// builder's graphics file; each named kind's values go to the first entry of
+// the object table with its type, DEFAULT's to every other.
+TEST_F(GraphicsCrossCheck, DiscardParametersAfterStartUp) {
+  ResetSmartDiscard();
+  discard.AddDiscardParameters = AddDiscardParameters;
+  FeedBuiltInDiscardLines();
+  Write(builder::ContainerOptions());
+  InitMemoryPool(0);
+  ASSERT_TRUE(LoadGraphicsIndex()) << LastBox();
+  ASSERT_TRUE(LoadGameTables()) << LastBox();
+  ASSERT_TRUE(LoadObjectNames()) << LastBox();
+  EXPECT_EQ(LastBox(), "");
+  int dagger = -1;
+  for (int i = 0; i < 180 && dagger < 0; ++i)
+    if (d.tablesItem559.objectInfo[i].type == 32) dagger = i;
+  ASSERT_GE(dagger, 0);
+  const DiscardParameters& p = smartDiscard.parameters[dagger];
+  EXPECT_EQ(p.threshold, 10);
+  EXPECT_EQ(p.levelTerm, 50.0f);
+  EXPECT_EQ(p.baseTerm, 20.0f);
+  EXPECT_EQ(p.slope, 1.0f);
+  static constexpr int16_t kNamed[] = {175, 128, 116, 93, 77, 100, 48, 47, 32, 34, 54, 108, 33};
+  int checked = 0;
+  for (int i = 0; i < 180; ++i) {
+    if (std::find(std::begin(kNamed), std::end(kNamed), d.tablesItem559.objectInfo[i].type) != std::end(kNamed))
+      continue;
+    const DiscardParameters& q = smartDiscard.parameters[i];
+    EXPECT_EQ(q.threshold, 30) << i;
+    EXPECT_EQ(q.levelTerm, 50.0f) << i;
+    EXPECT_EQ(q.baseTerm, 20.0f) << i;
+    EXPECT_EQ(q.slope, 1.0f) << i;
+    ++checked;
+  }
+  EXPECT_GT(checked, 100);
+  ResetSmartDiscard();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "dsa/dsa.h"
 #include "dungeon/active_groups.h"
 #include "dungeon/dungeon_file.h"
+#include "dungeon/old_forms.h"
 #include "dungeon/extended_features.h"
 #include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
@@ -55,8 +56,6 @@ class RealDungeonFileTest : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     dir = std::make_unique<TempDir>();
-    ResetExtendedFeatures();
-    autoEnlarge = false;
     InstallSaveDoubles();
     onDialogShown = CaptureWritten;
     writtenTaken = false;
@@ -137,18 +136,46 @@ TEST_F(RealDungeonFileTest, APopulatedGameSavesAndResumesThroughTheRealDungeonPa
 
 // The demo dungeon as the data builder writes it starts a new game, which
 // saves and resumes.
-TEST_F(RealDungeonFileTest, TheBuildersDemoDungeonStartsANewGameThatSavesAndResumes) {
+void WriteDemo(const std::vector<const char*>& options) {
   const char* source = std::getenv("VYR_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
   const std::string path = std::string(source) + "/data/demo.dungeon";
   builder::SetDungeonSectionWriter(builder::WriteDungeonSection);
   std::vector<char*> args = {const_cast<char*>("dungeon"), const_cast<char*>(path.c_str()),
                              const_cast<char*>("dungeon.dat")};
+  for (const char* o : options) args.push_back(const_cast<char*>(o));
   ASSERT_EQ(builder::RunDungeonCommand(static_cast<int>(args.size()), args.data()), 0);
+}
+
+TEST_F(RealDungeonFileTest, TheBuildersDemoDungeonStartsANewGameThatSavesAndResumes) {
+  WriteDemo({});
   StartNewGame();
   EXPECT_EQ(d.partyX, 2);
   EXPECT_EQ(d.partyY, 2);
   SaveAndResume();
+}
+
+// A new game from an older form is saved in the current form: resumed, it
+// needs no conversion.
+TEST_F(RealDungeonFileTest, TheDemoInTheOldestFormSavesInTheCurrentForm) {
+  WriteDemo({"--form=@"});
+  StartNewGame();
+  EXPECT_EQ(LastConvertedForm().version, '@');
+  SaveAndResume();
+  EXPECT_EQ(LastConvertedForm().version, 'B');
+  EXPECT_FALSE(LastConvertedForm().narrowActuators);
+  EXPECT_FALSE(LastConvertedForm().oldTexts);
+}
+
+TEST_F(RealDungeonFileTest, TheDemoWithFourByteScrollsNarrowActuatorsAndOldTextsSavesInTheCurrentForm) {
+  WriteDemo({"--form=A", "--narrow-actuators", "--old-texts"});
+  StartNewGame();
+  EXPECT_EQ(LastConvertedForm().version, 'A');
+  EXPECT_TRUE(LastConvertedForm().narrowActuators);
+  SaveAndResume();
+  EXPECT_EQ(LastConvertedForm().version, 'B');
+  EXPECT_FALSE(LastConvertedForm().narrowActuators);
+  EXPECT_FALSE(LastConvertedForm().oldTexts);
 }
 
 }  // namespace

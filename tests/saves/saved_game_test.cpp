@@ -61,8 +61,6 @@ class SavedGameTest : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     dir = std::make_unique<TempDir>();
-    ResetExtendedFeatures();
-    autoEnlarge = 0;
     InstallSaveDoubles();
     RegisterSaveRoutines();
     onDialogShown = CaptureWritten;
@@ -619,7 +617,6 @@ TEST_F(SavedGameTest, TheChooserLettersSlotsByAgeAndBlanksMissingOnesWhenLoading
   for (const Case& c : cases) {
     dialogsShown.clear();
     dialogChoices = {3};
-    ResetRoutineStacks();
     CallRoutine3(RID_SelectGameFile, 0, c.blank, 1);
     EngineEvent e;
     while (RoutineStackDepth() > 0 && PopEvent(&e)) ResumeRoutine(e);
@@ -635,7 +632,6 @@ TEST_F(SavedGameTest, TheChooserLettersSlotsByAgeAndBlanksMissingOnesWhenLoading
   }
   // Equal times: the lower slot gets the earlier letter.
   SetTime("VYRGAME4.DAT", 1000000);
-  ResetRoutineStacks();
   CallRoutine3(RID_SelectGameFile, 0, 0, 1);
   EngineEvent e;
   while (RoutineStackDepth() > 0 && PopEvent(&e)) ResumeRoutine(e);

@@ -3,7 +3,6 @@
 #include "frame/dispatcher.h"
 #include "frame/files.h"
 #include "frame/messages.h"
-#include "frame/vbl.h"
 #include "program_state.h"
 
 namespace vyrtest {
@@ -16,7 +15,6 @@ void ResetHeadlessFrame() {
   SetProgramDirectory(platform::headless::Get().programDirectory.c_str());  // "./", as at start-up
   ClearRoutineRegistry();
   RegisterFrameRoutines();
-  InitPacingTables();
 }
 
 int Dispatch(uint32_t kind, uint32_t p1, int32_t p2) {

@@ -1,0 +1,90 @@
+// Every mutable variable of the display, and its one reset.
+#include <cstring>
+
+#include "display/custom_graphics.h"
+#include "display/display_program.h"
+#include "display/display_state_internal.h"
+#include "display/draw.h"
+#include "display/game_tables.h"
+#include "display/graphics_file.h"
+#include "display/level_graphics.h"
+#include "display/planar.h"
+#include "display/pool.h"
+#include "display/registration.h"
+#include "display/viewport.h"
+
+namespace {
+
+constexpr uint16_t kStandardPalette[16] = {0x777, 0x700, 0x070, 0x007, 0x111, 0x222,
+                                           0x333, 0x444, 0x555, 0x000, 0x001, 0x010,
+                                           0x100, 0x200, 0x020, 0x002};
+
+}  // namespace
+
+// The screens and palettes.
+ScreenBuffers screenBuffers;
+uint16_t standardPalette[16] = {0x777, 0x700, 0x070, 0x007, 0x111, 0x222, 0x333, 0x444,
+                                0x555, 0x000, 0x001, 0x010, 0x100, 0x200, 0x020, 0x002};
+
+// The text masks DrawText uses.
+const uint8_t* textMasks = kDefaultTextMasks;
+
+// The memory pool.
+uint8_t* gameHeap = nullptr;
+PoolState pool;
+
+// The graphics file and the custom graphics file.
+GraphicsFileState graphicsFile;
+int16_t customGraphicsFileHandle = -1;
+CustomGraphicsReports customGraphicsReports;
+
+// The view's buffers of the game tables.
+ViewBuffers viewBuffers;
+
+// The view: its random seed and kept pictures, the display programs' two
+// stacks and their trace, the level graphics' slots and counts.
+ViewState viewState;
+DisplayStacks displayStacks;
+void (*displayProgramTrace)(const char* line) = nullptr;
+LevelGraphicsState levelGraphics;
+
+namespace display_internal {
+
+std::string graphicsFileName = kGraphicsFileName;
+GraphicsReleaseStep releaseSteps[kMaxGraphicsReleaseSteps];
+int releaseStepCount = 0;
+LzwRleDecoder itemDecoder;
+
+uint8_t mainScreen[kScreenBytes];
+int16_t fadeState = 0;
+uint16_t* fadePalette = nullptr;
+int16_t fadeSteps = 0;
+
+TemporaryBlock temporaries[kTrackedTemporaries];
+int temporaryDepth = 0;
+int graphicRangeWarnings = 0;
+
+}  // namespace display_internal
+
+// Kept by the reset: the screens, the pool with its temporary blocks and the
+// view's buffers (given back by the game memory's release steps and by
+// DestroyScreenBuffers), the main screen's pixels, the decoder (started afresh
+// for every item) and the graphics file's name (vyrdata sets it after the
+// reset).
+void ResetDisplayState() {
+  using namespace display_internal;
+  std::memcpy(standardPalette, kStandardPalette, sizeof standardPalette);
+  fadeState = 0;
+  fadeSteps = 0;
+  fadePalette = nullptr;
+  graphicsFile = GraphicsFileState();
+  releaseStepCount = 0;
+  CloseCustomGraphicsFile();
+  customGraphicsReports = CustomGraphicsReports();
+  textMasks = kDefaultTextMasks;
+  graphicRangeWarnings = 0;
+  viewState = ViewState();
+  displayStacks = DisplayStacks();
+  displayProgramTrace = nullptr;
+  levelGraphics = LevelGraphicsState();
+}

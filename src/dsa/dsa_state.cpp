@@ -1,0 +1,9 @@
+// Every mutable variable of the scripting machine, and its one reset.
+#include "dsa/dsa.h"
+#include "dsa/registration.h"
+
+uint8_t aiFilterFlag = 0;
+
+// The count of a tick's script work (dsaTickCount) is kept with the scripts'
+// data in the dungeon, where the game loop reaches it.
+void ResetScriptState() { aiFilterFlag = 0; }

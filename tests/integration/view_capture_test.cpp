@@ -1,0 +1,96 @@
+// The named views of data/README.md, drawn headless from the demo dungeon
+// with the demo graphics: probes at the centres of the rectangles that the
+// builder's design places walls, pits and stairs in find their pictures'
+// colours, the floor and ceiling show the orientation of the square's
+// parity, and each view is written as a PNG (build/tests/integration/view-captures).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "builder/view_design.h"
+#include "common/game_record.h"
+#include "display/viewport.h"
+#include "frame/helpers.h"
+#include "frame/messages.h"
+#include "support/view_capture.h"
+
+namespace {
+
+using builder::view::Probe;
+using builder::view::ProbeOf;
+
+enum Facing { kNorth = 0, kEast = 1, kSouth = 2, kWest = 3 };
+
+struct NamedView {
+  const char* name;
+  int level;
+  Square at;
+  int facing;
+  std::vector<Probe> probes;  // besides the floor and the ceiling
+  bool wallAhead = false;     // a wall one square ahead hides the ceiling
+};
+
+Probe FloorAt(int x, int y) {
+  return {"floor", x, y, {builder::view::kFloorA, builder::view::kFloorB, builder::view::kFloorLine}};
+}
+
+std::vector<NamedView> Views() {
+  return {
+      {"corridor", 3, {2, 1}, kEast, {ProbeOf(8, "wall on the left"), ProbeOf(10, "wall on the right")}},
+      {"front-wall", 3, {3, 1}, kEast, {ProbeOf(2, "wall three ahead"), ProbeOf(8, "wall on the left")}},
+      {"corner", 3, {5, 1}, kEast, {ProbeOf(9, "wall ahead"), ProbeOf(11, "wall beside, left")}, true},
+      {"t-junction", 3, {1, 6}, kNorth, {ProbeOf(8, "wall on the left"), ProbeOf(7, "wall two ahead, right"),
+                                          FloorAt(175, 100)}},
+      {"open-room", 3, {13, 2}, kWest, {}},
+      {"open-pit", 3, {10, 1}, kSouth, {ProbeOf(18, "open pit two ahead")}},
+      {"closed-pit", 3, {10, 4}, kSouth, {FloorAt(111, 98)}},
+      {"stairs-face-on", 3, {8, 7}, kEast, {ProbeOf(41, "stairs up two ahead")}},
+      {"stairs-side-on", 3, {9, 6}, kSouth, {ProbeOf(62, "stairs up ahead, left")}},
+      {"door", 3, {8, 8}, kWest, {}},
+  };
+}
+
+class NamedViewTest : public vyrtest::ViewCaptureTest {};
+
+TEST_F(NamedViewTest, EveryNamedViewShowsWhatTheDesignPlaces) {
+  ASSERT_EQ(StartDungeon("demo.dungeon"), "");
+  const auto parity = builder::view::ParityProbes();
+  ASSERT_EQ(parity.size(), 2u);
+  for (const NamedView& v : Views()) {
+    SCOPED_TRACE(v.name);
+    const uint32_t random = d.RandomNumber;
+    const int32_t draws = randomDrawCount;
+    ASSERT_EQ(Capture(v.level, v.at, v.facing, std::string(v.name) + ".png"), "");
+    EXPECT_EQ(d.RandomNumber, random);
+    EXPECT_EQ(randomDrawCount, draws);
+    std::vector<Probe> probes = v.probes;
+    probes.push_back(FloorAt(111, 131));
+    if (!v.wallAhead)
+      probes.push_back({"ceiling", 111, 2, {builder::view::kCeilingA, builder::view::kCeilingB,
+                                            builder::view::kCeilingLine}});
+    for (const Probe& p : probes) {
+      ASSERT_FALSE(p.colours.empty()) << p.name;
+      const int c = ColourAt(p.x, p.y);
+      EXPECT_NE(std::find(p.colours.begin(), p.colours.end(), c), p.colours.end())
+          << p.name << " at " << p.x << "," << p.y << " is colour " << c;
+    }
+    // Odd squares mirror the floor, even ones the ceiling.
+    const bool odd = (v.facing + v.at.x + v.at.y) & 1;
+    for (const auto& q : parity) {
+      if (v.wallAhead && q.name == std::string("ceiling")) continue;
+      const bool mirrored = q.name == std::string("floor") ? odd : !odd;
+      EXPECT_EQ(ColourAt(q.x, q.y), mirrored ? q.mirrored : q.stored) << q.name << (odd ? " odd" : " even");
+    }
+  }
+  EXPECT_FALSE(FatalErrorPending());
+}
+
+TEST_F(NamedViewTest, ASquareOffTheMapIsAClearFailure) {
+  ASSERT_EQ(StartDungeon("demo.dungeon"), "");
+  EXPECT_EQ(Capture(3, {16, 2}, kNorth, "none.png"), "square 16,2 is off the map of level 3");
+  EXPECT_EQ(Capture(9, {1, 1}, kNorth, "none.png"), "level 9 is not in the dungeon");
+}
+
+}  // namespace
