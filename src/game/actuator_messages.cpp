@@ -15,6 +15,7 @@
 #include "frame/services.h"
 #include "frame/trace.h"
 #include "game/sensors.h"
+#include "game/simulation_service.h"
 #include "game/timer_dispatch.h"
 #include "game/timer_queue.h"
 
@@ -48,9 +49,12 @@ void QueueGenerator(RN o, ActuatorRecord* a, const TimerRecord& r) {
   int32_t count = (n & 8) ? RandomBelow(n & 7) : n - 1;
   // A count of 0 would make "members - 1" -1: groups have 1 to 4 members.
   count = count < 0 ? 0 : count > 3 ? 3 : count;
-  (void)count;
-  // Making the group belongs to the monsters.
-  ReportMissingService("GenerateMonsterGroup");
+  const int32_t byte6 = a->b[6];
+  const uint8_t* level = LevelDescriptor(d.currentLevel);
+  const int32_t multiplier = byte6 > 15 ? byte6 >> 4 : (level != nullptr ? level[13] >> 4 : 0);
+  const int32_t facing = Random();
+  simulation.GenerateMonsterGroup(a->Value(), multiplier, count, facing, r.x, r.y, a->NormallyClosed(),
+                                  (byte6 & 1) != 0);
   if (a->Audible()) sound.RequestSound(17, r.x, r.y, 1);
   if (a->OnceOnly()) {
     a->SetType(0);

@@ -82,8 +82,8 @@ bool StepDoor(const TimerRecord& r, uint16_t) {
       const DoorRecord* door = GetDoorRecordAtCell(r.x, r.y);
       const int32_t height = door != nullptr && door->OpensUpwards() ? GetMonsterVerticalSize(group) : 1;
       if (state >= height) {
-        // The blow to the group and its reaction belong to the monsters.
-        ReportMissingService("DamageAllMembers");
+        if (simulation.DamageAllMembers(group, r.x, r.y, 5, true, false, nullptr) != 2)
+          simulation.MonsterAI(r.x, r.y, -3, 0);
         SetDoorState(cell, state > 0 ? state - 1 : 0);
         sound.RequestSound(4, r.x, r.y, 1);
         Requeue(r, time + 1);

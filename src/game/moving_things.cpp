@@ -339,10 +339,15 @@ int32_t MoveObject(RN thing, int32_t fromX, int32_t fromY, int32_t toX, int32_t 
           }
           d.attackMovesObject = 0;
         } else if (group) {
-          // The fall's damage to a group belongs to the monsters' damage.
-          ReportMissingService("DamageAllMembers");
-          groupDied = true;
-          break;
+          SetCurrentLevel(sourceLevel);
+          const int32_t hurt =
+              simulation.DamageAllMembers(thing, fromX, fromY, 20, false, !wasOnPartyLevel, ai);
+          SetCurrentLevel(level);
+          if (hurt == 2) {
+            groupDied = true;
+            break;
+          }
+          if (hurt == 1) ReportMissingService("DropCollectedItems");  // the monsters' own
         }
       } else if (room == ROOM_STAIRS && !party && !missile) {
         if (!(f & CF_STAIRS_UP)) {

@@ -546,4 +546,90 @@ TEST_F(CellTimersTest, TurningOnAPadFiresOnlyPadsThatWatchTheFacing) {
   EXPECT_EQ(sent, (std::vector<std::string>{"3:1", "3:0"}));  // released, then pressed facing east
 }
 
+TEST_F(CellTimersTest, AGeneratorMakesItsGroupThenRestsAndItsCountComesBeforeItsFacing) {
+  struct Case {
+    const char* what;
+    int count;     // the 4-bit count
+    int rest;
+    bool once;
+    int members;   // the count handed on
+    uint32_t back;  // ticks until it works again, 0 none
+  };
+  const Case cases[] = {
+      {"rest 200 is (200 - 126) * 64 ticks", 3, 200, false, 2, 4736},
+      {"rest below 128 is in ticks", 1, 40, false, 0, 40},
+      {"a count of 0 makes one member, not -1", 0, 0, false, 0, 0},
+      {"once only: disabled for good", 2, 40, true, 1, 0},
+  };
+  static int handed = -1;
+  static int facing = -1;
+  simulation.GenerateMonsterGroup = [](int32_t, int32_t, int32_t count, int32_t f, int32_t, int32_t, bool, bool) {
+    handed = count;
+    facing = f;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    builder = std::make_unique<vyrtest::DungeonBuilder>();
+    b().AddLevel({"#####", "#...#", "#####"});
+    const RN gen = b().Actuator(0, 2, 1, 6);
+    ActuatorRecord* a = b().Record<ActuatorRecord>(gen);
+    a->SetValue(3);
+    a->SetDelay(c.count);
+    a->SetOnceOnly(c.once);
+    a->b[7] = static_cast<uint8_t>(c.rest);
+    b().Party(0, 1, 1);
+    b().Build();
+    FreeTimerQueue(&timerQueue);
+    GrowTimerQueue(&timerQueue, 8);
+    d.RandomNumber = 1234;
+    QueueCellTimer(TT_CELL_MESSAGE, 2, 1, 0, 0, d.gameTime);
+    ProcessTimers();
+    EXPECT_EQ(handed, c.members);
+    // One draw, the facing: bits 8-9 of the generator's next state.
+    EXPECT_EQ(facing, static_cast<int>(((1234u * 0xBB40E62Du + 11u) >> 8) & 3));
+    const int type = Pad(gen)->Type();
+    if (c.back == 0) {
+      EXPECT_EQ(timerQueue.count, 0);
+      EXPECT_EQ(type, c.once ? 0 : 6);
+    } else {
+      EXPECT_EQ(type, 0);
+      ASSERT_EQ(timerQueue.count, 1);
+      EXPECT_EQ(TimerTime(timerQueue.timers[timerQueue.timerIndex[0]]), d.gameTime + c.back);
+    }
+  }
+}
+
+TEST_F(CellTimersTest, ADoorClosingOnATallGroupHitsItOnlyAtItsHeightAndANonMaterialOneNever) {
+  simulation.DamageAllMembers = [](RN, int32_t, int32_t, int32_t damage, bool, bool, MonsterAIState*) {
+    Note("members " + std::to_string(damage));
+    return 0;
+  };
+  simulation.MonsterAI = [](int32_t, int32_t, int32_t a, int32_t) { Note("AI " + std::to_string(a)); };
+  // Type 4 stands two high (flags 0x100), type 5 is non-material.
+  for (int type : {4, 5}) {
+    SCOPED_TRACE(type);
+    calls.clear();
+    builder = std::make_unique<vyrtest::DungeonBuilder>();
+    b().AddLevel({"#####", "#.D.#", "#####"});
+    const RN door = b().Door(0, 2, 1);
+    b().Record<DoorRecord>(door)->SetBit(1, 5, true);  // opens upwards
+    b().Group(0, 2, 1, type);
+    b().Party(0, 1, 1);
+    b().Build();
+    FreeTimerQueue(&timerQueue);
+    GrowTimerQueue(&timerQueue, 8);
+    *GetCellAddress(0, 2, 1) = static_cast<uint8_t>(*GetCellAddress(0, 2, 1) & ~7);  // open
+    QueueCellTimer(TT_DOOR_STEP, 2, 1, 0, 1, d.gameTime);
+    const std::vector<int> states = Ticks(2, 1, d.gameTime + 4);
+    if (type == 4) {
+      EXPECT_EQ(states, (std::vector<int>{1, 2, 1, 1, 2}));
+      EXPECT_EQ(calls[2], "members 5");
+      EXPECT_EQ(calls[3], "AI -3");
+      EXPECT_EQ(calls[4], "sound 4 2,1 1");
+    } else {
+      EXPECT_EQ(states, (std::vector<int>{1, 2, 3, 4, 4}));
+    }
+  }
+}
+
 }  // namespace

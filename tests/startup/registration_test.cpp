@@ -139,6 +139,8 @@ std::vector<Table> TablesAfterStartUp() {
            VYR_SLOT(simulation, kSimulationDefaults, ClickInViewport, missing),
            VYR_SLOT(simulation, kSimulationDefaults, WakeUpParty, missing),
            VYR_SLOT(simulation, kSimulationDefaults, FlushCommandQueue, built),
+           VYR_SLOT(simulation, kSimulationDefaults, DamageAllMembers, missing),
+           VYR_SLOT(simulation, kSimulationDefaults, GenerateMonsterGroup, missing),
        }},
       {"champions",
        sizeof(ChampionService),
