@@ -4,6 +4,8 @@
 
 #include "common/game_file_settings.h"
 #include "game/actuator_messages.h"
+#include "dsa/script_service.h"
+#include "dungeon/script_data.h"
 #include "game/other_timers.h"
 #include "game/wall_actuators.h"
 
@@ -630,6 +632,27 @@ TEST_F(CellTimersTest, ADoorClosingOnATallGroupHitsItOnlyAtItsHeightAndANonMater
       EXPECT_EQ(states, (std::vector<int>{1, 2, 3, 4, 4}));
     }
   }
+}
+
+TEST_F(CellTimersTest, AWallMessageWithParametersThatAreGoneRunsTheScriptWithCountMinusOne) {
+  b().AddLevel({"#####", "#.#.#", "#####"});
+  const RN script = b().Actuator(0, 2, 1, 47, DIR_SOUTH);
+  b().Party(0, 1, 1);
+  b().Build();
+  static std::vector<std::string> runs;
+  runs.clear();
+  scripts.RunDSA = [](RN a, const TimerRecord* t, int32_t level, int32_t x, int32_t y, int32_t position, int32_t flag,
+                      DSALocalVariables* locals) {
+    runs.push_back(std::to_string(a) + " " + std::to_string(t->type) + " " + std::to_string(level) + " " +
+                   std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(position) + " " +
+                   std::to_string(flag) + " count " + std::to_string(currentFilterParameters->word[0]) +
+                   " locals " + std::to_string(locals->flags[0]));
+  };
+  // A script actuator reacts to a message for any side.
+  QueueCellTimer(TT_WALL_MESSAGE_PARAM, 2, 1, DIR_NORTH, 0, d.gameTime);
+  ProcessTimers();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0], std::to_string(script) + " 101 0 2,1 2 0 count -1 locals 0");
 }
 
 }  // namespace
