@@ -169,11 +169,11 @@ bool ProcessCellMessage(const TimerRecord& r, uint16_t) {
   for (int32_t i = 0; i < limit && o != RNeof && o != RNnul; ++i, o = NextObject(o)) {
     const DatabaseNumber db = GetDBNumber(o);
     if (db == DB_TEXT) {
+      // A text that appears under the party is also to be printed in the
+      // message area, which needs the dungeon-text decoder of the screen
+      // services; until they come, it only appears.
       TextRecord* t = GetTextRecord(o);
-      // Showing the text in the message area needs the text decoder.
-      if (t != nullptr && ApplyToText(t, r.action) && d.currentLevel == d.partyLevel && d.partyX == r.x &&
-          d.partyY == r.y)
-        ReportMissingService("DecodeText");
+      if (t != nullptr) ApplyToText(t, r.action);
       continue;
     }
     if (db != DB_ACTUATOR) continue;
