@@ -215,10 +215,12 @@ bool PartyHasObjectType(int32_t objectType) {
 
 void RotateActuatorChain() {
   if (d.chainRotateKind == -1) return;
+  const int32_t kind = d.chainRotateKind;
   const int32_t x = d.chainRotateX;
   const int32_t y = d.chainRotateY;
   const int32_t position = d.chainRotatePosition;
   d.chainRotateKind = -1;
+  if (kind != 1 && kind != 2) return;  // any other kind is only cleared
   auto matches = [position](RN o) {
     return GetDBNumber(o) == DB_ACTUATOR && (position == -1 || GetObjectPosition(o) == position);
   };

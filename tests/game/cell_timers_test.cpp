@@ -655,4 +655,22 @@ TEST_F(CellTimersTest, AWallMessageWithParametersThatAreGoneRunsTheScriptWithCou
   EXPECT_EQ(runs[0], std::to_string(script) + " 101 0 2,1 2 0 count -1 locals 0");
 }
 
+TEST_F(CellTimersTest, ARotationRequestMovesTheFirstActuatorBehindTheRunAndOtherKindsAreOnlyCleared) {
+  b().AddLevel({"#####", "#...#", "#####"});
+  const RN a1 = b().Actuator(0, 2, 1, 48);
+  const RN a2 = b().Actuator(0, 2, 1, 48);
+  const RN a3 = b().Actuator(0, 2, 1, 48);
+  const RN sword = b().Weapon(0, 2, 1);
+  b().Party(0, 1, 1);
+  b().Build();
+  RunActuatorSpecial(3, 2, 1, -1);
+  RotateActuatorChain();
+  EXPECT_EQ(d.chainRotateKind, -1);
+  EXPECT_EQ(vyrtest::CellChain(0, 2, 1), (std::vector<RN>{a1, a2, a3, sword}));
+  RunActuatorSpecial(2, 2, 1, -1);
+  RotateActuatorChain();
+  EXPECT_EQ(vyrtest::CellChain(0, 2, 1), (std::vector<RN>{a2, a3, a1, sword}));
+  EXPECT_EQ(vyrtest::CheckCellObjects(), "");
+}
+
 }  // namespace
