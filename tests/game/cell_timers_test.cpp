@@ -4,6 +4,7 @@
 
 #include "common/game_file_settings.h"
 #include "game/actuator_messages.h"
+#include "frame/helpers.h"
 #include "dsa/script_service.h"
 #include "dungeon/script_data.h"
 #include "game/other_timers.h"
@@ -671,6 +672,38 @@ TEST_F(CellTimersTest, ARotationRequestMovesTheFirstActuatorBehindTheRunAndOther
   RotateActuatorChain();
   EXPECT_EQ(vyrtest::CellChain(0, 2, 1), (std::vector<RN>{a2, a3, a1, sword}));
   EXPECT_EQ(vyrtest::CheckCellObjects(), "");
+}
+
+TEST_F(CellTimersTest, AWaitingWandererTakesAFreeNeighbourOnAOneInFourDraw) {
+  struct Case {
+    uint32_t seed;
+    int draws;
+    bool placedEast;
+  };
+  // Seed 24: the first draw gives 0 (try a neighbour), the second 1 (x + 1).
+  // Seed 1: the first draw is not 0, so it waits five ticks more.
+  const Case cases[] = {{24, 2, true}, {1, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seed);
+    builder = std::make_unique<vyrtest::DungeonBuilder>();
+    b().AddLevel({"######", "#....#", "######"});
+    b().Level(0).monsterTypes = {23};
+    const RN wanderer = b().Group(0, 4, 1, 23);
+    b().Party(0, 2, 1);
+    b().Build();
+    RemoveObjectFromCell(wanderer, 4, 1, nullptr);
+    FreeTimerQueue(&timerQueue);
+    GrowTimerQueue(&timerQueue, 8);
+    QueueGroupArrival(wanderer, 2, 1, 0, false);
+    d.gameTime += 5;
+    d.RandomNumber = c.seed;
+    const int32_t before = randomDrawCount;
+    ProcessTimers();
+    EXPECT_GE(randomDrawCount - before, c.draws);  // the arrival itself may draw more
+    EXPECT_EQ(FindMonsterGroup(3, 1) == wanderer, c.placedEast);
+    EXPECT_EQ(timerQueue.count > 0 && timerQueue.timers[timerQueue.timerIndex[0]].type == TT_MOVE_GROUP,
+              !c.placedEast);
+  }
 }
 
 }  // namespace
