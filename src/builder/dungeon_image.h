@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct DungeonFileImage {
   std::vector<uint8_t> records[kBuilderDatabaseCount];
   std::vector<uint8_t> map;
   uint16_t checkWord = 0;
+  // The name each labelled object has in the file (an index entry, or an
+  // old reference in the oldest form). Filled by the writer only.
+  std::map<std::string, uint16_t> labelNames;
 
   int levels() const { return header[kHeaderLevelsWord] >> 8; }
   int count(int db) const { return header[kHeaderFirstCountWord + db]; }

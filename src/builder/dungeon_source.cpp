@@ -56,6 +56,8 @@ class Parser {
   bool Level(const std::vector<Token>& tokens);
   bool Cell(const std::vector<Token>& tokens);
   bool Store(const std::vector<Token>& tokens);
+  bool GameLine(const std::vector<Token>& tokens);
+  bool CheckGame(const std::map<std::string, size_t>& labels);
   bool Record(const std::vector<Token>& tokens, int db);
   bool MapRow(const std::string& row);
   bool EndMap();
@@ -83,6 +85,7 @@ class Parser {
   int startLine_ = 0;
   std::vector<std::string> mapRows_;
   bool named_ = false;
+  bool gameOpen_ = false;
 };
 
 void SetBitsIn(uint8_t* record, int word, int shift, int width, uint32_t value) {
@@ -258,12 +261,22 @@ bool Parser::Run(const std::string& text) {
     if (!Line(tokens)) return false;
   }
   if (mapLevel_ >= 0) return FailAt(mapLine_, "the map of level " + std::to_string(mapLevel_) + " has no 'end'");
+  if (gameOpen_) return FailAt(out_.game.line, "the game block has no 'end'");
   return Finish();
 }
 
 bool Parser::Line(const std::vector<Token>& tokens) {
   const std::string& kw = tokens[0].text;
   if (tokens[0].quoted) return Fail("a line cannot begin with a quoted text");
+  if (gameOpen_) return GameLine(tokens);
+  if (kw == "game") {
+    if (tokens.size() != 1) return Fail("'game' takes nothing after it");
+    if (out_.game.present) return Fail("the source has a game block already");
+    out_.game.present = true;
+    out_.game.line = line_;
+    gameOpen_ = true;
+    return true;
+  }
   if (kw == "dungeon" || kw == "start" || kw == "identity" || kw == "word0" || kw == "header-byte5" ||
       kw == "information" || kw == "option" || kw == "spell-filter")
     return Header(tokens);
@@ -278,7 +291,7 @@ bool Parser::Line(const std::vector<Token>& tokens) {
     mapRows_.clear();
     return true;
   }
-  if (kw == "end") return Fail("'end' without a 'map'");
+  if (kw == "end") return Fail("'end' without a 'map' or a 'game'");
   if (kw == "cell") return Cell(tokens);
   if (kw == "store") return Store(tokens);
   const int db = DatabaseOfKind(kw);
@@ -897,6 +910,182 @@ bool Parser::Record(const std::vector<Token>& t, int db) {
   return true;
 }
 
+namespace {
+
+// The slots of a champion's possessions that have names; the rest by number.
+const std::map<std::string, int>& SlotNames() {
+  static const std::map<std::string, int> names = {
+      {"ready-hand", 0}, {"action-hand", 1}, {"head", 2},  {"torso", 3},  {"legs", 4},
+      {"feet", 5},       {"pouch", 6},       {"neck", 10}, {"quiver", 7}, {"backpack", 13}};
+  return names;
+}
+
+// The timers a game block may hold: those that name an object, and the
+// database that object must be in.
+struct GameTimerKind {
+  const char* name;
+  int type;
+  int db;
+};
+constexpr GameTimerKind kGameTimerKinds[] = {
+    {"missile-start", 48, BDB_MISSILE}, {"missile", 49, BDB_MISSILE},       {"cloud", 25, BDB_CLOUD},
+    {"remove-cage", 24, BDB_CLOUD},     {"move-group", 60, BDB_MONSTER},    {"move-group-audible", 61, BDB_MONSTER}};
+
+bool IsCarriedKind(int db) {
+  return db == BDB_WEAPON || db == BDB_CLOTHING || db == BDB_SCROLL || db == BDB_POTION || db == BDB_CHEST ||
+         db == BDB_MISC;
+}
+
+}  // namespace
+
+bool Parser::GameLine(const std::vector<Token>& t) {
+  SourceGame& g = out_.game;
+  const std::string& kw = t[0].text;
+  long long v = 0;
+  if (kw == "end") {
+    if (t.size() != 1) return Fail("'end' takes nothing after it");
+    if (!g.partyGiven) return FailAt(g.line, "the game block has no 'party L X Y FACING' line");
+    gameOpen_ = false;
+    return true;
+  }
+  if (kw == "party") {
+    if (t.size() != 5) return Fail("party: give LEVEL X Y FACING");
+    if (g.partyGiven) return Fail("the party is placed twice");
+    if (!Number(t[1].text, "party level", 0, kLargestLevels - 1, v)) return false;
+    g.level = static_cast<int>(v);
+    if (!Number(t[2].text, "party x", 0, 31, v)) return false;
+    g.x = static_cast<int>(v);
+    if (!Number(t[3].text, "party y", 0, 31, v)) return false;
+    g.y = static_cast<int>(v);
+    if (!Facing(t[4].text, g.facing)) return false;
+    g.partyGiven = true;
+    g.partyLine = line_;
+    return true;
+  }
+  if (kw == "time" || kw == "random") {
+    if (t.size() != 2) return Fail(kw + ": give one number");
+    if (!Number(t[1].text, kw, 0, kw == "time" ? 0xffffff : 0xffffffffLL, v)) return false;
+    (kw == "time" ? g.time : g.random) = static_cast<uint32_t>(v);
+    return true;
+  }
+  if (kw == "hand") {
+    if (t.size() != 2 || t[1].quoted) return Fail("hand: give the label of one object");
+    if (!g.hand.empty()) return Fail("the party holds one object in hand");
+    g.hand = t[1].text;
+    g.handLine = line_;
+    return true;
+  }
+  if (kw == "champion") {
+    if (t.size() < 2 || !t[1].quoted) return Fail("champion: give the name in quotes, then SLOT=LABEL for what it carries");
+    if (g.champions.size() >= 4) return Fail("at most four champions");
+    SourceChampion c;
+    c.line = line_;
+    c.name = t[1].text;
+    if (c.name.empty() || c.name.size() > 7) return Fail("champion: a name of 1 to 7 characters");
+    std::set<int> slots;
+    for (size_t i = 2; i < t.size(); ++i) {
+      const size_t eq = t[i].text.find('=');
+      if (t[i].quoted || eq == std::string::npos || eq + 1 == t[i].text.size())
+        return Fail("champion: " + QuotedInput(t[i].text) + " is not SLOT=LABEL");
+      const std::string slot = t[i].text.substr(0, eq);
+      int n = 0;
+      if (auto it = SlotNames().find(slot); it != SlotNames().end()) {
+        n = it->second;
+      } else {
+        if (!Number(slot, "champion slot", 0, 29, v)) return false;
+        n = static_cast<int>(v);
+      }
+      if (!slots.insert(n).second) return Fail("champion: slot " + std::to_string(n) + " is filled twice");
+      c.possessions.emplace_back(n, t[i].text.substr(eq + 1));
+    }
+    g.champions.push_back(c);
+    return true;
+  }
+  if (kw == "timer") {
+    if (t.size() < 5) return Fail("timer: give KIND L X Y [time=T] object=LABEL");
+    SourceTimer timer;
+    timer.line = line_;
+    const GameTimerKind* kind = nullptr;
+    for (const GameTimerKind& k : kGameTimerKinds)
+      if (t[1].text == k.name) kind = &k;
+    if (!kind)
+      return Fail("timer: " + QuotedInput(t[1].text) +
+                  " is not a timer kind (missile, missile-start, cloud, remove-cage, move-group, move-group-audible)");
+    timer.type = kind->type;
+    if (!Number(t[2].text, "timer level", 0, kLargestLevels - 1, v)) return false;
+    timer.level = static_cast<int>(v);
+    if (!Number(t[3].text, "timer x", 0, 31, v)) return false;
+    timer.x = static_cast<int>(v);
+    if (!Number(t[4].text, "timer y", 0, 31, v)) return false;
+    timer.y = static_cast<int>(v);
+    const bool missile = kind->db == BDB_MISSILE;
+    for (size_t i = 5; i < t.size(); ++i) {
+      const size_t eq = t[i].text.find('=');
+      if (t[i].quoted || eq == std::string::npos) return Fail("timer: " + QuotedInput(t[i].text) + " is not key=value");
+      const std::string key = t[i].text.substr(0, eq), value = t[i].text.substr(eq + 1);
+      if (key == "object") {
+        timer.object = value;
+      } else if (key == "time") {
+        if (!Number(value, "time", 0, 0xffffff, v)) return false;
+        timer.time = static_cast<uint32_t>(v);
+      } else if (missile && (key == "direction" || key == "step")) {
+        if (!Number(value, key, 0, key == "step" ? 15 : 3, v)) return false;
+        (key == "step" ? timer.step : timer.direction) = static_cast<int>(v);
+      } else {
+        return Fail("timer: unknown setting " + QuotedInput(key) +
+                    (missile ? " (object, time, direction, step)" : " (object, time)"));
+      }
+    }
+    if (timer.object.empty()) return Fail("timer: object=LABEL names what it acts on");
+    g.timers.push_back(timer);
+    return true;
+  }
+  return Fail("unknown line " + QuotedInput(kw) + " in the game block (party, time, random, champion, hand, timer, end)");
+}
+
+bool Parser::CheckGame(const std::map<std::string, size_t>& labels) {
+  const SourceGame& g = out_.game;
+  if (!g.present) return true;
+  auto inside = [this](int level, int x, int y) {
+    if (level >= static_cast<int>(out_.levels.size())) return false;
+    const SourceLevel& l = out_.levels[static_cast<size_t>(level)];
+    return x < l.width && y < l.height;
+  };
+  if (!inside(g.level, g.x, g.y)) return FailAt(g.partyLine, "party: the square is outside the dungeon");
+  // What the champions carry and the object in hand are in no chain, and
+  // each is carried once.
+  std::map<std::string, int> carried;
+  auto carry = [&](int line, const std::string& label, const char* what) {
+    auto it = labels.find(label);
+    if (it == labels.end()) return FailAt(line, std::string(what) + ": no object has the label " + QuoteInput(label));
+    const SourceObject& o = out_.objects[it->second];
+    if (!IsCarriedKind(o.db))
+      return FailAt(line, std::string(what) + ": " + label + " is a " + kDatabaseNames[o.db] + ", which cannot be carried");
+    if (o.placement != Placement::LOOSE)
+      return FailAt(line, std::string(what) + ": " + label + " must be 'loose' (in no chain)");
+    if (auto [at, fresh] = carried.emplace(label, line); !fresh)
+      return FailAt(line, std::string(what) + ": " + label + " is carried already on line " + std::to_string(at->second));
+    return true;
+  };
+  for (const SourceChampion& c : g.champions)
+    for (const auto& [slot, label] : c.possessions)
+      if (!carry(c.line, label, "champion")) return false;
+  if (!g.hand.empty() && !carry(g.handLine, g.hand, "hand")) return false;
+  for (const SourceTimer& timer : g.timers) {
+    if (!inside(timer.level, timer.x, timer.y)) return FailAt(timer.line, "timer: the square is outside the dungeon");
+    auto it = labels.find(timer.object);
+    if (it == labels.end()) return FailAt(timer.line, "timer: no object has the label " + QuoteInput(timer.object));
+    int want = BDB_MISSILE;
+    for (const GameTimerKind& k : kGameTimerKinds)
+      if (k.type == timer.type) want = k.db;
+    const int db = out_.objects[it->second].db;
+    if (db != want)
+      return FailAt(timer.line, "timer: " + timer.object + " is a " + kDatabaseNames[db] + "; this timer names a " +
+                                    kDatabaseNames[want]);
+  }
+  return true;
+}
+
 bool Parser::Finish() {
   if (!named_) return FailAt(1, "the source has no 'dungeon \"Name\"' line");
   if (out_.levels.empty()) return FailAt(line_, "the dungeon has no level");
@@ -961,7 +1150,7 @@ bool Parser::Finish() {
       cur = &out_.objects[labels[cur->container]];
     }
   }
-  return true;
+  return CheckGame(labels);
 }
 
 bool ParseDungeonSource(const std::string& text, const std::string& fileName, DungeonSource& out,

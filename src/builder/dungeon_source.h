@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace builder {
@@ -70,6 +71,38 @@ struct SourceStoreEntry {
   std::vector<uint32_t> words;
 };
 
+// The game block of a source that the saved-game writer turns into a saved
+// game: where the party stands, its champions and what they carry, the
+// object in hand and the timers that name objects.
+struct SourceChampion {
+  int line = 0;
+  std::string name;
+  std::vector<std::pair<int, std::string>> possessions;  // slot 0-29, label of a loose item
+};
+
+struct SourceTimer {
+  int line = 0;
+  int type = 0;  // the timer type code
+  int level = 0, x = 0, y = 0;
+  uint32_t time = 0;
+  int direction = 0, step = 0;  // missiles only
+  std::string object;           // the label of the object it names
+};
+
+struct SourceGame {
+  bool present = false;
+  int line = 0;
+  bool partyGiven = false;
+  int partyLine = 0;
+  int level = 0, x = 0, y = 0, facing = 0;
+  uint32_t time = 0;
+  uint32_t random = 1;
+  std::vector<SourceChampion> champions;
+  std::string hand;  // the label of the object in hand, empty for none
+  int handLine = 0;
+  std::vector<SourceTimer> timers;
+};
+
 struct DungeonSource {
   std::string fileName;
   std::string name;
@@ -92,6 +125,7 @@ struct DungeonSource {
   std::vector<SourceLevel> levels;
   std::vector<SourceObject> objects;
   std::vector<SourceStoreEntry> store;
+  SourceGame game;
 };
 
 // Parses the text of a source. On failure returns false with

@@ -208,6 +208,10 @@ bool BuildDungeonImage(const DungeonSource& src, const DungeonLayout& layout, Du
     }
   }
 
+  for (const Placed& p : placed)
+    if (p.source >= 0 && !src.objects[static_cast<size_t>(p.source)].label.empty())
+      img.labelNames[src.objects[static_cast<size_t>(p.source)].label] = p.name;
+
   // 3. Chains: squares and containers, in source order.
   std::map<std::tuple<int, int, int>, std::vector<int>> cellChains;
   std::map<int, std::vector<int>> containerChains;
@@ -485,9 +489,10 @@ void EncipherDungeonBytes(std::vector<uint8_t>& bytes) {
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] ^= CipherByte(key, i);
 }
 
-bool WriteDungeonFile(const DungeonSource& source, const DungeonWriteOptions& options, std::vector<uint8_t>& bytes,
-                      std::string& error) {
-  bytes.clear();
+bool BuildDungeonParts(const DungeonSource& source, const DungeonWriteOptions& options, DungeonFileImage& img,
+                       std::vector<uint8_t>& section, std::vector<uint8_t>& data, std::string& error) {
+  section.clear();
+  data.clear();
   DungeonLayout layout = kOldestLayout;
   switch (options.form) {
     case DungeonForm::AUTOMATIC:
@@ -517,9 +522,8 @@ bool WriteDungeonFile(const DungeonSource& source, const DungeonWriteOptions& op
     error = source.fileName + ": an enciphered file needs the extended features section (the engine recognises the cipher by it)";
     return false;
   }
-  DungeonFileImage img;
   if (!BuildDungeonImage(source, layout, img, error)) return false;
-  std::vector<uint8_t> data = SerializeDungeonData(img);
+  data = SerializeDungeonData(img);
   if (current) {
     DungeonSectionInfo info;
     info.version = img.section.version;
@@ -530,11 +534,19 @@ bool WriteDungeonFile(const DungeonSource& source, const DungeonWriteOptions& op
     info.mapDataSize = img.section.mapDataSize;
     info.spellFilterLocation = img.section.spellFilter;
     info.information = img.section.information;
-    if (!sectionWriter(info, bytes, error)) {
+    if (!sectionWriter(info, section, error)) {
       error = source.fileName + ": extended features: " + error;
       return false;
     }
   }
+  return true;
+}
+
+bool WriteDungeonFile(const DungeonSource& source, const DungeonWriteOptions& options, std::vector<uint8_t>& bytes,
+                      std::string& error) {
+  DungeonFileImage img;
+  std::vector<uint8_t> data;
+  if (!BuildDungeonParts(source, options, img, bytes, data, error)) return false;
   if (options.compressed) {
     if (data.size() > kLargestUnpacked) {
       error = source.fileName + ": " + std::to_string(data.size()) +

@@ -88,6 +88,12 @@ bool WriteDungeonFile(const DungeonSource& source, const DungeonWriteOptions& op
 bool WriteDungeonFile(const DungeonSource& source, const DungeonWriteOptions& options, const std::string& path,
                       std::string& error);
 
+// The parts of the file before any packing or cipher: the image, the
+// section's bytes (empty without the section) and the dungeon data with its
+// check word. The saved-game writer puts its own pieces between the two.
+bool BuildDungeonParts(const DungeonSource& source, const DungeonWriteOptions& options, DungeonFileImage& img,
+                       std::vector<uint8_t>& section, std::vector<uint8_t>& data, std::string& error);
+
 // The dungeon data of an image: header to map data, then the check word.
 std::vector<uint8_t> SerializeDungeonData(const DungeonFileImage& image);
 

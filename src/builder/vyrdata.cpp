@@ -5,6 +5,7 @@
 //   vyrdata custom OUT
 //   vyrdata dungeon SOURCE OUT [--compressed] [--enciphered] [--form=@|A|B]
 //                  [--narrow-actuators] [--old-texts]
+//   vyrdata save SOURCE OUT [--form=@]  a saved game from the source's game block
 //   vyrdata large SOURCE_OUT [LEVELS]   the source of a large dungeon
 //   vyrdata weapons SOURCE_OUT N        the source of a dungeon of N weapons
 //   vyrdata describe FILE               the builder's own summary of a dungeon file
@@ -29,6 +30,7 @@
 #include "builder/dungeon_reference_reader.h"
 #include "builder/dungeon_section.h"
 #include "builder/dungeon_writer.h"
+#include "builder/save_writer.h"
 #include "builder/vyrdata_engine.h"
 #include "frame/whole_files.h"
 
@@ -75,6 +77,13 @@ int Dungeon(int argc, char** argv) {
   args.push_back(const_cast<char*>("dungeon"));
   for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
   return builder::RunDungeonCommand(static_cast<int>(args.size()), args.data());
+}
+
+int Save(int argc, char** argv) {
+  std::vector<char*> args;
+  args.push_back(const_cast<char*>("save"));
+  for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+  return builder::RunSaveCommand(static_cast<int>(args.size()), args.data());
 }
 
 int Large(int argc, char** argv) {
@@ -126,6 +135,7 @@ constexpr Command kCommands[] = {
      "dungeon SOURCE OUT [--compressed] [--enciphered] [--form=@|A|B] [--narrow-actuators] [--old-texts]"
      "   a dungeon file",
      Dungeon},
+    {"save", "save SOURCE OUT [--form=@]                a saved game from the source's game block", Save},
     {"large", "large SOURCE_OUT [LEVELS]                the source of a large dungeon", Large},
     {"weapons", "weapons SOURCE_OUT N                     the source of a dungeon of N weapons", Weapons},
     {"describe", "describe FILE                            the builder's summary of a dungeon file",

@@ -141,6 +141,54 @@ TEST(DungeonSource, ErrorsNameTheFileAndLine) {
   }
 }
 
+// The game block: the party's square, what the champions carry and what the
+// timers name are checked against the dungeon and its labels.
+TEST(DungeonSource, GameBlockErrors) {
+  const std::string head =
+      "dungeon \"G\"\nstart 1 1 north\nlevel 0 size 4x3\nmap\n#..#\n#..#\n####\nend\n"  // lines 1-8
+      "weapon loose type=1 id=s\n"                                                  // 9
+      "weapon 0 1 1 type=2 id=f\n"                                                  // 10
+      "cloud 0 2 1 type=1 id=c\n"                                                   // 11
+      "text loose \"T\" id=t\n"                                                     // 12
+      "game\n";                                                                     // 13
+  struct Case {
+    std::string tail;  // from line 14 on
+    int line;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"end\n", 13, "no 'party L X Y FACING' line"},
+      {"party 0 1 1 north\n", 13, "the game block has no 'end'"},
+      {"party 0 4 1 north\nend\n", 14, "party: the square is outside the dungeon"},
+      {"party 1 1 1 north\nend\n", 14, "party: the square is outside the dungeon"},
+      {"party 0 1 1 north\nparty 0 1 1 north\n", 15, "placed twice"},
+      {"party 0 1 1 north\nchampion \"A\" head=f\nend\n", 15, "f must be 'loose'"},
+      {"party 0 1 1 north\nchampion \"A\" 0=t\nend\n", 15, "t is a text, which cannot be carried"},
+      {"party 0 1 1 north\nchampion \"A\" 30=s\nend\n", 15, "outside 0 to 29"},
+      {"party 0 1 1 north\nchampion \"A\" 0=s 0=s\nend\n", 15, "slot 0 is filled twice"},
+      {"party 0 1 1 north\nchampion \"A\" 0=s\nhand s\nend\n", 16, "s is carried already on line 15"},
+      {"party 0 1 1 north\nchampion \"LONGNAME\"\n", 15, "a name of 1 to 7 characters"},
+      {"party 0 1 1 north\nchampion A\n", 15, "give the name in quotes"},
+      {"party 0 1 1 north\nchampion \"A\"\nchampion \"B\"\nchampion \"C\"\nchampion \"D\"\nchampion \"E\"\n", 19,
+       "at most four champions"},
+      {"party 0 1 1 north\nhand nobody\nend\n", 15, "no object has the label nobody"},
+      {"party 0 1 1 north\ntimer missile 0 2 1 object=c\nend\n", 15, "c is a cloud; this timer names a missile"},
+      {"party 0 1 1 north\ntimer cloud 0 1 3 object=c\nend\n", 15, "timer: the square is outside the dungeon"},
+      {"party 0 1 1 north\ntimer cloud 0 2 1 direction=1 object=c\n", 15, "unknown setting 'direction'"},
+      {"party 0 1 1 north\ntimer cloud 0 2 1\n", 15, "object=LABEL names what it acts on"},
+      {"party 0 1 1 north\ntimer sandstorm 0 2 1 object=c\n", 15, "'sandstorm' is not a timer kind"},
+      {"party 0 1 1 north\nlevel 1 size 2x2\n", 15, "unknown line 'level' in the game block"},
+      {"party 0 1 1 north\nend\ngame\n", 16, "has a game block already"},
+  };
+  for (const Case& c : cases) {
+    DungeonSource s;
+    std::string error;
+    EXPECT_FALSE(ParseDungeonSource(head + c.tail, "g.dungeon", s, error)) << c.tail;
+    EXPECT_EQ(error.rfind("g.dungeon:" + std::to_string(c.line) + ": ", 0), 0u) << c.tail << " -> " << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.tail << " -> " << error;
+  }
+}
+
 TEST(DungeonSource, HeaderErrors) {
   struct Case {
     std::string text;

@@ -9,6 +9,11 @@
 #include "builder/dungeon_command.h"
 #include "builder/dungeon_section.h"
 #include "builder/dungeon_writer.h"
+#include "builder/save_writer.h"
+#include "builder/dungeon_source.h"
+#include "champions/champion_block.h"
+#include "dungeon/database.h"
+#include "dungeon/timer_record.h"
 #include "common/game_file_settings.h"
 #include "common/game_record.h"
 #include "dsa/dsa.h"
@@ -176,6 +181,161 @@ TEST_F(RealDungeonFileTest, TheDemoWithFourByteScrollsNarrowActuatorsAndOldTexts
   EXPECT_EQ(LastConvertedForm().version, 'B');
   EXPECT_FALSE(LastConvertedForm().narrowActuators);
   EXPECT_FALSE(LastConvertedForm().oldTexts);
+}
+
+}  // namespace
+
+namespace {
+
+// A saved game the data builder writes from a source's game block, in the
+// current form and the oldest, resumed by the game's loader: the party's
+// square, what the champions carry, the object in hand and the objects the
+// timers name are the builder's.
+class BuilderSavedGameTest : public RealDungeonFileTest,
+                             public ::testing::WithParamInterface<const char*> {};
+
+std::string FixturePath() {
+  const char* source = std::getenv("VYR_SOURCE_DIR");
+  return source ? std::string(source) + "/tests/fixtures/saved_game.dungeon" : "";
+}
+
+// The first object of a database on a square, RNeof when there is none.
+RN OnSquare(int32_t level, int32_t x, int32_t y, DatabaseNumber db) {
+  for (RN r = GetFirstObjectOnLevel(level, x, y); r != RNeof && r != RNnul; r = NextObject(r))
+    if (GetDBNumber(r) == db) return r;
+  return RNeof;
+}
+
+TEST_P(BuilderSavedGameTest, ResumesNamingTheSameThings) {
+  builder::SetDungeonSectionWriter(builder::WriteDungeonSection);
+  builder::DungeonSource source;
+  std::string error;
+  ASSERT_TRUE(builder::LoadDungeonSource(FixturePath(), source, error)) << error;
+  const bool oldest = std::string(GetParam()) == "--form=@";
+  const std::string path = FixturePath();
+  std::vector<char*> args = {const_cast<char*>("save"), const_cast<char*>(path.c_str()),
+                             const_cast<char*>("VYRGAME2.DAT")};
+  if (oldest) args.push_back(const_cast<char*>("--form=@"));
+  ASSERT_EQ(builder::RunSaveCommand(static_cast<int>(args.size()), args.data()), 0);
+
+  // Each labelled object's record as the builder writes it (its words after
+  // the chain word are the same in every form).
+  builder::DungeonFileImage image;
+  ASSERT_TRUE(builder::BuildDungeonImage(source, builder::kCurrentLayout, image, error)) << error;
+  auto sameRecord = [&image](RN r, const std::string& label) {
+    const uint16_t name = image.labelNames.at(label);
+    const int db = image.section.indexDB[name] & 15;
+    const int number = image.section.indexRecord[name];
+    if (!IsValidRN(r) || GetDBNumber(r) != db) return false;
+    const uint8_t* record = GetRecordAddress(r);
+    const size_t size = static_cast<size_t>(image.recordSize[db]);
+    return record && std::memcmp(record + 2, image.records[db].data() + number * size + 2, size - 2) == 0;
+  };
+
+  d.newGame = 0;
+  dialogChoices = {2};
+  RoutineResults.shortResult = 0;
+  RunRoutine(RID_LoadGame);
+  ASSERT_FALSE(DialogWasShown("SAVED GAME DAMAGED!")) << DungeonReadError();
+  ASSERT_EQ(RoutineResults.shortResult, 1) << DungeonReadError();
+  ASSERT_FALSE(FatalErrorPending());
+  EXPECT_EQ(LastConvertedForm().version, oldest ? '@' : 'B');
+
+  EXPECT_EQ(d.partyLevel, 1);
+  EXPECT_EQ(d.partyX, 1);
+  EXPECT_EQ(d.partyY, 1);
+  EXPECT_EQ(d.partyFacing, 2);
+  EXPECT_EQ(d.gameTime, 500u);
+  ASSERT_EQ(d.characterCount, 2);
+  EXPECT_EQ(std::string(d.characters[0].name), "ARRA");
+  EXPECT_EQ(std::string(d.characters[1].name), "BEK");
+  EXPECT_TRUE(sameRecord(GetPossession(d.characters[0], SLOT_READY_HAND), "sword"));
+  EXPECT_TRUE(sameRecord(GetPossession(d.characters[0], SLOT_HEAD), "helm"));
+  EXPECT_TRUE(sameRecord(GetPossession(d.characters[1], 6), "flask"));
+  EXPECT_TRUE(sameRecord(GetPossession(d.characters[1], 13), "apple"));
+  EXPECT_EQ(GetPossession(d.characters[0], SLOT_TORSO), RNnul);
+  EXPECT_TRUE(sameRecord(d.objectInHand, "torch"));
+
+  // Each timer names the object that lies on its square.
+  const RN missile = OnSquare(1, 2, 2, DB_MISSILE);
+  const RN cloud = OnSquare(1, 1, 2, DB_CLOUD);
+  const RN group = OnSquare(1, 2, 1, DB_MONSTER);
+  ASSERT_NE(missile, RNeof);
+  ASSERT_NE(cloud, RNeof);
+  ASSERT_NE(group, RNeof);
+  int found = 0;
+  for (int32_t i = 0; i < timerQueue.count; ++i) {
+    const TimerRecord& t = timerQueue.timers[timerQueue.timerIndex[i]];
+    if (t.type == TT_MISSILE) {
+      ++found;
+      EXPECT_EQ(TimerWord6(t), missile);
+      EXPECT_EQ(TimerParam(t), 2 | 2 << 5 | 1 << 10 | 2 << 12);
+      EXPECT_EQ(TimerTime(t), 501u);
+    } else if (t.type == TT_CLOUD) {
+      ++found;
+      EXPECT_EQ(TimerParam(t), cloud);
+      EXPECT_EQ(TimerTime(t), 502u);
+    } else if (t.type == TT_MOVE_GROUP) {
+      ++found;
+      EXPECT_EQ(TimerParam(t), group);
+      EXPECT_EQ(TimerLevel(t), 1);
+    }
+  }
+  EXPECT_EQ(found, 3);
+  // The missile still carries its flying object.
+  const uint8_t* m = GetRecordAddress(missile);
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(sameRecord(LoadWord(m + 2), "dart"));
+}
+
+// Cut anywhere, the builder's save is refused as damaged and ends cleanly.
+TEST_P(BuilderSavedGameTest, EveryTruncationIsRefusedAsDamaged) {
+  builder::SetDungeonSectionWriter(builder::WriteDungeonSection);
+  builder::DungeonSource source;
+  std::string error;
+  ASSERT_TRUE(builder::LoadDungeonSource(FixturePath(), source, error)) << error;
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(builder::WriteSavedGame(source, std::string(GetParam()) == "--form=@", bytes, error)) << error;
+  const std::string file(bytes.begin(), bytes.end());
+  for (size_t n = 0; n < file.size(); n += 7) {
+    WriteWholeFile("CUT.DAT", file.substr(0, n));
+    const char* problem = nullptr;
+    ASSERT_EQ(ReadSavedGameFile("CUT.DAT", &problem), SAVED_GAME_DAMAGED) << n;
+    ASSERT_NE(problem, nullptr) << n;
+    ASSERT_FALSE(FatalErrorPending()) << n;
+  }
+  WriteWholeFile("WHOLE.DAT", file);
+  EXPECT_EQ(ReadSavedGameFile("WHOLE.DAT"), SAVED_GAME_READ);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothForms, BuilderSavedGameTest, ::testing::Values("--form=B", "--form=@"));
+
+}  // namespace
+
+namespace {
+
+// A source without a game block, or one the oldest form cannot hold, gives
+// no save.
+TEST(BuilderSavedGame, IsRefusedWithoutAGameBlockOrWhereTheFormCannotHoldIt) {
+  builder::SetDungeonSectionWriter(builder::WriteDungeonSection);
+  const std::string dungeon = "dungeon \"N\"\nstart 1 1 north\nlevel 0 size 3x3\nmap\n...\n...\n...\nend\n";
+  struct Case {
+    std::string tail;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"", "the source has no game block"},
+      {"weapon 0 1 1 type=1 index-keep\ngame\nparty 0 1 1 north\nend\n", "index-keep needs the object index"},
+  };
+  for (const Case& c : cases) {
+    builder::DungeonSource source;
+    std::string error;
+    ASSERT_TRUE(builder::ParseDungeonSource(dungeon + c.tail, "n.dungeon", source, error)) << error;
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(builder::WriteSavedGame(source, true, bytes, error)) << c.tail;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_TRUE(bytes.empty());
+  }
 }
 
 }  // namespace
