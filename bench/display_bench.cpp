@@ -10,6 +10,8 @@
 #include "display/draw.h"
 #include "display/expand.h"
 #include "display/planar.h"
+#include "display/pointer.h"
+#include "display/vbl_task.h"
 #include "display/slow_forms.h"
 
 #if VYR_BENCH_ZLIB
@@ -96,7 +98,7 @@ void BM_BlitViewportTransparent(benchmark::State& state) {
   d.byteRects = 0;
   const auto blit = state.range(1) ? BlitBitmap : slow::BlitBitmap;
   for (auto _ : state) {
-    blit(view.data(), screen.data(), &r, 0, 0, kViewportStride, kScreenStride, 10);
+    blit(view.data(), screen.data(), r, 0, 0, kViewportStride, kScreenStride, 10);
     benchmark::DoNotOptimize(screen.data());
   }
   state.SetBytesProcessed(state.iterations() * kViewportBytes);
@@ -124,7 +126,7 @@ void BM_FillViewport(benchmark::State& state) {
   const uint16_t colour = static_cast<uint16_t>(6 | (state.range(0) ? 0x8000 : 0));
   const auto fill = state.range(1) ? FillRectangle : slow::FillRectangle;
   for (auto _ : state) {
-    fill(screen.data(), &r, colour, kScreenStride);
+    fill(screen.data(), r, colour, kScreenStride);
     benchmark::DoNotOptimize(screen.data());
   }
   state.SetBytesProcessed(state.iterations() * kViewportBytes);
@@ -148,6 +150,28 @@ void BM_ScaleViewport(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kViewportBytes);
 }
 BENCHMARK(BM_ScaleViewport)->Arg(1)->Arg(0);
+
+// One blank of the vertical-blank task with a finished view to copy and the
+// object pointer moving over it (erased, drawn and rebuilt every blank),
+// beside the memcpy of the view above.
+void BM_VBLTaskWithViewCopy(benchmark::State& state) {
+  std::vector<uint8_t> screen(kScreenBytes), view = Scene(kViewportWidth, kViewportHeight);
+  d.screen = screen.data();
+  d.viewportBuffer = view.data();
+  std::vector<uint8_t> icon(kIconBytes, 0x5A);
+  ShowObjectPointer(icon.data());
+  int16_t x = 20;
+  for (auto _ : state) {
+    d.mouseX = x;
+    d.mouseY = 80;
+    x = static_cast<int16_t>(x == 200 ? 20 : x + 1);
+    PresentViewport(1);
+    benchmark::DoNotOptimize(screen.data());
+  }
+  d.screen = nullptr;
+  d.viewportBuffer = nullptr;
+}
+BENCHMARK(BM_VBLTaskWithViewCopy);
 
 }  // namespace
 

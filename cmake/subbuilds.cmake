@@ -1,5 +1,6 @@
-# The plain build drives the sanitizer build and the fuzz build as sub-builds
-# and runs their programs as its own ctest tests: one ctest run, one summary.
+# The plain build (RelWithDebInfo) drives the sanitizer build (Debug), the fuzz
+# build and a Release build of the programs as sub-builds, and runs the test
+# programs of the first two as its own ctest tests: one ctest run, one summary.
 include(ExternalProject)
 
 set(VYR_ASAN_DIR ${CMAKE_BINARY_DIR}/sanitize)
@@ -11,6 +12,19 @@ ExternalProject_Add(vyr_sanitize_build
   CMAKE_ARGS -DVYR_SANITIZE=ON -DVYR_SUBBUILDS=OFF -DVYR_BENCH=OFF
              -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
              -DCMAKE_C_COMPILER=${CMAKE_C_COMPILER}
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+  USES_TERMINAL_BUILD ON)
+
+# The optimised build of the game and the data builder: -O3 brings warnings of
+# its own, and every build type must compile with -Werror. Only the two programs
+# (and the libraries under them) are built, so it costs one compile of src/.
+ExternalProject_Add(vyr_release_build
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}
+  BINARY_DIR ${CMAKE_BINARY_DIR}/release
+  CMAKE_ARGS -DVYR_SUBBUILDS=OFF -DVYR_BENCH=OFF -DCMAKE_BUILD_TYPE=Release
+             -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER} -DCMAKE_C_COMPILER=${CMAKE_C_COMPILER}
+  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target vyr vyrdata
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
   USES_TERMINAL_BUILD ON)

@@ -1,7 +1,8 @@
 // Dungeon files from outside: any bytes are refused with a reason or load
 // into a dungeon that passes every check, never with a crash, an overrun or
 // a huge allocation. A dungeon that loads is written back as the dungeon part
-// of a save and must read back.
+// of a save and must read back. The bytes also go to the parse of a dungeon
+// part alone, which must refuse them with a reason or give an image.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -60,5 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReleaseLoadedDungeon();
   ResetExtendedFeatures();
   ClearFatalError();
+  // The same bytes as the dungeon part of a saved game (always in the
+  // current form), straight into the parse: most inputs stop at the section
+  // above and never reach it.
+  fileSettings.dungeonVersion = 'B';
+  fileSettings.newTextFormat = fileSettings.wideActuators = true;
+  DungeonPartForm form;
+  form.mapDataSize = size > 1 ? data[1] : 0;
+  const DungeonParse parsed = ParseDungeonPart(data, size, form);
+  if (!parsed.image && parsed.error.empty()) __builtin_trap();
+  if (d.dungeonHeader || FatalErrorPending()) __builtin_trap();  // the parse touches nothing
   return 0;
 }

@@ -2,7 +2,7 @@
 //
 // With a display (and the SDL2 backend built) the game opens its window;
 // otherwise, or with --headless, it runs on the headless backend on a virtual
-// clock for a few seconds of game time and says what it did.
+// clock (bounded by --seconds, or until the game ends) and says what it did.
 
 #include <csignal>
 #include <cstdio>
@@ -14,10 +14,12 @@
 #include <unistd.h>
 
 #include "common/game_record.h"
+#include "common/message_text.h"
 #include "frame/messages.h"
-#include "game/timer_queue.h"
+#include "frame/playback.h"
 #include "frame/vbl.h"
 #include "frame/window.h"
+#include "game/timer_queue.h"
 #include "platform/headless.h"
 #include "program_state.h"
 #include "startup.h"
@@ -50,16 +52,57 @@ void InstallFaultGuard() {
 #endif
 }
 
-void Usage() {
-  std::puts(
-      "usage: vyr [--headless] [--seconds N] [--state FILE] [KEY=value ...]\n"
-      "  --headless   run without a window on a virtual clock\n"
-      "  --seconds N  how many seconds of virtual time the headless run lasts (default 5,\n"
-      "               120 with a play file)\n"
-      "  --state FILE write the state the headless run ends in (party, time, generator,\n"
-      "               timers, boxes) to FILE\n"
-      "  KEY=value    DIRECTORY, DUNGEON, PLAY, RECORD, NORECORD, QUICK, VBLMULTIPLIER,\n"
-      "               SIZE (FULL, EXTRALARGE, VERYLARGE, LARGE, SMALL), REPEAT, DIRECTX");
+constexpr const char* kUsage =
+    "usage: vyr [--headless] [--seconds N] [--state FILE] [KEY=value ...]\n"
+    "  --headless   run without a window, on a virtual clock\n"
+    "  --seconds N  end a headless run after N seconds of virtual time (1 to 86400);\n"
+    "               without it a headless run lasts until the game ends\n"
+    "  --state FILE write the state a headless run ends in (the party, game time, the\n"
+    "               generator, the timers and the boxes shown) to FILE\n"
+    "  --help, -h   this text\n"
+    "  KEY=value    DIRECTORY, DUNGEON, PLAY, RECORD, NORECORD, QUICK, VBLMULTIPLIER,\n"
+    "               SIZE (FULL, EXTRALARGE, VERYLARGE, LARGE, SMALL), REPEAT, DIRECTX\n"
+    "config.txt and the data files are looked for in DIRECTORY, then in its parent,\n"
+    "then in the folder that holds the vyr program.\n";
+
+constexpr long kLargestSeconds = 86400;
+
+// A refused command line: what is wrong, then the usage, on standard error.
+int Refuse(const std::string& what) {
+  std::fprintf(stderr, "vyr: %s\n%s", what.c_str(), kUsage);
+  return 2;
+}
+
+// Whole decimal seconds, 1 to kLargestSeconds; anything else is refused.
+bool ParseSeconds(const char* text, long* seconds) {
+  if (!text || !*text) return false;
+  long value = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    value = value * 10 + (*p - '0');
+    if (value > kLargestSeconds) return false;
+  }
+  if (value < 1) return false;
+  *seconds = value;
+  return true;
+}
+
+// The folder of the running program, ending in '/'. Both backends search it
+// last, after DIRECTORY and its parent.
+std::string ExecutableDirectory() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "./";
+  const std::string p(path, static_cast<size_t>(n));
+  return p.substr(0, p.rfind('/') + 1);
+}
+
+// A headless run without --seconds goes on until the game ends; one that plays
+// a file back also ends once that playback is over.
+bool PlaybackNotOver() {
+  static bool seen = false;
+  if (IsPlaybackActive()) seen = true;
+  return !seen || IsPlaybackActive();
 }
 
 // The state a headless run ends in, as text: the party, game time, the
@@ -86,15 +129,21 @@ void WriteEndState(const std::string& path) {
   std::fclose(f);
 }
 
-int RunHeadless(const std::vector<std::string>& arguments, int seconds, bool asked, const std::string& statePath) {
+int RunHeadless(const std::vector<std::string>& arguments, long seconds, const char* why,
+                const std::string& statePath) {
   namespace hl = platform::headless;
   hl::Reset();
   hl::Get().arguments = arguments;
-  hl::QueueTimers(seconds * 20);
+  hl::Get().programDirectory = ExecutableDirectory();
+  if (seconds > 0) {
+    hl::QueueTimers(static_cast<int>(seconds * 20));
+  } else {
+    hl::Get().endlessTimers = true;
+    hl::Get().keepRunning = PlaybackNotOver;
+  }
   int code = RunProgram(&hl::GetApi());
   if (FatalErrorPending() && code == 0) code = 1;  // a fatal error is a failed run
-  std::printf("vyr: %s, so the game ran headless on a virtual clock.\n",
-              asked ? "--headless was given" : "no window could be opened");
+  std::printf("vyr: %s, so the game ran headless on a virtual clock.\n", why);
   std::printf("vyr: %u ms of virtual time, %u emulated vertical blanks, %zu message box(es).\n",
               static_cast<unsigned>(hl::Get().clock), static_cast<unsigned>(vblCount),
               hl::Get().boxes.size());
@@ -115,32 +164,30 @@ int main(int argc, char** argv) {
   // A write past a file-size limit fails and is reported like any failed
   // write (a save keeps its old file) instead of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
-  int seconds = -1;
+  long seconds = 0;  // 0: no bound
   bool headless = false;
   std::string statePath;
   std::vector<std::string> rest;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--headless")) {
+    const std::string a = argv[i];
+    if (a == "--headless") {
       headless = true;
-    } else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
-      seconds = std::atoi(argv[++i]);
-      if (seconds < 0) seconds = 0;
-      if (seconds > 3600) seconds = 3600;
-    } else if (!std::strcmp(argv[i], "--state") && i + 1 < argc) {
+    } else if (a == "--seconds") {
+      if (i + 1 >= argc) return Refuse("--seconds needs a number of seconds (1 to 86400)");
+      if (!ParseSeconds(argv[++i], &seconds))
+        return Refuse("--seconds needs a whole number of seconds from 1 to 86400, not " + QuotedInput(argv[i]));
+    } else if (a == "--state") {
+      if (i + 1 >= argc) return Refuse("--state needs the name of a file to write");
       statePath = argv[++i];
       headless = true;
-    } else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-      Usage();
+    } else if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
       return 0;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return Refuse("unknown option " + QuotedInput(a));
     } else {
-      rest.push_back(argv[i]);
+      rest.push_back(a);  // KEY=value pairs keep the command line's own rules
     }
-  }
-  if (seconds < 0) {
-    // A play file gets time enough to be played to its end.
-    bool play = false;
-    for (const std::string& a : rest) play = play || a.rfind("PLAY=", 0) == 0;
-    seconds = play ? 120 : 5;
   }
   // The same reset every test fixture and fuzz target runs: no table is used
   // before it is set up.
@@ -150,9 +197,22 @@ int main(int argc, char** argv) {
   if (!headless && platform::sdl::DisplayAvailable()) {
     platform::sdl::SetArguments(rest);
     int code = RunProgram(&platform::sdl::GetApi());
+    if (code == kNoWindowExitCode) {
+      std::fprintf(stderr,
+                   "vyr: cannot open the game's window on %s (%s).\n"
+                   "vyr: check that the display is running and reachable, or play without a window: "
+                   "vyr --headless\n",
+                   platform::sdl::DisplayName().c_str(), platform::sdl::OpenError().c_str());
+      return code;
+    }
     if (FatalErrorPending() && code == 0) code = 1;
     return code;
   }
+  return RunHeadless(rest, seconds,
+                     headless ? "--headless was given" : "no display is set (DISPLAY and WAYLAND_DISPLAY are empty)",
+                     statePath);
+#else
+  return RunHeadless(rest, seconds, headless ? "--headless was given" : "this vyr was built without the SDL2 window",
+                     statePath);
 #endif
-  return RunHeadless(rest, seconds, headless, statePath);
 }

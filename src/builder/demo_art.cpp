@@ -49,12 +49,15 @@ Canvas DrawPictureItem(int item) {
   const int w = s.width, h = s.height;
   switch (s.art) {
     case Art::kDialog:
-      c.Fill(0, 0, w - 1, h - 1, kGrey2);
+      c.Fill(0, 0, w - 1, h - 1, kDialogPanel);
       c.Frame(0, 0, w - 1, h - 1, kWhite);
       c.Frame(3, 3, w - 4, h - 4, kGrey4);
-      // The choice boxes where the dialog click zones lie.
-      for (int i = 0; i < 4; ++i) c.Frame(16 + (i % 2) * 100, 80 + (i / 2) * 24, 107 + (i % 2) * 100, 99 + (i / 2) * 24, kWhite);
-      c.Text(8, 8, "DIALOG", kWhite, 2);
+      // The three-choice boxes; the game copies pieces of this picture to
+      // make the other counts (demo_layout.h).
+      for (int choice = 1; choice <= 3; ++choice) {
+        const Box b = DialogChoiceBox(3, choice);
+        c.Frame(b.x1, b.y1, b.x2, b.y2, kDialogFrame);
+      }
       break;
     case Art::kTitle:
       c.Fill(0, 0, w - 1, h - 1, kBlack);

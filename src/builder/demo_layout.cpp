@@ -127,9 +127,9 @@ PictureShape ShapeOfItem(int item) {
   if (item >= 63 && item <= 68) return Shape(kCeilingPitSize, Art::kCeilingPit, 10, "PIT");
   if (item >= 69 && item <= 72) return Shape(kFieldMaskSize, Art::kMask, 0, "MASK");
   if (item >= 73 && item <= 74) return Shape(kFieldPatternSize, Art::kPattern, 0, "FIELD");
-  if (item >= 77 && item <= 89) return Shape(WallElementSize(item - 77), Art::kWall, 10, "W" + std::to_string(item - 77));
+  if (item >= 77 && item <= 89) return Shape(WallElementSize(item - 77), Art::kWall, 10, std::string("W").append(std::to_string(item - 77)));
   if (item >= 90 && item <= 107) return Shape(kStairsSize, Art::kStairs, 10, "STAIRS");
-  if (item >= 108 && item <= 119) return Shape(DoorPieceSize((item - 108) % 3), Art::kDoor, 9, "D" + std::to_string((item - 108) / 3));
+  if (item >= 108 && item <= 119) return Shape(DoorPieceSize((item - 108) % 3), Art::kDoor, 9, std::string("D").append(std::to_string((item - 108) / 3)));
   if (item >= 121 && item <= 240) {
     const int id = (item - 121) / 2;
     const bool front = (item - 121) % 2 == 1;
@@ -158,6 +158,18 @@ PictureShape ShapeOfItem(int item) {
                  std::string(1, static_cast<char>('A' + record % 26)));
   }
   return Shape({32, 16}, Art::kSpare, 0, n);
+}
+
+Box DialogChoiceBox(int count, int choice) {
+  constexpr Box kWideTop{17, 208, 68, 86}, kWideBottom{17, 208, 105, 123};
+  constexpr Box kLeftTop{17, 102, 68, 86}, kRightTop{123, 208, 68, 86};
+  constexpr Box kLeftBottom{17, 102, 105, 123}, kRightBottom{123, 208, 105, 123};
+  switch (count) {
+    case 1: return kWideBottom;
+    case 2: return choice == 1 ? kWideTop : kWideBottom;
+    case 3: return choice == 1 ? kWideTop : choice == 2 ? kLeftBottom : kRightBottom;
+    default: return choice == 1 ? kLeftTop : choice == 2 ? kRightTop : choice == 3 ? kLeftBottom : kRightBottom;
+  }
 }
 
 }  // namespace builder

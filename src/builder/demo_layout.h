@@ -79,4 +79,30 @@ constexpr Size kFieldPatternSize{64, 48};
 Size WallElementSize(int element);              // elements 0-12 of a wall set
 Size DoorPieceSize(int piece);                  // 0 far, 1 middle, 2 near
 
+// ---- the dialog picture (item 0), shared with the dialog zones and patch
+// rectangles of item 561. The picture shows the three-choice arrangement: a
+// wide box above, two boxes below. The game shapes the other counts by
+// copying pieces of the picture over it, and draws the labels centred at
+// fixed places (x 112 for a wide box, 59 and 166 for the halves; rows 77 and
+// 114), so the boxes lie around those places.
+struct Box {
+  int x1, x2, y1, y2;  // inclusive, in the picture
+};
+constexpr int kDialogPanel = 5;   // the ground of the panel and of the boxes
+constexpr int kDialogFrame = 0;   // the boxes' frames
+// The box of `choice` (1 to count) of a dialog with `count` boxes.
+Box DialogChoiceBox(int count, int choice);
+// Copied from the picture's (102, 99): splits the wide box into two.
+constexpr Box kDialogFourChoicePatch{102, 123, 62, 92};
+// Copied from the picture's (102, 52): joins the two lower boxes into one.
+constexpr Box kDialogTwoChoicePatch{102, 123, 89, 129};
+// One box: rows 14 to 88 of the picture go into the band (a bitmap of 75
+// rows), then the band into the target, 37 rows lower than they stood.
+constexpr Box kDialogOneChoiceTarget{0, 223, 51, 125};
+constexpr Box kDialogOneChoiceBand{0, 223, 0, 74};
+// Where the dialog stands on the screen: layout 0 in the viewport's place,
+// layout 1 in the middle of the screen.
+constexpr int kDialogScreenX[2] = {0, 47};
+constexpr int kDialogScreenY = 33;
+
 }  // namespace builder

@@ -564,21 +564,22 @@ std::vector<uint8_t> BuildItem560() {
 
 std::vector<uint8_t> BuildItem561() {
   ByteImage b(f561::kOldSize);
-  // Dialog choices: layout 0 boxes side by side, layout 1 stacked; choice n
-  // gives command 210 + n - 1. Zones are half open: x1 <= x < x2.
+  // Dialog choices, where the dialog picture has its boxes; choice n gives
+  // command 210 + n - 1. Zones are half open: x1 <= x < x2.
   for (int layout = 0; layout < 2; ++layout)
     for (int count = 1; count <= 4; ++count) {
       const size_t at = f561::kDialogLists[layout * 4 + count - 1];
       for (int n = 0; n < count; ++n) {
-        const int x1 = layout == 0 ? 16 + (n % 2) * 100 : 16;
-        const int y1 = layout == 0 ? 113 + (n / 2) * 24 : 113 + n * 20;
-        Zone(b, at + 12 * n, 210 + n, x1, x1 + (layout == 0 ? 92 : 192), y1, y1 + 18, 2);
+        const Box box = DialogChoiceBox(count, n + 1);
+        const int dx = kDialogScreenX[layout], dy = kDialogScreenY;
+        Zone(b, at + 12 * n, 210 + n, box.x1 + dx, box.x2 + 1 + dx, box.y1 + dy, box.y2 + 1 + dy, 2);
       }
     }
-  WordRect(b, f561::kDialogRects, 16, 207, 113, 160);
-  WordRect(b, f561::kDialogRects + 8, 16, 207, 113, 136);
-  WordRect(b, f561::kDialogRects + 16, 16, 207, 137, 160);
-  WordRect(b, f561::kDialogRects + 24, 0, 223, 112, 135);
+  auto rect = [&](size_t at, Box r) { WordRect(b, at, r.x1, r.x2, r.y1, r.y2); };
+  rect(f561::kDialogRects, kDialogFourChoicePatch);
+  rect(f561::kDialogRects + 8, kDialogTwoChoicePatch);
+  rect(f561::kDialogRects + 16, kDialogOneChoiceTarget);
+  rect(f561::kDialogRects + 24, kDialogOneChoiceBand);
   // Our layout: movement steps, arrows, drop zones, key lists and the zone
   // lists of the screens.
   static const int kForward[4] = {1, 0, -1, 0}, kRight[4] = {0, 1, 0, -1};
@@ -586,13 +587,11 @@ std::vector<uint8_t> BuildItem561() {
     b.Be16(kItem561MoveStepForward + 2 * i, kForward[i]);
     b.Be16(kItem561MoveStepRight + 2 * i, kRight[i]);
   }
-  // The arrows as the screen shows them: turn left, forward, turn right in the
-  // upper row, slide left, back, slide right in the lower. The four move
-  // arrows are forward, right, back, left; then turn left, turn right and
-  // the gap above the arrows.
+  // The four move arrows in the order of the moves (forward, right, back,
+  // left), then the two turn arrows and the whole arrow panel.
   static const int kArrows[7][4] = {{263, 289, 125, 145}, {291, 318, 147, 167}, {263, 289, 147, 167},
                                     {234, 261, 147, 167}, {234, 261, 125, 145}, {291, 318, 125, 145},
-                                    {234, 318, 122, 124}};
+                                    {234, 318, 125, 167}};
   for (int i = 0; i < 7; ++i)
     WordRect(b, kItem561ArrowRects + 8 * i, kArrows[i][0], kArrows[i][1], kArrows[i][2], kArrows[i][3]);
   for (int i = 0; i < 16; ++i) b.Be16(kItem561Run1B8 + 2 * i, i);

@@ -1,21 +1,21 @@
 #include "builder/dungeon_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 #include <string>
 
+#include "builder/command_support.h"
 #include "builder/dungeon_source.h"
 #include "builder/dungeon_writer.h"
+#include "common/message_text.h"
+#include "frame/whole_files.h"
 
 namespace builder {
 
 int RunDungeonCommand(int argc, char** argv) {
-  const char* usage =
-      "usage: vyrdata dungeon SOURCE OUT [--compressed] [--enciphered] [--form=@|A|B] [--old-form]\n"
-      "                                  [--narrow-actuators] [--old-texts]\n"
-      "  --form=@ (or --old-form): no extended features, old object references, 4-byte scrolls,\n"
-      "           8-byte actuators, old texts; --form=A: 4-byte scrolls; --form=B: the current form\n"
-      "  --narrow-actuators, --old-texts: 8-byte actuators, texts in one block (with A or B)\n";
   DungeonWriteOptions options;
   const char* paths[2] = {nullptr, nullptr};
   int n = 0;
@@ -29,25 +29,64 @@ int RunDungeonCommand(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--narrow-actuators") == 0) options.narrowActuators = true;
     else if (std::strcmp(argv[i], "--old-texts") == 0) options.oldTexts = true;
     else if (argv[i][0] == '-' && argv[i][1] == '-') {
-      std::fprintf(stderr, "vyrdata dungeon: unknown option %s\n%s", argv[i], usage);
+      std::fprintf(stderr,
+                   "vyrdata dungeon: unknown option %s (--compressed, --enciphered, --form=@|A|B, --old-form, "
+                   "--narrow-actuators, --old-texts)\n",
+                   QuotedInput(argv[i]).c_str());
       return 2;
     } else if (n < 2) {
       paths[n++] = argv[i];
     } else {
-      std::fprintf(stderr, "%s", usage);
+      std::fprintf(stderr, "vyrdata dungeon: one SOURCE and one OUT, and %s is a third\n", QuotedInput(argv[i]).c_str());
       return 2;
     }
   }
   if (n != 2) {
-    std::fprintf(stderr, "%s", usage);
+    std::fprintf(stderr, "vyrdata dungeon: give the SOURCE to read and the OUT file to write\n");
     return 2;
+  }
+  std::vector<uint8_t> bytes;
+  std::string why;
+  if (!ReadWholeFile(paths[0], kMaxSourceFileBytes, &bytes, &why)) {
+    std::fprintf(stderr, "vyrdata dungeon: %s\n", why.c_str());
+    return 1;
+  }
+  // A file of another kind vyrdata knows is named as what it is; any other
+  // goes to the parser, which says what is wrong on which line.
+  const FileFound found = IdentifyFile(bytes);
+  if (found.kind == FileKind::PNG || found.kind == FileKind::CUSTOM_GRAPHICS || found.kind == FileKind::MAIN_GRAPHICS ||
+      found.kind == FileKind::DUNGEON) {
+    std::fprintf(stderr, "vyrdata dungeon: %s is %s, not a dungeon source (a text file)\n", paths[0],
+                 found.description.c_str());
+    return 1;
   }
   DungeonSource source;
   std::string error;
-  if (!LoadDungeonSource(paths[0], source, error) || !WriteDungeonFile(source, options, std::string(paths[1]), error)) {
+  if (!ParseDungeonSource(std::string(bytes.begin(), bytes.end()), paths[0], source, error)) {
+    for (size_t at = 0; at < error.size();) {
+      const size_t end = std::min(error.find('\n', at), error.size());
+      std::fprintf(stderr, "vyrdata dungeon: %s\n", error.substr(at, end - at).c_str());
+      at = end + 1;
+    }
+    std::fprintf(stderr, "vyrdata dungeon: %s has errors; nothing was written\n", paths[0]);
+    return 1;
+  }
+  for (const std::string& w : source.warnings) std::fprintf(stderr, "vyrdata dungeon: %s\n", w.c_str());
+  if (!WriteDungeonFile(source, options, std::string(paths[1]), error)) {
     std::fprintf(stderr, "vyrdata dungeon: %s\n", error.c_str());
     return 1;
   }
+  std::error_code size_error;
+  const uintmax_t size = std::filesystem::file_size(paths[1], size_error);
+  std::string form = options.form == DungeonForm::OLD ? ", old form (@)"
+                     : options.form == DungeonForm::A ? ", form A"
+                                                      : "";
+  if (options.narrowActuators) form += ", narrow actuators";
+  if (options.oldTexts) form += ", old texts";
+  if (options.compressed) form += ", compressed";
+  if (options.enciphered) form += ", enciphered";
+  std::printf("wrote %s: %zu level%s, %s bytes%s\n", paths[1], source.levels.size(),
+              source.levels.size() == 1 ? "" : "s", size_error ? "?" : WithCommas(size).c_str(), form.c_str());
   return 0;
 }
 
@@ -118,7 +157,7 @@ std::string GenerateLargeDungeonSource(int levels, unsigned seed) {
     for (int i = 0; i < 3; ++i) {
       int x, y;
       free(x, y);
-      const std::string id = "c" + std::to_string(l) + "_" + std::to_string(i);
+      const std::string id = std::string("c").append(std::to_string(l)).append("_").append(std::to_string(i));
       s += "chest " + L + std::to_string(x) + " " + std::to_string(y) + " id=" + id + "\n";
       s += "potion in=" + id + " type=" + std::to_string(next(20)) + " power=" + std::to_string(next(256)) + "\n";
       s += "misc in=" + id + " type=" + std::to_string(next(50)) + "\n";

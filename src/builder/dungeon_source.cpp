@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 #include <sstream>
 
 #include "builder/dungeon_format.h"
@@ -33,18 +35,37 @@ class Parser {
   Parser(const std::string& fileName, DungeonSource& out) : file_(fileName), out_(out) {}
 
   bool Run(const std::string& text);
-  const std::string& error() const { return error_; }
+  // Every error, one a line, in the order they were found.
+  std::string error() const;
 
  private:
+  // The first error of a line is reported; a line's later errors are most
+  // often consequences of its first.
   bool Fail(const std::string& message) {
     // What the message quotes from the source is cut short already; no byte
     // of it may end the message early or break it across lines.
-    if (error_.empty()) error_ = EscapeControlBytes(file_ + ":" + std::to_string(line_) + ": " + message);
+    if (!lineFailed_) Report(line_, message);
+    lineFailed_ = true;
     return false;
   }
+  // An error found apart from the line being read (the checks at the end).
   bool FailAt(int line, const std::string& message) {
-    line_ = line;
-    return Fail(message);
+    Report(line, message);
+    return false;
+  }
+  void Report(int line, const std::string& message) {
+    if (errors_.size() >= kErrorLimit) {
+      tooMany_ = true;
+      return;
+    }
+    errors_.push_back(EscapeControlBytes(file_ + ":" + std::to_string(line) + ": " + message));
+  }
+  void Warn(int line, const std::string& message) {
+    out_.warnings.push_back(EscapeControlBytes(file_ + ":" + std::to_string(line) + ": warning: " + message));
+  }
+  void Warnings();
+  std::string MapPlace(int row) const {
+    return "level " + std::to_string(mapLevel_) + ", row " + std::to_string(row) + ": ";
   }
   bool Tokenize(const std::string& line, std::vector<Token>& tokens);
   bool Number(const std::string& text, const std::string& what, long long lo, long long hi, long long& value);
@@ -54,6 +75,7 @@ class Parser {
   bool Line(const std::vector<Token>& tokens);
   bool Header(const std::vector<Token>& tokens);
   bool Level(const std::vector<Token>& tokens);
+  bool LevelSettings(const std::vector<Token>& tokens, SourceLevel& level);
   bool Cell(const std::vector<Token>& tokens);
   bool Store(const std::vector<Token>& tokens);
   bool GameLine(const std::vector<Token>& tokens);
@@ -74,11 +96,19 @@ class Parser {
   bool SetField(SourceObject& obj, Options& o, const char* key, int word, int shift, int width);
   bool SetWordOption(SourceObject& obj, Options& o, const char* key, int word);
   bool SetByteOption(SourceObject& obj, Options& o, const char* key, int byteOffset);
-  bool Leftover(Options& o, const char* kind);
+  // early: only names the kind never takes; else also those left unread.
+  bool Leftover(Options& o, const char* kind, bool early = false);
+
+  static constexpr size_t kErrorLimit = 20;
 
   std::string file_;
   DungeonSource& out_;
-  std::string error_;
+  std::vector<std::string> errors_;
+  bool tooMany_ = false;
+  bool lineFailed_ = false;
+  bool levelRefused_ = false;  // the last level line was refused: its map is skipped
+  bool skippingMap_ = false;
+  bool mapOverflow_ = false;   // the current map's extra rows were reported
   int line_ = 0;
   int mapLevel_ = -1;
   int mapLine_ = 0;
@@ -143,7 +173,102 @@ bool CellOfChar(char c, uint8_t& cell) {
   }
 }
 
+constexpr const char* kMapCharacters = "# . O o Q q < > a-h A-H - | T t X x Y y";
+
+// Edit distance, for the nearest valid name of a misspelt one.
+size_t Distance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// " (did you mean 'x'?)" for the nearest name within two edits, else "".
+std::string Suggest(const std::string& word, const std::vector<std::string>& names) {
+  constexpr size_t kNear = 2;
+  size_t longest = 0;
+  for (const std::string& n : names) longest = std::max(longest, n.size());
+  if (word.size() > longest + kNear) return std::string();  // far from every name (and maybe huge)
+  const std::string w = Lower(word);
+  std::string best;
+  size_t bestDistance = kNear + 1;
+  for (const std::string& n : names) {
+    if (w.size() > n.size() + kNear || n.size() > w.size() + kNear) continue;
+    const size_t d = Distance(w, n);
+    if (d < bestDistance && d < n.size()) {
+      bestDistance = d;
+      best = n;
+    }
+  }
+  return best.empty() ? std::string() : " (did you mean '" + best + "'?)";
+}
+
+const std::vector<std::string> kKeywords = {
+    "dungeon", "start", "identity", "word0", "header-byte5", "information", "option", "spell-filter",
+    "level", "map", "end", "cell", "store", "door", "teleporter", "text", "actuator", "monster",
+    "weapon", "clothing", "scroll", "potion", "chest", "misc", "spare12", "spare13", "missile", "cloud"};
+const std::vector<std::string> kLevelSettings = {"depth", "offset", "door-types", "experience", "floor-set",
+                                                 "wall-set", "spare", "monsters", "list1", "list2", "list3"};
+const std::vector<std::string> kOptions = {"recording", "force-qk-rules", "qk-rules", "hidden-groups",
+                                           "extended-groups", "actuator-repair"};
+
+// The settings (key=value) and words each record kind takes, besides pos=,
+// side=, id= and index-keep, which every placed object takes.
+struct KindNames {
+  std::vector<std::string> settings;
+  std::vector<std::string> words;
+};
+KindNames NamesOfKind(int db) {
+  KindNames k;
+  switch (db) {
+    case BDB_DOOR: k = {{"door-type", "ornament", "word1"}, {"upwards", "button", "fireball", "bash"}}; break;
+    case BDB_TELEPORTER: k = {{"to", "rotate", "face", "scope", "spare-bits"}, {"sound"}}; break;
+    case BDB_TEXT: k = {{"spare-bits"}, {"hidden"}}; break;
+    case BDB_ACTUATOR:
+      k = {{"type", "value", "action", "delay", "decoration", "target", "a", "b", "word2", "word3", "byte8"},
+           {"once", "nc", "audible", "local"}};
+      break;
+    case BDB_MONSTER:
+      k = {{"type", "count", "hp", "counter", "cells", "cells-byte", "facing", "fear", "group-flags", "word7"},
+           {"keep", "hidden"}};
+      break;
+    case BDB_WEAPON: k = {{"type", "charges", "word1"}, {"important", "cursed", "poisoned", "broken", "lit"}}; break;
+    case BDB_CLOTHING: k = {{"type", "charges", "word1"}, {"important", "cursed", "broken"}}; break;
+    case BDB_SCROLL: k = {{"spare-bits"}, {"closed"}}; break;
+    case BDB_POTION: k = {{"type", "power"}, {"important"}}; break;
+    case BDB_CHEST: k = {{"type", "word2", "byte6", "byte7"}, {}}; break;
+    case BDB_MISC: k = {{"type", "value", "subtype", "word1"}, {"important", "cursed"}}; break;
+    case BDB_MISSILE: k = {{"object", "spell", "energy", "attack", "timer"}, {}}; break;
+    case BDB_CLOUD: k = {{"type", "strength"}, {"whole"}}; break;
+    default: break;
+  }
+  for (const char* c : {"pos", "side", "id"}) k.settings.push_back(c);
+  k.words.push_back("index-keep");
+  return k;
+}
+
+std::string Listed(const std::vector<std::string>& names, const char* suffix) {
+  std::string s;
+  for (const std::string& n : names) s += (s.empty() ? "" : ", ") + n + suffix;
+  return s;
+}
+
 }  // namespace
+
+std::string Parser::error() const {
+  std::string s;
+  for (const std::string& e : errors_) s += (s.empty() ? "" : "\n") + e;
+  if (tooMany_) s += "\n" + file_ + ": more errors follow; only the first " + std::to_string(kErrorLimit) + " are shown";
+  return s;
+}
 
 bool Parser::Tokenize(const std::string& line, std::vector<Token>& tokens) {
   size_t i = 0;
@@ -243,26 +368,32 @@ bool Parser::Run(const std::string& text) {
   line_ = 0;
   while (std::getline(in, raw)) {
     ++line_;
+    lineFailed_ = false;
+    if (tooMany_) break;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    if (mapLevel_ >= 0) {
+    if (mapLevel_ >= 0 || skippingMap_) {
       size_t a = raw.find_first_not_of(" \t");
       size_t b = raw.find_last_not_of(" \t");
       const std::string row = a == std::string::npos ? "" : raw.substr(a, b - a + 1);
-      if (row == "end") {
-        if (!EndMap()) return false;
-      } else if (!MapRow(row)) {
-        return false;
+      if (skippingMap_) {
+        if (row == "end") skippingMap_ = false;  // the map of a refused level line
+      } else if (row == "end") {
+        EndMap();
+      } else {
+        MapRow(row);
       }
       continue;
     }
     std::vector<Token> tokens;
-    if (!Tokenize(raw, tokens)) return false;
+    if (!Tokenize(raw, tokens)) continue;
     if (tokens.empty()) continue;
-    if (!Line(tokens)) return false;
+    Line(tokens);
   }
-  if (mapLevel_ >= 0) return FailAt(mapLine_, "the map of level " + std::to_string(mapLevel_) + " has no 'end'");
-  if (gameOpen_) return FailAt(out_.game.line, "the game block has no 'end'");
-  return Finish();
+  if (mapLevel_ >= 0) FailAt(mapLine_, "the map of level " + std::to_string(mapLevel_) + " has no 'end'");
+  if (gameOpen_) FailAt(out_.game.line, "the game block has no 'end'");
+  if (!tooMany_) Finish();
+  if (errors_.empty()) Warnings();
+  return errors_.empty();
 }
 
 bool Parser::Line(const std::vector<Token>& tokens) {
@@ -280,22 +411,34 @@ bool Parser::Line(const std::vector<Token>& tokens) {
   if (kw == "dungeon" || kw == "start" || kw == "identity" || kw == "word0" || kw == "header-byte5" ||
       kw == "information" || kw == "option" || kw == "spell-filter")
     return Header(tokens);
-  if (kw == "level") return Level(tokens);
+  if (kw == "level") {
+    const size_t before = out_.levels.size();
+    const bool taken = Level(tokens);
+    levelRefused_ = out_.levels.size() == before;
+    return taken;
+  }
   if (kw == "map") {
+    if (levelRefused_) {
+      levelRefused_ = false;
+      skippingMap_ = true;  // its level line was refused and reported
+      return true;
+    }
     if (tokens.size() != 1) return Fail("'map' takes nothing after it");
     if (out_.levels.empty()) return Fail("'map' before any 'level' line");
     SourceLevel& l = out_.levels.back();
     if (l.mapRead) return Fail("level " + std::to_string(out_.levels.size() - 1) + " already has a map");
     mapLevel_ = static_cast<int>(out_.levels.size()) - 1;
     mapLine_ = line_;
+    l.mapLine = line_;
     mapRows_.clear();
+    mapOverflow_ = false;
     return true;
   }
   if (kw == "end") return Fail("'end' without a 'map' or a 'game'");
   if (kw == "cell") return Cell(tokens);
   if (kw == "store") return Store(tokens);
   const int db = DatabaseOfKind(kw);
-  if (db < 0) return Fail("unknown keyword " + QuotedInput(kw));
+  if (db < 0) return Fail("unknown keyword " + QuotedInput(kw) + Suggest(kw, kKeywords));
   return Record(tokens, db);
 }
 
@@ -362,9 +505,10 @@ bool Parser::Header(const std::vector<Token>& t) {
     else if (o == "hidden-groups") out_.hiddenGroups = true;
     else if (o == "extended-groups") out_.extendedGroups = true;
     else if (o == "actuator-repair") out_.actuatorRepair = true;
-    else
-      return Fail("unknown option " + QuotedInput(o) +
-                  " (recording, force-qk-rules, qk-rules, hidden-groups, extended-groups, actuator-repair)");
+    else {
+      const std::string near = Suggest(o, kOptions);
+      return Fail("unknown option " + QuotedInput(o) + (near.empty() ? " (" + Listed(kOptions, "") + ")" : near));
+    }
   }
   return true;
 }
@@ -388,6 +532,17 @@ bool Parser::Level(const std::vector<Token>& t) {
   l.line = line_;
   l.width = static_cast<int>(w);
   l.height = static_cast<int>(h);
+  // A refused setting is reported and the level kept, so that its map and
+  // what lies on it are still read and checked.
+  if (!LevelSettings(t, l)) {
+    out_.levels.push_back(l);
+    return false;
+  }
+  out_.levels.push_back(l);
+  return true;
+}
+
+bool Parser::LevelSettings(const std::vector<Token>& t, SourceLevel& l) {
   for (size_t i = 4; i < t.size(); ++i) {
     const std::string& a = t[i].text;
     const size_t eq = a.find('=');
@@ -423,36 +578,61 @@ bool Parser::Level(const std::vector<Token>& t) {
       std::vector<uint8_t>& dst = key == "monsters" ? l.monsterTypes : l.lists[key[4] - '1'];
       dst.assign(vs.begin(), vs.end());
     } else {
+      const std::string near = Suggest(key, kLevelSettings);
       return Fail("level: unknown setting " + QuotedInput(key) +
-                  " (depth, offset, door-types, experience, floor-set, wall-set, spare, monsters, list1-3)");
+                  (near.empty() ? " (" + Listed(kLevelSettings, "=") + ")" : near));
     }
   }
-  out_.levels.push_back(l);
   return true;
 }
 
-bool Parser::MapRow(const std::string& row) {
+bool Parser::MapRow(const std::string& given) {
   SourceLevel& l = out_.levels[static_cast<size_t>(mapLevel_)];
-  if (static_cast<int>(mapRows_.size()) >= l.height)
-    return Fail("level " + std::to_string(mapLevel_) + " is " + std::to_string(l.height) +
+  const int y = static_cast<int>(mapRows_.size());
+  if (y >= l.height) {
+    if (mapOverflow_) return false;
+    mapOverflow_ = true;
+    return Fail(MapPlace(y) + "the level is " + std::to_string(l.height) +
                 " rows high: too many map rows (or 'end' is missing)");
-  if (static_cast<int>(row.size()) != l.width)
-    return Fail("map row " + std::to_string(mapRows_.size()) + " of level " + std::to_string(mapLevel_) + " has " +
-                std::to_string(row.size()) + " cells, the level is " + std::to_string(l.width) + " wide");
+  }
+  // A bad row is reported and kept, stone where it has no square, so that
+  // the rows after it keep their numbers.
+  std::string row = given;
+  bool good = true;
+  if (static_cast<int>(row.size()) != l.width) {
+    good = Fail(MapPlace(y) + "the row has " + std::to_string(row.size()) + " cells, the level is " +
+                std::to_string(l.width) + " wide");
+    row.resize(static_cast<size_t>(l.width), '#');
+  }
+  int bad = 0;
+  size_t first = 0;
   for (size_t x = 0; x < row.size(); ++x) {
     uint8_t cell = 0;
-    if (!CellOfChar(row[x], cell))
-      return Fail(std::string("unknown map character '") + row[x] + "' at x " + std::to_string(x));
+    if (CellOfChar(row[x], cell)) continue;
+    if (bad++ == 0) first = x;
+    row[x] = '#';
+  }
+  if (bad > 0) {
+    std::string more = bad > 1 ? " and " + std::to_string(bad - 1) + " more in the row" : "";
+    char shown[8];
+    const unsigned char c = static_cast<unsigned char>(given[first]);
+    if (c >= 0x20 && c < 0x7f) std::snprintf(shown, sizeof shown, "'%c'", c);
+    else std::snprintf(shown, sizeof shown, "0x%02x", c);
+    good = Fail(MapPlace(y) + "unknown map character " + shown + " at x " + std::to_string(first) + more +
+                " (map characters: " + kMapCharacters + ")");
   }
   mapRows_.push_back(row);
-  return true;
+  return good;
 }
 
 bool Parser::EndMap() {
   SourceLevel& l = out_.levels[static_cast<size_t>(mapLevel_)];
-  if (static_cast<int>(mapRows_.size()) != l.height)
-    return Fail("level " + std::to_string(mapLevel_) + " has " + std::to_string(mapRows_.size()) +
+  bool good = true;
+  if (static_cast<int>(mapRows_.size()) < l.height) {
+    good = Fail("level " + std::to_string(mapLevel_) + " has " + std::to_string(mapRows_.size()) +
                 " map rows, it is " + std::to_string(l.height) + " high");
+    mapRows_.resize(static_cast<size_t>(l.height), std::string(static_cast<size_t>(l.width), '#'));
+  }
   l.cells.assign(static_cast<size_t>(l.width * l.height), 0);
   for (int y = 0; y < l.height; ++y)
     for (int x = 0; x < l.width; ++x)
@@ -460,7 +640,7 @@ bool Parser::EndMap() {
                  l.cells[static_cast<size_t>(x * l.height + y)]);
   l.mapRead = true;
   mapLevel_ = -1;
-  return true;
+  return good;
 }
 
 bool Parser::CheckCell(int level, int x, int y, const std::string& what) {
@@ -557,11 +737,32 @@ bool Parser::SetByteOption(SourceObject& obj, Options& o, const char* key, int b
   return true;
 }
 
-bool Parser::Leftover(Options& o, const char* kind) {
-  for (const auto& [k, v] : o.values)
-    if (!o.used.count(k)) return Fail("unknown setting " + QuotedInput(k) + " for a " + kind);
-  for (const auto& f : o.flags)
-    if (!o.used.count(f)) return Fail("unknown word " + QuotedInput(f) + " for a " + kind);
+// Names the kind does not take are refused before any setting is read, so
+// that a misspelt name is reported as such, not as the setting it misses.
+bool Parser::Leftover(Options& o, const char* kind, bool early) {
+  const int db = DatabaseOfKind(kind);
+  const KindNames names = NamesOfKind(db);
+  auto has = [](const std::vector<std::string>& v, const std::string& n) {
+    return std::find(v.begin(), v.end(), n) != v.end();
+  };
+  auto help = [&](const std::string& name) {
+    std::vector<std::string> all = names.settings;
+    all.insert(all.end(), names.words.begin(), names.words.end());
+    const std::string near = Suggest(name, all);
+    if (!near.empty()) return near;
+    return std::string(" (a ") + kind + " takes " + Listed(names.settings, "=") +
+           (names.words.empty() ? "" : ", " + Listed(names.words, "")) + ")";
+  };
+  for (const auto& [k, v] : o.values) {
+    if (o.used.count(k) || (early && has(names.settings, k))) continue;
+    if (has(names.words, k)) return Fail(QuotedInput(k) + " takes no value: write it alone");
+    return Fail("unknown setting " + QuotedInput(k) + " for a " + kind + help(k));
+  }
+  for (const auto& f : o.flags) {
+    if (o.used.count(f) || (early && has(names.words, f))) continue;
+    if (has(names.settings, f)) return Fail(QuotedInput(f) + " needs a value, as in " + f + "=...");
+    return Fail("unknown word " + QuotedInput(f) + " for a " + kind + help(f));
+  }
   return true;
 }
 
@@ -576,7 +777,7 @@ bool Parser::Record(const std::vector<Token>& t, int db) {
     // spare12 B0,B1: the two bytes of the record, in no chain and with no name
     std::vector<long long> vs;
     if (t.size() != 2 || !IntList(t[1].text, kind, 0, 255, 2, vs) || vs.size() != 2)
-      return error_.empty() ? Fail(std::string(kind) + ": give the record's two bytes, as in 18,52") : false;
+      return !lineFailed_ ? Fail(std::string(kind) + ": give the record's two bytes, as in 18,52") : false;
     obj.placement = Placement::LOOSE;
     obj.record[0] = static_cast<uint8_t>(vs[0]);
     obj.record[1] = static_cast<uint8_t>(vs[1]);
@@ -618,6 +819,7 @@ bool Parser::Record(const std::vector<Token>& t, int db) {
       o.values[key] = t[i].text.substr(eq + 1);
     }
   }
+  if (!Leftover(o, kind, true)) return false;
   // Settings every placed object takes.
   long long v = 0;
   bool given = false;
@@ -1087,70 +1289,139 @@ bool Parser::CheckGame(const std::map<std::string, size_t>& labels) {
 }
 
 bool Parser::Finish() {
-  if (!named_) return FailAt(1, "the source has no 'dungeon \"Name\"' line");
+  const size_t before = errors_.size();
+  if (!named_) FailAt(1, "the source has no 'dungeon \"Name\"' line");
   if (out_.levels.empty()) return FailAt(line_, "the dungeon has no level");
   for (size_t i = 0; i < out_.levels.size(); ++i)
-    if (!out_.levels[i].mapRead) return FailAt(out_.levels[i].line, "level " + std::to_string(i) + " has no map");
-  if (!out_.startGiven) return FailAt(1, "the source has no 'start X Y FACING' line");
-  const SourceLevel& l0 = out_.levels[0];
-  if (out_.startX >= l0.width || out_.startY >= l0.height)
-    return FailAt(startLine_, "start: square " + std::to_string(out_.startX) + "," + std::to_string(out_.startY) +
-                                " is outside level 0");
+    if (!out_.levels[i].mapRead) FailAt(out_.levels[i].line, "level " + std::to_string(i) + " has no map");
+  if (!out_.startGiven) {
+    FailAt(1, "the source has no 'start X Y FACING' line");
+  } else {
+    const SourceLevel& l0 = out_.levels[0];
+    if (out_.startX >= l0.width || out_.startY >= l0.height)
+      FailAt(startLine_, "start: square " + std::to_string(out_.startX) + "," + std::to_string(out_.startY) +
+                             " is outside level 0");
+  }
   if (out_.spellFilter != 0) {
     const int lv = static_cast<int>((out_.spellFilter >> 10) & 63);
-    if (lv >= static_cast<int>(out_.levels.size())) return FailAt(1, "spell-filter: there is no such level");
+    if (lv >= static_cast<int>(out_.levels.size())) FailAt(1, "spell-filter: there is no such level");
   }
   // Labels and what refers to them.
   std::map<std::string, size_t> labels;
   for (size_t i = 0; i < out_.objects.size(); ++i) {
     const SourceObject& o = out_.objects[i];
     if (o.label.empty()) continue;
-    if (labels.count(o.label))
-      return FailAt(o.line, "label " + QuotedInput(o.label) + " is already used on line " +
-                                std::to_string(out_.objects[labels[o.label]].line));
+    if (labels.count(o.label)) {
+      FailAt(o.line, "label " + QuotedInput(o.label) + " is already used on line " +
+                         std::to_string(out_.objects[labels[o.label]].line));
+      continue;
+    }
     labels[o.label] = i;
   }
+  bool containersKnown = true;
   for (SourceObject& o : out_.objects) {
     if (o.placement == Placement::CONTAINER) {
       auto it = labels.find(o.container);
-      if (it == labels.end()) return FailAt(o.line, "in=" + QuoteInput(o.container) + ": no object has that label");
-      const int cdb = out_.objects[it->second].db;
-      if (cdb != BDB_CHEST && cdb != BDB_MONSTER)
-        return FailAt(o.line, "in=" + o.container + ": a " + kDatabaseNames[cdb] +
-                                  " holds nothing (only chests and monster groups do)");
-      if (it->second == static_cast<size_t>(&o - out_.objects.data()))
-        return FailAt(o.line, "a chest cannot hold itself");
+      if (it == labels.end()) {
+        containersKnown = false;
+        FailAt(o.line, "in=" + QuoteInput(o.container) + ": no object has that label");
+      } else {
+        const int cdb = out_.objects[it->second].db;
+        if (cdb != BDB_CHEST && cdb != BDB_MONSTER) {
+          containersKnown = false;
+          FailAt(o.line, "in=" + o.container + ": a " + kDatabaseNames[cdb] +
+                             " holds nothing (only chests and monster groups do)");
+        } else if (it->second == static_cast<size_t>(&o - out_.objects.data())) {
+          containersKnown = false;
+          FailAt(o.line, "a chest cannot hold itself");
+        }
+      }
     }
     if (o.db == BDB_MISSILE && !o.flyingObject.empty()) {
       auto it = labels.find(o.flyingObject);
-      if (it == labels.end()) return FailAt(o.line, "object=" + QuoteInput(o.flyingObject) + ": no object has that label");
-      if (out_.objects[it->second].placement != Placement::LOOSE)
-        return FailAt(o.line, "object=" + o.flyingObject + ": a flying object must be 'loose' (in no chain)");
+      if (it == labels.end())
+        FailAt(o.line, "object=" + QuoteInput(o.flyingObject) + ": no object has that label");
+      else if (out_.objects[it->second].placement != Placement::LOOSE)
+        FailAt(o.line, "object=" + o.flyingObject + ": a flying object must be 'loose' (in no chain)");
     }
     if (o.db == BDB_TELEPORTER) {
       const int lv = o.record[5];
       const int tx = o.record[2] & 31, ty = ((o.record[2] | (o.record[3] << 8)) >> 5) & 31;
-      if (lv >= static_cast<int>(out_.levels.size()))
-        return FailAt(o.line, "teleporter: there is no target level " + std::to_string(lv));
+      if (lv >= static_cast<int>(out_.levels.size())) {
+        FailAt(o.line, "teleporter: there is no target level " + std::to_string(lv));
+        continue;
+      }
       const SourceLevel& tl = out_.levels[static_cast<size_t>(lv)];
       if (tx >= tl.width || ty >= tl.height)
-        return FailAt(o.line, "teleporter: target " + std::to_string(tx) + "," + std::to_string(ty) +
-                                  " is outside level " + std::to_string(lv));
+        FailAt(o.line, "teleporter: target " + std::to_string(tx) + "," + std::to_string(ty) +
+                           " is outside level " + std::to_string(lv));
     }
   }
-  // A chest inside a chest, or a container chain that loops through labels,
-  // cannot happen: only items go into containers, and only chests among them
-  // hold anything. A chest within a chest is allowed; a cycle is not.
+  // A chest inside a chest is allowed; containers that hold each other in a
+  // loop are not.
+  if (containersKnown)
+    for (const SourceObject& o : out_.objects) {
+      if (o.placement != Placement::CONTAINER) continue;
+      std::set<std::string> seen;
+      const SourceObject* cur = &o;
+      while (cur->placement == Placement::CONTAINER) {
+        if (!seen.insert(cur->container).second) {
+          FailAt(o.line, "in=" + o.container + ": containers hold each other in a loop");
+          break;
+        }
+        cur = &out_.objects[labels[cur->container]];
+      }
+    }
+  CheckGame(labels);
+  return errors_.size() == before;
+}
+
+// What builds but is most likely a mistake: a door square without its door,
+// stairs with no level beyond them, a teleporter into stone, a text that no
+// square shows.
+void Parser::Warnings() {
+  std::set<std::tuple<int, int, int>> doors;
+  for (const SourceObject& o : out_.objects)
+    if (o.db == BDB_DOOR && o.placement == Placement::CELL) doors.insert({o.level, o.x, o.y});
+  std::set<int> depths;
+  for (const SourceLevel& l : out_.levels) depths.insert(l.depth);
+  for (size_t i = 0; i < out_.levels.size(); ++i) {
+    const SourceLevel& l = out_.levels[i];
+    const int level = static_cast<int>(i);
+    for (int y = 0; y < l.height; ++y)
+      for (int x = 0; x < l.width; ++x) {
+        const uint8_t cell = l.cells[static_cast<size_t>(x * l.height + y)];
+        const int room = cell >> kRoomShift;
+        const std::string place = "level " + std::to_string(level) + ", row " + std::to_string(y) + ": ";
+        const std::string square = std::to_string(x) + "," + std::to_string(y);
+        if (room == BROOM_DOOR && !doors.count({level, x, y}))
+          Warn(l.mapLine + 1 + y, place + "the door square at " + square + " has no 'door " +
+                                      std::to_string(level) + " " + std::to_string(x) + " " + std::to_string(y) +
+                                      "' line, so it is built without its door");
+        if (room == BROOM_STAIRS) {
+          const bool up = (cell & 4) != 0;
+          const int beyond = l.depth + (up ? -1 : 1);
+          if (beyond < 0 || !depths.count(beyond))
+            Warn(l.mapLine + 1 + y, place + "the stairs " + (up ? "up" : "down") + " at " + square +
+                                        " lead to no level (" +
+                                        (beyond < 0 ? std::string("no level lies above depth 0")
+                                                    : "no level has depth " + std::to_string(beyond)) +
+                                        ")");
+        }
+      }
+  }
   for (const SourceObject& o : out_.objects) {
-    if (o.placement != Placement::CONTAINER) continue;
-    std::set<std::string> seen;
-    const SourceObject* cur = &o;
-    while (cur->placement == Placement::CONTAINER) {
-      if (!seen.insert(cur->container).second) return FailAt(o.line, "in=" + o.container + ": containers hold each other in a loop");
-      cur = &out_.objects[labels[cur->container]];
+    if (o.db == BDB_TELEPORTER) {
+      const int lv = o.record[5];
+      const int tx = o.record[2] & 31, ty = ((o.record[2] | (o.record[3] << 8)) >> 5) & 31;
+      const SourceLevel& tl = out_.levels[static_cast<size_t>(lv)];
+      if ((tl.cells[static_cast<size_t>(tx * tl.height + ty)] >> kRoomShift) == BROOM_STONE)
+        Warn(o.line, "teleporter: its target " + std::to_string(tx) + "," + std::to_string(ty) + " on level " +
+                         std::to_string(lv) + " is solid stone");
     }
+    if (o.db == BDB_TEXT && o.placement == Placement::LOOSE)
+      Warn(o.line, "this text is never placed: it is 'loose', so no square shows it (only a script can use it)");
   }
-  return CheckGame(labels);
 }
 
 bool ParseDungeonSource(const std::string& text, const std::string& fileName, DungeonSource& out,

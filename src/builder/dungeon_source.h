@@ -24,6 +24,7 @@ namespace builder {
 
 struct SourceLevel {
   int line = 0;
+  int mapLine = 0;  // the line of its "map"; row y is on the line mapLine + 1 + y
   int width = 0;
   int height = 0;
   int depth = 0;
@@ -126,6 +127,8 @@ struct DungeonSource {
   std::vector<SourceObject> objects;
   std::vector<SourceStoreEntry> store;
   SourceGame game;
+  // "FILE:LINE: warning: ..." for what builds but is likely a mistake.
+  std::vector<std::string> warnings;
 };
 
 // Parses the text of a source. On failure returns false with

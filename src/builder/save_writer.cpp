@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "builder/bytes.h"
+#include "builder/command_support.h"
 #include "builder/dungeon_format.h"
 #include "builder/dungeon_image.h"
 #include "builder/dungeon_writer.h"
+#include "common/message_text.h"
 #include "frame/whole_files.h"
 
 namespace builder {
@@ -161,10 +163,8 @@ bool WriteSavedGame(const DungeonSource& source, bool oldestForm, std::vector<ui
   return true;
 }
 
+// Wrong uses return 2 with one line of what is wrong; vyrdata adds the usage.
 int RunSaveCommand(int argc, char** argv) {
-  const char* usage =
-      "usage: vyrdata save SOURCE OUT [--form=@]\n"
-      "  a saved game from the source's game block; --form=@: the oldest form (no section, 10-byte timers)\n";
   bool oldest = false;
   const char* paths[2] = {nullptr, nullptr};
   int n = 0;
@@ -172,27 +172,37 @@ int RunSaveCommand(int argc, char** argv) {
     if (std::strcmp(argv[i], "--form=@") == 0) oldest = true;
     else if (std::strcmp(argv[i], "--form=B") == 0) oldest = false;
     else if (argv[i][0] == '-' && argv[i][1] == '-') {
-      std::fprintf(stderr, "vyrdata save: unknown option %s\n%s", argv[i], usage);
+      std::fprintf(stderr, "vyrdata save: unknown option %s (--form=@, --form=B)\n", QuotedInput(argv[i]).c_str());
       return 2;
     } else if (n < 2) {
       paths[n++] = argv[i];
     } else {
-      std::fprintf(stderr, "%s", usage);
+      std::fprintf(stderr, "vyrdata save: one SOURCE and one OUT, and %s is a third\n", QuotedInput(argv[i]).c_str());
       return 2;
     }
   }
   if (n != 2) {
-    std::fprintf(stderr, "%s", usage);
+    std::fprintf(stderr, "vyrdata save: give the SOURCE to read and the OUT file to write\n");
     return 2;
   }
   DungeonSource source;
   std::string error;
   std::vector<uint8_t> bytes;
-  if (!LoadDungeonSource(paths[0], source, error) || !WriteSavedGame(source, oldest, bytes, error) ||
-      !WriteWholeFile(paths[1], bytes.data(), bytes.size(), &error)) {
+  if (!LoadDungeonSource(paths[0], source, error)) {
+    for (size_t at = 0; at < error.size();) {
+      const size_t end = std::min(error.find('\n', at), error.size());
+      std::fprintf(stderr, "vyrdata save: %s\n", error.substr(at, end - at).c_str());
+      at = end + 1;
+    }
+    return 1;
+  }
+  for (const std::string& w : source.warnings) std::fprintf(stderr, "vyrdata save: %s\n", w.c_str());
+  if (!WriteSavedGame(source, oldest, bytes, error) || !WriteWholeFile(paths[1], bytes.data(), bytes.size(), &error)) {
     std::fprintf(stderr, "vyrdata save: %s\n", error.c_str());
     return 1;
   }
+  std::printf("wrote %s: a saved game%s, %s bytes\n", paths[1], oldest ? " in the oldest form" : "",
+              WithCommas(bytes.size()).c_str());
   return 0;
 }
 

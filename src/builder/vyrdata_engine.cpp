@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "builder/command_support.h"
 #include "builder/png_writer.h"
+#include "common/message_text.h"
 #include "common/game_record.h"
 #include "display/draw.h"
 #include "display/expand.h"
@@ -37,10 +40,34 @@ bool OpenWithEngine(const char* path) {
   return LoadGraphicsIndex();
 }
 
-int ReportBoxes(int status) {
-  for (const auto& box : platform::headless::Get().boxes)
-    std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
+// What the reader would have shown in its boxes, on standard error: under
+// the command's name and the file's, and with the file's own name where the
+// reader's text says "graphics.dat".
+int ReportBoxes(const char* command, const char* path, int status) {
+  for (const auto& box : platform::headless::Get().boxes) {
+    std::string text = box.text;
+    for (char& c : text)
+      if (c == '\n') c = ' ';
+    for (size_t at = text.find(kGraphicsFileName); at != std::string::npos;
+         at = text.find(kGraphicsFileName, at + std::strlen(path)))
+      text.replace(at, std::strlen(kGraphicsFileName), path);
+    std::fprintf(stderr, "vyrdata %s: %s: %s: %s\n", command, path, box.caption.c_str(), text.c_str());
+  }
   return status;
+}
+
+// Only a main graphics file goes to the game's reader; any other is named
+// for what it is.
+bool IsMainGraphicsFile(const char* command, const char* path) {
+  const FileFound found = IdentifyFile(std::string(path));
+  if (found.kind == FileKind::MISSING) {
+    std::fprintf(stderr, "vyrdata %s: %s\n", command, found.description.c_str());
+    return false;
+  }
+  // A damaged main graphics file goes on to the reader, which says where.
+  if (found.kind == FileKind::MAIN_GRAPHICS || found.kind == FileKind::UNKNOWN) return true;
+  std::fprintf(stderr, "vyrdata %s: %s is %s, not a main graphics file\n", command, path, found.description.c_str());
+  return false;
 }
 
 uint8_t Pixel(const uint8_t* bitmap, int stride, int x, int y) {
@@ -72,22 +99,28 @@ struct Picture {
 
 int ItemCommand(int argc, char** argv) {
   if (argc != 2) return 2;
-  const int item = std::atoi(argv[1]);
-  if (!OpenWithEngine(argv[0])) return ReportBoxes(1);
-  if (!IsGraphicInFile(item)) {
-    std::fprintf(stderr, "vyrdata item: %s has no item %d\n", argv[0], item);
+  long item = 0;
+  if (!ParseWholeNumber(argv[1], 0, 65535, item)) {
+    std::fprintf(stderr, "vyrdata item: N is a whole number from 0 to 65535, not %s\n", QuotedInput(argv[1]).c_str());
+    return 2;
+  }
+  if (!IsMainGraphicsFile("item", argv[0])) return 1;
+  if (!OpenWithEngine(argv[0])) return ReportBoxes("item", argv[0], 1);
+  if (item >= d.graphicsItemCount || !IsGraphicInFile(static_cast<int32_t>(item))) {
+    std::fprintf(stderr, "vyrdata item: %s has items 0 to %d, and no item %ld\n", argv[0], d.graphicsItemCount - 1,
+                 item);
     return 1;
   }
   std::vector<uint8_t> bytes(GetUnpackedGraphicSize(item) + 16u);
   const int32_t n = LoadGraphic(static_cast<uint16_t>(item | 0x8000), bytes.data(), 0, 0,
                                 static_cast<int32_t>(bytes.size()));
-  if (n < 0) return ReportBoxes(1);
+  if (n < 0) return ReportBoxes("item", argv[0], 1);
   if (std::fwrite(bytes.data(), 1, static_cast<size_t>(n), stdout) != static_cast<size_t>(n) ||
       std::fflush(stdout) != 0) {
     std::fprintf(stderr, "vyrdata item: the bytes could not be written to standard output\n");
-    return ReportBoxes(1);
+    return ReportBoxes("item", argv[0], 1);
   }
-  return ReportBoxes(0);
+  return ReportBoxes("item", argv[0], 0);
 }
 
 // Every item that expands as a picture, laid out on shelves with its number
@@ -95,7 +128,8 @@ int ItemCommand(int argc, char** argv) {
 // the tables do not load).
 int SheetCommand(int argc, char** argv) {
   if (argc != 2) return 2;
-  if (!OpenWithEngine(argv[0])) return ReportBoxes(1);
+  if (!IsMainGraphicsFile("sheet", argv[0])) return 1;
+  if (!OpenWithEngine(argv[0])) return ReportBoxes("sheet", argv[0], 1);
   uint16_t palette[16];
   for (int i = 0; i < 16; ++i) palette[i] = static_cast<uint16_t>((i / 2) * 0x111);
   if (LoadGameTables() && LoadFont()) std::memcpy(palette, d.tablesItem562.lightPalettes[0], sizeof palette);
@@ -120,7 +154,7 @@ int SheetCommand(int argc, char** argv) {
   }
   if (pictures.empty()) {
     std::fprintf(stderr, "vyrdata sheet: %s holds no pictures\n", argv[0]);
-    return ReportBoxes(1);
+    return ReportBoxes("sheet", argv[0], 1);
   }
 
   constexpr int kWidth = 960, kGap = 4, kLabel = 8;
@@ -161,7 +195,11 @@ int SheetCommand(int argc, char** argv) {
     std::fprintf(stderr, "vyrdata sheet: %s\n", why.empty() ? argv[1] : why.c_str());
     return 1;
   }
-  std::printf("%zu pictures on a sheet of %d by %d\n", pictures.size(), kWidth, height);
+  std::error_code sizeError;
+  const uintmax_t bytes = std::filesystem::file_size(argv[1], sizeError);
+  const std::string size = sizeError ? std::string("?") : WithCommas(bytes);
+  std::printf("wrote %s: %zu pictures on a sheet of %d by %d, %s bytes\n", argv[1], pictures.size(), kWidth, height,
+              size.c_str());
   return 0;
 }
 

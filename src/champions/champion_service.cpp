@@ -16,7 +16,6 @@ const ChampionService kChampionDefaults = {
     .ShowHideInventory = [](int16_t) { ReportMissingService("ShowHideInventory"); },
     .HandleStatusBoxClick = [](int16_t, int16_t, int16_t) { ReportMissingService("HandleStatusBoxClick"); },
     .ExchangeCursorWithSlot = [](int16_t) { ReportMissingService("ExchangeCursorWithSlot"); },
-    .ClickMarchingOrder = [](int16_t) { ReportMissingService("ClickMarchingOrder"); },
     .GetMaxLoad =
         [](int32_t) {
           ReportMissingService("GetMaxLoad");
@@ -29,7 +28,7 @@ const ChampionService kChampionDefaults = {
           return 0;
         },
     .DamageCharacter =
-        [](int32_t, int32_t, int32_t, int32_t) {
+        [](int32_t, int32_t, WoundMask, DamageKind) {
           ReportMissingService("DamageCharacter");
           return 0;
         },
@@ -53,18 +52,18 @@ const ChampionService kChampionDefaults = {
     .EndChampionAction = [](int16_t) { MissingForChampions("EndChampionAction"); },
     .RefillHandFromQuiver = [](int16_t, int16_t) { MissingForChampions("RefillHandFromQuiver"); },
     .PoisonCharacter = [](int16_t, int16_t) { MissingForChampions("PoisonCharacter"); },
+    .DrawActionArea = [] {},
     .LoadSpellAreaGraphic = [] {},
     .SelectSpellCaster = [](int16_t) {},
-    .DrawActionArea = [] {},
     .DrawMovementArrows = [] {},
     .TAG0138ec = [] {},
-    .DrawChampionState = [](int16_t) {},
     .RedrawAllChampions = [] {},
     .HideDamageNumber = [](int16_t) {},
     .FindScentAt = [](int32_t, int32_t) -> int32_t { return 0; },
     .DescribeObject = [](RN) { ReportMissingService("DescribeObject"); },
     .ShowChampionStatistics = [] { ReportMissingService("ShowChampionStatistics"); },
     .RepackChest = [] { ReportMissingService("RepackChest"); },
+    .DrawChampionState = [](int16_t) {},
 };
 
 ChampionService champions = kChampionDefaults;

@@ -1,15 +1,17 @@
 // What the champions, combat and magic provide and have not built yet: the
 // command processor's champion commands, the party mover's loads and wounds,
-// the objects' weights and icons. Every default is the missing-service
-// failure (a game without them would play differently); answers are 0. The
-// upkeep, timers and drawing the game loop and the game's start ask of the
-// champions do nothing while the party has no champions (so that a dungeon
-// can be walked before they are built), and are the missing-service failure
-// once there are champions.
+// the objects' weights and icons, the champions' part of the screen. Every
+// default is the missing-service failure (a game without them would play
+// differently), answers 0, except the drawing-only slots, which do nothing.
+// The upkeep, timers and drawing the game loop and the game's start ask of
+// the champions do nothing while the party has no champions (so that a
+// dungeon can be walked before they are built), and are the missing-service
+// failure once there are champions.
 #pragma once
 
 #include <cstdint>
 
+#include "common/game_codes.h"
 #include "common/rn.h"
 
 struct ChampionService {
@@ -17,12 +19,11 @@ struct ChampionService {
   void (*ShowHideInventory)(int16_t champion);
   void (*HandleStatusBoxClick)(int16_t champion, int16_t x, int16_t y);
   void (*ExchangeCursorWithSlot)(int16_t slot);
-  void (*ClickMarchingOrder)(int16_t position);
   int32_t (*GetMaxLoad)(int32_t champion);
   void (*DecrementStamina)(int32_t champion, int32_t amount);
   int32_t (*FindChampionNearestCell)(int32_t x, int32_t y, int32_t direction);
   // The damage actually taken.
-  int32_t (*DamageCharacter)(int32_t champion, int32_t amount, int32_t woundMask, int32_t damageType);
+  int32_t (*DamageCharacter)(int32_t champion, int32_t amount, WoundMask wounds, DamageKind kind);
   int32_t (*GetChampionMoveTime)(int32_t champion);
   // The weight of an object in tenths of a kilogram.
   int32_t (*GetObjectWeight)(RN r);
@@ -43,16 +44,15 @@ struct ChampionService {
   void (*EndChampionAction)(int16_t champion);
   void (*RefillHandFromQuiver)(int16_t champion, int16_t slot);
   void (*PoisonCharacter)(int16_t champion, int16_t amount);
-  // Drawing only (defaults: nothing): the spell area's picture, the spell
-  // area for a caster, the action area, the movement arrows, the object in
-  // hand at a game's start, a champion's status, all champions, a damage
-  // number taken away.
+  // Drawing only (defaults: nothing): the action area (after the acting
+  // champion changed), the spell area's picture, the spell area for a
+  // caster, the movement arrows, the object in hand at a game's
+  // start, all champions, a damage number taken away.
+  void (*DrawActionArea)();
   void (*LoadSpellAreaGraphic)();
   void (*SelectSpellCaster)(int16_t champion);
-  void (*DrawActionArea)();
   void (*DrawMovementArrows)();
   void (*TAG0138ec)();
-  void (*DrawChampionState)(int16_t champion);
   void (*RedrawAllChampions)();
   void (*HideDamageNumber)(int16_t champion);
   // ---- for the view
@@ -65,6 +65,10 @@ struct ChampionService {
   void (*ShowChampionStatistics)();
   // The open chest's slots packed before the food and water panel is drawn.
   void (*RepackChest)();
+  // Draws what the champion's flags ask for: possessions, hands, status
+  // boxes, the inventory panel, chests, descriptions, eating and drinking.
+  // Default: nothing (it only draws; a game without it plays the same).
+  void (*DrawChampionState)(int16_t champion);
 };
 
 extern const ChampionService kChampionDefaults;

@@ -30,6 +30,13 @@ constexpr SoundId ChampionHitSound(int champion) {
   return static_cast<SoundId>(static_cast<int16_t>(SoundId::kChampionHit) + champion);
 }
 
+// How a requested sound is heard: kAnyLevel plays it whichever level is
+// current; kPartyLevel only when the current level is the party's; a mode of
+// 2 or more (DelayedSound) makes the same test and plays it that many ticks
+// less one later.
+enum class SoundMode : int16_t { kAnyLevel = 0, kPartyLevel = 1 };
+constexpr SoundMode DelayedSound(int ticks) { return static_cast<SoundMode>(ticks + 1); }
+
 // Bit flags of the body parts a wound may hit: bit n is possession slot n.
 enum class WoundMask : uint16_t {
   kNone = 0,

@@ -17,6 +17,4 @@ constexpr bool IsRNVAL(uint32_t v) { return v == 0 || (v >= 0xff80 && v <= 0xfff
 constexpr bool IsSpellRN(RN r) { return r >= RNspell && r < RNeof; }
 constexpr RN SpellRN(int n) { return static_cast<RN>(RNspell + (n & 0x7f)); }
 constexpr int SpellNumber(RN r) { return r - RNspell; }
-
-// Stores one of the special values into a record name.
-inline void AssignRNVAL(RN& r, RNVAL v) { r = v; }
+// AssignRNVAL, which refuses any other value, is in frame/helpers.h.

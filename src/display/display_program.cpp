@@ -296,7 +296,7 @@ struct Run {
     const int32_t srcSize = intoExpanded ? bitmap.size : expandedSize;
     if (!RectFits(r, dstStride, dstSize)) return;
     if (!SourceFits(srcSize, sx, sy, r[1] - r[0] + 1, r[3] - r[2] + 1, srcStride)) return;
-    BlitBitmap(src, dst, r, sx, sy, srcStride, dstStride, transparent);
+    BlitBitmap(src, dst, ReadScreenRect(r), sx, sy, srcStride, dstStride, transparent);
   }
 
   void Step(uint16_t op);

@@ -2,15 +2,19 @@
 #include <cstring>
 
 #include "display/custom_graphics.h"
+#include "display/dialog_box.h"
 #include "display/display_program.h"
 #include "display/display_state_internal.h"
 #include "display/draw.h"
 #include "display/game_tables.h"
 #include "display/graphics_file.h"
+#include "display/message_area.h"
 #include "display/level_graphics.h"
 #include "display/planar.h"
+#include "display/pointer.h"
 #include "display/pool.h"
 #include "display/registration.h"
+#include "display/vbl_task.h"
 #include "display/viewport.h"
 
 namespace {
@@ -25,9 +29,6 @@ constexpr uint16_t kStandardPalette[16] = {0x777, 0x700, 0x070, 0x007, 0x111, 0x
 ScreenBuffers screenBuffers;
 uint16_t standardPalette[16] = {0x777, 0x700, 0x070, 0x007, 0x111, 0x222, 0x333, 0x444,
                                 0x555, 0x000, 0x001, 0x010, 0x100, 0x200, 0x020, 0x002};
-
-// The text masks DrawText uses.
-const uint8_t* textMasks = kDefaultTextMasks;
 
 // The memory pool.
 uint8_t* gameHeap = nullptr;
@@ -48,6 +49,12 @@ DisplayStacks displayStacks;
 void (*displayProgramTrace)(const char* line) = nullptr;
 LevelGraphicsState levelGraphics;
 
+// The pointer, the blank task, the message area and the dialog boxes.
+PointerState pointer;
+VBLTaskState vblTask;
+MessageAreaState messageArea;
+DialogState dialog;
+
 namespace display_internal {
 
 std::string graphicsFileName = kGraphicsFileName;
@@ -56,13 +63,14 @@ int releaseStepCount = 0;
 LzwRleDecoder itemDecoder;
 
 uint8_t mainScreen[kScreenBytes];
-int16_t fadeState = 0;
+FadeStep fadeState = FadeStep::kStart;
 uint16_t* fadePalette = nullptr;
 int16_t fadeSteps = 0;
 
 TemporaryBlock temporaries[kTrackedTemporaries];
 int temporaryDepth = 0;
 int graphicRangeWarnings = 0;
+int textTooLongShown = 0;
 
 }  // namespace display_internal
 
@@ -74,15 +82,19 @@ int graphicRangeWarnings = 0;
 void ResetDisplayState() {
   using namespace display_internal;
   std::memcpy(standardPalette, kStandardPalette, sizeof standardPalette);
-  fadeState = 0;
+  fadeState = FadeStep::kStart;
   fadeSteps = 0;
   fadePalette = nullptr;
   graphicsFile = GraphicsFileState();
   releaseStepCount = 0;
   CloseCustomGraphicsFile();
   customGraphicsReports = CustomGraphicsReports();
-  textMasks = kDefaultTextMasks;
   graphicRangeWarnings = 0;
+  pointer = PointerState();
+  vblTask = VBLTaskState();
+  messageArea = MessageAreaState();
+  dialog = DialogState();
+  textTooLongShown = 0;
   viewState = ViewState();
   displayStacks = DisplayStacks();
   displayProgramTrace = nullptr;

@@ -23,7 +23,9 @@ extern LzwRleDecoder itemDecoder;
 
 // planar.cpp: the main screen, and the fade's state.
 extern uint8_t mainScreen[kScreenBytes];
-extern int16_t fadeState;
+// The steps of FadePalette (its state word).
+enum class FadeStep : int16_t { kStart = 0, kFading = 1 };
+extern FadeStep fadeState;
 extern uint16_t* fadePalette;
 extern int16_t fadeSteps;
 
@@ -38,5 +40,7 @@ extern TemporaryBlock temporaries[kTrackedTemporaries];
 extern int temporaryDepth;
 // The once-a-run warning of a graphic number out of range.
 extern int graphicRangeWarnings;
+// dungeon_text.cpp: the once-a-run warning of a text too long for its buffer.
+extern int textTooLongShown;
 
 }  // namespace display_internal

@@ -19,13 +19,6 @@ const uint16_t kLeftKeep[17] = {0x0000, 0x8000, 0xC000, 0xE000, 0xF000, 0xF800,
                                 0xFC00, 0xFE00, 0xFF00, 0xFF80, 0xFFC0, 0xFFE0,
                                 0xFFF0, 0xFFF8, 0xFFFC, 0xFFFE, 0xFFFF};
 
-const uint8_t kDefaultTextMasks[34] = {
-    0x00, 0x00,
-    // second group, cells from pixel 12, 13, 14, 15: keep all but the first 1-4 pixels
-    0x7F, 0xFF, 0x7F, 0xFF, 0x3F, 0xFF, 0x3F, 0xFF, 0x1F, 0xFF, 0x1F, 0xFF, 0x0F, 0xFF, 0x0F, 0xFF,
-    // first group: keep the pixels left of the cell
-    0xFF, 0xF0, 0xFF, 0xF0, 0xFF, 0xF8, 0xFF, 0xF8, 0xFF, 0xFC, 0xFF, 0xFC, 0xFF, 0xFE, 0xFF, 0xFE};
-
 namespace gw = group_word;
 
 namespace {
@@ -198,7 +191,7 @@ inline void GroupColours(const uint8_t* p, uint8_t colours[16]) {
 
 }  // namespace
 
-void BlitBitmap(const uint8_t* source, uint8_t* destination, const void* rect, int16_t sourceX,
+void BlitBitmap(const uint8_t* source, uint8_t* destination, ScreenRect rect, int16_t sourceX,
                 int16_t sourceY, int16_t sourceStride, int16_t destinationStride,
                 int16_t transparent) {
   if (transparent > 15) {
@@ -209,7 +202,7 @@ void BlitBitmap(const uint8_t* source, uint8_t* destination, const void* rect, i
     destination = GetLogicalScreen();
     if (!destination) return;
   }
-  const ScreenRect r = ReadScreenRect(rect);
+  const ScreenRect r = rect;
   if (r.x2 < r.x1 || r.y2 < r.y1) return;
   const bool masked = transparent >= 0;
   const uint64_t t = masked ? gw::kColours[transparent] : 0;
@@ -270,8 +263,8 @@ void BlitBitmap(const uint8_t* source, uint8_t* destination, const void* rect, i
   }
 }
 
-void FillRectangle(uint8_t* bitmap, const void* rect, uint16_t colour, int16_t stride) {
-  const ScreenRect r = ReadScreenRect(rect);
+void FillRectangle(uint8_t* bitmap, ScreenRect rect, uint16_t colour, int16_t stride) {
+  const ScreenRect r = rect;
   if (r.x2 < r.x1 || r.y2 < r.y1) return;
   const uint64_t pattern = gw::kColours[colour & 15];
   const int g1 = r.x1 >> 4, g2 = r.x2 >> 4;
@@ -357,7 +350,7 @@ bool ScaleBitmap(const uint8_t* source, uint8_t* destination, int16_t sourceWidt
 }
 
 void BlitCyclicPattern(const uint8_t* pattern, uint8_t* destination, const uint8_t* mask,
-                       uint8_t* work, const void* rect, int16_t patternLength, int16_t startIndex,
+                       uint8_t* work, ScreenRect rect, int16_t patternLength, int16_t startIndex,
                        int16_t destinationStride, int16_t mode, int16_t sourceX, int16_t sourceY) {
   const int lowByte = mode & 0xFF;
   int16_t transparent;
@@ -375,7 +368,7 @@ void BlitCyclicPattern(const uint8_t* pattern, uint8_t* destination, const uint8
   }
   // A masked mode without its mask, or an empty pattern, draws nothing.
   if ((masking && !mask) || patternLength <= 0) return;
-  const ScreenRect r = ReadScreenRect(rect);
+  const ScreenRect r = rect;
   if (r.x2 < r.x1 || r.y2 < r.y1) return;
   const int32_t groupsARow = (r.x2 - r.x1) / 16 + 1;
   const int32_t groups = groupsARow * (r.y2 - r.y1 + 1);
@@ -446,8 +439,10 @@ void DrawText(uint8_t* bitmap, int16_t stride, int16_t x, int16_t y, int16_t for
         groupByte += 8;
       }
     } else {
-      const uint8_t* second = textMasks + 2 + 4 * (p - 12);
-      const uint8_t* first = textMasks + 18 + 4 * (p - 12);
+      // The masks of the game tables (graphics item 562): second-group
+      // masks first, then first-group masks, one entry for pixels 12 to 15.
+      const uint8_t* second = d.tablesItem562.textMasks + 4 * (p - 12);
+      const uint8_t* first = d.tablesItem562.textMasks + 16 + 4 * (p - 12);
       DrawGlyph(bitmap, stride, groupByte, topRow, LoadPlane(first), LoadPlane(first + 2), glyph,
                 11 - p, foreground, background);
       DrawGlyph(bitmap, stride, groupByte + 8, topRow, LoadPlane(second), LoadPlane(second + 2),

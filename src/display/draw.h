@@ -6,18 +6,23 @@
 
 #include <cstdint>
 
+#include "common/geometry.h"
+
 // The keep masks for 0 to 16 kept pixels from the left: 0x0000, 0x8000, ... 0xFFFF.
 extern const uint16_t kLeftKeep[17];
+
+// Rectangles come by value: a caller that takes one from a table reads it
+// once with ReadScreenRect.
 
 // Copies the rectangle; source pixel (sourceX + x - x1, sourceY + y - y1) goes
 // to (x, y). A null destination is the logical screen. transparent < 0 copies
 // every pixel; 0-15 leaves the destination where the source has that colour.
-void BlitBitmap(const uint8_t* source, uint8_t* destination, const void* rect, int16_t sourceX,
+void BlitBitmap(const uint8_t* source, uint8_t* destination, ScreenRect rect, int16_t sourceX,
                 int16_t sourceY, int16_t sourceStride, int16_t destinationStride,
                 int16_t transparent);
 
 // Colour in bits 0-3; bit 15 paints only the pixels whose x + y is odd.
-void FillRectangle(uint8_t* bitmap, const void* rect, uint16_t colour, int16_t stride);
+void FillRectangle(uint8_t* bitmap, ScreenRect rect, uint16_t colour, int16_t stride);
 
 // Shrinks (or keeps the size of) a picture through a colour map of 16 bytes
 // (entry k is ten times the colour that k becomes, 0 to 159). Strides are those
@@ -31,16 +36,13 @@ bool ScaleBitmap(const uint8_t* source, uint8_t* destination, int16_t sourceWidt
 // the start index and blits it into the rectangle. Mode: low byte 0xFF opaque;
 // bit 7 set: transparent colour mode & 0x7F; 0 or 10: masked (mask required).
 void BlitCyclicPattern(const uint8_t* pattern, uint8_t* destination, const uint8_t* mask,
-                       uint8_t* work, const void* rect, int16_t patternLength, int16_t startIndex,
+                       uint8_t* work, ScreenRect rect, int16_t patternLength, int16_t startIndex,
                        int16_t destinationStride, int16_t mode, int16_t sourceX, int16_t sourceY);
 
-// The text masks of cells that straddle two groups: 34 bytes, one word, then
-// four second-group and four first-group masks (two big-endian words each:
-// planes 0-1, planes 2-3; a 1 keeps the pixel). The game tables point it at
-// their copy; until then it is kDefaultTextMasks.
-extern const uint8_t kDefaultTextMasks[34];
-extern const uint8_t* textMasks;
-
+// A cell that straddles two groups is drawn with the text masks of the game
+// tables (d.tablesItem562.textMasks: four second-group and then four
+// first-group masks, two big-endian words each, planes 0-1 and planes 2-3; a
+// 1 keeps the pixel).
 // Draws a NUL-terminated 8-bit text with d.font; rows y - 4 to y + 1; at most
 // maxCharacters characters. Codes 128 and above draw as a space. Rows above
 // the bitmap (y < 4) are left out.

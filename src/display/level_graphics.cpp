@@ -58,7 +58,7 @@ void MirrorWallPiece(int32_t element, int32_t slot, int32_t sizeAt, int32_t fill
       (r[1] / 16 + 1) * 8 > stride || (sourceX + r[1] - r[0] + 16) / 16 * 8 > stride ||
       static_cast<int64_t>(r[3] - r[2] + 1) * stride > bytes)
     return;
-  BlitBitmap(scratchBuffer, to, r, static_cast<int16_t>(sourceX), 0, static_cast<int16_t>(stride),
+  BlitBitmap(scratchBuffer, to, ReadScreenRect(r), static_cast<int16_t>(sourceX), 0, static_cast<int16_t>(stride),
              static_cast<int16_t>(stride), -1);
 }
 

@@ -89,18 +89,18 @@ void SetDrawingScreen(uint8_t* screen) {
   }
 }
 
-void BlitToScreen(const uint8_t* bitmap, const ScreenRect* rect, int16_t sourceStride,
+void BlitToScreen(const uint8_t* bitmap, ScreenRect rect, int16_t sourceStride,
                   int16_t transparent) {
   d.byteRects = 0;
   BlitBitmap(bitmap, d.screen, rect, 0, 0, sourceStride, kScreenStride, transparent);
 }
 
-void DrawIconOnScreen(int16_t icon, int16_t x, int16_t y) {
+void DrawIconOnScreen(int16_t icon, Square at) {
   uint8_t* block = AllocatePoolMemory(kIconBytes, POOL_TEMPORARY);
   if (!block) return;
   champions.ExtractObjectIcon(icon, block);
-  const ScreenRect rect = {x, static_cast<int16_t>(x + 15), y, static_cast<int16_t>(y + 15)};
-  BlitToScreen(block, &rect, 8, -1);
+  const ScreenRect rect = {at.x, static_cast<int16_t>(at.x + 15), at.y, static_cast<int16_t>(at.y + 15)};
+  BlitToScreen(block, rect, 8, -1);
   ReleasePoolMemory(kIconBytes);
 }
 
@@ -127,10 +127,10 @@ void FadePaletteStep(uint16_t* palette, const uint8_t* target) {
 }
 
 void FadePalette(const RoutineFrame& frame, const EngineEvent&) {
-  if (fadeState != 1) {
+  if (fadeState != FadeStep::kFading) {
     fadePalette = standardPalette;
     fadeSteps = 0;
-    fadeState = 1;
+    fadeState = FadeStep::kFading;
     CallRoutine0(RID_WaitForVBL);
     return;
   }
@@ -138,7 +138,7 @@ void FadePalette(const RoutineFrame& frame, const EngineEvent&) {
   const auto* target = frame.Pointer<const uint8_t>(0);
   if (target) FadePaletteStep(fadePalette, target);
   if (++fadeSteps >= 8) {
-    fadeState = 0;
+    fadeState = FadeStep::kStart;
     ReturnFromRoutine();
     return;
   }

@@ -75,12 +75,13 @@ uint8_t* MainScreenImage();
 // Makes `screen` the drawing screen; makes sure the 768-byte font buffer exists.
 void SetDrawingScreen(uint8_t* screen);
 
-// Copies a bitmap into d.screen (word rectangle, source at (0, 0), 160 bytes
-// a row on the screen); transparent colour -1 copies every pixel.
-void BlitToScreen(const uint8_t* bitmap, const ScreenRect* rect, int16_t sourceStride,
+// Copies a bitmap into d.screen (source at (0, 0), 160 bytes a row on the
+// screen); transparent colour -1 copies every pixel. Rectangles read from a
+// table afterwards are read in their word form (d.byteRects is cleared).
+void BlitToScreen(const uint8_t* bitmap, ScreenRect rect, int16_t sourceStride,
                   int16_t transparent);
-// Draws the 16 x 16 object icon of that number into d.screen at (x, y).
-void DrawIconOnScreen(int16_t icon, int16_t x, int16_t y);
+// Draws the 16 x 16 object icon of that number into d.screen, its top left at `at`.
+void DrawIconOnScreen(int16_t icon, Square at);
 
 // ---- palettes ---------------------------------------------------------------
 

@@ -1,12 +1,18 @@
 #include "display/registration.h"
 
+#include "common/game_record.h"
+
 #include "display/custom_graphics.h"
+#include "display/dialog_box.h"
 #include "display/game_tables.h"
 #include "display/game_tables_service.h"
 #include "display/graphics_file.h"
 #include "display/level_graphics.h"
+#include "display/message_area.h"
 #include "display/planar.h"
+#include "display/pointer.h"
 #include "display/pool.h"
+#include "display/vbl_task.h"
 #include "display/view_service.h"
 #include "display/viewport.h"
 #include "dungeon/game_memory.h"
@@ -31,4 +37,30 @@ void RegisterDisplaySubsystem() {
   gameTables.GetObjectType = GetObjectType;
   gameTables.TorchTypeOffset = TorchTypeOffset;
   gameTables.MonsterTypeFlags = MonsterTypeFlags;
+  // The screen services: the blank's work, the pointer, the viewport handed
+  // to the blank, the message area's times, the dialog boxes and the flash.
+  view.RunVBLTask = RunVBLTask;
+  view.HideMousePointer = HideMousePointer;
+  view.ShowMousePointer = ShowMousePointer;
+  view.PresentViewport = PresentViewport;
+  view.ScaleMessageTimes = ScaleMessageTimes;
+  view.RebaseMessageTimes = RebaseMessageTimes;
+  // What a game's start and the game loop ask of the blank task, the message
+  // area and the pointer. The font is kept outside the game record, whose
+  // reset before every game forgets d's pointers.
+  view.EnableVBLTask = EnableVBLTask;
+  view.InitMessageArea = [] {
+    static uint8_t font[kFontBytes];
+    d.font = font;
+    InitMessageArea();
+  };
+  view.UpdateMessageArea = UpdateMessageArea;
+  view.PrintMessage = [](int16_t colour, const char* text) { PrintMessage(colour, text); };
+  view.UnflashButton = UnflashButton;
+  view.AllocatePointerBuffers = AllocatePointerBuffers;
+  view.ShowObjectPointer = [](const Bitmap& icon) { ShowObjectPointer(icon.bytes); };
+  view.RefreshPointerShape = RefreshPointerShape;
+  RegisterRoutine(RID_ShowDialogBox, ShowDialogBox);
+  RegisterRoutine(RID_GetDialogChoice, GetDialogChoice);
+  RegisterRoutine(RID_FlashButton, FlashButton);
 }

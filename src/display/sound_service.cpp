@@ -1,7 +1,7 @@
 #include "display/sound_service.h"
 
 const SoundService kSilentSound = {
-    .RequestSound = [](int32_t, int32_t, int32_t, int32_t) {},
+    .RequestSound = [](SoundId, Square, SoundMode) {},
 };
 
 SoundService sound = kSilentSound;

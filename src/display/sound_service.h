@@ -5,10 +5,13 @@
 
 #include <cstdint>
 
+#include "common/game_codes.h"
+#include "common/geometry.h"
+
 struct SoundService {
-  // Plays sound number `sound` at square (x, y) of the current level; mode
-  // says how it is heard (0 everywhere, 1 by distance from the party).
-  void (*RequestSound)(int32_t sound, int32_t x, int32_t y, int32_t mode);
+  // Asks for sound `sound` at square `at` of the current level; the mode says
+  // on which level it is heard and whether it waits (common/game_codes.h).
+  void (*RequestSound)(SoundId sound, Square at, SoundMode mode);
 };
 
 extern const SoundService kSilentSound;

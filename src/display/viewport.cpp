@@ -44,7 +44,7 @@ void BlitToView(const uint8_t* source, int32_t size, const uint8_t* r) {
   if (!source || r[4] == 0 || !d.viewportBuffer || !ViewRectFits(r, size)) return;
   const int16_t saved = d.byteRects;
   d.byteRects = 1;
-  BlitBitmap(source, d.viewportBuffer, r, r[6], r[7], r[4], kViewportStride, 10);
+  BlitBitmap(source, d.viewportBuffer, ReadScreenRect(r), r[6], r[7], r[4], kViewportStride, 10);
   d.byteRects = saved;
 }
 
@@ -137,7 +137,7 @@ void DrawMarkedFrontWall() {
       (sx + place[1] - place[0] + 16) / 16 * 8 <= 48 && place[3] - place[2] < BasicGraphicBytes(41) / 48) {
     const int16_t saved = d.byteRects;
     d.byteRects = 1;
-    BlitBitmap(mark, scratchBuffer, place, static_cast<int16_t>(sx), 0, 48, 16, 9);
+    BlitBitmap(mark, scratchBuffer, ReadScreenRect(place), static_cast<int16_t>(sx), 0, 48, 16, 9);
     d.byteRects = saved;
   }
   BlitToView(scratchBuffer, kWallElementBytes[0], GetStandardRectangle(74));
@@ -284,7 +284,7 @@ void ClearViewportOnScreen() {
   const int16_t saved = d.byteRects;
   d.byteRects = 0;
   const ScreenRect r = ReadScreenRect(rect);
-  if (!r.Empty() && r.x1 >= 0 && r.x2 < 320 && r.y1 >= 0 && r.y2 < 200) FillRectangle(screen, rect, 0, 160);
+  if (!r.Empty() && r.x1 >= 0 && r.x2 < 320 && r.y1 >= 0 && r.y2 < 200) FillRectangle(screen, r, 0, 160);
   d.byteRects = saved;
 }
 
@@ -302,7 +302,7 @@ void DrawStatBar(int32_t value, int32_t y, int32_t colour) {
     d.byteRects = 0;
     const int16_t r[4] = {static_cast<int16_t>(x), static_cast<int16_t>(x + width), static_cast<int16_t>(top),
                           static_cast<int16_t>(top + 6)};
-    FillRectangle(d.viewportBuffer, r, static_cast<uint16_t>(c), kViewportStride);
+    FillRectangle(d.viewportBuffer, ScreenRect{r[0], r[1], r[2], r[3]}, static_cast<uint16_t>(c), kViewportStride);
     d.byteRects = saved;
   };
   bar(115, y + 2, 0);
@@ -318,7 +318,7 @@ void DrawIconInViewport(int32_t icon, int32_t x, int32_t y) {
                            static_cast<uint8_t>(y + 15)};
   const int16_t saved = d.byteRects;
   d.byteRects = 1;
-  BlitBitmap(block, d.viewportBuffer, rect, 0, 0, 8, kViewportStride, -1);
+  BlitBitmap(block, d.viewportBuffer, ReadScreenRect(rect), 0, 0, 8, kViewportStride, -1);
   d.byteRects = saved;
   ReleasePoolMemory(kIconBytes);
 }
@@ -338,7 +338,7 @@ void DisplayFoodWater() {
     const int32_t size = BasicGraphicBytes(graphic);
     if (g && !r.Empty() && r.x1 >= 0 && r.y1 >= 0 && r.x2 < kViewportWidth && r.y2 < kViewportHeight &&
         (r.x2 - r.x1 + 16) / 16 * 8 <= stride && r.Height() * stride <= size)
-      BlitBitmap(g, d.viewportBuffer, t562 + at, 0, 0, stride, kViewportStride, transparent);
+      BlitBitmap(g, d.viewportBuffer, r, 0, 0, stride, kViewportStride, transparent);
     d.byteRects = saved;
   };
   panel(20, 904, 72, 8);

@@ -1,7 +1,12 @@
 #include "dsa/registration.h"
 
 #include "dsa/dsa.h"
+#include "dsa/script_service.h"
 
-// The executor is not built yet: its slots of the script table keep their
-// defaults. The DSA table's release steps are the dungeon's.
-void RegisterDSASubsystem() {}
+// The executor is not built yet: its slot of the script table keeps its
+// default. The party-move filter and the trace switch are the machine's own.
+// The DSA table's release steps are the dungeon's.
+void RegisterDSASubsystem() {
+  scripts.FilterPartyMove = FilterPartyMove;
+  scripts.StopDSATrace = StopDSATrace;
+}

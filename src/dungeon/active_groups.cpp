@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/game_codes.h"
 #include "common/game_record.h"
 #include "dungeon/database.h"
 #include "dungeon/levels.h"
@@ -10,7 +11,9 @@
 #include "frame/messages.h"
 #include "dungeon/timer_record.h"
 #include "game/simulation_service.h"
+#include "champions/champion_service.h"
 #include "display/sound_service.h"
+#include "dungeon/smart_discard.h"
 
 namespace {
 
@@ -139,6 +142,18 @@ void ActivateLevelMonsterGroups() {
   }
 }
 
+void RunPlaybackDiscardPass(bool reset) {
+  DeactivateAllMonsterGroups();
+  ActivateLevelMonsterGroups();
+  if (FatalErrorPending()) return;
+  SmartDiscard(true);
+  if (reset && d.actingChampion != 0) {
+    d.actingChampion = 0;
+    d.showActionHands = 1;
+    champions.DrawActionArea();
+  }
+}
+
 void QueueMonsterMoveTimer(int32_t x, int32_t y) {
   TimerRecord t;
   std::memset(&t, 0xCD, sizeof t);
@@ -184,7 +199,7 @@ uint32_t AnimateMonsterGroup(ActiveGroup* entry, int32_t member, bool attacking)
         if ((s & 0x80) && type == 18) {
           if (RandomBool()) {
             s ^= 0x40;
-            sound.RequestSound(16, d.aiMonsterX, d.aiMonsterY, 1);
+            sound.RequestSound(SoundId::kAttack, {d.aiMonsterX, d.aiMonsterY}, SoundMode::kPartyLevel);
           }
         } else if (!(s & 0x80) || !(w & 0x0400)) {
           s = (s & ~0x40) | (RandomBool() ? 0x40 : 0);

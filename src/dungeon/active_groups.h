@@ -57,6 +57,10 @@ void DeactivateAllMonsterGroups();
 // The first group of every cell of the current level with objects, in column
 // order: its monster timers deleted, activated, its move timer queued.
 void ActivateLevelMonsterGroups();
+// A play file's discard lines: every group deactivated, the current level's
+// activated again, one discard pass; with reset the acting champion is
+// cleared and the action hands shown again.
+void RunPlaybackDiscardPass(bool reset);
 // A type-37 timer for the group on (x, y) of the current level, due next tick.
 void QueueMonsterMoveTimer(int32_t x, int32_t y);
 // New animation states for one member (member >= 0) or all; the time of the

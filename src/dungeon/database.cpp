@@ -1,9 +1,11 @@
 #include "dungeon/database.h"
 
 #include <cstring>
+#include <vector>
 
 #include "common/game_record.h"
 #include "dungeon/levels.h"
+#include "dungeon/dungeon_state_internal.h"
 #include "dungeon/records.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
@@ -446,6 +448,41 @@ int32_t LoadLong(const uint16_t* slot) {
 int32_t LoadLongField(const void* field) {
   const auto* p = static_cast<const uint8_t*>(field);
   return static_cast<int32_t>(static_cast<uint32_t>(LoadWord(p)) | static_cast<uint32_t>(LoadWord(p + 2)) << 16);
+}
+
+namespace {
+using dungeon_internal::pointerHandles;  // defined in dungeon_state.cpp
+constexpr size_t kMaxPointerHandles = 1 << 20;
+
+uint32_t HandleOf(const void* pointer) {
+  if (!pointer) return 0;
+  for (size_t i = 0; i < pointerHandles.size(); ++i)
+    if (pointerHandles[i] == pointer) return static_cast<uint32_t>(i + 1);
+  if (pointerHandles.size() >= kMaxPointerHandles) {
+    SystemError(0, "Too many pointers kept for the tools");
+    return 0;
+  }
+  pointerHandles.push_back(pointer);
+  return static_cast<uint32_t>(pointerHandles.size());
+}
+}  // namespace
+
+void StoreLongPointer(uint16_t* slot, const void* pointer) {
+  StoreLong(slot, static_cast<int32_t>(HandleOf(pointer)));
+}
+void StoreRecordPointer(uint16_t* slot, const uint8_t* record) { StoreLongPointer(slot, record); }
+void StoreWordPointer(uint16_t* slot, const uint16_t* words) { StoreLongPointer(slot, words); }
+
+void* LoadLongPointer(const uint16_t* slot) {
+  const auto handle = static_cast<uint32_t>(LoadLong(slot));
+  if (handle == 0 || handle > pointerHandles.size()) return nullptr;
+  return const_cast<void*>(pointerHandles[handle - 1]);
+}
+uint8_t* LoadBufferPointer(const uint16_t* slot) { return static_cast<uint8_t*>(LoadLongPointer(slot)); }
+
+void ResetPointerHandles() {
+  pointerHandles.clear();
+  pointerHandles.shrink_to_fit();
 }
 
 void* AllocateOrQueryMemory(int32_t size, int32_t* answer) {

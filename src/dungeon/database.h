@@ -153,6 +153,18 @@ RN NewCloud(RN& r, bool force = false);
 void StoreLong(uint16_t* slot, int32_t value);
 int32_t LoadLong(const uint16_t* slot);
 int32_t LoadLongField(const void* field);  // the same at any byte address
+// A pointer kept in such a slot. A pointer of this host does not fit 32 bits,
+// so the slot holds a handle instead: the pointer is entered in a table of the
+// tools' pointers and the slot gets its number (1 up; 0 is null). The same
+// pointer always gets the same handle; loading a handle the table does not
+// hold gives null, so a damaged slot can never become a wild pointer. The
+// table lives until ResetPointerHandles (the tools' memory released).
+void StoreLongPointer(uint16_t* slot, const void* pointer);
+void StoreRecordPointer(uint16_t* slot, const uint8_t* record);
+void StoreWordPointer(uint16_t* slot, const uint16_t* words);
+void* LoadLongPointer(const uint16_t* slot);
+uint8_t* LoadBufferPointer(const uint16_t* slot);
+void ResetPointerHandles();
 inline int32_t PassModeThrough(int32_t mode) { return mode; }
 // 1000000 for a size of -1 (the free memory the tools may assume), else a block.
 void* AllocateOrQueryMemory(int32_t size, int32_t* answer = nullptr);

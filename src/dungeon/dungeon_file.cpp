@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "common/byte_order.h"
@@ -32,7 +34,6 @@ static_assert(std::endian::native == std::endian::little, "the text offsets are 
 namespace {
 
 uint16_t HeaderWord(int32_t i) { return LoadWord(d.dungeonHeader + 2 * i); }
-void SetHeaderWord(int32_t i, uint16_t v) { StoreWord(d.dungeonHeader + 2 * i, v); }
 uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 uint32_t Be32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
@@ -44,47 +45,15 @@ void FreeBlock(uint8_t*& mine, uint8_t*& inRecord) {
   mine = nullptr;
 }
 
-void FreeUnpackedImage() {
-  FreeMemory(unpackedImage);
-  unpackedImage = nullptr;
-  d.unpackedCursor = nullptr;
-  d.unpackedBytesLeft = 0;
-  d.dungeonCompressed = 0;
-}
-
-// A zeroed heap block; null (after the allocator's fatal box) when memory runs out.
-uint8_t* Allocate(int64_t n) {
-  auto* p = static_cast<uint8_t*>(AllocateMemory(static_cast<size_t>(n > 0 ? n : 1)));
-  if (p) std::memset(p, 0, static_cast<size_t>(n > 0 ? n : 1));
+// A heap block holding a copy of the bytes (at least one byte); null (after
+// the allocator's fatal box) when memory runs out.
+uint8_t* Copy(const std::vector<uint8_t>& bytes) {
+  auto* p = static_cast<uint8_t*>(AllocateMemory(bytes.empty() ? 1 : bytes.size()));
+  if (p) {
+    if (bytes.empty()) *p = 0;
+    else std::memcpy(p, bytes.data(), bytes.size());
+  }
   return p;
-}
-
-// The bytes the dungeon data still has to give.
-int64_t InputLeft() {
-  if (d.dungeonCompressed) return d.unpackedBytesLeft;
-  const int64_t here = TellFile(d.gameFile);
-  return here < 0 || here > inputEnd ? 0 : inputEnd - here;
-}
-
-int32_t Fail(const std::string& text) {
-  lastError = text;
-  FreeUnpackedImage();
-  ReleaseLoadedDungeon();
-  return 0;
-}
-
-// A form or a content that the game will not run: the player is told.
-int32_t Refuse(const std::string& text) {
-  if (!FatalErrorPending()) ShowMessageBox(text.c_str(), "Error", MBF_OK);
-  return Fail(text);
-}
-
-int32_t Short(const char* what) { return Fail(std::string("The dungeon file ends inside its ") + what); }
-
-// n bytes into the running sum, after the size was bounded by what is left.
-bool ReadBlock(void* buffer, uint16_t* sum, int64_t n) {
-  if (n < 0 || n > InputLeft()) return false;
-  return ReadSummedBlock(buffer, sum, static_cast<int32_t>(n)) == 1;
 }
 
 // Refuses versions that name no form (the older forms are converted).
@@ -96,7 +65,365 @@ bool CheckForm(std::string* problem) {
   return true;
 }
 
-// Step 3: the record file follows the dungeon's wish and the player's choice.
+// ---- the parse: bytes to an image -----------------------------------------------------------------
+
+// The dungeon part's bytes, taken in order into the running sum.
+struct PartReader {
+  const uint8_t* at;
+  size_t left;
+  uint16_t sum = 0;
+
+  bool Take(std::vector<uint8_t>* out, int64_t n) {
+    if (n < 0 || static_cast<uint64_t>(n) > left) return false;
+    out->assign(at, at + n);
+    for (int64_t i = 0; i < n; ++i) sum = static_cast<uint16_t>(sum + at[i]);
+    at += n;
+    left -= static_cast<size_t>(n);
+    return true;
+  }
+};
+
+DungeonParse Failed(std::string text, bool refused) {
+  DungeonParse r;
+  r.error = std::move(text);
+  r.refused = refused;
+  return r;
+}
+DungeonParse Short(const char* what) { return Failed(std::string("The dungeon file ends inside its ") + what, false); }
+DungeonParse Refused(const std::string& text) { return Failed(text, true); }
+
+// Step: the header, checked before anything is sized by it. A new game's
+// object list gets its free entries; the map data size comes from the
+// section when it gave one.
+bool ParseHeader(PartReader& in, const DungeonPartForm& form, DungeonImage* image, DungeonParse* failure) {
+  if (!in.Take(&image->header, kDungeonHeaderSize)) return *failure = Short("header"), false;
+  SwapDungeonHeader(image->header.data());
+  const DungeonImage& g = *image;
+  char text[160];
+  const int32_t levels = g.LevelCount();
+  if (levels < 1 || levels > kMaxDungeonLevels) {
+    std::snprintf(text, sizeof text, "The dungeon has %d levels; it must have 1 to %d", levels, kMaxDungeonLevels);
+    return *failure = Refused(text), false;
+  }
+  if (g.HeaderWord(DH_TEXT_COUNT) > kMaxTextCount) {
+    std::snprintf(text, sizeof text, "The dungeon has %d texts; at most %d are allowed", g.HeaderWord(DH_TEXT_COUNT),
+                  kMaxTextCount);
+    return *failure = Refused(text), false;
+  }
+  image->fileObjectListEntries = g.HeaderWord(DH_OBJECT_LIST);
+  const int64_t entries = image->fileObjectListEntries + (form.newGame ? kNewGameObjectListEntries : 0);
+  if (entries > kMaxObjectListEntries) {
+    std::snprintf(text, sizeof text, "The dungeon's object list of %d entries leaves no room for a new game",
+                  image->fileObjectListEntries);
+    return *failure = Refused(text), false;
+  }
+  for (int32_t db = 0; db < kDatabaseCount; ++db) {
+    // A game grows a database up to one growth step beyond its limit.
+    const int32_t most = kDatabaseLimit[db] + kGrowthStep - 1;
+    if (g.HeaderWord(DH_RECORD_COUNTS + db) > most) {
+      std::snprintf(text, sizeof text, "Database %d holds %d records; at most %d are allowed", db,
+                    g.HeaderWord(DH_RECORD_COUNTS + db), most);
+      return *failure = Refused(text), false;
+    }
+  }
+  const uint16_t start = g.HeaderWord(DH_PARTY_START);
+  image->partyStart = {static_cast<int16_t>(start & 31), static_cast<int16_t>((start >> 5) & 31)};
+  image->partyFacing = static_cast<int16_t>((start >> 10) & 3);
+  if (form.mapDataSize == 0) {
+    image->mapDataSize = g.HeaderWord(DH_MAP_DATA_SIZE);
+  } else {
+    image->mapDataSize = form.mapDataSize;
+    image->SetHeaderWord(DH_MAP_DATA_SIZE, 0);
+  }
+  image->SetHeaderWord(DH_OBJECT_LIST, static_cast<uint16_t>(entries));
+  return true;
+}
+
+// Step: the level descriptors and each level's first column.
+bool ParseLevels(PartReader& in, DungeonImage* image, DungeonParse* failure) {
+  const int32_t levels = image->LevelCount();
+  if (!in.Take(&image->descriptors, static_cast<int64_t>(levels) * kLevelDescriptorSize))
+    return *failure = Short("level descriptors"), false;
+  SwapLevelDescriptors(image->descriptors.data(), levels);
+  image->firstColumns.assign(2 * static_cast<size_t>(levels), 0);
+  int32_t columns = 0;
+  for (int32_t i = 0; i < levels; ++i) {
+    StoreWord(image->firstColumns.data() + 2 * i, static_cast<uint16_t>(columns));
+    columns += image->LevelWidth(i);
+  }
+  image->columnCount = columns;
+  return true;
+}
+
+// Step: the column index and the object list (with a new game's free entries).
+bool ParseObjectList(PartReader& in, DungeonImage* image, DungeonParse* failure) {
+  if (!in.Take(&image->columnIndex, 2 * static_cast<int64_t>(image->columnCount)))
+    return *failure = Short("column index"), false;
+  SwapWords(image->columnIndex.data(), static_cast<size_t>(image->columnCount));
+  const int32_t fileEntries = image->fileObjectListEntries;
+  if (!in.Take(&image->objectList, 2 * static_cast<int64_t>(fileEntries))) return *failure = Short("object list"), false;
+  SwapWords(image->objectList.data(), static_cast<size_t>(fileEntries));
+  const int32_t entries = image->HeaderWord(DH_OBJECT_LIST);
+  image->objectList.resize(2 * static_cast<size_t>(entries));
+  for (int32_t e = fileEntries; e < entries; ++e) StoreWord(image->objectList.data() + 2 * e, RNnul);
+  return true;
+}
+
+// Step: the texts in the new form (offsets and the word count little-endian).
+bool ParseTexts(PartReader& in, DungeonImage* image, DungeonParse* failure) {
+  if (!fileSettings.newTextFormat) {
+    // The older form: one block of words (the header's text count is its
+    // length), rebuilt into the new form by ParseOlderForms.
+    if (!in.Take(&image->oldTexts, 2 * static_cast<int64_t>(image->HeaderWord(DH_TEXT_COUNT))))
+      return *failure = Short("texts"), false;
+    image->textOffsets.clear();
+    image->packedTexts.clear();
+    image->packedTextWords = 0;
+    return true;
+  }
+  std::vector<uint8_t> count;
+  if (!in.Take(&image->textOffsets, 4 * static_cast<int64_t>(image->HeaderWord(DH_TEXT_COUNT))) ||
+      !in.Take(&count, 4))
+    return *failure = Short("texts"), false;
+  uint32_t words;
+  std::memcpy(&words, count.data(), 4);
+  if (!in.Take(&image->packedTexts, 2 * static_cast<int64_t>(words))) return *failure = Short("texts"), false;
+  image->packedTextWords = words;
+  return true;
+}
+
+// Step: the sixteen databases; a new game's free records follow the file's.
+bool ParseDatabases(PartReader& in, const DungeonPartForm& form, DungeonImage* image, DungeonParse* failure) {
+  for (int32_t db = 0; db < kDatabaseCount; ++db) {
+    const int32_t n = image->HeaderWord(DH_RECORD_COUNTS + db);
+    const int32_t total = n + (form.newGame ? form.spareRecords[static_cast<size_t>(db)] : 0);
+    std::vector<uint8_t>& records = image->records[static_cast<size_t>(db)];
+    if (!in.Take(&records, static_cast<int64_t>(n) * FileRecordSize(db))) return *failure = Short("databases"), false;
+    // Room for every record at its memory size; the older forms' narrow
+    // records are widened in place, then the words swapped.
+    records.resize(static_cast<size_t>(total > n ? total : n) * kRecordSize[db], 0);
+    WidenFileRecords(db, records.data(), n);
+    SwapRecords(db, records.data(), n);
+    // Free records as a new database holds them: the first word RNnul.
+    records.resize(static_cast<size_t>(total) * kRecordSize[db]);
+    for (int32_t i = n; i < total; ++i) StoreWord(records.data() + static_cast<size_t>(i) * kRecordSize[db], RNnul);
+    image->SetHeaderWord(DH_RECORD_COUNTS + db, static_cast<uint16_t>(total));
+  }
+  return true;
+}
+
+// Step: the map data and the check word that closes the part.
+bool ParseMapData(PartReader& in, DungeonImage* image, DungeonParse* failure) {
+  if (!in.Take(&image->mapData, image->mapDataSize)) return *failure = Short("map data"), false;
+  const uint16_t sum = in.sum;
+  std::vector<uint8_t> check;
+  if (!in.Take(&check, 2)) return *failure = Failed("The dungeon file has no check word (it is cut short)", false), false;
+  if (Be16(check.data()) != sum)
+    return *failure = Failed("The dungeon file is damaged: its check word does not match its contents", false), false;
+  return true;
+}
+
+// Step: the map offset of every level, 32 bits wide: level 0's is its
+// descriptor word 0, each next one adds the difference of the 16-bit words
+// modulo 65536. Every level's columns and lists lie inside the map data, the
+// levels in order without overlapping.
+bool ParseGeometry(DungeonImage* image, DungeonParse* failure) {
+  const DungeonImage& g = *image;
+  const int32_t levels = g.LevelCount();
+  image->levelOffsets.assign(static_cast<size_t>(levels), 0);
+  uint64_t offset = 0, previousEnd = 0;
+  char text[200];
+  for (int32_t i = 0; i < levels; ++i) {
+    const uint8_t* level = g.descriptors.data() + kLevelDescriptorSize * i;
+    const uint16_t w0 = LoadWord(level);
+    if (i == 0)
+      offset = w0;
+    else
+      offset += static_cast<uint16_t>(w0 - LoadWord(level - kLevelDescriptorSize));
+    const uint64_t size = static_cast<uint64_t>(g.LevelWidth(i)) * g.LevelHeight(i) + (level[12] >> 4) +
+                          (level[10] & 0x0f) + (level[11] & 0x0f) + (level[12] & 0x0f);
+    if (offset < previousEnd || offset + size > g.mapDataSize) {
+      std::snprintf(text, sizeof text,
+                    "The dungeon file is damaged: Level %d lies outside the map data or over the level before it "
+                    "(offset %llu, %llu bytes, map data %u bytes)",
+                    i, static_cast<unsigned long long>(offset), static_cast<unsigned long long>(size), g.mapDataSize);
+      return *failure = Refused(text), false;
+    }
+    image->levelOffsets[static_cast<size_t>(i)] = static_cast<uint32_t>(offset);
+    previousEnd = offset + size;
+  }
+  return true;
+}
+
+// The column pointers of the levels into a map: one pointer a level to its
+// first column's pointer, then one pointer a column.
+void FillColumnPointers(const DungeonImage& image, uint8_t* mapData, uint8_t** pointers) {
+  const int32_t levels = image.LevelCount();
+  size_t run = static_cast<size_t>(levels);
+  for (int32_t i = 0; i < levels; ++i) {
+    pointers[i] = reinterpret_cast<uint8_t*>(pointers + run);
+    for (int32_t x = 0; x < image.LevelWidth(i); ++x)
+      pointers[run++] = mapData + image.levelOffsets[static_cast<size_t>(i)] + static_cast<size_t>(x) * image.LevelHeight(i);
+  }
+}
+
+// For the checks of the structures only: the game record's dungeon fields
+// and the database table point at the image, and everything is put back as
+// it was when the binding ends. The checks read the image through the
+// dungeon's own accessors; nothing of the game is changed.
+class ImageBinding {
+ public:
+  ImageBinding(DungeonImage& image, bool newGame)
+      : pointers_(static_cast<size_t>(image.LevelCount() + image.columnCount)) {
+    Swap(newGame, image);
+    FillColumnPointers(image, image.mapData.data(), pointers_.data());
+    levelColumns_ = reinterpret_cast<uint8_t*>(pointers_.data());
+    std::swap(d.levelColumns, levelColumns_);
+  }
+  ~ImageBinding() {
+    std::swap(d.levelColumns, levelColumns_);
+    d.dungeonHeader = header_;
+    d.levelDescriptors = descriptors_;
+    d.levelFirstColumn = firstColumn_;
+    d.columnFirstObject = columnIndex_;
+    d.mapData = mapData_;
+    d.objectList = objectList_;
+    d.textOffsets = textOffsets_;
+    d.packedTexts = packedTexts_;
+    d.packedTextWordCount = textWords_;
+    d.columnCount = columnCount_;
+    d.currentLevel = currentLevel_;
+    d.newGame = newGame_;
+    d.partyX = partyX_;
+    d.partyY = partyY_;
+    fileSettings.mapDataSize = mapDataSize_;
+    DatabaseTable = table_;
+  }
+  ImageBinding(const ImageBinding&) = delete;
+  ImageBinding& operator=(const ImageBinding&) = delete;
+
+ private:
+  void Swap(bool newGame, DungeonImage& image) {
+    header_ = d.dungeonHeader;
+    descriptors_ = d.levelDescriptors;
+    firstColumn_ = d.levelFirstColumn;
+    columnIndex_ = d.columnFirstObject;
+    mapData_ = d.mapData;
+    objectList_ = d.objectList;
+    textOffsets_ = d.textOffsets;
+    packedTexts_ = d.packedTexts;
+    textWords_ = d.packedTextWordCount;
+    columnCount_ = d.columnCount;
+    currentLevel_ = d.currentLevel;
+    newGame_ = d.newGame;
+    partyX_ = d.partyX;
+    partyY_ = d.partyY;
+    mapDataSize_ = fileSettings.mapDataSize;
+    table_ = DatabaseTable;
+    d.dungeonHeader = image.header.data();
+    d.levelDescriptors = image.descriptors.data();
+    d.levelFirstColumn = image.firstColumns.data();
+    d.columnFirstObject = image.columnIndex.data();
+    d.mapData = image.mapData.data();
+    d.objectList = image.objectList.data();
+    d.textOffsets = image.textOffsets.data();
+    d.packedTexts = image.packedTexts.data();
+    d.packedTextWordCount = image.packedTextWords;
+    d.columnCount = static_cast<int16_t>(image.columnCount);
+    d.currentLevel = -1;
+    d.newGame = newGame ? 1 : 0;
+    d.partyX = image.partyStart.x;
+    d.partyY = image.partyStart.y;
+    fileSettings.mapDataSize = image.mapDataSize;
+    for (int32_t db = 0; db < kDatabaseCount; ++db) {
+      std::vector<uint8_t>& records = image.records[static_cast<size_t>(db)];
+      DatabaseTable.base[db] = records.empty() ? nullptr : records.data();
+      DatabaseTable.count[db] = static_cast<int32_t>(records.size() / kRecordSize[db]);
+    }
+  }
+
+  std::vector<uint8_t*> pointers_;
+  uint8_t* levelColumns_ = nullptr;
+  uint8_t *header_ = nullptr, *descriptors_ = nullptr, *firstColumn_ = nullptr, *columnIndex_ = nullptr;
+  uint8_t *mapData_ = nullptr, *objectList_ = nullptr, *textOffsets_ = nullptr, *packedTexts_ = nullptr;
+  uint32_t textWords_ = 0;
+  int16_t columnCount_ = 0, currentLevel_ = 0, newGame_ = 0, partyX_ = 0, partyY_ = 0;
+  uint32_t mapDataSize_ = 0;
+  RecordDatabaseTable table_;
+};
+
+// Step: the older forms turned into the current one (texts in one block into
+// a text each, the oldest form's references into a new object index, the
+// scrolls below 'B'). The conversions work on the image through the
+// dungeon's accessors, as the checks do.
+bool ParseOlderForms(DungeonImage* image, bool newGame, DungeonParse* failure) {
+  ImageBinding bound(*image, newGame);
+  if (!fileSettings.newTextFormat) {
+    std::vector<uint32_t> offsets;
+    std::vector<uint8_t> packed;
+    const int32_t rebuilt =
+        RebuildTextIndex(image->oldTexts.data(), static_cast<uint32_t>(image->oldTexts.size() / 2), &offsets, &packed);
+    if (rebuilt < 0)
+      return *failure = Refused("The dungeon file is damaged: it has more texts than text records can name"), false;
+    image->textOffsets.assign(reinterpret_cast<const uint8_t*>(offsets.data()),
+                              reinterpret_cast<const uint8_t*>(offsets.data() + offsets.size()));
+    image->packedTexts = std::move(packed);
+    image->packedTextWords = static_cast<uint32_t>(image->packedTexts.size() / 2);
+    image->SetHeaderWord(DH_TEXT_COUNT, static_cast<uint16_t>(rebuilt));
+    image->oldTexts.clear();
+  }
+  if (!ConvertOldDungeonForms())
+    return *failure = Failed("The dungeon file is damaged: an object is named wrongly", false), false;
+  return true;
+}
+
+// Step: every structure checked against the image's sizes.
+bool ParseStructures(DungeonImage* image, bool newGame, DungeonParse* failure) {
+  std::string problem;
+  {
+    ImageBinding bound(*image, newGame);
+    problem = ValidateLoadedDungeon();
+  }
+  if (!problem.empty()) return *failure = Refused("The dungeon file is damaged: " + problem), false;
+  return true;
+}
+
+// The compressed image of a new game's file: the preamble's sizes bounded by
+// the data, the codes unpacked whole.
+bool Unpack(const uint8_t* preamble, const std::vector<uint8_t>& packed, std::vector<uint8_t>* out,
+            DungeonParse* failure) {
+  const uint32_t unpackedSize = Be32(preamble + 2);
+  const int64_t packedLength = static_cast<int64_t>(packed.size());
+  // Every code takes at least 3 bits, which bounds the image by the file.
+  const int64_t most = packedLength > kCompressionTableSize ? (packedLength - kCompressionTableSize) * 8 / 3 : 0;
+  if (packedLength > 0x7fffffff || unpackedSize == 0 || unpackedSize > most)
+    return *failure = Failed("The compressed dungeon gives a size its data cannot hold", false), false;
+  out->assign(unpackedSize, 0);
+  if (!DecompressDungeon(packed.data(), static_cast<int32_t>(packedLength), out->data(),
+                         static_cast<int32_t>(unpackedSize)))
+    return *failure = Failed("The compressed dungeon data is damaged (its codes end too soon)", false), false;
+  return true;
+}
+
+// The rest of an open file from its current position; false when it cannot be read.
+bool ReadRest(int handle, std::vector<uint8_t>* out) {
+  const int64_t here = TellFile(handle);
+  const int64_t end = here < 0 ? -1 : SeekFile(0, handle, FILE_SEEK_END);
+  if (here < 0 || end < here || end - here > 0x7fffffff || SeekFile(here, handle, FILE_SEEK_SET) != here) return false;
+  out->assign(static_cast<size_t>(end - here), 0);
+  return out->empty() || ReadFile(handle, static_cast<int32_t>(out->size()), out->data()) == static_cast<int32_t>(out->size());
+}
+
+DungeonPartForm FormOfTheGame(bool newGame) {
+  DungeonPartForm form;
+  form.newGame = newGame;
+  form.mapDataSize = fileSettings.mapDataSize;
+  for (int32_t db = 0; db < kDatabaseCount; ++db)
+    form.spareRecords[static_cast<size_t>(db)] = d.tablesItem559.spareRecordCounts[db];
+  return form;
+}
+
+// Step 3 of a load: the record file follows the dungeon's wish and the player's choice.
 void ChooseRecording() {
   if (recordFile.handle < 0 && recordFile.queuedLines < 0) return;
   if ((fileSettings.dungeonAsksRecording && !noRecord && !recordStoppedByUser) || (recordOnStart && !recordStoppedByUser) ||
@@ -106,118 +433,6 @@ void ChooseRecording() {
   } else {
     CloseRecordFile();
   }
-}
-
-// The compressed image: unpacks it whole and points the byte source at it.
-int32_t Unpack(const uint8_t preamble[kCompressionPreambleSize]) {
-  d.dungeonIdentity = static_cast<int16_t>(Be16(preamble + 6));
-  const uint32_t unpackedSize = Be32(preamble + 2);
-  const int64_t packedLength = inputEnd - kCompressionPreambleSize - fileSettings.extendedFeaturesSize;
-  // Every code takes at least 3 bits, which bounds the image by the file.
-  const int64_t most = packedLength > kCompressionTableSize ? (packedLength - kCompressionTableSize) * 8 / 3 : 0;
-  if (packedLength > 0x7fffffff || unpackedSize == 0 || unpackedSize > most) return Fail("The compressed dungeon gives a size its data cannot hold");
-  uint8_t* packed = Allocate(packedLength);
-  if (!packed) return Fail("Not enough memory for the compressed dungeon");
-  if (SeekFile(fileSettings.extendedFeaturesSize + kCompressionPreambleSize, d.gameFile, FILE_SEEK_SET) < 0 ||
-      ReadFile(d.gameFile, static_cast<int32_t>(packedLength), packed) != packedLength) {
-    FreeMemory(packed);
-    return Short("compressed data");
-  }
-  unpackedImage = Allocate(unpackedSize);
-  if (!unpackedImage) {
-    FreeMemory(packed);
-    return Fail("Not enough memory for the compressed dungeon");
-  }
-  const bool good = DecompressDungeon(packed, static_cast<int32_t>(packedLength), unpackedImage,
-                                      static_cast<int32_t>(unpackedSize));
-  FreeMemory(packed);
-  if (!good) return Fail("The compressed dungeon data is damaged (its codes end too soon)");
-  d.dungeonCompressed = 1;
-  lastCompressed = true;
-  d.unpackedCursor = unpackedImage;
-  d.unpackedBytesLeft = static_cast<int32_t>(unpackedSize);
-  return 1;
-}
-
-// The map offset of every level, 32 bits wide: level 0's is its descriptor
-// word 0, each next one adds the difference of the 16-bit words modulo 65536.
-// Then the geometry: every level's columns and lists inside the map data,
-// the levels in order without overlapping.
-bool CheckGeometry(std::vector<uint32_t>* offsets, std::string* problem) {
-  const int32_t levels = LevelCount();
-  offsets->assign(static_cast<size_t>(levels), 0);
-  uint64_t offset = 0, previousEnd = 0;
-  char text[160];
-  for (int32_t i = 0; i < levels; ++i) {
-    const uint16_t w0 = LoadWord(d.levelDescriptors + 16 * i);
-    if (i == 0)
-      offset = w0;
-    else
-      offset += static_cast<uint16_t>(w0 - LoadWord(d.levelDescriptors + 16 * (i - 1)));
-    const uint64_t size = static_cast<uint64_t>(LevelWidth(i)) * LevelHeight(i) + LevelMonsterTypeCount(i) +
-                          LevelGraphicListLength(i, 0) + LevelGraphicListLength(i, 1) + LevelGraphicListLength(i, 2);
-    if (offset < previousEnd || offset + size > fileSettings.mapDataSize) {
-      std::snprintf(text, sizeof text,
-                    "Level %d lies outside the map data or over the level before it (offset %llu, %llu bytes, map "
-                    "data %u bytes)",
-                    i, static_cast<unsigned long long>(offset), static_cast<unsigned long long>(size), fileSettings.mapDataSize);
-      *problem = text;
-      return false;
-    }
-    (*offsets)[static_cast<size_t>(i)] = static_cast<uint32_t>(offset);
-    previousEnd = offset + size;
-  }
-  return true;
-}
-
-bool BuildColumnPointers(const std::vector<uint32_t>& offsets) {
-  const int32_t levels = LevelCount();
-  loaded.columnPointers =
-      reinterpret_cast<uint8_t**>(Allocate(static_cast<int64_t>(levels + d.columnCount) * sizeof(uint8_t*)));
-  if (!loaded.columnPointers) return false;
-  size_t run = static_cast<size_t>(levels);
-  for (int32_t i = 0; i < levels; ++i) {
-    loaded.columnPointers[i] = reinterpret_cast<uint8_t*>(loaded.columnPointers + run);
-    for (int32_t x = 0; x < LevelWidth(i); ++x)
-      loaded.columnPointers[run++] = d.mapData + offsets[static_cast<size_t>(i)] + static_cast<size_t>(x) * LevelHeight(i);
-  }
-  d.levelColumns = reinterpret_cast<uint8_t*>(loaded.columnPointers);
-  return true;
-}
-
-// The header read, before anything is sized by it.
-bool CheckHeader(int64_t* objectListEntries, std::string* problem) {
-  char text[160];
-  const int32_t levels = LevelCount();
-  if (levels < 1 || levels > kMaxDungeonLevels) {
-    std::snprintf(text, sizeof text, "The dungeon has %d levels; it must have 1 to %d", levels, kMaxDungeonLevels);
-    *problem = text;
-    return false;
-  }
-  if (HeaderWord(DH_TEXT_COUNT) > kMaxTextCount) {
-    std::snprintf(text, sizeof text, "The dungeon has %d texts; at most %d are allowed", HeaderWord(DH_TEXT_COUNT),
-                  kMaxTextCount);
-    *problem = text;
-    return false;
-  }
-  *objectListEntries = HeaderWord(DH_OBJECT_LIST) + (d.newGame ? kNewGameObjectListEntries : 0);
-  if (*objectListEntries > kMaxObjectListEntries) {
-    std::snprintf(text, sizeof text, "The dungeon's object list of %d entries leaves no room for a new game",
-                  HeaderWord(DH_OBJECT_LIST));
-    *problem = text;
-    return false;
-  }
-  for (int32_t db = 0; db < kDatabaseCount; ++db) {
-    // A game grows a database up to one growth step beyond its limit.
-    const int32_t most = kDatabaseLimit[db] + kGrowthStep - 1;
-    if (HeaderWord(DH_RECORD_COUNTS + db) > most) {
-      std::snprintf(text, sizeof text, "Database %d holds %d records; at most %d are allowed", db,
-                    HeaderWord(DH_RECORD_COUNTS + db), most);
-      *problem = text;
-      return false;
-    }
-  }
-  return true;
 }
 
 // ---- the validation pass -----------------------------------------------------------------
@@ -522,199 +737,182 @@ void ReleaseLoadedDungeon() {
   d.levelDecorationList = d.levelGraphicLists = nullptr;
 }
 
-int32_t ReadDungeon() {
-  lastError.clear();
-  lastCompressed = false;
-  // Step 1; and no buffer of an earlier load is reused: each load makes its own.
-  d.dungeonCompressed = 0;
-  ReleaseLoadedDungeon();
-  const int handle = d.gameFile;
-  if (!IsFileOpen(handle)) return Fail("The dungeon file is not open");
-  {
-    const int64_t here = TellFile(handle);
-    inputEnd = SeekFile(0, handle, FILE_SEEK_END);
-    if (here < 0 || inputEnd < 0 || SeekFile(here, handle, FILE_SEEK_SET) != here)
-      return Fail("The dungeon file cannot be read");
-  }
+// ---- the parse ----------------------------------------------------------------------------------
 
-  // Step 2: the extended features and the compression preamble of a new game.
-  if (d.newGame) {
-    const int32_t section = ReadExtendedFeatures(handle);
-    if (section < 0) return Fail("The dungeon file's extended features are damaged");
-    fileSettings.extendedFeaturesSize = section;
-  }
+uint16_t DungeonImage::HeaderWord(int32_t i) const { return LoadWord(header.data() + 2 * i); }
+void DungeonImage::SetHeaderWord(int32_t i, uint16_t v) { StoreWord(header.data() + 2 * i, v); }
+int32_t DungeonImage::LevelCount() const { return header.size() >= kDungeonHeaderSize ? header[5] : 0; }
+uint16_t DungeonImage::GeometryWord(int32_t level) const {
+  const size_t at = static_cast<size_t>(kLevelDescriptorSize) * level + 8;
+  return level >= 0 && at + 2 <= descriptors.size() ? LoadWord(descriptors.data() + at) : 0;
+}
+int32_t DungeonImage::LevelWidth(int32_t level) const {
+  return level >= 0 && level < LevelCount() ? ((GeometryWord(level) >> 6) & 31) + 1 : 0;
+}
+int32_t DungeonImage::LevelHeight(int32_t level) const {
+  return level >= 0 && level < LevelCount() ? ((GeometryWord(level) >> 11) & 31) + 1 : 0;
+}
+int32_t DungeonImage::LevelDepth(int32_t level) const { return GeometryWord(level) & 63; }
+int32_t DungeonImage::RecordCount(int32_t db) const {
+  return db >= 0 && db < kDatabaseCount ? static_cast<int32_t>(records[static_cast<size_t>(db)].size() / kRecordSize[db])
+                                        : 0;
+}
+
+DungeonParse ParseDungeonPart(const uint8_t* bytes, size_t n, const DungeonPartForm& form) {
+  auto image = std::make_unique<DungeonImage>();
+  PartReader in{bytes, n};
+  DungeonParse failure;
+  if (!ParseHeader(in, form, image.get(), &failure) || !ParseLevels(in, image.get(), &failure) ||
+      !ParseObjectList(in, image.get(), &failure) || !ParseTexts(in, image.get(), &failure) ||
+      !ParseDatabases(in, form, image.get(), &failure) || !ParseMapData(in, image.get(), &failure) ||
+      !ParseGeometry(image.get(), &failure) || !ParseOlderForms(image.get(), form.newGame, &failure) ||
+      !ParseStructures(image.get(), form.newGame, &failure))
+    return failure;
+  DungeonParse r;
+  r.image = std::move(image);
+  return r;
+}
+
+DungeonParse ParseDungeonFile(int handle, const DungeonPartForm& form) {
+  // The section first: it says which form the rest is in.
+  const int64_t start = TellFile(handle);
+  const int32_t section = ReadExtendedFeatures(handle);
+  if (start < 0 || section < 0) return Failed("The dungeon file's extended features are damaged", false);
+  fileSettings.extendedFeaturesSize = section;
   {
     std::string problem;
-    if (!CheckForm(&problem)) return Refuse(problem);
+    if (!CheckForm(&problem)) return Refused(problem);
   }
-  if (d.newGame) {
-    uint8_t preamble[kCompressionPreambleSize];
-    if (ReadFile(handle, kCompressionPreambleSize, preamble) != kCompressionPreambleSize)
-      return Short("header");
-    if (Be16(preamble) == DUNGEON_COMPRESSED_MAGIC) {
-      if (!Unpack(preamble)) return 0;
-    } else if (SeekFile(fileSettings.extendedFeaturesSize, handle, FILE_SEEK_SET) < 0) {
-      return Fail("The dungeon file cannot be read");
-    }
+  std::vector<uint8_t> rest;
+  if (!ReadRest(handle, &rest)) return Failed("The dungeon file cannot be read", false);
+  DungeonPartForm partForm = form;
+  partForm.mapDataSize = fileSettings.mapDataSize;  // the section's, when it gave one
+  if (rest.size() < static_cast<size_t>(kCompressionPreambleSize)) return Short("header");
+  if (Be16(rest.data()) != DUNGEON_COMPRESSED_MAGIC) {
+    DungeonParse r = ParseDungeonPart(rest.data(), rest.size(), partForm);
+    if (r.image) r.image->compressed = false;
+    return r;
   }
+  const std::vector<uint8_t> packed(rest.begin() + kCompressionPreambleSize, rest.end());
+  std::vector<uint8_t> unpacked;
+  DungeonParse failure;
+  if (!Unpack(rest.data(), packed, &unpacked, &failure)) return failure;
+  DungeonParse r = ParseDungeonPart(unpacked.data(), unpacked.size(), partForm);
+  if (r.image) {
+    r.image->compressed = true;
+    r.image->identity = static_cast<int16_t>(Be16(rest.data() + 6));
+  }
+  return r;
+}
 
-  // Step 3.
+// ---- the install: an image into the game -------------------------------------------------------
+
+bool InstallDungeon(const DungeonImage& image, bool newGame) {
+  ReleaseLoadedDungeon();
+  // Step 3: the record file.
   ChooseRecording();
-
-  // Step 4: the header.
-  uint16_t sum = 0;
-  loaded.header = Allocate(kDungeonHeaderSize);
-  if (!loaded.header) return Fail("Not enough memory for the dungeon");
-  d.dungeonHeader = loaded.header;
-  if (!ReadBlock(d.dungeonHeader, &sum, kDungeonHeaderSize)) return Short("header");
-  SwapDungeonHeader(d.dungeonHeader);
-  if (d.newGame) {
-    const uint16_t start = HeaderWord(DH_PARTY_START);
-    d.partyX = static_cast<int16_t>(start & 31);
-    d.partyY = static_cast<int16_t>((start >> 5) & 31);
-    d.partyFacing = static_cast<int16_t>((start >> 10) & 3);
+  lastCompressed = image.compressed;
+  if (image.compressed) d.dungeonIdentity = image.identity;
+  fileSettings.mapDataSize = image.mapDataSize;
+  if (newGame) {
+    d.partyX = image.partyStart.x;
+    d.partyY = image.partyStart.y;
+    d.partyFacing = image.partyFacing;
     d.partyLevel = 0;
   }
-  int64_t objectListEntries = 0;
-  {
-    std::string problem;
-    if (!CheckHeader(&objectListEntries, &problem)) return Refuse(problem);
-  }
-
-  // Step 5.
-  const int32_t levels = LevelCount();
-  if (fileSettings.mapDataSize == 0)
-    fileSettings.mapDataSize = HeaderWord(DH_MAP_DATA_SIZE);
-  else
-    SetHeaderWord(DH_MAP_DATA_SIZE, 0);
-
-  // Step 6: level descriptors, each level's first column.
-  loaded.descriptors = Allocate(static_cast<int64_t>(levels) * kLevelDescriptorSize);
-  loaded.firstColumn = Allocate(2 * static_cast<int64_t>(levels));
-  if (!loaded.descriptors || !loaded.firstColumn) return Fail("Not enough memory for the dungeon");
+  loaded.header = Copy(image.header);
+  loaded.descriptors = Copy(image.descriptors);
+  loaded.firstColumn = Copy(image.firstColumns);
+  loaded.columnIndex = Copy(image.columnIndex);
+  loaded.objectList = Copy(image.objectList);
+  loaded.textOffsets = Copy(image.textOffsets);
+  loaded.packedTexts = Copy(image.packedTexts);
+  loaded.mapData = Copy(image.mapData);
+  const size_t pointers = static_cast<size_t>(image.LevelCount() + image.columnCount);
+  loaded.columnPointers = static_cast<uint8_t**>(AllocateMemory(pointers * sizeof(uint8_t*)));
+  d.dungeonHeader = loaded.header;
   d.levelDescriptors = loaded.descriptors;
   d.levelFirstColumn = loaded.firstColumn;
-  if (!ReadBlock(d.levelDescriptors, &sum, static_cast<int64_t>(levels) * kLevelDescriptorSize))
-    return Short("level descriptors");
-  SwapLevelDescriptors(d.levelDescriptors, levels);
-  int32_t columns = 0;
-  for (int32_t i = 0; i < levels; ++i) {
-    StoreWord(d.levelFirstColumn + 2 * i, static_cast<uint16_t>(columns));
-    columns += LevelWidth(i);
-  }
-  d.columnCount = static_cast<int16_t>(columns);
-
-  // Steps 7 and 8: column index and object list.
-  const int32_t fileEntries = HeaderWord(DH_OBJECT_LIST);
-  SetHeaderWord(DH_OBJECT_LIST, static_cast<uint16_t>(objectListEntries));
-  loaded.columnIndex = Allocate(2 * static_cast<int64_t>(columns));
-  if (!loaded.columnIndex) return Fail("Not enough memory for the dungeon");
   d.columnFirstObject = loaded.columnIndex;
-  if (!ReadBlock(d.columnFirstObject, &sum, 2 * static_cast<int64_t>(columns))) return Short("column index");
-  SwapWords(d.columnFirstObject, columns);
-  if (2 * static_cast<int64_t>(fileEntries) > InputLeft()) return Short("object list");
-  loaded.objectList = Allocate(2 * objectListEntries);
-  if (!loaded.objectList) return Fail("Not enough memory for the dungeon");
   d.objectList = loaded.objectList;
-  if (!ReadBlock(d.objectList, &sum, 2 * static_cast<int64_t>(fileEntries))) return Short("object list");
-  SwapWords(d.objectList, fileEntries);
-  for (int64_t e = fileEntries; e < objectListEntries; ++e) StoreWord(d.objectList + 2 * e, RNnul);
-
-  // Step 9: texts in the new form, or in one block to be rebuilt.
-  std::vector<uint8_t> oldTexts;
-  if (!fileSettings.newTextFormat) {
-    oldTexts.resize(2 * static_cast<size_t>(HeaderWord(DH_TEXT_COUNT)));
-    if (!ReadBlock(oldTexts.data(), &sum, static_cast<int64_t>(oldTexts.size()))) return Short("texts");
-  }
-  const int32_t texts = fileSettings.newTextFormat ? HeaderWord(DH_TEXT_COUNT) : 0;
-  if (4 * static_cast<int64_t>(texts) > InputLeft()) return Short("texts");
-  loaded.textOffsets = Allocate(4 * static_cast<int64_t>(texts));
-  if (!loaded.textOffsets) return Fail("Not enough memory for the dungeon");
   d.textOffsets = loaded.textOffsets;
-  uint8_t countBytes[4] = {};
-  if (fileSettings.newTextFormat &&
-      (!ReadBlock(d.textOffsets, &sum, 4 * static_cast<int64_t>(texts)) || !ReadBlock(countBytes, &sum, 4)))
-    return Short("texts");
-  uint32_t words;
-  std::memcpy(&words, countBytes, 4);
-  if (2 * static_cast<int64_t>(words) > InputLeft()) return Short("texts");
-  loaded.packedTexts = Allocate(2 * static_cast<int64_t>(words));
-  if (!loaded.packedTexts) return Fail("Not enough memory for the dungeon");
   d.packedTexts = loaded.packedTexts;
-  d.packedTextWordCount = words;
-  if (!ReadBlock(d.packedTexts, &sum, 2 * static_cast<int64_t>(words))) return Short("texts");
+  d.packedTextWordCount = image.packedTextWords;
+  d.mapData = loaded.mapData;
+  d.columnCount = static_cast<int16_t>(image.columnCount);
+  if (!loaded.header || !loaded.descriptors || !loaded.firstColumn || !loaded.columnIndex || !loaded.objectList ||
+      !loaded.textOffsets || !loaded.packedTexts || !loaded.mapData || !loaded.columnPointers) {
+    lastError = "Not enough memory for the dungeon";
+    ReleaseLoadedDungeon();
+    return false;
+  }
+  FillColumnPointers(image, d.mapData, loaded.columnPointers);
+  d.levelColumns = reinterpret_cast<uint8_t*>(loaded.columnPointers);
 
-  // Step 10.
-  if (d.newGame) {
+  // Step 10: a new game's timer queue, sized for what the dungeon holds.
+  if (newGame) {
     simulation.GrowTimerQueue(100);
     simulation.ResetTimerQueue();
   }
-
-  // Step 11: the databases, with a new game's free records after the file's.
   loaded.databases = true;
   for (int32_t db = 0; db < kDatabaseCount; ++db) {
-    const int32_t n = HeaderWord(DH_RECORD_COUNTS + db);
-    const int32_t total = n + (d.newGame ? d.tablesItem559.spareRecordCounts[db] : 0);
-    const int64_t bytes = static_cast<int64_t>(n) * FileRecordSize(db);
-    if (bytes > InputLeft()) return Short("databases");
-    if (!AllocateDatabase(DatabaseTable, db, total)) return Fail("Not enough memory for the dungeon's databases");
-    SetHeaderWord(DH_RECORD_COUNTS + db, static_cast<uint16_t>(total));
-    if (n > 0) {
-      if (!ReadBlock(DatabaseTable.base[db], &sum, bytes)) return Short("databases");
-      WidenFileRecords(db, DatabaseTable.base[db], n);
-      SwapRecords(db, DatabaseTable.base[db], n);
+    const int32_t total = image.RecordCount(db);
+    if (!AllocateDatabase(DatabaseTable, db, total)) {
+      lastError = "Not enough memory for the dungeon's databases";
+      ReleaseLoadedDungeon();
+      return false;
     }
-    if (d.newGame && (db == DB_MONSTER || db == DB_MISSILE || db == DB_CLOUD))
+    if (total > 0)
+      std::memcpy(DatabaseTable.base[db], image.records[static_cast<size_t>(db)].data(),
+                  static_cast<size_t>(total) * kRecordSize[db]);
+    if (newGame && (db == DB_MONSTER || db == DB_MISSILE || db == DB_CLOUD))
       simulation.GrowTimerQueue(total + simulation.TimerQueueCapacity());
   }
-
-  // Step 12: texts in one block get a text each in the new form.
-  if (!fileSettings.newTextFormat) {
-    std::vector<uint32_t> offsets;
-    std::vector<uint8_t> packed;
-    const int32_t rebuilt = RebuildTextIndex(oldTexts.data(), static_cast<uint32_t>(oldTexts.size() / 2), &offsets, &packed);
-    if (rebuilt < 0) return Refuse("The dungeon file is damaged: it has more texts than text records can name");
-    FreeBlock(loaded.textOffsets, d.textOffsets);
-    FreeBlock(loaded.packedTexts, d.packedTexts);
-    loaded.textOffsets = Allocate(4 * static_cast<int64_t>(offsets.size()));
-    loaded.packedTexts = Allocate(static_cast<int64_t>(packed.size()));
-    if (!loaded.textOffsets || !loaded.packedTexts) return Fail("Not enough memory for the dungeon's texts");
-    if (!offsets.empty()) std::memcpy(loaded.textOffsets, offsets.data(), 4 * offsets.size());
-    if (!packed.empty()) std::memcpy(loaded.packedTexts, packed.data(), packed.size());
-    d.textOffsets = loaded.textOffsets;
-    d.packedTexts = loaded.packedTexts;
-    d.packedTextWordCount = static_cast<uint32_t>(packed.size() / 2);
-    SetHeaderWord(DH_TEXT_COUNT, static_cast<uint16_t>(rebuilt));
+  if (!OpenKeyedRecordStore()) {
+    lastError = "Not enough memory for the keyed record store";
+    ReleaseLoadedDungeon();
+    return false;
   }
+  return true;
+}
 
-  // Step 13: the map data.
-  if (static_cast<int64_t>(fileSettings.mapDataSize) > InputLeft()) return Short("map data");
-  loaded.mapData = Allocate(fileSettings.mapDataSize);
-  if (!loaded.mapData) return Fail("Not enough memory for the dungeon's map");
-  d.mapData = loaded.mapData;
-  if (!ReadBlock(d.mapData, &sum, fileSettings.mapDataSize)) return Short("map data");
-
-  // Step 14: the check word is required.
-  uint8_t check[2];
-  if (!ReadDungeonBytes(check, 2)) return Fail("The dungeon file has no check word (it is cut short)");
-  if (Be16(check) != sum) return Fail("The dungeon file is damaged: its check word does not match its contents");
-
-  // Step 16: the unpacked image has served.
-  FreeUnpackedImage();
-
-  // Step 15, after the geometry is known to fit.
-  std::string problem;
-  std::vector<uint32_t> offsets;
-  if (!CheckGeometry(&offsets, &problem)) return Refuse("The dungeon file is damaged: " + problem);
-  if (!BuildColumnPointers(offsets)) return Fail("Not enough memory for the dungeon");
-  // Steps 17 and 18: the older forms' references and scrolls.
-  if (!ConvertOldDungeonForms()) return Fail("The dungeon file is damaged: an object is named wrongly");
-
-  // Every structure checked against the loaded sizes, then the store opened.
-  problem = ValidateLoadedDungeon();
-  if (!problem.empty()) return Refuse("The dungeon file is damaged: " + problem);
-  if (!OpenKeyedRecordStore()) return Fail("Not enough memory for the keyed record store");
-  return 1;
+int32_t ReadDungeon() {
+  lastError.clear();
+  lastCompressed = false;
+  // No buffer of an earlier load is reused: each load makes its own.
+  d.dungeonCompressed = 0;
+  ReleaseLoadedDungeon();
+  const int handle = d.gameFile;
+  if (!IsFileOpen(handle)) {
+    lastError = "The dungeon file is not open";
+    return 0;
+  }
+  const bool newGame = d.newGame != 0;
+  DungeonParse parsed;
+  if (newGame) {
+    parsed = ParseDungeonFile(handle, FormOfTheGame(true));
+  } else {
+    // A saved game: the dungeon part closes the file, from where LoadGame is.
+    std::vector<uint8_t> rest;
+    if (!ReadRest(handle, &rest)) {
+      lastError = "The dungeon file cannot be read";
+      return 0;
+    }
+    std::string problem;
+    if (!CheckForm(&problem)) {
+      parsed.error = problem;
+      parsed.refused = true;
+    } else {
+      parsed = ParseDungeonPart(rest.data(), rest.size(), FormOfTheGame(false));
+    }
+  }
+  if (!parsed.image) {
+    lastError = parsed.error;
+    // A form or a content that the game will not run: the player is told.
+    if (parsed.refused && !FatalErrorPending()) ShowMessageBox(lastError.c_str(), "Error", MBF_OK);
+    return 0;
+  }
+  return InstallDungeon(*parsed.image, newGame) ? 1 : 0;
 }
 
 std::string ValidateLoadedDungeon() {

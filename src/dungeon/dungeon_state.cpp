@@ -44,6 +44,9 @@ std::string lastError;
 bool lastCompressed = false;
 int64_t inputEnd = 0;
 
+// The tools' pointer handles.
+std::vector<const void*> pointerHandles;
+
 // The extended features.
 bool reportDamage = true;
 
@@ -75,6 +78,8 @@ void ResetDungeonState() {
   lastError.clear();
   lastCompressed = false;
   inputEnd = 0;
+  pointerHandles.clear();
+  pointerHandles.shrink_to_fit();
   reportDamage = true;
   building = IndexBuilder{};
   lastForm = ConvertedForm{};

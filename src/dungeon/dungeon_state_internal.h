@@ -38,6 +38,10 @@ extern std::string lastError;
 extern bool lastCompressed;
 extern int64_t inputEnd;
 
+// database.cpp: the tools' pointers kept in two-word slots; handle n names
+// entry n - 1.
+extern std::vector<const void*> pointerHandles;
+
 // extended_features.cpp: whether damage ends the program (the default) or is
 // only returned: a saved game whose section is damaged can still be replaced
 // by its backup.

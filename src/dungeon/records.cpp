@@ -35,6 +35,7 @@ void SetActuatorParamB(ActuatorRecord* a, int32_t value) {
 }
 
 bool IsActuatorNormallyClosed(const ActuatorRecord* a) { return a->NormallyClosed(); }
+void SetActuatorWord2Bit8(ActuatorRecord* a, bool flag) { a->SetBit(2, 8, flag); }
 bool IsWeaponImportant(const WeaponRecord* w) { return w->Important(); }
 bool IsMiscImportant(const MiscRecord* m) { return m->Important(); }
 

@@ -133,6 +133,9 @@ int32_t GetActuatorParamB(const ActuatorRecord* a);
 void SetActuatorParamA(ActuatorRecord* a, int32_t value);
 void SetActuatorParamB(ActuatorRecord* a, int32_t value);
 bool IsActuatorNormallyClosed(const ActuatorRecord* a);
+// Bit 8 of word 2 (a portrait actuator's "stop the disabling walk"), set or
+// cleared; the other bits stay.
+void SetActuatorWord2Bit8(ActuatorRecord* a, bool flag);
 
 struct MonsterRecord : ChainedRecord<16> {
   RN Possessions() const { return Word(1); }            // RNeof: none

@@ -1,5 +1,6 @@
 #include "dungeon/registration.h"
 
+#include "dungeon/active_groups.h"
 #include "dungeon/database.h"
 #include "dungeon/discard_service.h"
 #include "dungeon/dungeon_file_service.h"
@@ -16,11 +17,9 @@ void RegisterDungeonSubsystem() {
   dungeonFiles.GameInformationChanged = OnGameInformationChanged;
   discard.AddDiscardParameters = AddDiscardParameters;
   discard.ApplySmartDiscardParameters = ApplySmartDiscardParameters;
-  // A play file's discard events start the background discard from its first
-  // step. (Their cycling of the monster groups waits for the removal of a
-  // group's timers; the reset event's acting champion belongs to the action
-  // area.)
-  discard.PlaybackDiscardPass = [](bool) { SmartDiscard(true); };
+  // A play file's discard events: the monster groups cycled, one pass of the
+  // discard, and for the reset event the acting champion cleared.
+  discard.PlaybackDiscardPass = RunPlaybackDiscardPass;
   discard.RestartSmartDiscard = [] { SmartDiscard(true); };
   discard.SetSmartDiscardTrace = SetSmartDiscardTrace;
 }

@@ -492,6 +492,14 @@ void EncipherFile(int handle, const uint8_t* key, int keyLength) {
   e->enciphered = true;
 }
 
+bool SetFileCipherOn(int handle, bool on) {
+  FileEntry* e = EntryOf(handle);
+  if (!e) return false;
+  const bool was = e->enciphered;
+  e->enciphered = on;
+  return was;
+}
+
 bool SetFileCipherKeyText(const char* text) {
   if (!text || std::strlen(text) != 2 * kFileCipherKeyLength) return false;
   uint8_t key[kFileCipherKeyLength];

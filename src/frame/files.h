@@ -157,6 +157,9 @@ std::string FindExistingPath(const std::string& path);
 // tampering are caught by the checksums of the file formats, not here. The key
 // is never written to logs or traces.
 void EncipherFile(int handle, const uint8_t* key, int keyLength);
+// Switches an open file's cipher on (with the key it was given) or off, so
+// that its bytes can be read as they lie on disk; the earlier state.
+bool SetFileCipherOn(int handle, bool on);
 uint64_t MakeCipherKey(const uint8_t* key, int keyLength);
 uint8_t CipherByte(uint64_t key, uint64_t position);
 // XORs the keystream into n bytes that lie at position in the file: one

@@ -89,7 +89,7 @@ int32_t inputContext = 1;
 bool recordRequested = false;
 bool recordStoppedByUser = false;
 bool playerClock = false;
-bool extraTicks = false;
+bool extraTicks = true;  // on at start; PLAY= and the menu clear it
 bool qkRules = false;
 bool noSound = false;
 bool directXOption = false;
@@ -262,7 +262,8 @@ void ResetFrame() {
   displaySize = 1;
   inputContext = 1;
   recordRequested = recordStoppedByUser = false;
-  playerClock = extraTicks = qkRules = noSound = directXOption = autoEnlarge = false;
+  playerClock = qkRules = noSound = directXOption = autoEnlarge = false;
+  extraTicks = true;
 
   repeatPlayback = false;
   dungeonPath = "dungeon.dat";

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/game_record.h"
+#include "frame/helpers.h"
 #include "frame/host.h"
 #include "frame/services.h"
 #include "game/simulation_service.h"

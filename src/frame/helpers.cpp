@@ -240,6 +240,15 @@ void FreeNarrowString(NarrowString* record) {
 
 void SetRNnul(uint16_t* r) { *r = 0xFFFF; }
 
+void AssignRNVAL(uint16_t& r, uint32_t value) {
+  if (value != 0 && (value < 0xff80 || value > 0xffff)) {
+    ShowMessageBox("Illegal RNVAL", "Sys Error", MBF_OK);
+    SystemError(11330337, nullptr);
+    return;
+  }
+  r = static_cast<uint16_t>(value);
+}
+
 bool TestRecordWord4Bit8(const void* record) {
   uint16_t w;
   std::memcpy(&w, static_cast<const uint8_t*>(record) + 4, 2);

@@ -96,6 +96,10 @@ void FreeNarrowString(NarrowString* record);
 
 // ---- record words (records in memory order) --------------------------------
 void SetRNnul(uint16_t* r);
+// Stores one of the special record-name values (0, or 0xff80 and up) into r.
+// Any other value is a fault of the caller: "Illegal RNVAL" and SystemError
+// 11330337, and r keeps its value.
+void AssignRNVAL(uint16_t& r, uint32_t value);
 bool TestRecordWord4Bit8(const void* record);
 void SetImportantBit(void* record, bool on);
 

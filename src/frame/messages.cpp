@@ -42,14 +42,24 @@ void SystemError(SystemErrorCode code, const char* text) {
   if (!text || !*text) text = code == 141 ? "Too many files open" : "SystemError";
   char buffer[kBoxText];
   std::snprintf(buffer, sizeof buffer, "System Error  %d\n%s", code, text);
+  // The first code is the one the program ends with; every error shows its
+  // box, and none lets a routine resume (the dispatcher stops at the flag).
+  if (!fatalPending) lastCode = code;
+  fatalPending = true;
+  ShowMessageBox(buffer, nullptr, MBF_OK);
+  if (code == 41 && searchPathHelp) ShowMessageBox(searchPathHelp, "Help", MBF_OK);
+  PostQuitMessage(0);
+}
+
+void ReportNotBuilt(const char* what) {
+  char buffer[kBoxText];
+  std::snprintf(buffer, sizeof buffer,
+                "This version of vyr stops here: %s is not built yet.\nThe game cannot go on without it, so it "
+                "ends now.",
+                what && *what ? what : "the next part of the game");
   const bool first = !fatalPending;
   fatalPending = true;
-  if (first) lastCode = code;
-  // One box a run: what follows a fatal error is its consequence.
-  if (first) {
-    ShowMessageBox(buffer, nullptr, MBF_OK);
-    if (code == 41 && searchPathHelp) ShowMessageBox(searchPathHelp, "Help", MBF_OK);
-  }
+  if (first) ShowMessageBox(buffer, "Not built yet", MBF_OK);
   PostQuitMessage(0);
 }
 
@@ -60,9 +70,8 @@ void ReportUnusedCode(uint32_t place) {
                 "unused.  I guess I\nwas wrong.  Please let me know\nabout it and the "
                 "circumstances in\nwhich it happened.",
                 place);
-  const bool first = !fatalPending;
   fatalPending = true;
-  if (first) ShowMessageBox(buffer, nullptr, MBF_OK);
+  ShowMessageBox(buffer, nullptr, MBF_OK);
   PostQuitMessage(0);
 }
 

@@ -31,6 +31,11 @@ MessageBoxResult ShowMessageBox(const char* text, const char* caption = nullptr,
 void SystemError(SystemErrorCode code, const char* text);
 void PostQuit();
 
+// A piece of the game this version does not have yet: a box captioned
+// "Not built yet" that says so in a player's words, then the quit (as
+// SystemError, without its number). `what` names the piece.
+void ReportNotBuilt(const char* what);
+
 // Code that was expected never to run: a box, then the quit (as SystemError).
 void ReportUnusedCode(uint32_t place);
 void ReportUnexpectedCode();

@@ -93,6 +93,7 @@ bool ApplyOption(const std::string& line) {
     const std::string rest = line.substr(8);
     char* end = nullptr;
     const long n = std::strtol(rest.c_str(), &end, 10);
+    while (end && std::isspace(static_cast<unsigned char>(*end))) ++end;  // "#FastVBL 8 " is 8
     if (end != rest.c_str() && *end == 0 && n > 0 && n < 100) SetVBLMultiplier(n);
   } else if (line == "#TimerTraceOn") {
     SetTraceOption(0, true);
@@ -113,7 +114,9 @@ bool ApplyOption(const std::string& line) {
 bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
 // The fields of a line without "+": at most 8, 4, 4, 4 and 8 hexadecimal
-// digits, separated by white space or by the end of a field's width.
+// digits, separated by white space or by the end of a field's width. The
+// count is that of the fields found from the start; whatever follows them (a
+// comment) is not read.
 int ScanFixedFields(const std::string& line, uint32_t out[5]) {
   static constexpr int kWidths[5] = {8, 4, 4, 4, 8};
   size_t at = 0;
@@ -133,12 +136,11 @@ int ScanFixedFields(const std::string& line, uint32_t out[5]) {
     if (!digits) break;
     out[n] = v;
   }
-  while (at < line.size() && std::isspace(static_cast<unsigned char>(line[at]))) ++at;
-  if (at < line.size()) return -1;  // something that is not a field
   return n;
 }
 
-// "+" then five hexadecimal numbers; -1 when the line has anything else.
+// "+" then hexadecimal numbers: the count of those found, up to five, or -1
+// for one wider than 32 bits. Text after them is not read.
 int ScanPlusFields(const std::string& line, uint32_t out[5]) {
   const char* s = line.c_str() + 1;
   int n = 0;
@@ -151,8 +153,7 @@ int ScanPlusFields(const std::string& line, uint32_t out[5]) {
     out[n++] = static_cast<uint32_t>(v);
     s = end;
   }
-  while (std::isspace(static_cast<unsigned char>(*s))) ++s;
-  return *s ? -1 : n;
+  return n;
 }
 
 bool Row(const PlaybackTupleTable& t, uint32_t row, int32_t* out) {
@@ -444,8 +445,9 @@ void OpenPlayback() {
   }
   if (!first.empty() && first.back() == '\n') first.pop_back();
   if (!first.empty() && first.back() == '\r') first.pop_back();
-  const std::string version = first.empty() ? std::string() : first.substr(1);
-  if (first.empty() || first[0] != '#' || version != versionText || tooLong) {
+  // The version is the line from its second character on, whatever the first is.
+  const std::string version = first.size() <= 1 ? std::string() : first.substr(1);
+  if (version != versionText || tooLong) {
     ShowMessageBox("Playback file is not the correct version", "", MBF_OK);
     if (IsTimerTraceOn()) {
       WriteTrace("Wrong playback version\n");

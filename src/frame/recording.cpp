@@ -113,8 +113,8 @@ std::string RecordName(const char* directory, int i) {
 }
 
 // Looks for a free number in one directory; creates the file there.
-// Returns 1 created, 0 all 100 taken, -1 the creation failed.
-int TryDirectory(const char* directory, std::vector<std::string>* taken) {
+// Returns 1 created, 0 all 100 taken, -1 the creation of *failed failed.
+int TryDirectory(const char* directory, std::vector<std::string>* taken, std::string* failed) {
   taken->clear();
   for (int i = 0; i < 100; ++i) {
     const std::string name = RecordName(directory, i);
@@ -125,7 +125,10 @@ int TryDirectory(const char* directory, std::vector<std::string>* taken) {
       continue;
     }
     recordFile.handle = textfile::Create(name);
-    if (recordFile.handle < 0) return -1;
+    if (recordFile.handle < 0) {
+      *failed = name;
+      return -1;
+    }
     recordFile.path = textfile::PathOf(recordFile.handle);
     return 1;
   }
@@ -149,8 +152,9 @@ void OpenRecordFile() {
   if (recordFile.handle >= 0) return;
   const char* directory = "logs\\";
   std::vector<std::string> taken;
+  std::string failed;
   for (int attempt = 0; attempt < 2;) {
-    const int result = TryDirectory(directory, &taken);
+    const int result = TryDirectory(directory, &taken, &failed);
     if (result == 1) break;
     if (result < 0) {
       if (directory[0]) {
@@ -158,8 +162,7 @@ void OpenRecordFile() {
         continue;
       }
       char box[300];
-      std::snprintf(box, sizeof box, "Cannot open file %.200s for Recording",
-                    RecordName(directory, 0).c_str());
+      std::snprintf(box, sizeof box, "Cannot open file %.200s for Recording", failed.c_str());
       ShowMessageBox(box, nullptr, MBF_OK);
       return;
     }

@@ -240,7 +240,9 @@ void ResumeRoutine(const EngineEvent& e) {
     return;  // ids without a routine do nothing
   RoutineFunction fn = registry[id];
   if (!fn) {
-    Fatal("Routine %d (%s) is not built into this program", id);
+    char what[160];
+    std::snprintf(what, sizeof what, "the next part of the game (routine %d, %s)", id, GetRoutineInfo(id).name);
+    ReportNotBuilt(what);
     return;
   }
   fn(frame, e);

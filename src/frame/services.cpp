@@ -4,8 +4,4 @@
 
 #include "frame/messages.h"
 
-void ReportMissingService(const char* what) {
-  char buffer[300];
-  std::snprintf(buffer, sizeof buffer, "%s is not built into this program.", what);
-  SystemError(0, buffer);
-}
+void ReportMissingService(const char* what) { ReportNotBuilt(what); }

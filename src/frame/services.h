@@ -4,6 +4,6 @@
 // game/simulation_service.h, ...); see docs/architecture.md.
 #pragma once
 
-// SystemError 0 "<what> is not built into this program.": the box, and the
-// program ends.
+// The "Not built yet" box ("This version of vyr stops here: <what> is not
+// built yet. ..."), and the program ends as after a fatal error.
 void ReportMissingService(const char* what);

@@ -147,9 +147,9 @@ void OnMouseMove(int32_t wx, int32_t wy) {
 }
 
 void EditGameInformation() {
+  // Cancel leaves everything as it was, also the absence of a text.
   std::string text = gameInformationText.empty() ? "No Game Information available"
                                                  : gameInformationText;
-  if (gameInformationText.empty()) gameInformationText = text;
   const bool hidden = !cursorShown;
   if (hidden) Host().ShowCursor(true);
   const int saved = SuspendUIDispatch();
@@ -176,7 +176,7 @@ int RunProgram(const platform::Api* api) {
   BoundWindowSize(&spec.width, &spec.height);
   spec.fullScreen = fullScreen;
   spec.scale = displaySize;
-  if (!Host().OpenWindow(spec)) return 0;
+  if (!Host().OpenWindow(spec)) return kNoWindowExitCode;  // the host has said why
   SetWindowPictureSize(spec.width, spec.height);
   Host().SetMenu(BuildMenu(), hideMenu);
   const int code = RunMessageLoop();

@@ -59,5 +59,6 @@ void OnMouseMove(int32_t windowX, int32_t windowY);
 void EditGameInformation();
 
 // The whole program: start-up, the message loop and the end. Returns the
-// exit code.
+// exit code; kNoWindowExitCode when the host could not open the window.
+constexpr int kNoWindowExitCode = 3;
 int RunProgram(const platform::Api* api);

@@ -55,7 +55,7 @@ void QueueGenerator(RN o, ActuatorRecord* a, const TimerRecord& r) {
   const int32_t facing = Random();
   simulation.GenerateMonsterGroup(a->Value(), multiplier, count, facing, r.x, r.y, a->NormallyClosed(),
                                   (byte6 & 1) != 0);
-  if (a->Audible()) sound.RequestSound(17, r.x, r.y, 1);
+  if (a->Audible()) sound.RequestSound(SoundId::kTeleport, Square{r.x, r.y}, SoundMode::kPartyLevel);
   if (a->OnceOnly()) {
     a->SetType(0);
     return;

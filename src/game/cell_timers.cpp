@@ -72,7 +72,8 @@ bool StepDoor(const TimerRecord& r, uint16_t) {
     if (PartyOn(r.x, r.y) && state != kDoorOpen) {
       if (d.characterCount > 0) {
         SetDoorState(cell, kDoorOpen);
-        if (DamageAllCharacters(5, 4, 2) > 0) sound.RequestSound(18, r.x, r.y, 1);
+        if (DamageAllCharacters(5, WoundMask::kHead, DamageKind::kHalfArmour) > 0)
+          sound.RequestSound(SoundId::kPartyBump, Square{r.x, r.y}, SoundMode::kPartyLevel);
       }
       Requeue(r, time + 1);
       return false;
@@ -85,7 +86,7 @@ bool StepDoor(const TimerRecord& r, uint16_t) {
         if (simulation.DamageAllMembers(group, r.x, r.y, 5, true, false, nullptr) != 2)
           simulation.MonsterAI(r.x, r.y, -3, 0);
         SetDoorState(cell, state > 0 ? state - 1 : 0);
-        sound.RequestSound(4, r.x, r.y, 1);
+        sound.RequestSound(SoundId::kObjectFall, Square{r.x, r.y}, SoundMode::kPartyLevel);
         Requeue(r, time + 1);
         return false;
       }
@@ -94,7 +95,7 @@ bool StepDoor(const TimerRecord& r, uint16_t) {
   if ((!closing && state == kDoorOpen) || (closing && state == kDoorClosed)) return false;
   state += closing ? 1 : -1;
   SetDoorState(cell, state);
-  sound.RequestSound(2, r.x, r.y, 1);
+  sound.RequestSound(SoundId::kDoorStep, Square{r.x, r.y}, SoundMode::kPartyLevel);
   if (state != (closing ? kDoorClosed : kDoorOpen)) Requeue(r, time);
   return false;
 }

@@ -13,6 +13,7 @@
 #include "frame/helpers.h"
 #include "frame/services.h"
 #include "frame/trace.h"
+#include "game/champion_position.h"
 #include "game/party_helpers.h"
 #include "game/party_moves.h"
 #include "game/sensors.h"
@@ -302,10 +303,10 @@ int32_t MoveObject(RN thing, int32_t fromX, int32_t fromY, int32_t toX, int32_t 
         if (party) {
           d.partyX = static_cast<int16_t>(x);
           d.partyY = static_cast<int16_t>(y);
-          if (t->Sound()) sound.RequestSound(17, x, y, 0);
+          if (t->Sound()) sound.RequestSound(SoundId::kTeleport, Square{static_cast<int16_t>(x), static_cast<int16_t>(y)}, SoundMode::kAnyLevel);
           TurnPartyTo(t->AbsoluteFacing() ? t->Rotation() : (d.partyFacing + t->Rotation()) & 3);
         } else if (group) {
-          if (t->Sound()) sound.RequestSound(17, x, y, 1);
+          if (t->Sound()) sound.RequestSound(SoundId::kTeleport, Square{static_cast<int16_t>(x), static_cast<int16_t>(y)}, SoundMode::kPartyLevel);
           teleportResult = RotateGroupOnTeleport(*t, thing, sourceLevel, !wasOnPartyLevel);
         } else if (missile) {
           RotateObjectOnTeleport(*t, thing);
@@ -333,8 +334,8 @@ int32_t MoveObject(RN thing, int32_t fromX, int32_t fromY, int32_t toX, int32_t 
                 const int32_t maxLoad = champions.GetMaxLoad(c);
                 champions.DecrementStamina(c, (maxLoad > 0 ? ch.load * 25 / maxLoad : 0) + 1);
               }
-            } else if (DamageAllCharacters(20, 0x30, 2) > 0) {
-              sound.RequestSound(6, d.partyX, d.partyY, 0);
+            } else if (DamageAllCharacters(20, WoundMask::kLegs | WoundMask::kFeet, DamageKind::kHalfArmour) > 0) {
+              sound.RequestSound(SoundId::kPartyFall, Square{d.partyX, d.partyY}, SoundMode::kAnyLevel);
             }
           }
           d.attackMovesObject = 0;

@@ -70,7 +70,7 @@ bool MoveGroupOnTimer(const TimerRecord& r, uint16_t) {
     placed = IsCellEnterable(x, y) && IsFree(x, y);
   }
   if (placed) {
-    if (r.type == TT_MOVE_GROUP_AUDIBLE) sound.RequestSound(17, x, y, 1);
+    if (r.type == TT_MOVE_GROUP_AUDIBLE) sound.RequestSound(SoundId::kTeleport, Square{static_cast<int16_t>(x), static_cast<int16_t>(y)}, SoundMode::kPartyLevel);
     MoveObject(group, -1, 0, x, y, nullptr, nullptr);
     return false;
   }

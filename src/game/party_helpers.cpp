@@ -12,13 +12,6 @@ namespace {
 int32_t ChampionCount() { return d.characterCount < 4 ? d.characterCount : 4; }
 }  // namespace
 
-int32_t GetChampionAtPosition(int32_t position) {
-  for (int32_t c = 0; c < ChampionCount(); ++c) {
-    if (d.characters[c].position == position) return d.characters[c].health == 0 ? -1 : c;
-  }
-  return -1;
-}
-
 void TurnPartyTo(int32_t facing) {
   facing &= 3;
   const int32_t turn = facing - d.partyFacing;
@@ -47,7 +40,7 @@ int32_t GetMaxLoad(int32_t champion) {
   return (load + 9) / 10 * 10;
 }
 
-int32_t DamageAllCharacters(int32_t damage, int32_t woundMask, int32_t damageType) {
+int32_t DamageAllCharacters(int32_t damage, WoundMask woundMask, DamageKind damageType) {
   if (IsTimerTraceOn()) WriteTraceF("DamageAllCharacters basic damage = %d\n", static_cast<int>(damage));
   if (damage == 0) return 0;
   int32_t hurt = 0;
@@ -68,7 +61,7 @@ void DecrementStamina(int32_t champion, int32_t amount) {
     ch.stamina = static_cast<int16_t>(s < ch.maxStamina ? s : ch.maxStamina);
   } else {
     ch.stamina = 0;
-    champions.DamageCharacter(champion, -s / 2, 0, 0);
+    champions.DamageCharacter(champion, -s / 2, WoundMask::kNone, DamageKind::kDirect);
   }
   ch.flags = static_cast<uint16_t>(ch.flags | CF_REDRAW_BARS | CF_REDRAW_LOAD);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/game_codes.h"
 #include "common/game_record.h"
 #include "dungeon/script_data.h"
 #include "dungeon/active_groups.h"
@@ -15,17 +16,6 @@
 #include "game/simulation_service.h"
 #include "display/sound_service.h"
 
-const int16_t kMoveStepForward[4] = {1, 0, -1, 0};
-const int16_t kMoveStepRight[4] = {0, 1, 0, -1};
-const int16_t kMoveArrowRects[4][4] = {
-    {263, 289, 125, 145},  // forward
-    {291, 318, 147, 167},  // right
-    {263, 289, 147, 167},  // back
-    {234, 261, 147, 167},  // left
-};
-const int16_t kTurnLeftArrow[4] = {234, 261, 125, 145};
-const int16_t kTurnRightArrow[4] = {291, 318, 125, 145};
-
 namespace {
 
 void TracePlace(bool t) {
@@ -34,19 +24,29 @@ void TracePlace(bool t) {
 
 int32_t PartyPlace(int32_t facing) { return PackLocation(d.partyLevel, d.partyX, d.partyY, facing & 3); }
 
-}  // namespace
+Square PartySquare() { return {d.partyX, d.partyY}; }
 
-void TraverseStairway(int32_t up, bool turn) {
-  int32_t x = d.partyX, y = d.partyY;
+// The arrow of move b (0 forward, 1 right, 2 back, 3 left), read once from
+// the click-zone table's word form.
+ScreenRect MoveArrow(int32_t b) {
+  const WordRect& w = d.clickZoneData.arrowRects[b];
+  return {w.x1, w.x2, w.y1, w.y2};
+}
+
+// Up or down the stairs at `stairs` (the party's square, or the stairs square
+// ahead that it steps onto): the filter first, then the party leaves its own
+// square once. A cancelled event leaves the party where it stands.
+void TraverseStairwayFrom(Square stairs, int32_t up, bool turn) {
+  int32_t x = stairs.x, y = stairs.y;
   const int32_t level = LocateAdjacentLevel(d.partyLevel, up ? -1 : 1, &x, &y);
   if (level < 0) return;  // no level there: the stairs lead nowhere
   const int32_t dir = FindOpenDirection(x, y, level);
   int32_t e[kPartyMoveWords] = {};
   e[PM_KIND] = PMK_STAIRS;
   e[PM_CODE] = e[PM_DIRECTION] = 2 + up;
-  e[PM_FROM] = PartyPlace(d.partyFacing);
+  e[PM_FROM] = PackLocation(d.partyLevel, stairs.x, stairs.y, d.partyFacing & 3);
   e[PM_TO] = PackLocation(level, x, y, d.partyFacing & 3);
-  e[PM_FROM_ROOM] = RoomTypeOf(GetCellFlags(d.partyX, d.partyY));
+  e[PM_FROM_ROOM] = RoomTypeOf(GetCellFlags(stairs.x, stairs.y));
   e[PM_TO_ROOM] = ROOM_STAIRS;
   scripts.FilterPartyMove(e);
   if (e[PM_FLAGS] & PMF_CANCEL) return;
@@ -60,9 +60,13 @@ void TraverseStairway(int32_t up, bool turn) {
   SetCurrentLevel(old);
 }
 
+}  // namespace
+
+void TraverseStairway(int32_t up, bool turn) { TraverseStairwayFrom(PartySquare(), up, turn); }
+
 void TurnParty(const RoutineFrame& frame, const EngineEvent&) {
   const int32_t code = frame.Int(0);
-  if (turnPartyState == 0) {
+  if (turnPartyState == TurnPartyStep::kStart) {
     if (extraTicks) d.tickDue = 1;
     turnPartyFlags = GetCellFlags(d.partyX, d.partyY);
     const int32_t room = RoomTypeOf(turnPartyFlags);
@@ -78,14 +82,14 @@ void TurnParty(const RoutineFrame& frame, const EngineEvent&) {
       ReturnFromRoutine();
       return;
     }
-    const int16_t* r = code == 1 ? kTurnLeftArrow : kTurnRightArrow;
-    turnPartyState = code == 1 ? 2 : 3;
-    CallRoutine4(RID_FlashButton, r[0], r[1], r[2], r[3]);
+    const ScreenRect r = code == 1 ? kTurnLeftArrow : kTurnRightArrow;
+    turnPartyState = code == 1 ? TurnPartyStep::kFlashingLeft : TurnPartyStep::kFlashingRight;
+    CallRoutine4(RID_FlashButton, r.x1, r.x2, r.y1, r.y2);
     return;
   }
   // Back from the flash.
-  const bool right = turnPartyState == 3;
-  turnPartyState = 0;
+  const bool right = turnPartyState == TurnPartyStep::kFlashingRight;
+  turnPartyState = TurnPartyStep::kStart;
   if (RoomTypeOf(turnPartyFlags) == ROOM_STAIRS) {
     TraverseStairway(turnPartyFlags & CF_STAIRS_UP, true);
   } else {
@@ -96,10 +100,10 @@ void TurnParty(const RoutineFrame& frame, const EngineEvent&) {
   ReturnFromRoutine();
 }
 
-bool MoveParty(uint16_t code, int16_t rect[4]) {
+std::optional<ScreenRect> MoveParty(CommandCode code) {
   static const char* const kNames[] = {"forward", "right", "backward", "left", "????", "????"};
   const int32_t b = code == CMD_LEVEL_DOWN ? 4 : code == CMD_LEVEL_UP ? 5 : code - 3;
-  if (b < 0 || b > 5) return false;
+  if (b < 0 || b > 5) return std::nullopt;
   const bool t = IsTimerTraceOn();
   if (t) {
     WriteTraceF("MoveParty %s from ", kNames[b]);
@@ -112,7 +116,7 @@ bool MoveParty(uint16_t code, int16_t rect[4]) {
   if (onStairs && b == 2) {
     target = here;
   } else if (b <= 3) {
-    StepPosition(d.partyFacing, kMoveStepForward[b], kMoveStepRight[b], &tx, &ty);
+    StepPosition(d.partyFacing, d.clickZoneData.moveStepForward[b], d.clickZoneData.moveStepRight[b], &tx, &ty);
     target = GetCellFlags(tx, ty);
   }
   const int32_t targetType = b <= 3 ? RoomTypeOf(target) : 0;
@@ -136,7 +140,7 @@ bool MoveParty(uint16_t code, int16_t rect[4]) {
   e[PM_TO_ROOM] = targetType;
   scripts.FilterPartyMove(e);
   const int32_t flags = e[PM_FLAGS];
-  if (flags & PMF_CANCEL) return false;
+  if (flags & PMF_CANCEL) return std::nullopt;
   if ((flags & PMF_SET_DELAY) && !(flags & PMF_ADD_DELAY)) {
     d.moveDelay = static_cast<int16_t>(e[PM_DELAY]);
     d.throwTicks = 0;
@@ -144,10 +148,8 @@ bool MoveParty(uint16_t code, int16_t rect[4]) {
   for (int32_t c = 0; c < 4; ++c) {
     if (e[PM_STAMINA0 + c] >= 0 && c < d.characterCount) champions.DecrementStamina(c, e[PM_STAMINA0 + c]);
   }
-  const bool flash = b <= 3;
-  if (flash) {
-    for (int i = 0; i < 4; ++i) rect[i] = kMoveArrowRects[b][i];
-  }
+  std::optional<ScreenRect> flash;
+  if (b <= 3) flash = MoveArrow(b);
 
   if (onStairs && b == 2) {
     if (t) WriteTrace("Before TraverseStairway party is at ");
@@ -168,16 +170,14 @@ bool MoveParty(uint16_t code, int16_t rect[4]) {
       pit = RoomTypeOf(f) == ROOM_PIT;
     }
     if (pit) {
-      if (FindMonsterGroupOnLevel(level, lx, ly) != RNeof) return false;
-      TraverseStairway(b - 4, false);
-      return false;
+      if (FindMonsterGroupOnLevel(level, lx, ly) == RNeof) TraverseStairway(b - 4, false);
+      return std::nullopt;
     }
     blocked = true;  // no level, or no pit: a wall
   } else if (targetType == ROOM_STAIRS) {
-    simulation.MoveObject(RNparty, d.partyX, d.partyY, -1, 0, nullptr, nullptr);
-    d.partyX = static_cast<int16_t>(tx);
-    d.partyY = static_cast<int16_t>(ty);
-    TraverseStairway(target & CF_STAIRS_UP, true);
+    // The filter sees the stairs square as the place left; the party leaves
+    // its own square once, and only when the filter lets it go.
+    TraverseStairwayFrom({static_cast<int16_t>(tx), static_cast<int16_t>(ty)}, target & CF_STAIRS_UP, true);
     return flash;
   } else {
     switch (targetType) {
@@ -199,11 +199,13 @@ bool MoveParty(uint16_t code, int16_t rect[4]) {
 
   if (d.characterCount > 0) {
     if (blocked) {
+      constexpr WoundMask kBump = WoundMask::kTorso | WoundMask::kLegs;
+      constexpr DamageKind kBumpKind = DamageKind::kHalfArmour;
       const int32_t c1 = champions.FindChampionNearestCell(tx, ty, (b + d.partyFacing + 2) & 3);
-      bool hurt = champions.DamageCharacter(c1, 1, 0x18, 2) != 0;
+      bool hurt = champions.DamageCharacter(c1, 1, kBump, kBumpKind) != 0;
       const int32_t c2 = champions.FindChampionNearestCell(tx, ty, (b + d.partyFacing + 3) & 3);
-      if (c2 != c1 && champions.DamageCharacter(c2, 1, 0x18, 2) != 0) hurt = true;
-      if (hurt) sound.RequestSound(18, d.partyX, d.partyY, 0);
+      if (c2 != c1 && champions.DamageCharacter(c2, 1, kBump, kBumpKind) != 0) hurt = true;
+      if (hurt) sound.RequestSound(SoundId::kPartyBump, PartySquare(), SoundMode::kAnyLevel);
     } else if (b <= 3 && FindMonsterGroup(tx, ty) != RNeof) {
       simulation.MonsterAI(tx, ty, -1, 0);
       blocked = true;

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "common/geometry.h"
 #include "common/rn.h"
 #include "dungeon/levels.h"
+#include "game/command_queue.h"
 #include "dsa/script_service.h"
 #include "frame/routines.h"
 
@@ -30,17 +33,14 @@ static_assert(kPartyMoveWords == kPartyMoveEventWords, "the filter takes the who
 // The party, as the mover names it.
 constexpr RN RNparty = RNnul;
 
-// The step tables by move b = code - 3 (0 forward, 1 right, 2 back, 3 left),
-// and the arrows flashed (x1, x2, y1, y2).
-extern const int16_t kMoveStepForward[4];
-extern const int16_t kMoveStepRight[4];
-extern const int16_t kMoveArrowRects[4][4];
-extern const int16_t kTurnLeftArrow[4];
-extern const int16_t kTurnRightArrow[4];
+// The turn arrows flash at fixed rectangles. The steps and the arrows of the
+// four moves come from the loaded click-zone tables (d.clickZoneData).
+inline constexpr ScreenRect kTurnLeftArrow = {234, 261, 125, 145};
+inline constexpr ScreenRect kTurnRightArrow = {291, 318, 125, 145};
 
-// One step of the party: codes 3 to 6, CMD_LEVEL_DOWN and CMD_LEVEL_UP.
-// True with the arrow to flash in rect (x1, x2, y1, y2).
-bool MoveParty(uint16_t code, int16_t rect[4]);
+// One step of the party: codes 3 to 6, CMD_LEVEL_DOWN and CMD_LEVEL_UP. The
+// arrow to flash, when there is one.
+std::optional<ScreenRect> MoveParty(CommandCode code);
 // Routine 12: a quarter turn (1 left, 2 right).
 void TurnParty(const RoutineFrame& frame, const EngineEvent& event);
 // Up or down the stairs (or a pit); with turn the party then faces the first

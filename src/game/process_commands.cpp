@@ -4,6 +4,7 @@
 
 #include "common/game_record.h"
 #include "display/draw.h"
+#include "display/pointer.h"
 #include "display/planar.h"
 #include "game/party_moves.h"
 #include "frame/playback.h"
@@ -146,10 +147,10 @@ bool CarryOut(uint16_t code, int16_t x, int16_t y) {
     case CMD_SLIDE_LEFT:
     case CMD_LEVEL_DOWN:
     case CMD_LEVEL_UP: {
-      int16_t r[4] = {};
-      if (!MoveParty(code, r)) return true;
+      const std::optional<ScreenRect> r = MoveParty(static_cast<CommandCode>(code));
+      if (!r) return true;
       Await(PC_FLASH_BUTTON);
-      CallRoutine4(RID_FlashButton, r[0], r[1], r[2], r[3]);
+      CallRoutine4(RID_FlashButton, r->x1, r->x2, r->y1, r->y2);
       return false;
     }
     case CMD_INVENTORY_0:
@@ -205,7 +206,7 @@ bool CarryOut(uint16_t code, int16_t x, int16_t y) {
         d.mouseX = x;
         d.mouseY = y;
       }
-      champions.ClickMarchingOrder(static_cast<int16_t>(code - CMD_MARCHING_ORDER_0));
+      ClickMarchingOrder(static_cast<int16_t>(code - CMD_MARCHING_ORDER_0));
       return true;
     case CMD_MOUSE_BUTTON_UP:
       d.MouseSwitches = 0;

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "common/geometry.h"
 #include "frame/routines.h"
+#include "game/command_queue.h"
 
 // The argument that resets the processor instead of taking a command.
 constexpr int32_t kResetProcessCommands = -999887;

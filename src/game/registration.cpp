@@ -1,11 +1,13 @@
 #include "game/registration.h"
 
+#include "champions/champion_service.h"
+#include "display/dialog_box.h"
 #include "display/view_service.h"
 #include "dsa/script_service.h"
 #include "dungeon/game_memory.h"
-#include "champions/champion_service.h"
 #include "game/actuator_messages.h"
 #include "game/cell_timers.h"
+#include "game/champion_position.h"
 #include "game/command_queue.h"
 #include "game/filters.h"
 #include "game/game_loop.h"
@@ -29,6 +31,7 @@ void QueueGameClick(int32_t x, int32_t y, int32_t buttons) {
   QueueClick(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(buttons));
 }
 bool IsGameFrozenNow() { return gameFrozen != 0; }
+bool IsSaveRequested() { return saveRequested; }
 int32_t GameTimerCapacity() { return timerQueue.capacity; }
 void ResetGameTimers() { ResetTimerQueue(&timerQueue); }
 
@@ -47,6 +50,13 @@ void RegisterGameSubsystem() {
   simulation.FlushCommandQueue = FlushCommandQueue;
   simulation.QueueMouseButtonUp = QueueMouseButtonUp;
   simulation.IsGameFrozen = IsGameFrozenNow;
+  // What the screen's pointer, blank task and dialogs read of the game: the
+  // dialogs' click-zone lists, the champion at a marching place, the command
+  // queue and a save asked for by a command.
+  simulation.SetClickZoneListPointers = SetDialogZoneLists;
+  simulation.GetChampionAtPosition = GetChampionAtPosition;
+  simulation.IsCommandQueueEmpty = IsCommandQueueEmpty;
+  simulation.IsSaveRequested = IsSaveRequested;
   RegisterRoutine(RID_ProcessCommands, ProcessCommands);
   RegisterRoutine(RID_TurnParty, TurnParty);
   // The designer's party-move filter runs through the game's filter runner.

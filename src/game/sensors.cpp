@@ -134,7 +134,7 @@ void TriggerFloorActuator(RN actuator, ActuatorRecord* a, int32_t x, int32_t y, 
   } else if (on == a->NormallyClosed()) {
     return;
   }
-  if (a->Audible()) sound.RequestSound(1, x, y, 1);
+  if (a->Audible()) sound.RequestSound(SoundId::kActuator, Square{static_cast<int16_t>(x), static_cast<int16_t>(y)}, SoundMode::kPartyLevel);
   TriggerActuatorTarget(a, action, x, y, -1);
 }
 

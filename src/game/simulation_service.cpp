@@ -7,6 +7,13 @@ const SimulationService kSimulationDefaults = {
     .QueueMouseButtonUp = [] {},
     .IsGameFrozen = [] { return false; },
     .SetClickZoneListPointers = [] {},
+    .IsCommandQueueEmpty = [] { return true; },
+    .IsSaveRequested = [] { return false; },
+    .GetChampionAtPosition =
+        [](int16_t) {
+          ReportMissingService("GetChampionAtPosition");
+          return int16_t{-1};
+        },
     .QueueTimer = [](const TimerRecord&) { ReportMissingService("The timer queue"); },
     .DeleteMonsterTimersAt = [](int32_t, int32_t) { ReportMissingService("The monster timers"); },
     .GrowTimerQueue = [](int32_t) {},

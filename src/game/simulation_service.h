@@ -23,6 +23,16 @@ struct SimulationService {
   // A step of ResetGameRecord: the click-zone lists point at their tables.
   // Default: nothing (no click zones before the command queue has them).
   void (*SetClickZoneListPointers)();
+  // The commands as the screen sees them: whether a command waits, for the
+  // player clock (default: none waits); a save asked for by a command while
+  // a dialog waits (default: none). The dialogs empty the queue through
+  // FlushCommandQueue below.
+  bool (*IsCommandQueueEmpty)();
+  bool (*IsSaveRequested)();
+  // The living champion (0-3) at marching position 0-3, -1 for none: the
+  // pointer's pick from the marching order. Default: the missing-service
+  // failure, -1.
+  int16_t (*GetChampionAtPosition)(int16_t position);
 
   // ---- the timer queue (the dungeon)
   // Queues a timer record. Default: the missing-service failure.
@@ -64,8 +74,8 @@ struct SimulationService {
   void (*MonsterAI)(int32_t x, int32_t y, int32_t a, int32_t b);
   void (*ClickInViewport)(int16_t x, int16_t y);
   void (*WakeUpParty)();
-  // The command queue emptied (the inventory's eye). Default: the
-  // missing-service failure.
+  // The command queue emptied (the inventory's eye, the dialogs). Default:
+  // the missing-service failure.
   void (*FlushCommandQueue)();
 
   // ---- the monsters (not built yet)

@@ -26,7 +26,7 @@ uint16_t currentCommandCode = 0;
 bool saveRequested = false;
 
 // The party mover.
-int16_t turnPartyState = 0;
+TurnPartyStep turnPartyState = TurnPartyStep::kStart;
 CellFlags turnPartyFlags = 0;
 
 // The game loop.
@@ -35,9 +35,6 @@ bool gameEnded = false;
 
 // The stand-ins of routines not built yet.
 int16_t entranceState = EN_START;
-int16_t dialogChoiceState = DC_START;
-ClickZone* dialogSavedZones[2] = {};
-KeyCommand* dialogSavedKeys[2] = {};
 
 // The timer handlers by type; the registration fills them.
 TimerHandler timerHandlers[256] = {};
@@ -60,14 +57,11 @@ void ResetSimulationState() {
   currentCommandX = currentCommandY = 0;
   currentCommandCode = 0;
   saveRequested = false;
-  turnPartyState = 0;
+  turnPartyState = TurnPartyStep::kStart;
   turnPartyFlags = 0;
   gameLoopState = GL_TICK;
   gameEnded = false;
   entranceState = EN_START;
-  dialogChoiceState = DC_START;
-  dialogSavedZones[0] = dialogSavedZones[1] = nullptr;
-  dialogSavedKeys[0] = dialogSavedKeys[1] = nullptr;
   for (TimerHandler& h : timerHandlers) h = nullptr;
   infiniteTeleportation[0] = 0;
   illegalTargetWarned = false;

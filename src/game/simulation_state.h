@@ -8,7 +8,9 @@
 
 #include "dungeon/levels.h"
 
-extern int16_t turnPartyState;    // TurnParty's step: 0, or 2/3 back from the left/right flash
+// The steps of TurnParty (routine 12).
+enum class TurnPartyStep : int16_t { kStart = 0, kFlashingLeft = 2, kFlashingRight = 3 };
+extern TurnPartyStep turnPartyState;  // TurnParty's step
 extern CellFlags turnPartyFlags;  // the party's square as the turn began
 
 // The moves and sensors: the one-time note of a teleporter loop ("" until

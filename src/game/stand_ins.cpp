@@ -6,7 +6,6 @@
 
 #include "common/game_record.h"
 #include "display/draw.h"
-#include "display/game_tables.h"
 #include "display/view_service.h"
 #include "frame/config.h"
 #include "frame/messages.h"
@@ -72,68 +71,6 @@ void RunDungeonEntrance(const RoutineFrame&, const EngineEvent&) {
   }
 }
 
-// ---- the dialog box, the button flash and the vertical-blank task ----------------------
-void ShowDialogBox(const RoutineFrame& frame, const EngineEvent&) {
-  if (d.screen != nullptr) std::memset(d.screen, 0, 32000);
-  Write(16, 40, frame.Pointer<const char>(0));
-  Write(16, 60, frame.Pointer<const char>(1));
-  for (int i = 0; i < 4; ++i) Write(24, static_cast<int16_t>(122 + 20 * i), frame.Pointer<const char>(2 + i));
-  ReturnFromRoutine();
-}
-
-
-ClickZone* DialogZones(int32_t count, int32_t layout) {
-  ClickZoneData& z = d.clickZoneData;
-  ClickZone* const stacked[4] = {z.dialog1x1, z.dialog1x2, z.dialog1x3, z.dialog1x4};
-  ClickZone* const sideBySide[4] = {z.dialog0x1, z.dialog0x2, z.dialog0x3, z.dialog0x4};
-  if (count < 1) count = 1;
-  if (count > 4) count = 4;
-  return layout == 0 ? sideBySide[count - 1] : stacked[count - 1];
-}
-
-void GetDialogChoice(const RoutineFrame& frame, const EngineEvent&) {
-  const int32_t count = frame.Int(0);
-  switch (dialogChoiceState) {
-    case DC_START:
-      dialogSavedZones[0] = d.mouseZones1;
-      dialogSavedZones[1] = d.mouseZones2;
-      dialogSavedKeys[0] = d.keyTable1;
-      dialogSavedKeys[1] = d.keyTable2;
-      d.mouseZones1 = DialogZones(count, frame.Int(1));
-      d.mouseZones2 = nullptr;
-      d.keyTable1 = d.keyTable2 = nullptr;
-      d.dialogChoice = 0;
-      dialogChoiceState = DC_COMMANDS;
-      CallRoutine1(RID_ProcessCommands, 0);
-      return;
-    case DC_COMMANDS:
-      if (d.dialogChoice >= 1 && d.dialogChoice <= count) {
-        d.mouseZones1 = dialogSavedZones[0];
-        d.mouseZones2 = dialogSavedZones[1];
-        d.keyTable1 = dialogSavedKeys[0];
-        d.keyTable2 = dialogSavedKeys[1];
-        dialogChoiceState = DC_START;
-        ReturnShortFromRoutine(d.dialogChoice);
-        return;
-      }
-      dialogChoiceState = DC_BLANK;
-      CallRoutine0(RID_WaitForVBL);
-      return;
-    default:
-      dialogChoiceState = DC_COMMANDS;
-      CallRoutine1(RID_ProcessCommands, 0);
-      return;
-  }
-}
-
-void FlashButton(const RoutineFrame&, const EngineEvent&) { ReturnFromRoutine(); }
-
-// Counts the blanks of a tick.
-void CountTickBlanks() {
-  ++d.vblCount;
-  if (d.vblCount >= d.vblsPerTick) d.tickDue = 1;
-}
-
 // ---- the tools and the champions' routines ---------------------------------------------
 void NotBuiltTool(const char* what) {
   char text[100];
@@ -156,12 +93,6 @@ void UpdateActionArea(const RoutineFrame&, const EngineEvent&) {
   ReturnFromRoutine();
 }
 
-// The font, kept here: a reset of the game record forgets d's pointers.
-void LoadTheFont() {
-  static uint8_t font[kFontBytes];
-  d.font = font;
-  LoadFont();
-}
 
 }  // namespace
 
@@ -173,10 +104,6 @@ namespace {
 void StandIn(RoutineId id, RoutineFunction fn) {
   if (!IsRoutineRegistered(id)) RegisterRoutine(id, fn);
 }
-template <typename Slot>
-void StandIn(Slot& slot, Slot defaultValue, Slot fn) {
-  if (slot == defaultValue) slot = fn;
-}
 
 }  // namespace
 
@@ -184,13 +111,8 @@ void RegisterGameStandIns() {
   StandIn(RID_ShowTitle, ShowTitle);
   StandIn(RID_ShowPictureAndWait, ShowPictureAndWait);
   StandIn(RID_RunDungeonEntrance, RunDungeonEntrance);
-  StandIn(RID_ShowDialogBox, ShowDialogBox);
-  StandIn(RID_GetDialogChoice, GetDialogChoice);
-  StandIn(RID_FlashButton, FlashButton);
   StandIn(RID_RunUtility, RunUtility);
   StandIn(RID_RunHintSession, RunHintSession);
   StandIn(RID_ShowEndOfGame, ShowEndOfGame);
   StandIn(RID_UpdateActionArea, UpdateActionArea);
-  StandIn(view.RunVBLTask, kViewDefaults.RunVBLTask, CountTickBlanks);
-  StandIn(view.InitMessageArea, kViewDefaults.InitMessageArea, LoadTheFont);
 }

@@ -26,7 +26,7 @@ const char* const kHandlerNames[][2] = {
 bool IsPartyChampion(int32_t champion) { return champion >= 0 && champion < d.characterCount && champion < 4; }
 
 bool Sound(const TimerRecord& r, uint16_t) {
-  sound.RequestSound(static_cast<int16_t>(TimerParam(r)), r.x, r.y, 1);
+  sound.RequestSound(static_cast<SoundId>(TimerParam(r)), Square{r.x, r.y}, SoundMode::kPartyLevel);
   return false;
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/byte_order.h"
 #include "common/game_record.h"
+#include "dungeon/levels.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "frame/trace.h"
@@ -395,6 +396,14 @@ const char* MessageActionName(uint8_t action) {
 void PrintLevelXY(char* text, size_t size, int32_t level, int32_t x, int32_t y) {
   std::snprintf(text, size, "%02x(%02x,%02x)", static_cast<unsigned>(level),
                 static_cast<unsigned>(x), static_cast<unsigned>(y));
+}
+
+void TraceCellValue(int32_t x, int32_t y, const char* label) {
+  if (!timerTrace) return;
+  FILE* t = TraceStream();
+  if (!t) return;
+  std::fprintf(t, "%s in %02x,%02x - new value = %02x\n", label ? label : "", static_cast<unsigned>(x & 0xff),
+               static_cast<unsigned>(y & 0xff), static_cast<unsigned>(GetCellFlags(x, y) & 0xff));
 }
 
 void TraceTimer(const TimerRecord& r, uint16_t index, const char* label) {

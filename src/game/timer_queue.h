@@ -90,6 +90,9 @@ int32_t FindTimerInHeap(const TimerQueue* q, uint16_t index);  // -1 when not qu
 
 void TraceTimer(const TimerRecord& r, uint16_t index, const char* label);
 const char* MessageActionName(uint8_t action);
+// With the timer trace on: "<label> in xx,yy - new value = ff" with the new
+// CellFlags of square (x, y) of the current level.
+void TraceCellValue(int32_t x, int32_t y, const char* label);
 // "%02x(%02x,%02x)" into text (at least 11 bytes).
 void PrintLevelXY(char* text, size_t size, int32_t level, int32_t x, int32_t y);
 

@@ -132,7 +132,7 @@ int32_t OperateWallActuators(int32_t x, int32_t y, int32_t side) {
       continue;
     }
     result = 1;
-    if (a->Audible()) sound.RequestSound(1, d.partyX, d.partyY, 1);
+    if (a->Audible()) sound.RequestSound(SoundId::kActuator, Square{d.partyX, d.partyY}, SoundMode::kPartyLevel);
     if (d.EmptyHanded == 0 && !emptyHand && (t == 4 || t == 11 || t == 17)) {
       NotBuilt("RemoveObjectFromHand");  // the key is used up
       h = RNnul;

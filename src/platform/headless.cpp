@@ -17,7 +17,10 @@ bool OpenWindow(const WindowSpec& spec) {
 void CloseWindow() { state.windowOpen = false; }
 
 bool GetEvent(HostEvent* out) {
-  if (state.quitPosted || state.script.empty()) return false;
+  if (state.quitPosted) return false;
+  if (state.keepRunning && !state.keepRunning()) return false;
+  if (state.script.empty() && state.endlessTimers) state.script.push_back({HostEventKind::Timer, 0, 0});
+  if (state.script.empty()) return false;
   *out = state.script.front();
   state.script.pop_front();
   if (out->kind == HostEventKind::Timer) state.clock += state.timerStepMs;

@@ -77,6 +77,11 @@ struct State {
   // Called before a message box returns its answer (tests use it to look at
   // the game while the box is up).
   void (*onBox)(const BoxRecord&) = nullptr;
+  // Once the script is used up, timer events keep coming while this is set
+  // (a run bounded only by the game's own end).
+  bool endlessTimers = false;
+  // Asked before each event; false ends the run as an empty script does.
+  bool (*keepRunning)() = nullptr;
 };
 
 State& Get();

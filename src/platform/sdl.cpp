@@ -47,6 +47,7 @@ struct State {
   int statusX = 0, statusY = 0;
   std::vector<std::string> arguments;
   int lockFd = -1;
+  std::string openError;  // why the last OpenWindow failed
 };
 State s;
 
@@ -198,8 +199,28 @@ void ResizeWindow() {
 
 // ---- the table of functions ---------------------------------------------------
 
+// Notes what the video layer said, puts SDL back as it was and fails.
+bool WindowFailed(const char* step) {
+  s.openError = std::string(step) + ": " + SDL_GetError();
+  if (s.gl) SDL_GL_DeleteContext(s.gl);
+  s.gl = nullptr;
+  if (s.window) SDL_DestroyWindow(s.window);
+  s.window = nullptr;
+  SDL_Quit();
+  return false;
+}
+
 bool OpenWindow(const WindowSpec& spec) {
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) return false;
+  s.openError.clear();
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) return WindowFailed("the video layer did not start");
+  // When no display answers, SDL falls back to drivers that draw nowhere a
+  // player could see: that is no window.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  for (const char* hidden : {"offscreen", "dummy", "evdev"})
+    if (driver && std::strcmp(driver, hidden) == 0) {
+      SDL_SetError("it fell back to its '%s' driver, which shows nothing", driver);
+      return WindowFailed("the video layer reached no display");
+    }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) SDL_Log("no sound: %s", SDL_GetError());
   s.scale = spec.scale > 0 ? spec.scale : 1;
   s.width = spec.width;
@@ -209,9 +230,9 @@ bool OpenWindow(const WindowSpec& spec) {
   s.window = SDL_CreateWindow(keys::Latin1ToUtf8(spec.title).c_str(), SDL_WINDOWPOS_CENTERED,
                               SDL_WINDOWPOS_CENTERED, s.width * s.scale, s.height * s.scale + 20,
                               SDL_WINDOW_OPENGL | (spec.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
-  if (!s.window) return false;
+  if (!s.window) return WindowFailed("no window could be created");
   s.gl = SDL_GL_CreateContext(s.window);
-  if (!s.gl) return false;
+  if (!s.gl) return WindowFailed("no OpenGL context could be made");
   SDL_GL_SetSwapInterval(0);
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
@@ -487,6 +508,16 @@ const Api api = {
 const Api& GetApi() { return api; }
 
 void SetArguments(const std::vector<std::string>& arguments) { s.arguments = arguments; }
+
+std::string OpenError() { return s.openError; }
+
+std::string DisplayName() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* display = std::getenv("DISPLAY");
+  if (display && *display) return std::string("DISPLAY=") + display;
+  if (wayland && *wayland) return std::string("WAYLAND_DISPLAY=") + wayland;
+  return "no display";
+}
 
 bool DisplayAvailable() {
   const char* display = std::getenv("DISPLAY");

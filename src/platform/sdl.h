@@ -15,5 +15,11 @@ const Api& GetApi();
 void SetArguments(const std::vector<std::string>& arguments);
 // Whether a display to open a window on is there at all.
 bool DisplayAvailable();
+// The display the window goes to, as the environment names it
+// ("DISPLAY=:0"), for messages.
+std::string DisplayName();
+// What went wrong in the last OpenWindow that failed (empty after one that
+// worked): the step and the video layer's own words.
+std::string OpenError();
 
 }  // namespace platform::sdl

@@ -104,25 +104,25 @@ void SelectGameFile(const RoutineFrame& frame, const EngineEvent&) {
   const bool blankMissing = frame.Short(1) != 0;
   const bool readTimes = frame.Short(2) != 0;
   switch (selectState) {
-    case 0:
+    case SelectStep::kStart:
       BuildLines();
       if (blankMissing || readTimes) LetterByAge(blankMissing);
       view.HideMousePointer(0);
-      selectState = 2;
+      selectState = SelectStep::kDialogShown;
       CallRoutine9(RID_ShowDialogBox, PointerArg(nullptr), PointerArg(const_cast<char*>("SELECT GAME FILE")),
                    PointerArg(const_cast<char*>(LineShown(0))), PointerArg(const_cast<char*>(LineShown(1))),
                    PointerArg(const_cast<char*>(LineShown(2))), PointerArg(const_cast<char*>(LineShown(3))), layout,
                    layout, layout);
       return;
-    case 2:
+    case SelectStep::kDialogShown:
       view.ShowMousePointer();
-      selectState = 1;
+      selectState = SelectStep::kActOnChoice;
       CallRoutine4(RID_GetDialogChoice, 4, layout, 2, 1);
       return;
-    case 1: {
+    case SelectStep::kActOnChoice: {
       view.HideMousePointer(0);
       const int32_t choice = RoutineResults.shortResult;
-      selectState = 0;
+      selectState = SelectStep::kStart;
       if (choice >= 1 && choice <= kSaveSlotCount) {
         SetNames(choice - 1);
       } else {
@@ -139,7 +139,7 @@ void SelectGameFile(const RoutineFrame& frame, const EngineEvent&) {
       return;
     }
     default:
-      selectState = 0;
+      selectState = SelectStep::kStart;
       ReturnFromRoutine();
       return;
   }

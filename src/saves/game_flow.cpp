@@ -305,7 +305,7 @@ void EnterDungeon(const RoutineFrame&, const EngineEvent&) {
       return;
     case ED_NEW_BLANK:
       if (d.screen != nullptr)
-        for (const WordRect& r : d.tablesItem562.rects022) FillRectangle(d.screen, &r, 0, 160);
+        for (const WordRect& r : d.tablesItem562.rects022) FillRectangle(d.screen, {r.x1, r.x2, r.y1, r.y2}, 0, 160);
       FinishEntry();
       return;
     case ED_RESUMED_BLANK:

@@ -422,7 +422,7 @@ void ShowDialog(const char* title, const char* text, const char* c1, const char*
 }
 
 void Finish(int16_t value) {
-  loadState = 0;
+  loadState = LoadStep::kStart;
   ReturnShortFromRoutine(value);
 }
 
@@ -463,7 +463,7 @@ void StartNewGameRecord() {
 void LoadGame(const RoutineFrame&, const EngineEvent&) {
   for (;;) {
     switch (loadState) {
-      case 0:  // start
+      case LoadStep::kStart:  // start
         fileSettings.newTextFormat = false;
         usedBackup = startedFromDungeon = false;
         errorMessage = nullptr;
@@ -474,7 +474,7 @@ void LoadGame(const RoutineFrame&, const EngineEvent&) {
         view.FreeViewportOverlay();
         if (!d.newGame) {
           BuildDiskMessage(diskPrompt, sizeof diskPrompt, d.diskMessages[13], 0);
-          loadState = 9;
+          loadState = LoadStep::kSlotChosen;
           CallRoutine3(RID_SelectGameFile, 1, 1, 1);
           return;
         }
@@ -483,13 +483,13 @@ void LoadGame(const RoutineFrame&, const EngineEvent&) {
           // A dungeon file that is there but is a folder, a device or too
           // large is named as what it is.
           SystemError(kNoDungeonCode, LastOpenRefusal().empty() ? "Cannot find DUNGEON.DAT" : LastOpenRefusal().c_str());
-          loadState = 0;
+          loadState = LoadStep::kStart;
           return;
         }
-        loadState = 30;
+        loadState = LoadStep::kNewGame;
         continue;
 
-      case 9: {  // the slot is chosen
+      case LoadStep::kSlotChosen: {  // the slot is chosen
         d.loadSource = 1;
         const char* slot = reinterpret_cast<const char*>(d.saveFileName);
         const char* backup = reinterpret_cast<const char*>(d.backupFileName);
@@ -504,38 +504,38 @@ void LoadGame(const RoutineFrame&, const EngineEvent&) {
           // An empty slot: the player is told before the second dungeon
           // file starts a new game.
           if (!d.reloading && GameFileExists("DUNGEON.JOV")) {
-            loadState = 20;
+            loadState = LoadStep::kNewGameQuestion;
             ShowDialog(kCannotFindText, "START A NEW GAME?", "NEW GAME", "LOAD SAVED GAME", "CANCEL");
             return;
           }
-          loadState = 12;
+          loadState = LoadStep::kErrorDialog;
           continue;
         }
-        loadState = 10;
+        loadState = LoadStep::kSavedGameOpen;
         continue;
       }
 
-      case 10: {  // a saved game is open
+      case LoadStep::kSavedGameOpen: {  // a saved game is open
         RecordLoadSignature();
         if (FatalErrorPending()) return;
         const char* problem = nullptr;
         const SavedGameResult r = ReadSavedGame(&problem);
         if (r == SAVED_GAME_FATAL) {
           CloseGameFile();
-          loadState = 0;
+          loadState = LoadStep::kStart;
           return;
         }
         if (r == SAVED_GAME_NOT_SAME_GAME) {
           errorMessage = kNotSameGameText;
-          loadState = 12;
+          loadState = LoadStep::kErrorDialog;
           continue;
         }
         if (r == SAVED_GAME_DAMAGED) {
-          loadState = 40;
+          loadState = LoadStep::kDamaged;
           continue;
         }
         CloseGameFile();
-        loadState = 16;
+        loadState = LoadStep::kResumed;
         if (IsRoutineRegistered(RID_ProcessCommands)) {
           CallRoutine1(RID_ProcessCommands, kProcessCommandsReset);
           return;
@@ -543,46 +543,46 @@ void LoadGame(const RoutineFrame&, const EngineEvent&) {
         continue;
       }
 
-      case 16:  // a resumed game ends
+      case LoadStep::kResumed:  // a resumed game ends
         d.restartAvailable = 1;
         if (usedBackup) RenameFile(reinterpret_cast<const char*>(d.backupFileName),
                                    reinterpret_cast<const char*>(d.saveFileName));
-        loadState = 13;
+        loadState = LoadStep::kLoadingDialogShown;
         ShowDialog(nullptr, "LOADING GAME . . .", nullptr, nullptr, nullptr);
         return;
-      case 13:
+      case LoadStep::kLoadingDialogShown:
         d.dialogChoice = 0;
         Finish(1);
         return;
 
-      case 20:  // "START A NEW GAME?" is drawn
+      case LoadStep::kNewGameQuestion:  // "START A NEW GAME?" is drawn
         view.ShowMousePointer();
-        loadState = 21;
+        loadState = LoadStep::kNewGameChoice;
         CallRoutine4(RID_GetDialogChoice, 3, 1, 0, 0);
         return;
-      case 21: {
+      case LoadStep::kNewGameChoice: {
         const int16_t choice = RoutineResults.shortResult;
         if (choice == 1) {
           d.gameFile = static_cast<int16_t>(OpenFile("DUNGEON.JOV", "rb"));
           if (d.gameFile >= 0) {
             startedFromDungeon = true;
             d.newGame = 1;
-            loadState = 30;
+            loadState = LoadStep::kNewGame;
             continue;
           }
-          loadState = 12;
+          loadState = LoadStep::kErrorDialog;
           continue;
         }
         if (choice == 2) {
           fileSettings.extendedFeaturesSize = 0;
-          loadState = 0;
+          loadState = LoadStep::kStart;
           continue;
         }
         Finish(-1);
         return;
       }
 
-      case 30: {  // a new game from the open dungeon file
+      case LoadStep::kNewGame: {  // a new game from the open dungeon file
         uint32_t first = 0, second = 0;
         ComputeFileSignature(d.gameFile, &first, &second);
         dungeonSignature = first;
@@ -597,7 +597,7 @@ void LoadGame(const RoutineFrame&, const EngineEvent&) {
           CloseGameFile();
           PRINTLINE(kDamagedText);
           SystemError(kDamagedCode, kDamagedText);
-          loadState = 0;
+          loadState = LoadStep::kStart;
           return;
         }
         TakeCommonPartFromStore();
@@ -606,99 +606,99 @@ void LoadGame(const RoutineFrame&, const EngineEvent&) {
         scripts.AnnounceLoadedObject(RNnul);
         ResetTimerQueue(&timerQueue);
         AllocateActiveGroups();
-        loadState = 15;
+        loadState = LoadStep::kNewGameStarted;
         if (IsRoutineRegistered(RID_ProcessCommands)) {
           CallRoutine1(RID_ProcessCommands, kProcessCommandsReset);
           return;
         }
         continue;
       }
-      case 15:  // a new game ends
+      case LoadStep::kNewGameStarted:  // a new game ends
         if (startedFromDungeon && IsRoutineRegistered(RID_FadePalette)) {
-          loadState = 5;
+          loadState = LoadStep::kFadedOut;
           CallRoutine1(RID_FadePalette, PointerArg(d.palettes[2]));
           return;
         }
-        loadState = 3;
+        loadState = LoadStep::kNoFade;
         continue;
-      case 5:
-        loadState = 2;
+      case LoadStep::kFadedOut:
+        loadState = LoadStep::kBlankWaited;
         CallRoutine0(RID_WaitForVBL);
         return;
-      case 2:
+      case LoadStep::kBlankWaited:
         if (d.screen) std::memset(d.screen, 0, 32000);
-        loadState = 4;
+        loadState = LoadStep::kFadedIn;
         CallRoutine1(RID_FadePalette, PointerArg(d.palettes[0]));
         return;
-      case 4:
-      case 3:
+      case LoadStep::kFadedIn:
+      case LoadStep::kNoFade:
         d.dialogChoice = 0;
         Finish(1);
         return;
 
-      case 40: {  // the open file is damaged
+      case LoadStep::kDamaged: {  // the open file is damaged
         CloseGameFile();
         if (d.reloading) {
           static char prompt[50];
           BuildDiskMessage(prompt, sizeof prompt, "PUT THE MORVALE DISK IN ~", 0);
-          loadState = 14;
+          loadState = LoadStep::kReloadDamagedDialog;
           ShowDialog(kDamagedText, prompt, "OK", nullptr, nullptr);
           return;
         }
         // The slot's previous game is in its backup: offer it.
         const char* backup = reinterpret_cast<const char*>(d.backupFileName);
         if (!usedBackup && backup && GameFileExists(backup)) {
-          loadState = 41;
+          loadState = LoadStep::kBackupQuestion;
           ShowDialog(kDamagedText, "THE BACKUP MAY BE LOADED", "LOAD BACKUP", "CANCEL", nullptr);
           return;
         }
         errorMessage = kDamagedText;
-        loadState = 12;
+        loadState = LoadStep::kErrorDialog;
         continue;
       }
-      case 41:
+      case LoadStep::kBackupQuestion:
         view.ShowMousePointer();
-        loadState = 42;
+        loadState = LoadStep::kBackupChoice;
         CallRoutine4(RID_GetDialogChoice, 2, 1, 0, 0);
         return;
-      case 42:
+      case LoadStep::kBackupChoice:
         if (RoutineResults.shortResult == 1) {
           d.gameFile = static_cast<int16_t>(OpenFile(reinterpret_cast<const char*>(d.backupFileName), "rb"));
           if (d.gameFile >= 0) {
             usedBackup = true;
-            loadState = 10;
+            loadState = LoadStep::kSavedGameOpen;
             continue;
           }
           errorMessage = kCannotFindText;
-          loadState = 12;
+          loadState = LoadStep::kErrorDialog;
           continue;
         }
         Finish(-1);
         return;
-      case 14:
+      case LoadStep::kReloadDamagedDialog:
         view.ShowMousePointer();
-        loadState = 6;
+        loadState = LoadStep::kReloadDamagedChoice;
         CallRoutine4(RID_GetDialogChoice, 1, 1, 0, 0);
         return;
-      case 6:
+      case LoadStep::kReloadDamagedChoice:
         Finish(-1);
         return;
 
-      case 12:  // the error dialog
+      case LoadStep::kErrorDialog:  // the error dialog
         CloseGameFile();
-        loadState = 7;
+        loadState = LoadStep::kErrorDialogShown;
         ShowDialog(errorMessage, diskPrompt, "LOAD SAVED GAME", "CANCEL", nullptr);
         return;
-      case 7:
+      case LoadStep::kErrorDialogShown:
         view.ShowMousePointer();
-        loadState = 8;
+        loadState = LoadStep::kErrorChoice;
         CallRoutine4(RID_GetDialogChoice, 2, 1, 0, 0);
         return;
-      case 8:
+      case LoadStep::kErrorChoice:
         if (RoutineResults.shortResult == 1) {
           fileSettings.extendedFeaturesSize = 0;
           errorMessage = nullptr;
-          loadState = 0;
+          loadState = LoadStep::kStart;
           continue;
         }
         Finish(-1);

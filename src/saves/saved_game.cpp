@@ -268,7 +268,15 @@ bool WriteSaveContents(bool saveAndPlay) {
 
 }  // namespace
 
-bool WriteGameToSlot(bool saveAndPlay, uint32_t* first, uint32_t* second) {
+namespace {
+Character* Leader() { return d.leader >= 0 && d.leader < 4 ? &d.characters[d.leader] : nullptr; }
+}  // namespace
+
+void GiveHandWeightBack(int32_t weight) {
+  if (Character* leader = Leader()) leader->load = static_cast<uint16_t>(leader->load + weight);
+}
+
+bool WriteGameToSlot(bool saveAndPlay, uint32_t* first, uint32_t* second, int32_t* handWeight) {
   *first = *second = 0;
   const char* slot = reinterpret_cast<const char*>(d.saveFileName);
   const char* backup = reinterpret_cast<const char*>(d.backupFileName);
@@ -285,18 +293,29 @@ bool WriteGameToSlot(bool saveAndPlay, uint32_t* first, uint32_t* second) {
   d.gameFile = static_cast<int16_t>(h);
 
   // The leader's load leaves out the object in hand, which the save keeps
-  // apart; it is the same again afterwards, whatever happens.
-  Character* leader = d.leader >= 0 && d.leader < 4 ? &d.characters[d.leader] : nullptr;
+  // apart.
+  Character* leader = Leader();
   int32_t weight = 0;
   if (!d.EmptyHanded && d.objectInHand != RNnul && leader) {
     weight = champions.GetObjectWeight(d.objectInHand);
     leader->load = static_cast<uint16_t>(leader->load - weight);
   }
+  // Whatever happens below, the weight goes back unless the caller takes it.
+  struct WeightBack {
+    int32_t weight;
+    bool keep = false;
+    ~WeightBack() {
+      if (!keep) GiveHandWeightBack(weight);
+    }
+  } back{weight};
   bool ok = WriteSaveContents(saveAndPlay) && FlushFile(h) == 0;
-  if (leader) leader->load = static_cast<uint16_t>(leader->load + weight);
   if (ok) {
     ok = SeekFile(0, h, FILE_SEEK_SET) == 0;
+    // The signature of the file as it lies on disk, enciphered or not: the
+    // one a load of this file records.
+    const bool ciphered = SetFileCipherOn(h, false);
     if (ok) ComputeFileSignature(h, first, second);
+    SetFileCipherOn(h, ciphered);
     ok = ok && !FatalErrorPending();
   }
   const bool closed = CloseFile(h) == 0;
@@ -327,6 +346,10 @@ bool WriteGameToSlot(bool saveAndPlay, uint32_t* first, uint32_t* second) {
     return false;
   }
   if (hadBackup) DeleteFile(aside);
+  if (handWeight) {
+    *handWeight = weight;
+    back.keep = true;
+  }
   return true;
 }
 
@@ -344,8 +367,16 @@ void ShowDialog(const char* title, const char* text, const char* c1, const char*
 void FinishSave() {
   view.RedrawGameScreen();
   view.ShowMousePointer();
-  saveState = 0;
+  saveState = SaveStep::kStart;
   ReturnFromRoutine();
+}
+
+// After a good save: the weight in hand back on the leader, and the end
+// screen may offer a restart from this save.
+void CompleteSave() {
+  GiveHandWeightBack(handWeight);
+  handWeight = 0;
+  d.restartAvailable = 1;
 }
 
 }  // namespace
@@ -353,24 +384,24 @@ void FinishSave() {
 void SaveGame(const RoutineFrame&, const EngineEvent&) {
   for (;;) {
     switch (saveState) {
-      case 0:
+      case SaveStep::kStart:
         saveRequested = false;
         view.HideMousePointer(0);
         if (savedGameState.savesDisabled) {
-          saveState = 9;
+          saveState = SaveStep::kDisabledDialog;
           ShowDialog(nullptr, "SAVES ARE DISABLED", "OK", nullptr, nullptr);
           return;
         }
         view.TAG02076e();
-        saveState = 1;
+        saveState = SaveStep::kAskWhatToDo;
         ShowDialog(nullptr, "READY TO SAVE GAME", "SAVE AND PLAY", "SAVE AND QUIT", "CANCEL");
         return;
-      case 1:
+      case SaveStep::kAskWhatToDo:
         view.ShowMousePointer();
-        saveState = 3;
+        saveState = SaveStep::kActOnChoice;
         CallRoutine4(RID_GetDialogChoice, 3, 0, 0, 0);
         return;
-      case 3: {
+      case SaveStep::kActOnChoice: {
         view.HideMousePointer(0);
         const int32_t choice = RoutineResults.shortResult;
         if (choice != 1 && choice != 2) {
@@ -379,22 +410,23 @@ void SaveGame(const RoutineFrame&, const EngineEvent&) {
           return;
         }
         saveAndPlayChosen = choice == 1;
-        saveState = 5;
+        saveState = SaveStep::kSlotChosen;
         CallRoutine3(RID_SelectGameFile, 0, 0, 1);
         return;
       }
-      case 5:
-        saveState = 7;
+      case SaveStep::kSlotChosen:
+        saveState = SaveStep::kWrite;
         ShowDialog(nullptr, "SAVING GAME . . .", nullptr, nullptr, nullptr);
         return;
-      case 7: {
+      case SaveStep::kWrite: {
         uint32_t first = 0, second = 0;
-        if (!WriteGameToSlot(saveAndPlayChosen, &first, &second)) {
+        handWeight = 0;
+        if (!WriteGameToSlot(saveAndPlayChosen, &first, &second, &handWeight)) {
           if (FatalErrorPending()) {
-            saveState = 0;
+            saveState = SaveStep::kStart;
             return;
           }
-          saveState = 8;
+          saveState = SaveStep::kFailureDialog;
           ShowDialog("UNABLE TO SAVE GAME!", nullptr, "OK", nullptr, nullptr);
           return;
         }
@@ -403,36 +435,38 @@ void SaveGame(const RoutineFrame&, const EngineEvent&) {
         DeactivateAllMonsterGroups();
         ActivateLevelMonsterGroups();
         SmartDiscard(true);
-        d.restartAvailable = 1;
         if (!saveAndPlayChosen) {
-          saveState = 2;
+          // The weight and the restart wait for the end screen to return.
+          saveState = SaveStep::kEndScreenDone;
           CallRoutine1(RID_ShowEndOfGame, 0);
           return;
         }
+        CompleteSave();
         FinishSave();
         return;
       }
-      case 2:
+      case SaveStep::kEndScreenDone:
+        CompleteSave();
         FinishSave();
         return;
-      case 8:
+      case SaveStep::kFailureDialog:
         view.ShowMousePointer();
-        saveState = 4;
+        saveState = SaveStep::kFailureChoice;
         CallRoutine4(RID_GetDialogChoice, 1, 0, 0, 0);
         return;
-      case 4:
+      case SaveStep::kFailureChoice:
         FinishSave();
         return;
-      case 9:
+      case SaveStep::kDisabledDialog:
         view.ShowMousePointer();
-        saveState = 6;
+        saveState = SaveStep::kDisabledChoice;
         CallRoutine4(RID_GetDialogChoice, 1, 0, 0, 0);
         return;
-      case 6:
+      case SaveStep::kDisabledChoice:
         FinishSave();
         return;
       default:
-        saveState = 0;
+        saveState = SaveStep::kStart;
         ReturnFromRoutine();
         return;
     }

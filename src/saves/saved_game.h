@@ -99,8 +99,28 @@ void SaveGame(const RoutineFrame& frame, const EngineEvent& event);
 // d.saveFileName (its temporary file first, then the rotation). saveAndPlay
 // goes to byte 306. true when the slot holds the new game; false when
 // anything failed, the slot and its backup then as they were. The
-// signature of the new file is in *first and *second.
-bool WriteGameToSlot(bool saveAndPlay, uint32_t* first, uint32_t* second);
+// signature of the new file is in *first and *second. The leader's load
+// leaves out the weight of the object in hand while the file is written;
+// afterwards it is as it was, except after a good save with handWeight given:
+// the weight then stays off and *handWeight says how much (the caller gives
+// it back with GiveHandWeightBack).
+bool WriteGameToSlot(bool saveAndPlay, uint32_t* first, uint32_t* second, int32_t* handWeight = nullptr);
+// Adds the weight a save took off back to the leader's load.
+void GiveHandWeightBack(int32_t weight);
+
+// The steps of SaveGame (its state word).
+enum class SaveStep : int16_t {
+  kStart = 0,
+  kAskWhatToDo = 1,        // the READY TO SAVE GAME dialog is up: wait for the choice
+  kEndScreenDone = 2,      // back from the end-of-game screen after SAVE AND QUIT
+  kActOnChoice = 3,
+  kFailureChoice = 4,      // the failure dialog's choice is in
+  kSlotChosen = 5,
+  kDisabledChoice = 6,     // the disabled-saves dialog's choice is in
+  kWrite = 7,              // the SAVING GAME dialog is up: write the file
+  kFailureDialog = 8,
+  kDisabledDialog = 9,
+};
 
 // ---- LoadGame ------------------------------------------------------------------------------
 // Routine 62: result 1 when a game is ready, -1 when the player gave up (or a

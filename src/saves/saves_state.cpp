@@ -26,10 +26,10 @@ char chosenName[kGameFileNameSize] = "VYRGAMEx.DAT";
 char backupName[kGameFileNameSize] = "VYRGAMEx.BAK";
 int32_t chosenSlot = -1;
 const char* driveNames[2] = {kDriveName, kDriveName};
-int16_t selectState = 0;
+SelectStep selectState = SelectStep::kStart;
 
 // Loading.
-int16_t loadState = 0;
+LoadStep loadState = LoadStep::kStart;
 bool usedBackup = false;
 bool startedFromDungeon = false;
 const char* errorMessage = nullptr;
@@ -38,8 +38,9 @@ int repairWarned4 = 0;
 int repairWarned2 = 0;
 
 // Saving.
-int16_t saveState = 0;
+SaveStep saveState = SaveStep::kStart;
 bool saveAndPlayChosen = false;
+int32_t handWeight = 0;
 int globalsWarnings = 0;
 
 }  // namespace saves_internal
@@ -49,18 +50,19 @@ int globalsWarnings = 0;
 void ResetSavesState() {
   using namespace saves_internal;
   savedGameState = SavedGameState{};
-  selectState = 0;
+  selectState = SelectStep::kStart;
   chosenSlot = -1;
   std::strncpy(chosenName, "VYRGAMEx.DAT", kGameFileNameSize);
   std::strncpy(backupName, "VYRGAMEx.BAK", kGameFileNameSize);
   BuildLines();
   driveNames[0] = driveNames[1] = kDriveName;
-  loadState = 0;
+  loadState = LoadStep::kStart;
   usedBackup = startedFromDungeon = false;
   errorMessage = nullptr;
   repairWarned4 = repairWarned2 = 0;
   savedGameState.savesDisabled = saveRequested = savedGameState.advancedMenuItems = false;
-  saveState = 0;
+  saveState = SaveStep::kStart;
+  handWeight = 0;
   globalsWarnings = 0;
   mainMenuState = MM_START;
   playGameState = PG_START;

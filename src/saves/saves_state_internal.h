@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "saves/game_files.h"
+#include "saves/saved_game.h"  // SaveStep
 
 namespace saves_internal {
 
@@ -21,11 +22,41 @@ extern char chosenName[kGameFileNameSize];
 extern char backupName[kGameFileNameSize];
 extern int32_t chosenSlot;
 extern const char* driveNames[2];
-extern int16_t selectState;
+// The steps of SelectGameFile (its state word).
+enum class SelectStep : int16_t {
+  kStart = 0,
+  kActOnChoice = 1,  // the choice is in
+  kDialogShown = 2,  // the slot list is up: wait for the choice
+};
+extern SelectStep selectState;
 void BuildLines();  // the chooser's lines with no letters (game_files.cpp)
 
 // load_game.cpp: LoadGame's state and once-a-run repair warnings.
-extern int16_t loadState;
+// The steps of LoadGame (its state word).
+enum class LoadStep : int16_t {
+  kStart = 0,
+  kBlankWaited = 2,           // after the fade out: clear the screen, fade in
+  kNoFade = 3,                // a new game that needs no fade: done
+  kFadedIn = 4,
+  kFadedOut = 5,              // wait one blank
+  kReloadDamagedChoice = 6,
+  kErrorDialogShown = 7,
+  kErrorChoice = 8,
+  kSlotChosen = 9,            // open the slot (or its backup)
+  kSavedGameOpen = 10,        // read the saved game
+  kErrorDialog = 12,
+  kLoadingDialogShown = 13,
+  kReloadDamagedDialog = 14,  // a damaged file while reloading: its dialog is up
+  kNewGameStarted = 15,       // back from the command reset of a new game
+  kResumed = 16,              // a saved game is read
+  kNewGameQuestion = 20,      // "START A NEW GAME?" is drawn
+  kNewGameChoice = 21,
+  kNewGame = 30,              // a new game from the open dungeon file
+  kDamaged = 40,              // the open file is damaged
+  kBackupQuestion = 41,       // the backup is offered
+  kBackupChoice = 42,
+};
+extern LoadStep loadState;
 extern bool usedBackup;
 extern bool startedFromDungeon;
 extern const char* errorMessage;
@@ -35,8 +66,9 @@ extern int repairWarned2;
 
 // saved_game.cpp: SaveGame's state, and the once-a-run warning that the
 // global variables could not be stored.
-extern int16_t saveState;
+extern SaveStep saveState;
 extern bool saveAndPlayChosen;
+extern int32_t handWeight;  // off the leader's load from a good save until the save ends
 extern int globalsWarnings;
 
 }  // namespace saves_internal

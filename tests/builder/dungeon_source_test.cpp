@@ -214,4 +214,140 @@ TEST(DungeonSource, HeaderErrors) {
   }
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at <= text.size() && !text.empty()) {
+    const size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return lines;
+}
+
+// One file with faults on several lines gets one message for each, in file
+// order, and the lines after a bad map row or a bad level line still count.
+TEST(DungeonSource, EveryErrorOfAFileIsReported) {
+  const std::string text =
+      "dungeon \"Many\"\n"            // 1
+      "start 1 1 north\n"             // 2
+      "level 0 size 5x3 depht=1\n"    // 3 a misspelt setting: the level is kept
+      "map\n"                         // 4
+      "#.Z.#\n"                       // 5 an unknown character
+      "#..\n"                         // 6 a short row
+      "#####\n"                       // 7
+      "end\n"                         // 8
+      "weapon 0 1 1 typ=1\n"          // 9
+      "level 7 size 2x2\n"            // 10 out of order: its map is skipped
+      "map\n"                         // 11
+      "QQ\n"                          // 12
+      "QQ\n"                          // 13
+      "end\n"                         // 14
+      "potion 0 3 1 type=2\n"         // 15 fine: the map of level 0 was still read
+      "door 0 1 1\n";                 // 16 not a door square
+  DungeonSource s;
+  std::string error;
+  ASSERT_FALSE(ParseDungeonSource(text, "m.dungeon", s, error));
+  const std::vector<std::string> lines = Lines(error);
+  const std::vector<std::pair<int, std::string>> expected = {
+      {3, "unknown setting 'depht' (did you mean 'depth'?)"},
+      {5, "level 0, row 0: unknown map character 'Z' at x 2"},
+      {6, "level 0, row 1: the row has 3 cells, the level is 5 wide"},
+      {9, "unknown setting 'typ' for a weapon (did you mean 'type'?)"},
+      {10, "out of order"},
+      {16, "is not a door square"},
+  };
+  ASSERT_EQ(lines.size(), expected.size()) << error;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(lines[i].rfind("m.dungeon:" + std::to_string(expected[i].first) + ": ", 0), 0u) << lines[i];
+    EXPECT_NE(lines[i].find(expected[i].second), std::string::npos) << lines[i];
+  }
+  EXPECT_NE(lines[1].find("(map characters: # . O o Q q < > a-h A-H - | T t X x Y y)"), std::string::npos);
+}
+
+TEST(DungeonSource, ReportingStopsAtTwentyErrors) {
+  std::string text = "dungeon \"Lots\"\n";
+  for (int i = 0; i < 30; ++i) text += "frobnicate\n";
+  DungeonSource s;
+  std::string error;
+  ASSERT_FALSE(ParseDungeonSource(text, "l.dungeon", s, error));
+  const std::vector<std::string> lines = Lines(error);
+  ASSERT_EQ(lines.size(), 21u);
+  EXPECT_EQ(lines[19].rfind("l.dungeon:21: unknown keyword", 0), 0u);
+  EXPECT_EQ(lines[20], "l.dungeon: more errors follow; only the first 20 are shown");
+}
+
+TEST(DungeonSource, AMisspeltNameGetsTheNearestValidOne) {
+  const std::string head = "dungeon \"N\"\nstart 1 1 north\nlevel 0 size 3x3\nmap\n...\n.-.\n...\nend\n";
+  struct Case {
+    std::string line;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"weapn 0 1 1 type=1", "unknown keyword 'weapn' (did you mean 'weapon'?)"},
+      {"Potion 0 1 1 type=1", "(did you mean 'potion'?)"},
+      {"option hiden-groups", "unknown option 'hiden-groups' (did you mean 'hidden-groups'?)"},
+      {"weapon 0 1 1 type=1 chargs=3", "unknown setting 'chargs' for a weapon (did you mean 'charges'?)"},
+      {"weapon 0 1 1 type=1 poisened", "unknown word 'poisened' for a weapon (did you mean 'poisoned'?)"},
+      {"door 0 1 1 bsh", "unknown word 'bsh' for a door (did you mean 'bash'?)"},
+      // Nothing near: the names the kind takes are listed.
+      {"potion 0 1 1 type=1 sparkle=2", "(a potion takes type=, power=, pos=, side=, id=, important, index-keep)"},
+      {"weapon 0 1 1 type=1 lit=1", "'lit' takes no value"},
+      {"weapon 0 1 1 type", "'type' needs a value, as in type=..."},
+  };
+  for (const Case& c : cases) {
+    DungeonSource s;
+    std::string error;
+    EXPECT_FALSE(ParseDungeonSource(head + c.line + "\n", "n.dungeon", s, error)) << c.line;
+    EXPECT_EQ(error.rfind("n.dungeon:9: ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.line << " -> " << error;
+  }
+}
+
+// What builds but is likely a mistake is written with a warning.
+TEST(DungeonSource, WarningsForLikelyMistakes) {
+  struct Case {
+    std::string what;
+    std::string text;
+    std::string warning;  // empty: none
+  };
+  const std::string head = "dungeon \"W\"\nstart 1 1 north\n";
+  const std::vector<Case> cases = {
+      {"a door square without its door",
+       head + "level 0 size 3x3\nmap\n...\n.|.\n...\nend\n",
+       "w.dungeon:6: warning: level 0, row 1: the door square at 1,1 has no 'door 0 1 1' line"},
+      {"stairs down on the last level",
+       head + "level 0 size 3x3\nmap\n...\n..>\n...\nend\n",
+       "w.dungeon:6: warning: level 0, row 1: the stairs down at 2,1 lead to no level (no level has depth 1)"},
+      {"stairs up on the top level",
+       head + "level 0 size 3x3\nmap\n<..\n...\n...\nend\n",
+       "w.dungeon:5: warning: level 0, row 0: the stairs up at 0,0 lead to no level (no level lies above depth 0)"},
+      {"a teleporter into stone",
+       head + "level 0 size 3x3\nmap\n#..\n.T.\n...\nend\nteleporter 0 1 1 to=0,0,0\n",
+       "w.dungeon:9: warning: teleporter: its target 0,0 on level 0 is solid stone"},
+      {"a text never placed",
+       head + "level 0 size 3x3\nmap\n...\n...\n...\nend\ntext loose \"HELLO\"\n",
+       "w.dungeon:9: warning: this text is never placed"},
+      {"stairs with a level beyond them and a door with its record",
+       head + "level 0 size 3x3\nmap\n...\n.->\n...\nend\ndoor 0 1 1\nlevel 1 size 3x3 depth=1\nmap\n...\n..<\n...\nend\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    DungeonSource s;
+    std::string error;
+    ASSERT_TRUE(ParseDungeonSource(c.text, "w.dungeon", s, error)) << c.what << ": " << error;
+    if (c.warning.empty()) {
+      EXPECT_TRUE(s.warnings.empty()) << c.what << ": " << s.warnings.front();
+      continue;
+    }
+    ASSERT_EQ(s.warnings.size(), 1u) << c.what;
+    EXPECT_EQ(s.warnings[0].rfind(c.warning, 0), 0u) << c.what << ": " << s.warnings[0];
+  }
+  DungeonSource demo;
+  std::string error;
+  ASSERT_TRUE(builder::LoadDungeonSource(kFixtures + "/../../../data/demo.dungeon", demo, error)) << error;
+  EXPECT_TRUE(demo.warnings.empty()) << demo.warnings.front();
+}
+
 }  // namespace

@@ -59,7 +59,7 @@ TEST_F(DrawTest, PixelAddressesFollowTheLayout) {
   for (const auto& c : cases) {
     uint8_t b[32] = {};
     const ScreenRect r = {static_cast<int16_t>(c.x), static_cast<int16_t>(c.x), 1, 1};
-    FillRectangle(b, &r, static_cast<uint16_t>(1 << c.plane), 16);
+    FillRectangle(b, r, static_cast<uint16_t>(1 << c.plane), 16);
     uint8_t want[32] = {};
     want[16 + c.byte] = static_cast<uint8_t>(1 << c.bit);
     EXPECT_EQ(0, std::memcmp(b, want, 32)) << c.x << " plane " << c.plane;
@@ -84,7 +84,7 @@ TEST_F(DrawTest, BlitMatchesThePixelModel) {
     const int t = Below(3) == 0 ? -1 : Below(16) % 3;
     auto want = dst;
     ref::Blit(src.data(), want.data(), r, sx, sy, ss, ds, t);
-    BlitBitmap(src.data(), dst.data(), Store(r, bytes, Below(2)), static_cast<int16_t>(sx),
+    BlitBitmap(src.data(), dst.data(), ReadScreenRect(Store(r, bytes, Below(2))), static_cast<int16_t>(sx),
                static_cast<int16_t>(sy), static_cast<int16_t>(ss), static_cast<int16_t>(ds),
                static_cast<int16_t>(t));
     ASSERT_EQ(dst, want) << "iteration " << iter << " rect " << r.x1 << "-" << r.x2 << ","
@@ -98,18 +98,18 @@ TEST_F(DrawTest, BlitEdgeCases) {
   ref::Set(src, 8, 5, 0, 9);
   ref::Set(src, 8, 9, 0, 4);
   const ScreenRect r = {3, 12, 0, 0};
-  BlitBitmap(src, dst, &r, 5, 0, 8, 8, -1);
+  BlitBitmap(src, dst, r, 5, 0, 8, 8, -1);
   EXPECT_EQ(ref::Get(dst, 8, 3, 0), 9);
   EXPECT_EQ(ref::Get(dst, 8, 7, 0), 4);
   // An all-colour-0 source with transparent colour 0 changes nothing.
   uint8_t zero[16] = {}, busy[16];
   std::memset(busy, 0x5A, sizeof busy);
   const ScreenRect all = {0, 15, 0, 1};
-  BlitBitmap(zero, busy, &all, 0, 0, 8, 8, 0);
+  BlitBitmap(zero, busy, all, 0, 0, 8, 8, 0);
   for (uint8_t b : busy) EXPECT_EQ(b, 0x5A);
   EXPECT_FALSE(FatalErrorPending());
   // A transparent colour above 15 is reported and nothing is drawn.
-  BlitBitmap(zero, busy, &all, 0, 0, 8, 8, 16);
+  BlitBitmap(zero, busy, all, 0, 0, 8, 8, 16);
   for (uint8_t b : busy) EXPECT_EQ(b, 0x5A);
   EXPECT_TRUE(FatalErrorPending());
   EXPECT_NE(LastBox().find("0x008c90"), std::string::npos);
@@ -119,7 +119,7 @@ TEST_F(DrawTest, BlitWithoutDestinationDrawsIntoTheLogicalScreen) {
   uint8_t src[8];
   std::memset(src, 0xFF, sizeof src);
   const ScreenRect r = {16, 31, 199, 199};
-  BlitBitmap(src, nullptr, &r, 0, 0, 8, 160, -1);
+  BlitBitmap(src, nullptr, r, 0, 0, 8, 160, -1);
   uint8_t* screen = GetLogicalScreen();
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(ref::Get(screen, 160, 16, 199), 15);
@@ -135,7 +135,7 @@ TEST_F(DrawTest, FillMatchesThePixelModel) {
     const int colour = Below(16) | (Below(2) ? 0x8000 : 0) | (Below(4) == 0 ? 0x0230 : 0);
     auto want = b;
     ref::Fill(want.data(), r, colour, stride);
-    FillRectangle(b.data(), Store(r, Below(3) == 0, Below(2)), static_cast<uint16_t>(colour),
+    FillRectangle(b.data(), ReadScreenRect(Store(r, Below(3) == 0, Below(2))), static_cast<uint16_t>(colour),
                   static_cast<int16_t>(stride));
     ASSERT_EQ(b, want) << "iteration " << iter;
   }
@@ -144,7 +144,7 @@ TEST_F(DrawTest, FillMatchesThePixelModel) {
 TEST_F(DrawTest, StippleStartsFromTheRowParity) {
   uint8_t b[16 * 12] = {};
   const ScreenRect r = {0, 1, 10, 11};
-  FillRectangle(b, &r, 0x8000 | 4, 16);
+  FillRectangle(b, r, 0x8000 | 4, 16);
   EXPECT_EQ(ref::Get(b, 16, 1, 10), 4);
   EXPECT_EQ(ref::Get(b, 16, 0, 11), 4);
   EXPECT_EQ(ref::Get(b, 16, 0, 10), 0);
@@ -223,7 +223,7 @@ TEST_F(DrawTest, CyclicPatternMatchesThePixelModel) {
     auto want = dst;
     ref::Cyclic(pattern.data(), want.data(), mask.data(), r, length, start, ds, mode, sx, 0);
     BlitCyclicPattern(pattern.data(), dst.data(), mask.data(), work.data(),
-                      Store(r, Below(3) == 0, Below(2)), static_cast<int16_t>(length),
+                      ReadScreenRect(Store(r, Below(3) == 0, Below(2))), static_cast<int16_t>(length),
                       static_cast<int16_t>(start), static_cast<int16_t>(ds),
                       static_cast<int16_t>(mode), static_cast<int16_t>(sx), 0);
     ASSERT_EQ(dst, want) << "iteration " << iter << " mode " << mode;
@@ -235,17 +235,30 @@ TEST_F(DrawTest, CyclicPatternTakesGroupsFromTheStartIndexAndWraps) {
   for (int g = 0; g < 3; ++g) std::memset(pattern + 8 * g, g == 0 ? 0 : g == 1 ? 0xFF : 0x0F, 8);
   uint8_t dst[40] = {}, work[40];
   const ScreenRect r = {0, 79, 0, 0};
-  BlitCyclicPattern(pattern, dst, nullptr, work, &r, 3, 2, 40, -1, 0, 0);
+  BlitCyclicPattern(pattern, dst, nullptr, work, r, 3, 2, 40, -1, 0, 0);
   const int expected[] = {2, 0, 1, 2, 0};
   for (int g = 0; g < 5; ++g) EXPECT_EQ(0, std::memcmp(dst + 8 * g, pattern + 8 * expected[g], 8)) << g;
   // An empty pattern, a masked mode without mask and a bad mode draw nothing.
   std::memset(dst, 0x33, sizeof dst);
-  BlitCyclicPattern(pattern, dst, nullptr, work, &r, 0, 0, 40, -1, 0, 0);
-  BlitCyclicPattern(pattern, dst, nullptr, work, &r, 3, 0, 40, 10, 0, 0);
+  BlitCyclicPattern(pattern, dst, nullptr, work, r, 0, 0, 40, -1, 0, 0);
+  BlitCyclicPattern(pattern, dst, nullptr, work, r, 3, 0, 40, 10, 0, 0);
   for (uint8_t b : dst) EXPECT_EQ(b, 0x33);
   EXPECT_FALSE(FatalErrorPending());
-  BlitCyclicPattern(pattern, dst, nullptr, work, &r, 3, 0, 40, 5, 0, 0);
+  BlitCyclicPattern(pattern, dst, nullptr, work, r, 3, 0, 40, 5, 0, 0);
   EXPECT_NE(LastBox().find("0x008d9a"), std::string::npos);
+}
+
+// The straddling-cell masks a graphics file gives: for a cell from pixel
+// 12 + j the second group keeps all but its first j + 1 pixels, the first
+// group the pixels left of the cell.
+void LoadStandardTextMasks() {
+  static const uint16_t kSecond[4] = {0x7FFF, 0x3FFF, 0x1FFF, 0x0FFF};
+  static const uint16_t kFirst[4] = {0xFFF0, 0xFFF8, 0xFFFC, 0xFFFE};
+  for (int j = 0; j < 4; ++j)
+    for (int plane = 0; plane < 2; ++plane) {
+      StorePlane(d.tablesItem562.textMasks + 4 * j + 2 * plane, kSecond[j]);
+      StorePlane(d.tablesItem562.textMasks + 16 + 4 * j + 2 * plane, kFirst[j]);
+    }
 }
 
 // A font whose glyph of code c in row r is a hash of both, bits 5-7 included.
@@ -255,8 +268,25 @@ class TextTest : public DrawTest {
     DrawTest::SetUp();
     d.font = static_cast<uint8_t*>(AllocateMemory(768));
     for (int i = 0; i < 768; ++i) d.font[i] = static_cast<uint8_t>(rng());
+    LoadStandardTextMasks();
   }
 };
+
+// A cell across two groups is masked by the tables' masks: masks that keep
+// every pixel leave the background of a blank glyph unpainted there.
+TEST_F(TextTest, StraddlingCellsUseTheLoadedMasks) {
+  std::memset(d.font, 0, 768);
+  uint8_t b[16 * 8] = {};
+  DrawText(b, 16, 12, 4, 0, 15, "A", 999, 0);
+  EXPECT_EQ(ref::Get(b, 16, 12, 0), 15);
+  EXPECT_EQ(ref::Get(b, 16, 16, 0), 15);
+  EXPECT_EQ(ref::Get(b, 16, 17, 0), 0);
+  EXPECT_EQ(ref::Get(b, 16, 11, 0), 0);
+  std::memset(d.tablesItem562.textMasks, 0xFF, sizeof d.tablesItem562.textMasks);
+  uint8_t c[16 * 8] = {};
+  DrawText(c, 16, 12, 4, 0, 15, "A", 999, 0);
+  for (int px = 0; px < 32; ++px) EXPECT_EQ(ref::Get(c, 16, px, 0), 0) << px;
+}
 
 TEST_F(TextTest, TextMatchesThePixelModel) {
   for (int iter = 0; iter < 2000; ++iter) {

@@ -78,9 +78,9 @@ TEST_F(FastFormsTest, BlitInAndOutOfPhase) {
     const int16_t t = static_cast<int16_t>(Below(4) == 0 ? -1 : Below(16));
     const ScreenRect rect = Screen(r);
     Bytes fast = dst, want = dst;
-    BlitBitmap(src.data(), fast.data(), &rect, static_cast<int16_t>(sx), static_cast<int16_t>(sy),
+    BlitBitmap(src.data(), fast.data(), rect, static_cast<int16_t>(sx), static_cast<int16_t>(sy),
                static_cast<int16_t>(ss), static_cast<int16_t>(ds), t);
-    slow::BlitBitmap(src.data(), want.data(), &rect, static_cast<int16_t>(sx), static_cast<int16_t>(sy),
+    slow::BlitBitmap(src.data(), want.data(), rect, static_cast<int16_t>(sx), static_cast<int16_t>(sy),
                      static_cast<int16_t>(ss), static_cast<int16_t>(ds), t);
     ASSERT_EQ(fast, want) << "iteration " << iter << ": x " << r.x1 << "-" << r.x2 << " from " << sx
                           << " transparent " << t;
@@ -102,9 +102,9 @@ TEST_F(FastFormsTest, BlitWithinOneBitmap) {
     const ScreenRect rect = Screen(r);
     const Bytes b = Patchy(stride, h);
     Bytes fast = b, want = b;
-    BlitBitmap(fast.data(), fast.data(), &rect, static_cast<int16_t>(sx), static_cast<int16_t>(sy),
+    BlitBitmap(fast.data(), fast.data(), rect, static_cast<int16_t>(sx), static_cast<int16_t>(sy),
                static_cast<int16_t>(stride), static_cast<int16_t>(stride), t);
-    slow::BlitBitmap(want.data(), want.data(), &rect, static_cast<int16_t>(sx), static_cast<int16_t>(sy),
+    slow::BlitBitmap(want.data(), want.data(), rect, static_cast<int16_t>(sx), static_cast<int16_t>(sy),
                      static_cast<int16_t>(stride), static_cast<int16_t>(stride), t);
     ASSERT_EQ(fast, want) << "iteration " << iter << ": x " << r.x1 << "-" << r.x2 << " from " << sx << ", " << sy;
   }
@@ -119,8 +119,8 @@ TEST_F(FastFormsTest, FillWithAndWithoutStipple) {
     const uint16_t colour = static_cast<uint16_t>(Below(16) | (Below(2) ? 0x8000 : 0) | (Below(4) == 0 ? 0x0370 : 0));
     const Bytes b = ref::Random(rng, static_cast<size_t>(stride * h));
     Bytes fast = b, want = b;
-    FillRectangle(fast.data(), &rect, colour, static_cast<int16_t>(stride));
-    slow::FillRectangle(want.data(), &rect, colour, static_cast<int16_t>(stride));
+    FillRectangle(fast.data(), rect, colour, static_cast<int16_t>(stride));
+    slow::FillRectangle(want.data(), rect, colour, static_cast<int16_t>(stride));
     ASSERT_EQ(fast, want) << "iteration " << iter << " colour " << colour;
   }
 }

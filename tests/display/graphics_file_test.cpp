@@ -262,6 +262,7 @@ TEST_F(GraphicsFileTest, DamagedFilesEndWithAClearMessage) {
       // item 1 claims 40 unpacked bytes but holds 30
       {"unpacks short", [&] {
          Bytes f = {0, 2, 0, 4, 0, static_cast<uint8_t>(longer.size()), 0, 4, 0, 40, 1, 2, 3, 4};
+         f.reserve(f.size() + longer.size());
          f.insert(f.end(), longer.begin(), longer.end());
          return f;
        }(),
@@ -269,6 +270,7 @@ TEST_F(GraphicsFileTest, DamagedFilesEndWithAClearMessage) {
       // item 1 claims 20 unpacked bytes but holds 30
       {"unpacks long", [&] {
          Bytes f = {0, 2, 0, 4, 0, static_cast<uint8_t>(longer.size()), 0, 4, 0, 20, 1, 2, 3, 4};
+         f.reserve(f.size() + longer.size());
          f.insert(f.end(), longer.begin(), longer.end());
          return f;
        }(),

@@ -38,7 +38,11 @@ TEST_F(DisplayTest, AScreenThatCannotBeAllocatedIsFatal) {
     FailNextAllocations(1);
     EXPECT_EQ(which == 0 ? GetLogicalScreen() : GetPhysicalScreen(), nullptr);
     EXPECT_TRUE(FatalErrorPending());
-    EXPECT_NE(LastBox().find("Cannot allocate memory"), std::string::npos);
+    // The allocator's box, then the fatal error's own.
+    const std::vector<std::string> boxes = vyrtest::BoxTexts();
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_NE(boxes[boxes.size() - 2].find("Cannot allocate memory"), std::string::npos);
+    EXPECT_NE(boxes.back().find("System Error"), std::string::npos) << boxes.back();
     // The next request, once memory is there again, takes a buffer.
     ClearFatalError();
     EXPECT_NE(which == 0 ? GetLogicalScreen() : GetPhysicalScreen(), nullptr);
@@ -57,7 +61,7 @@ TEST_F(DisplayTest, DrawingScreenBlitsAndIcons) {
   uint8_t* top = d.poolTop;
   const int32_t free = d.poolBytesFree;
   d.byteRects = 1;
-  DrawIconOnScreen(3, 101, 50);
+  DrawIconOnScreen(3, {101, 50});
   EXPECT_EQ(d.byteRects, 0);
   EXPECT_EQ(d.poolTop, top);
   EXPECT_EQ(d.poolBytesFree, free);

@@ -144,7 +144,7 @@ struct ExpandOutput {
 
 }  // namespace
 
-void BlitBitmap(const uint8_t* source, uint8_t* destination, const void* rect, int16_t sourceX,
+void BlitBitmap(const uint8_t* source, uint8_t* destination, ScreenRect rect, int16_t sourceX,
                 int16_t sourceY, int16_t sourceStride, int16_t destinationStride,
                 int16_t transparent) {
   if (transparent > 15) {
@@ -155,7 +155,7 @@ void BlitBitmap(const uint8_t* source, uint8_t* destination, const void* rect, i
     destination = GetLogicalScreen();
     if (!destination) return;
   }
-  const ScreenRect r = ReadScreenRect(rect);
+  const ScreenRect r = rect;
   if (r.x2 < r.x1 || r.y2 < r.y1) return;
   const bool masked = transparent >= 0;
   uint16_t t[4] = {};
@@ -202,8 +202,8 @@ void BlitBitmap(const uint8_t* source, uint8_t* destination, const void* rect, i
   }
 }
 
-void FillRectangle(uint8_t* bitmap, const void* rect, uint16_t colour, int16_t stride) {
-  const ScreenRect r = ReadScreenRect(rect);
+void FillRectangle(uint8_t* bitmap, ScreenRect rect, uint16_t colour, int16_t stride) {
+  const ScreenRect r = rect;
   if (r.x2 < r.x1 || r.y2 < r.y1) return;
   const int c = colour & 15;
   const int g1 = r.x1 >> 4, g2 = r.x2 >> 4;

@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "champions/champion_service.h"
 #include "dungeon/level_fixture.h"
 #include "frame/helpers.h"
 #include "game/timer_queue.h"
@@ -169,6 +170,38 @@ TEST_F(ActiveGroupTest, LevelActivationTakesTheFirstGroupOfEachCellAndQueuesItsM
 
   QueueMonsterMoveTimer(1, 1);  // no group there
   EXPECT_EQ(queued.back().priority, 255);
+}
+
+// A play file's discard lines put the groups of the current level, and only
+// those, in the table again; the reset form also clears the acting champion.
+TEST_F(ActiveGroupTest, APlayFileDiscardPassActivatesTheCurrentLevelAgain) {
+  b().AddLevel(3, 3);
+  b().AddLevel(3, 3);
+  const RN here = b().Group(1, 2, 1, 5);
+  const RN elsewhere = b().Group(0, 1, 1, 5);
+  b().Party(1, 1, 1);
+  b().Build();
+  static int actionDraws;
+  actionDraws = 0;
+  champions.DrawActionArea = [] { ++actionDraws; };
+  const int32_t cells = GetMonsterRecord(elsewhere)->GroupIndex();
+  SetCurrentLevel(0);
+  ActivateMonsterGroup(elsewhere, 1, 1);
+  SetCurrentLevel(1);
+  ASSERT_EQ(d.activeMonsterCount, 1);
+
+  d.actingChampion = 2;
+  d.showActionHands = 0;
+  RunPlaybackDiscardPass(false);
+  EXPECT_EQ(d.activeMonsterCount, 1);
+  EXPECT_EQ(GetMonsterRecord(here)->GroupIndex(), 0);
+  EXPECT_EQ(GetMonsterRecord(elsewhere)->GroupIndex(), cells);  // back to its cells
+  EXPECT_EQ(d.actingChampion, 2);
+  RunPlaybackDiscardPass(true);
+  EXPECT_EQ(d.activeMonsterCount, 1);
+  EXPECT_EQ(d.actingChampion, 0);
+  EXPECT_EQ(d.showActionHands, 1);
+  EXPECT_EQ(actionDraws, 1);
 }
 
 // Draws of one animation update: per member two for each non-zero offset

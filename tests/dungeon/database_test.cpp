@@ -270,4 +270,27 @@ TEST_F(DatabaseTest, AddressesAndTheToolsLongSlots) {
   EXPECT_EQ(answer, 1000000);
 }
 
+// A pointer in a two-word slot is a handle: it comes back whole on a 64-bit
+// host, null stays null, and a slot that holds no handle gives null.
+TEST_F(DatabaseTest, PointerSlotsHoldHandles) {
+  ResetPointerHandles();
+  uint8_t buffer[4];
+  uint16_t words[2];
+  uint16_t a[2], b[2], c[2], n[2];
+  StoreRecordPointer(a, buffer);
+  StoreWordPointer(b, words);
+  StoreLongPointer(c, buffer);
+  StoreLongPointer(n, nullptr);
+  EXPECT_EQ(LoadBufferPointer(a), buffer);
+  EXPECT_EQ(LoadLongPointer(b), words);
+  EXPECT_EQ(LoadLong(c), LoadLong(a));  // the same pointer, the same handle
+  EXPECT_NE(LoadLong(a), LoadLong(b));
+  EXPECT_EQ(n[0] | n[1], 0);
+  EXPECT_EQ(LoadLongPointer(n), nullptr);
+  uint16_t damaged[2] = {0x1234, 0x5678};
+  EXPECT_EQ(LoadLongPointer(damaged), nullptr);
+  ResetPointerHandles();
+  EXPECT_EQ(LoadLongPointer(a), nullptr);  // handles end with the table
+}
+
 }  // namespace

@@ -15,8 +15,10 @@
 #include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
+#include "frame/config.h"
 #include "frame/files.h"
 #include "frame/messages.h"
+#include "frame/recording.h"
 #include "support/dungeon_file_writer.h"
 #include "support/frame_fixture.h"
 #include "support/temp_dir.h"
@@ -330,6 +332,50 @@ TEST_F(DungeonFileTest, SmallDungeonLoadsFieldByField) {
   EXPECT_TRUE(StoreKeyedRecord(KEY_EMPTY_CHEST_WEIGHT, words, 1));
   int32_t* found = nullptr;
   EXPECT_EQ(FindKeyedRecord(KEY_EMPTY_CHEST_WEIGHT, &found), 1);
+}
+
+// The parse reads and checks without touching the game: no dungeon in the
+// game record, no record file, no timers. The install does those; a file the
+// parse refuses never reaches them.
+TEST_F(DungeonFileTest, TheParseTouchesNothingAndTheInstallDoesTheRest) {
+  simulation.GrowTimerQueue = RecordGrow;
+  simulation.TimerQueueCapacity = FixedCapacity;
+  simulation.ResetTimerQueue = RecordReset;
+  recordOnStart = true;
+  ArmRecordLineQueue();
+  const Bytes file = vyrtest::WriteDungeonFile(SmallDungeon(), DungeonForm::kCompressed);
+  dir.Write("dungeon.dat", std::string(file.begin(), file.end()));
+  const int handle = OpenFile("dungeon.dat", "rb");
+  ASSERT_GE(handle, 1);
+  DungeonPartForm form;
+  form.newGame = true;
+  const DungeonParse parsed = ParseDungeonFile(handle, form);
+  CloseFile(handle);
+  ASSERT_TRUE(parsed.image) << parsed.error;
+  EXPECT_EQ(parsed.image->LevelCount(), 2);
+  EXPECT_TRUE(parsed.image->compressed);
+  EXPECT_EQ(d.dungeonHeader, nullptr);
+  EXPECT_EQ(d.levelColumns, nullptr);
+  for (int32_t db = 0; db < kDatabaseCount; ++db) EXPECT_EQ(DatabaseTable.base[db], nullptr) << db;
+  EXPECT_EQ(growCount + resets, 0);
+  EXPECT_FALSE(IsRecording());
+
+  ASSERT_TRUE(InstallDungeon(*parsed.image, true)) << DungeonReadError();
+  EXPECT_NE(d.dungeonHeader, nullptr);
+  EXPECT_EQ(LevelCount(), 2);
+  EXPECT_EQ(resets, 1);
+  EXPECT_TRUE(IsRecording());
+  CloseRecordFile();
+
+  // A damaged dungeon read by ReadDungeon stops at the parse.
+  ReleaseLoadedDungeon();
+  growCount = resets = 0;
+  FileDungeon bad = SmallDungeon();
+  bad.partyX = 9;
+  EXPECT_EQ(Load(bad), 0);
+  EXPECT_EQ(growCount + resets, 0);
+  EXPECT_FALSE(IsRecording());
+  recordOnStart = false;
 }
 
 TEST_F(DungeonFileTest, NewGameAddsFreeRecordsAndSizesTheTimerQueue) {

@@ -109,6 +109,15 @@ TEST_F(RecordsTest, ScriptActuatorParametersHaveEighteenBits) {
   EXPECT_EQ(GetActuatorParamB(&w), 0x1234 + 3 * 65536);
 }
 
+TEST_F(RecordsTest, Word2Bit8OfAnActuator) {
+  ActuatorRecord a{};
+  a.SetWord(2, 0xfeff);
+  SetActuatorWord2Bit8(&a, true);
+  EXPECT_EQ(a.Word(2), 0xffff);
+  SetActuatorWord2Bit8(&a, false);
+  EXPECT_EQ(a.Word(2), 0xfeff);
+}
+
 TEST_F(RecordsTest, FieldsOfTheWords) {
   DoorRecord door{};
   door.SetWord(1, 0x0121);

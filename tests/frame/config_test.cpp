@@ -25,6 +25,7 @@ using vyrtest::Headless;
 class ConfigTest : public FrameTest {};
 
 TEST_F(ConfigTest, CommandLineOptions) {
+  EXPECT_TRUE(extraTicks);  // on until PLAY= or the menu clears it
   vyrtest::TempDir dir;
   ASSERT_EQ(::mkdir("Storage", 0755), 0);
   ASSERT_EQ(::mkdir("Storage/Game", 0755), 0);

@@ -292,6 +292,9 @@ TEST_F(DispatcherTest, MenuCommands) {
   Dispatch(UIM_COMMAND, UIC_RECORD, 0);
   EXPECT_FALSE(recordRequested);
   EXPECT_TRUE(recordStoppedByUser);
+  EXPECT_TRUE(extraTicks);  // on at start
+  Dispatch(UIM_COMMAND, UIC_EXTRATICKS);
+  EXPECT_FALSE(extraTicks);
   Dispatch(UIM_COMMAND, UIC_EXTRATICKS);
   EXPECT_TRUE(extraTicks);
   StartPlayback();

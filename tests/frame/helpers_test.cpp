@@ -62,6 +62,25 @@ TEST_F(HelpersTest, DrawFromZeroAndTheUncountedCases) {
   EXPECT_EQ(randomDrawCount, 3);
 }
 
+// Only the special values may be stored as record-name constants.
+TEST_F(HelpersTest, AssignRNVALRefusesOrdinaryNames) {
+  uint16_t r = 7;
+  AssignRNVAL(r, 0xfffe);
+  EXPECT_EQ(r, 0xfffe);
+  AssignRNVAL(r, 0);
+  EXPECT_EQ(r, 0);
+  EXPECT_FALSE(FatalErrorPending());
+  for (uint32_t bad : {1u, 0xff7fu, 0x1ffffu}) {
+    ClearFatalError();
+    r = 5;
+    AssignRNVAL(r, bad);
+    EXPECT_EQ(r, 5) << bad;
+    EXPECT_EQ(LastSystemErrorCode(), 11330337) << bad;
+  }
+  EXPECT_EQ(vyrtest::Headless().boxes.front().text, "Illegal RNVAL");
+  EXPECT_EQ(vyrtest::Headless().boxes.front().caption, "Sys Error");
+}
+
 TEST_F(HelpersTest, LimitValue) {
   struct Case {
     int32_t lo, v, hi, want;

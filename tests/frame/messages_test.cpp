@@ -87,6 +87,19 @@ TEST_F(MessagesTest, UnusedCodeReport) {
   EXPECT_TRUE(Headless().quitPosted);
 }
 
+// Every fatal report shows its box, also after the first; the first code is
+// the one the program ends with.
+TEST_F(MessagesTest, EveryFatalReportShowsItsBox) {
+  SystemError(55990, nullptr);
+  SystemError(515747, "Cannot allocate Printline Memory");
+  ReportUnusedCode(0x42);
+  ASSERT_EQ(Headless().boxes.size(), 3u);
+  EXPECT_EQ(Headless().boxes[1].text, "System Error  515747\nCannot allocate Printline Memory");
+  EXPECT_NE(Headless().boxes[2].text.find("0x000042"), std::string::npos);
+  EXPECT_EQ(LastSystemErrorCode(), 55990);
+  EXPECT_TRUE(FatalErrorPending());
+}
+
 TEST_F(MessagesTest, CountedWarningsStopAtTheirLimit) {
   static int shown;
   shown = 0;

@@ -86,12 +86,13 @@ TEST_F(PlaybackTest, ARecordedGameReplaysExactly) {
 TEST_F(PlaybackTest, CompressedFormsReferBackThroughTheirTables) {
   d.RandomNumber = 1;
   // A "+" line, a triple reference repeating it, a pair reference and a check
-  // reference; checks are draw counts since the previous event.
+  // reference; checks are draw counts since the previous event. Text after a
+  // line's fields is a comment.
   StartPlayback(
       "#\n"
-      "+3 10 20 3 4\n"
+      "+3 10 20 3 4 ; forward\n"
       "2 0 2\n"
-      "0 2\n"
+      "0 2 ; the pair again\n"
       "0\n");
   const std::vector<Taken> taken = Play(20);
   const std::vector<Taken> want = {{3, 0x10, 0x20, 3}, {5, 0x10, 0x20, 3}, {7, 0x10, 0x20, 3},
@@ -161,7 +162,7 @@ TEST_F(PlaybackTest, OptionLines) {
     int multiplier;
   };
   for (const Case c : {Case{"#FastVBL", 4}, Case{"#FastVBL150", 4}, Case{"#FastVBL99", 99},
-                       Case{"#FastVBL 7", 7}}) {
+                       Case{"#FastVBL 7", 7}, Case{"#FastVBL 8 ", 8}, Case{"#FastVBL 8 x", 4}}) {
     vyrtest::ResetHeadlessFrame();
     StartPlayback(std::string("#\n") + c.line + "\n00000100 0 0 3 0\n");
     RecordedEvent e{};
@@ -195,7 +196,6 @@ TEST_F(PlaybackTest, BadLinesEndThePlaybackWithABox) {
       {"1 9 0", "Improper playfile format"},      // triple reference to no row
       {"1 2 3 4", "Improper playfile format"},    // four fields
       {"", "Improper playfile format"},           // no fields
-      {"00000001 0001 0002 0003 0000 junk", "Improper playfile format"},
       {"+1 2 3 4", "Playback Plus line did not have 5 fields"},
       {"+1 2 3 4 ffffffffff", "Playback Plus line did not have 5 fields"},
       {"+1 0 fffff 2221 0", "Improper playfile format"},  // draws beyond the cap
@@ -254,6 +254,13 @@ TEST_F(PlaybackTest, MissingEmptyAndWrongVersionFiles) {
   StartStopPlayback(true);
   EXPECT_TRUE(IsPlaybackActive());  // the wrong version is reported and still plays
   EXPECT_EQ(Headless().boxes.back().text, "Playback file is not the correct version");
+  ClosePlayback();
+  // The version is read from the second character on; the first may be anything.
+  const size_t boxes = Headless().boxes.size();
+  dir.Write("Playfile.log", "V\n00000001 0 0 3 0 comment\n");
+  StartStopPlayback(true);
+  EXPECT_TRUE(IsPlaybackActive());
+  EXPECT_EQ(Headless().boxes.size(), boxes);
 }
 
 TEST_F(PlaybackTest, AnnotationsAreShownAtTheirTimes) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/game_record.h"
+#include "frame/files.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "support/frame_fixture.h"
@@ -181,6 +182,24 @@ TEST_F(RecordingTest, NumberingUpToTheLimitAndTheFallbackDirectory) {
       EXPECT_FALSE(here.Exists("Record000.log"));
     }
   }
+}
+
+// A record file that cannot be created is named in the box: the number that
+// was free, not the first of the set.
+TEST_F(RecordingTest, AFailedCreationNamesTheFileThatFailed) {
+  for (int i = 0; i < 3; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Record%03d.log", i);
+    dir.Write(name, "old");
+  }
+  // No logs directory: its first name is looked for and cannot be created;
+  // here three names are taken, the fourth is looked for, and its creation fails.
+  fileFaults.passOpens = 6;
+  fileFaults.failOpens = 1;
+  OpenRecordFile();
+  EXPECT_FALSE(IsRecording());
+  ASSERT_EQ(Headless().boxes.size(), 1u);
+  EXPECT_EQ(Headless().boxes[0].text, "Cannot open file Record003.log for Recording");
 }
 
 // With every name of logs taken and the user refusing, nothing is written

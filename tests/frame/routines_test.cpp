@@ -224,7 +224,7 @@ TEST_F(RoutinesTest, StackFaultsAreFatalWithAClearText) {
          StartRoutine(RID_RunMainMenu);
          ResumeRoutine(EngineEvent{});
        },
-       "Routine 1 (RunMainMenu) is not built into this program"},
+       "(routine 1, RunMainMenu) is not built yet"},
   };
   for (const Case& c : cases) {
     vyrtest::ResetHeadlessFrame();
@@ -235,6 +235,19 @@ TEST_F(RoutinesTest, StackFaultsAreFatalWithAClearText) {
     EXPECT_TRUE(FatalErrorPending()) << c.what;
     EXPECT_LE(RoutineStackDepth(), kRoutineStackFrames);
   }
+}
+
+// A stop at a piece that is not built yet is not a system error: its box says
+// so in a player's words and carries no error number.
+TEST_F(RoutinesTest, ANotBuiltStopSaysSoWithoutAnErrorNumber) {
+  vyrtest::ResetHeadlessFrame();
+  StartRoutine(RID_RunMainMenu);
+  ResumeRoutine(EngineEvent{});
+  ASSERT_EQ(Headless().boxes.size(), 1u);
+  EXPECT_EQ(Headless().boxes[0].caption, "Not built yet");
+  EXPECT_EQ(Headless().boxes[0].text.find("System Error"), std::string::npos) << Headless().boxes[0].text;
+  EXPECT_EQ(Headless().boxes[0].text.rfind("This version of vyr stops here: ", 0), 0u) << Headless().boxes[0].text;
+  EXPECT_TRUE(FatalErrorPending());
 }
 
 TEST_F(RoutinesTest, ARoutineCannotBeCalledWhileRunning) {

@@ -80,11 +80,14 @@ TEST_F(WindowTest, OneInstanceOnly) {
 }
 
 TEST_F(WindowTest, GameVersionShowsAndEditsTheGameInformation) {
-  Headless().dialogAnswers = {{false, "ignored"}, {true, "Edited text"}};
-  EditGameInformation();
+  Headless().dialogAnswers = {{false, "ignored"}, {true, "Edited text"}, {false, "ignored"}};
+  EditGameInformation();  // Cancel
   EXPECT_EQ(Headless().dialogs[0].textShown, "No Game Information available");
-  EXPECT_EQ(gameInformationText, "No Game Information available");
+  EXPECT_EQ(gameInformationText, "");  // Cancel changes nothing
   EditGameInformation();
+  EXPECT_EQ(gameInformationText, "Edited text");
+  EditGameInformation();  // Cancel
+  EXPECT_EQ(Headless().dialogs[2].textShown, "Edited text");
   EXPECT_EQ(gameInformationText, "Edited text");
   Headless().dialogAnswers = {{true, std::string(kMaxGameInformation + 50, 'x')}};
   EditGameInformation();

@@ -49,11 +49,13 @@ class CellTimersTest : public vyrtest::FrameTest {
     GrowTimerQueue(&timerQueue, 40);
     gameTables.GetObjectType = [](RN r) -> int32_t { return GetDBNumber(r) == DB_WEAPON ? 7 : 3; };
     gameTables.MonsterTypeFlags = [](int32_t type) -> uint16_t { return type == 5 ? 0x40 : 0x100; };
-    sound.RequestSound = [](int32_t s, int32_t x, int32_t y, int32_t m) {
+    sound.RequestSound = [](SoundId id, Square at, SoundMode mode) {
+    const int s = static_cast<int>(id), x = at.x, y = at.y, m = static_cast<int>(mode);
       Note("sound " + std::to_string(s) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
            std::to_string(m));
     };
-    champions.DamageCharacter = [](int32_t c, int32_t, int32_t mask, int32_t) {
+    champions.DamageCharacter = [](int32_t c, int32_t, WoundMask wounds, DamageKind) {
+      const int mask = Bits(wounds);
       Note("damage " + std::to_string(c) + " mask " + std::to_string(mask));
       return 1;
     };

@@ -378,7 +378,8 @@ TEST_F(TimerDispatchTest, TheGameLoopsOwnTimers) {
   d.party.effect79Count = 6;
   static std::vector<std::string> sounds;
   sounds.clear();
-  sound.RequestSound = [](int32_t s, int32_t x, int32_t y, int32_t m) {
+  sound.RequestSound = [](SoundId id, Square at, SoundMode mode) {
+    const int s = static_cast<int>(id), x = at.x, y = at.y, m = static_cast<int>(mode);
     sounds.push_back(std::to_string(s) + "@" + std::to_string(x) + "," + std::to_string(y) + "/" + std::to_string(m));
   };
   champions.PoisonCharacter = [](int16_t c, int16_t n) {

@@ -51,11 +51,13 @@ class MovingThingsTest : public vyrtest::FrameTest {
     GrowTimerQueue(&timerQueue, 80);
     gameTables.GetObjectType = [](RN r) -> int32_t { return GetDBNumber(r) * 10; };
     gameTables.MonsterTypeFlags = [](int32_t type) -> uint16_t { return type == 9 ? 0x20 : 0; };
-    sound.RequestSound = [](int32_t s, int32_t x, int32_t y, int32_t m) {
+    sound.RequestSound = [](SoundId id, Square at, SoundMode mode) {
+    const int s = static_cast<int>(id), x = at.x, y = at.y, m = static_cast<int>(mode);
       Note("sound " + std::to_string(s) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
            std::to_string(m));
     };
-    champions.DamageCharacter = [](int32_t c, int32_t n, int32_t mask, int32_t type) {
+    champions.DamageCharacter = [](int32_t c, int32_t n, WoundMask wounds, DamageKind kind) {
+      const int mask = Bits(wounds), type = static_cast<int>(kind);
       Note("damage " + std::to_string(c) + " " + std::to_string(n) + " " + std::to_string(mask) + " " +
            std::to_string(type));
       return 1;

@@ -24,7 +24,7 @@ namespace {
 std::vector<std::string> calls;
 std::string Words(std::initializer_list<int> v) {
   std::string s;
-  for (int w : v) s += " " + std::to_string(w);
+  for (int w : v) s.append(" ").append(std::to_string(w));
   return s;
 }
 void Note(const std::string& s) { calls.push_back(s); }
@@ -32,9 +32,10 @@ void Note(const std::string& s) { calls.push_back(s); }
 // The filter double: keeps the last event and answers with the flags and delay set here.
 int32_t lastEvent[kPartyMoveWords];
 int32_t filterFlags = 0, filterDelay = 0, filterStamina = -1;
+int32_t cancelKind = 0;  // events of this kind are cancelled
 void Filter(int32_t e[kPartyMoveWords]) {
   for (int i = 0; i < kPartyMoveWords; ++i) lastEvent[i] = e[i];
-  e[PM_FLAGS] = filterFlags;
+  e[PM_FLAGS] = e[PM_KIND] == cancelKind ? PMF_CANCEL : filterFlags;
   e[PM_DELAY] = filterDelay;
   if (filterStamina >= 0) e[PM_STAMINA0] = filterStamina;
 }
@@ -55,11 +56,13 @@ int32_t MaxLoad(int32_t) { return 100; }
 void Stamina(int32_t c, int32_t n) { Note("DecrementStamina" + Words({c, n})); }
 int32_t nearest[4] = {0, 1, 2, 3};  // by direction
 int32_t Nearest(int32_t, int32_t, int32_t dir) { return nearest[dir]; }
-int32_t Damage(int32_t c, int32_t n, int32_t mask, int32_t type) {
-  Note("DamageCharacter" + Words({c, n, mask, type}));
+int32_t Damage(int32_t c, int32_t n, WoundMask wounds, DamageKind kind) {
+  Note("DamageCharacter" + Words({c, n, Bits(wounds), static_cast<int>(kind)}));
   return n;
 }
-void Sound(int32_t s, int32_t x, int32_t y, int32_t m) { Note("RequestSound" + Words({s, x, y, m})); }
+void Sound(SoundId s, Square at, SoundMode m) {
+  Note("RequestSound" + Words({static_cast<int>(s), at.x, at.y, static_cast<int>(m)}));
+}
 void AI(int32_t x, int32_t y, int32_t a, int32_t b) { Note("MonsterAI" + Words({x, y, a, b})); }
 int32_t moveTimes[4] = {3, 7, 5, 2};
 int32_t MoveTime(int32_t c) { return moveTimes[c]; }
@@ -102,8 +105,18 @@ class PartyMovesTest : public vyrtest::FrameTest {
     RegisterRoutine(RID_RunGameLoop, Caller);
     FlushCommandQueue();
     calls.clear();
-    filterFlags = filterDelay = 0;
+    filterFlags = filterDelay = cancelKind = 0;
     filterStamina = -1;
+    // The click-zone tables of a graphics file: steps by move, the arrows in
+    // the order forward, right, back, left.
+    static const int16_t kForward[4] = {1, 0, -1, 0}, kRight[4] = {0, 1, 0, -1};
+    static const WordRect kArrows[4] = {
+        {263, 289, 125, 145}, {291, 318, 147, 167}, {263, 289, 147, 167}, {234, 261, 147, 167}};
+    for (int i = 0; i < 4; ++i) {
+      d.clickZoneData.moveStepForward[i] = kForward[i];
+      d.clickZoneData.moveStepRight[i] = kRight[i];
+      d.clickZoneData.arrowRects[i] = kArrows[i];
+    }
     for (int i = 0; i < 4; ++i) nearest[i] = i;
     extraTicks = true;
     d.characterCount = 4;
@@ -188,9 +201,9 @@ TEST_F(PartyMovesTest, ATurnOnStairsTakesTheStairsAfterTheFlash) {
 TEST_F(PartyMovesTest, AStepIntoAnOpenCellMovesThePartyChargesStaminaAndSetsTheDelay) {
   Corridor('.');
   d.characters[3].health = 0;  // the dead do not slow the party
-  int16_t r[4] = {};
-  ASSERT_TRUE(MoveParty(CMD_MOVE_FORWARD, r));
-  EXPECT_EQ(std::vector<int16_t>(r, r + 4), (std::vector<int16_t>{263, 289, 125, 145}));
+  const std::optional<ScreenRect> arrow = MoveParty(CMD_MOVE_FORWARD);
+  ASSERT_TRUE(arrow);
+  EXPECT_EQ(*arrow, (ScreenRect{263, 289, 125, 145}));
   EXPECT_EQ(Only("MoveObject"), (std::vector<std::string>{"MoveObject 1 1 1 2 1"}));
   EXPECT_EQ(Only("DecrementStamina"), (std::vector<std::string>{"DecrementStamina 0 2", "DecrementStamina 1 2",
                                                                 "DecrementStamina 2 2", "DecrementStamina 3 2"}));
@@ -205,12 +218,12 @@ TEST_F(PartyMovesTest, AStepIntoAnOpenCellMovesThePartyChargesStaminaAndSetsTheD
   // Back, and sideways: the steps follow the facing.
   d.characterCount = 2;
   calls.clear();
-  ASSERT_TRUE(MoveParty(CMD_MOVE_BACKWARD, r));
+  ASSERT_TRUE(MoveParty(CMD_MOVE_BACKWARD));
   EXPECT_EQ(d.partyX, 1);
   EXPECT_EQ(lastEvent[PM_STAMINA0 + 2], -1);  // absent champions
   EXPECT_EQ(Only("DecrementStamina").size(), 2u);
   calls.clear();
-  ASSERT_TRUE(MoveParty(CMD_SLIDE_RIGHT, r));  // south of (1,1) is stone
+  ASSERT_TRUE(MoveParty(CMD_SLIDE_RIGHT));  // south of (1,1) is stone
   EXPECT_TRUE(Only("MoveObject").empty());
 }
 
@@ -240,8 +253,7 @@ TEST_F(PartyMovesTest, WallsClosedDoorsAndSolidFalseWallsBlockAndBump) {
     d.commandLast = static_cast<int16_t>((d.commandLast + 1) % kCommandQueueSize);
     commandQueue[d.commandLast] = {0, 0, CMD_MOVE_FORWARD};
     ASSERT_FALSE(IsCommandQueueEmpty());
-    int16_t r[4] = {};
-    ASSERT_TRUE(MoveParty(CMD_MOVE_FORWARD, r));  // the arrow flashes either way
+    ASSERT_TRUE(MoveParty(CMD_MOVE_FORWARD));  // the arrow flashes either way
     EXPECT_EQ(Only("DecrementStamina").size(), 4u);
     if (c.blocks) {
       EXPECT_EQ(d.partyX, 1);
@@ -265,8 +277,7 @@ TEST_F(PartyMovesTest, WallsClosedDoorsAndSolidFalseWallsBlockAndBump) {
 TEST_F(PartyMovesTest, OneChampionNearestBothCellsIsBumpedOnce) {
   Corridor('#');
   nearest[3] = nearest[0] = 2;
-  int16_t r[4];
-  MoveParty(CMD_MOVE_FORWARD, r);
+  MoveParty(CMD_MOVE_FORWARD);
   EXPECT_EQ(Only("DamageCharacter"), (std::vector<std::string>{"DamageCharacter 2 1 24 2"}));
 }
 
@@ -275,19 +286,18 @@ TEST_F(PartyMovesTest, GroupsBlockAChampionPartyButNotAnEmptyOne) {
   b().Group(0, 2, 1, 3);
   b().Party(0, 1, 1, DIR_EAST);
   b().Build();
-  int16_t r[4];
-  MoveParty(CMD_MOVE_FORWARD, r);
+  MoveParty(CMD_MOVE_FORWARD);
   EXPECT_EQ(Only("MonsterAI"), (std::vector<std::string>{"MonsterAI 2 1 -1 0"}));
   EXPECT_EQ(d.partyX, 1);
   EXPECT_TRUE(Only("DamageCharacter").empty());
 
   d.characterCount = 0;
   calls.clear();
-  MoveParty(CMD_MOVE_FORWARD, r);
+  MoveParty(CMD_MOVE_FORWARD);
   EXPECT_EQ(d.partyX, 2);
   EXPECT_TRUE(Only("MonsterAI").empty());
   // A wall still stops an empty party, without damage.
-  MoveParty(CMD_SLIDE_LEFT, r);
+  MoveParty(CMD_SLIDE_LEFT);
   EXPECT_EQ(d.partyY, 1);
   EXPECT_TRUE(Only("DamageCharacter").empty());
   EXPECT_EQ(d.tickDue, 0);
@@ -299,10 +309,11 @@ TEST_F(PartyMovesTest, StairsLeadToTheNextLevelAtTheNextTick) {
   b().AddLevel({"#####", "##<.#", "#####"});
   b().Party(0, 1, 1, DIR_EAST);
   b().Build();
-  int16_t r[4];
-  ASSERT_TRUE(MoveParty(CMD_MOVE_FORWARD, r));
-  // Off the map from where the party stood, then from the stairs.
-  EXPECT_EQ(Only("MoveObject"), (std::vector<std::string>{"MoveObject 1 1 1 -1 0", "MoveObject 1 2 1 -1 0"}));
+  ASSERT_TRUE(MoveParty(CMD_MOVE_FORWARD));
+  // Off the map once, from where the party stood.
+  EXPECT_EQ(Only("MoveObject"), (std::vector<std::string>{"MoveObject 1 1 1 -1 0"}));
+  EXPECT_EQ(lastEvent[PM_FROM], PackLocation(0, 2, 1, DIR_EAST));  // the stairs are the place left
+  EXPECT_EQ(lastEvent[PM_FROM_ROOM], ROOM_STAIRS);
   EXPECT_EQ(d.pendingPartyLevel, 1);
   EXPECT_EQ(d.partyLevel, 0);  // the game loop changes the level
   EXPECT_EQ(d.partyX, 2);
@@ -314,14 +325,41 @@ TEST_F(PartyMovesTest, StairsLeadToTheNextLevelAtTheNextTick) {
   d.pendingPartyLevel = -1;
   SetPartyLevel(1);
   calls.clear();
-  ASSERT_TRUE(MoveParty(CMD_MOVE_FORWARD, r));
+  ASSERT_TRUE(MoveParty(CMD_MOVE_FORWARD));
   EXPECT_EQ(Only("MoveObject"), (std::vector<std::string>{"MoveObject 1 -1 0 3 1"}));
   d.partyX = 2;
   calls.clear();
-  ASSERT_TRUE(MoveParty(CMD_MOVE_BACKWARD, r));
+  ASSERT_TRUE(MoveParty(CMD_MOVE_BACKWARD));
   EXPECT_EQ(d.pendingPartyLevel, 0);
   EXPECT_EQ(lastEvent[PM_CODE], 6);  // up by stairs
   EXPECT_EQ(lastEvent[PM_FROM], PackLocation(1, 2, 1, DIR_EAST));
+}
+
+// The stairs ahead ask the filter before the party leaves its square: a
+// cancel leaves the party on the map where it stood.
+TEST_F(PartyMovesTest, ACancelledStairsEventLeavesThePartyWhereItStood) {
+  b().AddLevel({"#####", "#.>.#", "#####"});
+  b().AddLevel({"#####", "##<.#", "#####"});
+  b().Party(0, 1, 1, DIR_EAST);
+  b().Build();
+  cancelKind = PMK_STAIRS;
+  MoveParty(CMD_MOVE_FORWARD);
+  EXPECT_EQ(lastEvent[PM_KIND], PMK_STAIRS);
+  EXPECT_TRUE(Only("MoveObject").empty());
+  EXPECT_EQ(d.partyX, 1);
+  EXPECT_EQ(d.partyY, 1);
+  EXPECT_EQ(d.pendingPartyLevel, -1);
+}
+
+// The steps and the arrow come from the loaded tables.
+TEST_F(PartyMovesTest, StepsAndArrowsAreTheLoadedTables) {
+  Corridor('.');
+  d.clickZoneData.moveStepForward[0] = 2;
+  d.clickZoneData.arrowRects[0] = {1, 2, 3, 4};
+  const std::optional<ScreenRect> arrow = MoveParty(CMD_MOVE_FORWARD);
+  ASSERT_TRUE(arrow);
+  EXPECT_EQ(*arrow, (ScreenRect{1, 2, 3, 4}));
+  EXPECT_EQ(d.partyX, 3);
 }
 
 TEST_F(PartyMovesTest, TheLevelCommandsFallThroughAPitOrBumpAsIntoAWall) {
@@ -329,8 +367,7 @@ TEST_F(PartyMovesTest, TheLevelCommandsFallThroughAPitOrBumpAsIntoAWall) {
   b().AddLevel({"#####", "#...#", "#####"});
   b().Party(0, 2, 1, DIR_EAST);
   b().Build();
-  int16_t r[4];
-  EXPECT_FALSE(MoveParty(CMD_LEVEL_DOWN, r));
+  EXPECT_FALSE(MoveParty(CMD_LEVEL_DOWN));
   EXPECT_EQ(d.pendingPartyLevel, 1);
   EXPECT_EQ(lastEvent[PM_CODE], 2);
   EXPECT_TRUE(Only("TurnPartyTo").empty());  // a fall keeps the facing
@@ -339,7 +376,7 @@ TEST_F(PartyMovesTest, TheLevelCommandsFallThroughAPitOrBumpAsIntoAWall) {
   // No pit above level 0, no level above it: a wall.
   d.pendingPartyLevel = -1;
   calls.clear();
-  EXPECT_FALSE(MoveParty(CMD_LEVEL_UP, r));
+  EXPECT_FALSE(MoveParty(CMD_LEVEL_UP));
   EXPECT_EQ(d.pendingPartyLevel, -1);
   EXPECT_EQ(Only("DamageCharacter").size(), 2u);
   EXPECT_EQ(lastEvent[PM_DIRECTION], 5);
@@ -349,17 +386,15 @@ TEST_F(PartyMovesTest, StairsWithNoLevelBeyondLeaveThePartyWhereItIs) {
   b().AddLevel({"#####", "#.>.#", "#####"});
   b().Party(0, 1, 1, DIR_EAST);
   b().Build();
-  int16_t r[4];
-  MoveParty(CMD_MOVE_FORWARD, r);
+  MoveParty(CMD_MOVE_FORWARD);
   EXPECT_EQ(d.pendingPartyLevel, -1);
   EXPECT_TRUE(Only("TurnPartyTo").empty());
 }
 
 TEST_F(PartyMovesTest, TheFilterCancelsOrChangesTheDelayAndTheStamina) {
   Corridor('.');
-  int16_t r[4];
   filterFlags = PMF_CANCEL;
-  EXPECT_FALSE(MoveParty(CMD_MOVE_FORWARD, r));
+  EXPECT_FALSE(MoveParty(CMD_MOVE_FORWARD));
   EXPECT_TRUE(calls.empty());  // not even stamina
   EXPECT_EQ(d.partyX, 1);
   EXPECT_EQ(d.throwTicks, 9);
@@ -367,7 +402,7 @@ TEST_F(PartyMovesTest, TheFilterCancelsOrChangesTheDelayAndTheStamina) {
   filterFlags = PMF_SET_DELAY;
   filterDelay = 10;
   filterStamina = 0;
-  MoveParty(CMD_MOVE_FORWARD, r);
+  MoveParty(CMD_MOVE_FORWARD);
   EXPECT_EQ(d.moveDelay, 10);
   EXPECT_EQ(d.throwTicks, 0);
   EXPECT_EQ(Only("DecrementStamina")[0], "DecrementStamina 0 0");
@@ -375,22 +410,21 @@ TEST_F(PartyMovesTest, TheFilterCancelsOrChangesTheDelayAndTheStamina) {
   filterFlags = PMF_ADD_DELAY;
   filterDelay = 5;
   d.moveDelay = 0;
-  MoveParty(CMD_MOVE_BACKWARD, r);
+  MoveParty(CMD_MOVE_BACKWARD);
   EXPECT_EQ(d.moveDelay, 5);  // added to what there was, not the usual 7
 
   filterFlags = PMF_SET_DELAY;
   filterDelay = 10;
-  MoveParty(CMD_SLIDE_RIGHT, r);  // blocked: the delay set before the step stays
+  MoveParty(CMD_SLIDE_RIGHT);  // blocked: the delay set before the step stays
   EXPECT_EQ(d.moveDelay, 10);
 }
 
 TEST_F(PartyMovesTest, MissingServicesAreReported) {
   Corridor('.');
   champions = kChampionDefaults;
-  int16_t r[4];
-  MoveParty(CMD_MOVE_FORWARD, r);
+  MoveParty(CMD_MOVE_FORWARD);
   bool reported = false;
-  for (const auto& t : vyrtest::BoxTexts()) reported |= t.find("GetMaxLoad is not built into this program.") != std::string::npos;
+  for (const auto& t : vyrtest::BoxTexts()) reported |= t.find("GetMaxLoad is not built yet.") != std::string::npos;
   EXPECT_TRUE(reported);
 }
 

@@ -27,7 +27,7 @@ std::vector<std::string> calls;
 void Note(const std::string& s) { calls.push_back(s); }
 std::string Words(std::initializer_list<int> v) {
   std::string s;
-  for (int w : v) s += " " + std::to_string(w);
+  for (int w : v) s.append(" ").append(std::to_string(w));
   return s;
 }
 
@@ -43,7 +43,12 @@ void ShowHideInventory(int16_t c) { Note("ShowHideInventory" + Words({c})); }
 void StatusBox(int16_t c, int16_t x, int16_t y) { Note("HandleStatusBoxClick" + Words({c, x, y})); }
 void Exchange(int16_t s) { Note("ExchangeCursorWithSlot" + Words({s})); }
 void Viewport(int16_t x, int16_t y) { Note("ClickInViewport" + Words({x, y})); }
-void Marching(int16_t p) { Note("ClickMarchingOrder" + Words({p, d.mouseX, d.mouseY})); }
+// The marching-order tap runs the pointer's ClickMarchingOrder, whose first
+// question is the champion at the tapped place: noted here, none answered.
+int16_t Marching(int16_t p) {
+  Note("ClickMarchingOrder" + Words({p, d.mouseX, d.mouseY}));
+  return -1;
+}
 void ShadePanels() { Note("TAG02076e"); }
 void DrawWakeUp() { Note("DrawWakeUp"); }
 void Present(int16_t m) { Note("PresentViewport" + Words({m})); }
@@ -56,7 +61,7 @@ void Redraw() { Note("RedrawGameScreen"); }
 template <int kArgs>
 void RoutineDouble(const RoutineFrame& f, const EngineEvent&) {
   std::string s = GetRoutineInfo(f.routineId).name;
-  for (int i = 0; i < kArgs; ++i) s += " " + std::to_string(f.Int(i));
+  for (int i = 0; i < kArgs; ++i) s.append(" ").append(std::to_string(f.Int(i)));
   Note(s);
   d.gameTime += 2;
   ReturnIntFromRoutine(-5);  // the processor's own result must win
@@ -87,12 +92,12 @@ class ProcessCommandsTest : public vyrtest::FrameTest {
     scripts.FilterPartyMove = Filter;
     champions.GetMaxLoad = [](int32_t) { return 100; };
     champions.FindChampionNearestCell = [](int32_t, int32_t, int32_t) { return 0; };
-    champions.DamageCharacter = [](int32_t, int32_t, int32_t, int32_t) { return 0; };
+    champions.DamageCharacter = [](int32_t, int32_t, WoundMask, DamageKind) { return 0; };
     champions.DecrementStamina = [](int32_t, int32_t) {};
     champions.ShowHideInventory = ShowHideInventory;
     champions.HandleStatusBoxClick = StatusBox;
     champions.ExchangeCursorWithSlot = Exchange;
-    champions.ClickMarchingOrder = Marching;
+    simulation.GetChampionAtPosition = Marching;
     simulation.ClickInViewport = Viewport;
     simulation.WakeUpParty = WakeUp;
     view.TAG02076e = ShadePanels;
@@ -224,6 +229,7 @@ TEST_F(ProcessCommandsTest, ARoutineHandlerResumesTheProcessorWhichThenFinishes)
 
 TEST_F(ProcessCommandsTest, AStepFlashesItsArrowThroughTheFlashRoutine) {
   moveGoesAhead = true;
+  d.clickZoneData.arrowRects[0] = {263, 289, 125, 145};  // the forward arrow of the loaded tables
   Put(CMD_MOVE_FORWARD);
   EXPECT_EQ(Run(1), 0);
   EXPECT_EQ(calls, (std::vector<std::string>{"MoveParty 3", "FlashButton 263 289 125 145"}));
@@ -422,7 +428,7 @@ TEST_F(ProcessCommandsTest, AMissingHandlerIsReported) {
   EXPECT_TRUE(IsCommandQueueEmpty());
   const std::vector<std::string> boxes = vyrtest::BoxTexts();
   bool found = false;
-  for (const std::string& b : boxes) found |= b.find("ShowHideInventory is not built into this program.") != std::string::npos;
+  for (const std::string& b : boxes) found |= b.find("ShowHideInventory is not built yet.") != std::string::npos;
   EXPECT_TRUE(found);
 }
 

@@ -9,8 +9,9 @@
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "game/timer_image.h"
-#include "support/frame_fixture.h"
 #include "frame/trace.h"
+#include "support/frame_fixture.h"
+#include "support/level_builder.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -457,6 +458,24 @@ TEST_F(TimerQueueTest, TraceLineOfAWallMessage) {
             "000064 timer create         000 02 DLY=000c 06 00 05 06 03 02 12345678"
             " Toggle  0x08 in DB at 02(05,06)03\n");
   EXPECT_STREQ(MessageActionName(7), "??????");
+}
+
+TEST_F(TimerQueueTest, TheCellTraceLineGivesTheNewFlags) {
+  vyrtest::TempDir dir;
+  {
+    vyrtest::DungeonBuilder b;
+    b.AddLevel(3, 3);
+    b.SetCell(0, 1, 2, MakeCell(ROOM_PIT, CF_PIT_OPEN));
+    b.Build();
+    TraceCellValue(1, 2, "Not traced");  // the trace is off
+    ASSERT_TRUE(SwitchTrace(TRACE_TIMER, true));
+    TraceCellValue(1, 2, "Set 0x04");
+    SwitchTrace(TRACE_TIMER, false);
+  }
+  char want[64];
+  std::snprintf(want, sizeof want, "Set 0x04 in 01,02 - new value = %02x\n",
+                static_cast<unsigned>(MakeCell(ROOM_PIT, CF_PIT_OPEN)));
+  EXPECT_EQ(dir.Read("TRACE000.txt"), want);
 }
 
 // ---- saved timers ---------------------------------------------------------------------------------------------------

@@ -197,15 +197,22 @@ TEST_F(GraphicsCrossCheck, TheGameScreensZonesAndKeysReachTheMoves) {
   InitMemoryPool(0);
   ASSERT_TRUE(LoadGraphicsIndex() && LoadGameTables()) << LastBox();
   const ClickZoneData& z = d.clickZoneData;
+  // The moves flash the arrows of the loaded tables (forward, right, back,
+  // left); the turns their own two.
+  auto moveArrow = [&z](int b) {
+    const WordRect& w = z.arrowRects[b];
+    return ScreenRect{w.x1, w.x2, w.y1, w.y2};
+  };
   struct Arrow {
     uint16_t code;
-    const int16_t* flashed;  // x1, x2, y1, y2
-  } arrows[] = {{CMD_TURN_LEFT, kTurnLeftArrow},       {CMD_TURN_RIGHT, kTurnRightArrow},
-                {CMD_MOVE_FORWARD, kMoveArrowRects[0]}, {CMD_SLIDE_RIGHT, kMoveArrowRects[1]},
-                {CMD_MOVE_BACKWARD, kMoveArrowRects[2]}, {CMD_SLIDE_LEFT, kMoveArrowRects[3]}};
+    ScreenRect flashed;
+  } arrows[] = {{CMD_TURN_LEFT, kTurnLeftArrow},     {CMD_TURN_RIGHT, kTurnRightArrow},
+                {CMD_MOVE_FORWARD, moveArrow(0)},    {CMD_SLIDE_RIGHT, moveArrow(1)},
+                {CMD_MOVE_BACKWARD, moveArrow(2)},   {CMD_SLIDE_LEFT, moveArrow(3)}};
   for (const Arrow& a : arrows)
     for (int corner = 0; corner < 4; ++corner) {
-      const int16_t x = a.flashed[corner & 1], y = a.flashed[2 + (corner >> 1)];
+      const int16_t x = corner & 1 ? a.flashed.x2 : a.flashed.x1;
+      const int16_t y = corner >> 1 ? a.flashed.y2 : a.flashed.y1;
       EXPECT_EQ(FindClickZone(z.gameScreenZones1, x, y, 2), a.code) << x << "," << y;
     }
   for (const auto& p : {std::pair<int16_t, int16_t>{0, 33}, {223, 168}, {112, 100}})

@@ -30,6 +30,7 @@
 #include "frame/routines.h"
 #include "frame/settings.h"
 #include "game/timer_queue.h"
+#include "support/dialog_driver.h"
 #include "support/frame_fixture.h"
 #include "support/save_fixture.h"
 #include "support/temp_dir.h"
@@ -65,6 +66,7 @@ class RealDungeonFileTest : public FrameTest {
     onDialogShown = CaptureWritten;
     writtenTaken = false;
     RegisterSaveRoutines();
+    UseRealDialogs(*dir);
     FreeTimerQueue(&timerQueue);
     GrowTimerQueue(&timerQueue, 20);
     std::memset(savedGameState.colourMaps, 0, sizeof savedGameState.colourMaps);
@@ -78,6 +80,7 @@ class RealDungeonFileTest : public FrameTest {
     ResetExtendedFeatures();
     d.reloading = 0;
     onDialogShown = nullptr;
+    ReleaseRealDialogs();
     dir.reset();
     FrameTest::TearDown();
   }

@@ -23,6 +23,34 @@ TEST(HeadlessTest, TimerEventsMoveTheVirtualClockAndTheScriptEndsTheLoop) {
   EXPECT_FALSE(api.GetEvent(&e));
 }
 
+// A run with no time bound: timers go on past the script until the quit, or
+// until the caller's own condition says the run is over.
+TEST(HeadlessTest, EndlessTimersRunUntilTheQuitOrTheCallersEnd) {
+  hl::Reset();
+  const platform::Api& api = hl::GetApi();
+  hl::QueueEvent(HostEventKind::Create);
+  hl::Get().endlessTimers = true;
+  HostEvent e;
+  ASSERT_TRUE(api.GetEvent(&e));
+  EXPECT_EQ(e.kind, HostEventKind::Create);
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_TRUE(api.GetEvent(&e));
+    ASSERT_EQ(e.kind, HostEventKind::Timer);
+  }
+  EXPECT_EQ(api.TickCount(), 50000u);
+  api.PostQuit(0);
+  EXPECT_FALSE(api.GetEvent(&e));
+
+  hl::Reset();
+  hl::Get().endlessTimers = true;
+  static int left;
+  left = 3;
+  hl::Get().keepRunning = [] { return left-- > 0; };
+  int delivered = 0;
+  while (api.GetEvent(&e)) ++delivered;
+  EXPECT_EQ(delivered, 3);
+}
+
 TEST(HeadlessTest, AQuitStopsDeliveryAndKeepsTheFirstExitCode) {
   hl::Reset();
   const platform::Api& api = hl::GetApi();

@@ -21,6 +21,7 @@
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
 #include "support/save_fixture.h"
+#include "frame/file_signature.h"
 #include "frame/files.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
@@ -29,6 +30,7 @@
 #include "frame/settings.h"
 #include "game/timer_queue.h"
 #include "dungeon/dungeon_file.h"
+#include "support/dialog_driver.h"
 #include "support/frame_fixture.h"
 #include "support/temp_dir.h"
 #include "frame/playback.h"
@@ -63,6 +65,7 @@ class SavedGameTest : public FrameTest {
     dir = std::make_unique<TempDir>();
     InstallSaveDoubles();
     RegisterSaveRoutines();
+    UseRealDialogs(*dir);
     onDialogShown = CaptureWritten;
     writtenTaken = false;
     FreeTimerQueue(&timerQueue);
@@ -80,6 +83,7 @@ class SavedGameTest : public FrameTest {
     builder.reset();
     ResetExtendedFeatures();
     d.reloading = 0;
+    ReleaseRealDialogs();
     dir.reset();
     FrameTest::TearDown();
   }
@@ -166,6 +170,20 @@ TEST_F(SavedGameTest, ASaveToSlotTwoResumesIntoTheSameGame) {
   EXPECT_EQ(data[2], 33);
 }
 
+// SAVE AND QUIT: the end screen comes first, with the weight in hand still
+// off the leader and no restart offered; both follow when it returns.
+TEST_F(SavedGameTest, SaveAndQuitCompletesTheSaveWhenTheEndScreenReturns) {
+  StartPopulatedGame();
+  d.restartAvailable = 0;
+  const uint16_t loadBefore = d.characters[d.leader].load;
+  Save(2, 2);
+  ASSERT_EQ(endOfGameShown, 1);
+  EXPECT_EQ(endOfGameRestartAvailable, 0);
+  EXPECT_EQ(endOfGameLeaderLoad, loadBefore - 7);
+  EXPECT_EQ(d.restartAvailable, 1);
+  EXPECT_EQ(d.characters[d.leader].load, loadBefore);
+}
+
 TEST_F(SavedGameTest, TheHeaderHoldsDefinedBytesAndItsChecksVerify) {
   StartPopulatedGame();
   Save(2, 2);  // SAVE AND QUIT
@@ -173,7 +191,7 @@ TEST_F(SavedGameTest, TheHeaderHoldsDefinedBytesAndItsChecksVerify) {
   const std::string file = dir->Read("VYRGAME2.DAT");
   ASSERT_GT(fileSettings.extendedFeaturesSize, -1);
   // Find the header behind the section: the section's own size.
-  const int h = OpenFile("VYRGAME2.DAT", "rb");
+  const int h = OpenFile(reinterpret_cast<const char*>(d.saveFileName), "rb");
   ASSERT_GE(h, 0);
   const int32_t section = ReadExtendedFeatures(h);
   CloseFile(h);
@@ -262,6 +280,24 @@ TEST_F(SavedGameTest, AFaultAnywhereInASaveLeavesTheSlotAndBackupAsTheyWere) {
   // The slot still loads.
   ForgetGame();
   EXPECT_EQ(ReadSavedGameFile("VYRGAME3.DAT"), SAVED_GAME_READ);
+}
+
+// An enciphered save records the signature of the file as written, the same
+// one its load records.
+TEST_F(SavedGameTest, AnEncipheredSaveRecordsTheSignatureOfTheBytesOnDisk) {
+  StartPopulatedGame();
+  fileSettings.loadedEnciphered = true;
+  SetChosenSlot(2);
+  uint32_t first = 0, second = 0;
+  ASSERT_TRUE(WriteGameToSlot(true, &first, &second));
+  const int h = OpenFile(reinterpret_cast<const char*>(d.saveFileName), "rb");
+  ASSERT_GT(h, 0);
+  uint32_t onDisk = 0, onDiskSecond = 0;
+  ComputeFileSignature(h, &onDisk, &onDiskSecond);
+  CloseFile(h);
+  EXPECT_EQ(first, onDisk);
+  EXPECT_EQ(second, onDiskSecond);
+  fileSettings.loadedEnciphered = false;
 }
 
 TEST_F(SavedGameTest, AFailedSaveSaysSo) {
@@ -618,8 +654,7 @@ TEST_F(SavedGameTest, TheChooserLettersSlotsByAgeAndBlanksMissingOnesWhenLoading
     dialogsShown.clear();
     dialogChoices = {3};
     CallRoutine3(RID_SelectGameFile, 0, c.blank, 1);
-    EngineEvent e;
-    while (RoutineStackDepth() > 0 && PopEvent(&e)) ResumeRoutine(e);
+    DrainRoutines();
     for (int s = 0; s < 4; ++s) {
       EXPECT_EQ(SlotLabel(s), c.labels[s]) << s;
       EXPECT_EQ(SlotBlanked(s), c.blanked[s]) << s;
@@ -633,8 +668,7 @@ TEST_F(SavedGameTest, TheChooserLettersSlotsByAgeAndBlanksMissingOnesWhenLoading
   // Equal times: the lower slot gets the earlier letter.
   SetTime("VYRGAME4.DAT", 1000000);
   CallRoutine3(RID_SelectGameFile, 0, 0, 1);
-  EngineEvent e;
-  while (RoutineStackDepth() > 0 && PopEvent(&e)) ResumeRoutine(e);
+  DrainRoutines();
   EXPECT_EQ(SlotLabel(1), 'A');
   EXPECT_EQ(SlotLabel(3), 'B');
 }

@@ -13,6 +13,7 @@
 #include "frame/routines.h"
 #include "frame/trace.h"
 #include "startup.h"
+#include "support/dialog_driver.h"
 #include "support/frame_fixture.h"
 #include "support/save_fixture.h"
 #include "support/temp_dir.h"
@@ -22,8 +23,9 @@ namespace {
 TEST(TimerTrace, ANewGameWithTheTimerTraceOnWritesItsTimerLines) {
   vyrtest::ResetHeadlessFrame();
   RegisterSubsystems();
-  vyrtest::RegisterSaveRoutines();  // the dialogs answer as scripted
+  vyrtest::RegisterSaveRoutines();
   vyrtest::TempDir dir;
+  vyrtest::UseRealDialogs(dir);  // the dialogs answer as scripted
   const char* source = std::getenv("VYR_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
   const std::string path = std::string(source) + "/data/demo.dungeon";
@@ -43,6 +45,7 @@ TEST(TimerTrace, ANewGameWithTheTimerTraceOnWritesItsTimerLines) {
 
   const std::string trace = dir.Read("TRACE000.txt");
   EXPECT_NE(trace.find(" timer "), std::string::npos) << trace;
+  vyrtest::ReleaseRealDialogs();
 }
 
 }  // namespace

@@ -35,10 +35,13 @@
 namespace vyrtest {
 
 void (*onDialogShown)(const DialogShown& shown) = nullptr;
+void (*idleStep)() = nullptr;
+void (*onForgetGame)() = nullptr;
 int32_t monsterTypeSizes[32] = {};
 std::vector<DialogShown> dialogsShown;
 std::deque<int16_t> dialogChoices;
 int32_t endOfGameShown = 0;
+int32_t endOfGameRestartAvailable = -1, endOfGameLeaderLoad = -1;
 
 namespace {
 
@@ -46,29 +49,10 @@ int32_t WeightDouble(RN) { return 7; }
 uint16_t MonsterFlagsDouble(int32_t type) { return static_cast<uint16_t>(monsterTypeSizes[type & 31] & 3); }
 void NoMonsterTimers(int32_t, int32_t) {}
 
-void ShowDialogDouble(const RoutineFrame& f, const EngineEvent&) {
-  DialogShown shown;
-  auto text = [&f](int i) { return f.Pointer<char>(i) ? std::string(f.Pointer<char>(i)) : std::string(); };
-  shown.title = text(0);
-  shown.text = text(1);
-  for (int i = 2; i < 6; ++i)
-    if (f.Pointer<char>(i)) shown.choices.push_back(text(i));
-  dialogsShown.push_back(shown);
-  if (onDialogShown) onDialogShown(shown);
-  ReturnFromRoutine();
-}
-
-void GetDialogChoiceDouble(const RoutineFrame&, const EngineEvent&) {
-  int16_t choice = 1;
-  if (!dialogChoices.empty()) {
-    choice = dialogChoices.front();
-    dialogChoices.pop_front();
-  }
-  ReturnShortFromRoutine(choice);
-}
-
 void EndOfGameDouble(const RoutineFrame&, const EngineEvent&) {
   ++endOfGameShown;
+  endOfGameRestartAvailable = d.restartAvailable;
+  endOfGameLeaderLoad = d.leader >= 0 ? d.characters[d.leader].load : -1;
   ReturnFromRoutine();
 }
 
@@ -92,8 +76,6 @@ void RegisterSaveRoutines() {
   dialogsShown.clear();
   dialogChoices.clear();
   endOfGameShown = 0;
-  RegisterRoutine(RID_ShowDialogBox, ShowDialogDouble);
-  RegisterRoutine(RID_GetDialogChoice, GetDialogChoiceDouble);
   RegisterRoutine(RID_ShowEndOfGame, EndOfGameDouble);
   RegisterRoutine(RID_SelectGameFile, SelectGameFile);
   RegisterRoutine(RID_SaveGame, SaveGame);
@@ -102,8 +84,17 @@ void RegisterSaveRoutines() {
 
 void RunRoutine(int32_t id) {
   StartRoutine(static_cast<RoutineId>(id));
+  DrainRoutines();
+}
+
+void DrainRoutines() {
   EngineEvent e;
-  for (int guard = 0; guard < 1000 && RoutineStackDepth() > 0 && PopEvent(&e); ++guard) {
+  for (int guard = 0; guard < 20000 && RoutineStackDepth() > 0; ++guard) {
+    if (!PopEvent(&e)) {
+      if (!idleStep) break;
+      idleStep();
+      continue;
+    }
     if (e.kind == UIM_QUIT) break;
     ResumeRoutine(e);
   }
@@ -300,6 +291,7 @@ std::string CompareSnapshots(const GameSnapshot& a, const GameSnapshot& b) {
 }
 
 void ForgetGame() {
+  if (onForgetGame) onForgetGame();
   std::memset(ChampionBlock(), 0, kChampionBlockSize);
   FreeTimerQueue(&timerQueue);
   FreeActiveGroups();

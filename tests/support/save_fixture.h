@@ -29,13 +29,18 @@ struct DialogShown {
 extern std::vector<DialogShown> dialogsShown;
 extern std::deque<int16_t> dialogChoices;  // answers to GetDialogChoice, in order
 extern int32_t endOfGameShown;
+// What the end-of-game screen found: d.restartAvailable and the leader's load.
+extern int32_t endOfGameRestartAvailable, endOfGameLeaderLoad;
 // Called with every dialog as it is shown (tests look at the game then).
 extern void (*onDialogShown)(const DialogShown& shown);
-// Registers the dialog routines, the end-of-game screen and the save and load
-// routines themselves.
+// Registers the end-of-game screen and the save and load routines; the
+// dialogs are the game's own, from UseRealDialogs (support/dialog_driver.h).
 void RegisterSaveRoutines();
-// Starts the routine and drains the event stack until it has returned.
+// Starts the routine and drains the event stack until it has returned. When
+// no event waits, idleStep runs (a blank, a tap) if it is set; else the run ends.
 void RunRoutine(int32_t id);
+void DrainRoutines();  // the same for routines already on the stack
+extern void (*idleStep)();
 bool DialogWasShown(const std::string& text);
 
 // ---- a game --------------------------------------------------------------------------------
@@ -67,6 +72,8 @@ GameSnapshot TakeSnapshot();
 std::string CompareSnapshots(const GameSnapshot& a, const GameSnapshot& b);
 // Forgets the game's state (as a restart would), so that a load must bring it all back.
 void ForgetGame();
+// What else a restart forgets (the dialog driver: the time of the last command).
+extern void (*onForgetGame)();
 
 // Raw file access for the sweeps.
 std::string ReadWholeFile(const std::string& name);
