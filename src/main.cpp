@@ -117,6 +117,7 @@ void WriteEndState(const std::string& path) {
   std::fprintf(f, "party level %d x %d y %d facing %d\n", d.partyLevel, d.partyX, d.partyY, d.partyFacing);
   std::fprintf(f, "game time %u\nrandom %08x\n", static_cast<unsigned>(d.gameTime),
                static_cast<unsigned>(d.RandomNumber));
+  std::fprintf(f, "game won %d\n", d.gameWon);
   std::fprintf(f, "timers %d\n", timerQueue.count);
   for (int i = 0; i < timerQueue.count; ++i) {
     const TimerRecord& r = timerQueue.timers[timerQueue.timerIndex[i]];

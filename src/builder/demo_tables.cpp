@@ -689,7 +689,7 @@ std::vector<uint8_t> BuildItem562() {
     b.U8(at + 6, 1 + s % 3);   // loud up to
     b.U8(at + 7, 4 + s % 3);   // heard below
   }
-  static const int kRoomTimers[8] = {6, 5, 5, 8, 9, 10, 7, 0};
+  static const int kRoomTimers[8] = {6, 5, 8, 0, 10, 9, 7, 0};
   for (int i = 0; i < 8; ++i) b.U8(kItem562RoomTypeTimerTypes + i, kRoomTimers[i]);
   for (int i = 0; i < 30; ++i) b.Be16(kItem562DropOrder + 2 * i, i);
   for (int c = 0; c < 4; ++c)

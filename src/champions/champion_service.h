@@ -2,11 +2,11 @@
 // command processor's champion commands, the party mover's loads and wounds,
 // the objects' weights and icons, the champions' part of the screen. Every
 // default is the missing-service failure (a game without them would play
-// differently), answers 0, except DrawChampionState, which only draws.
-// The upkeep, timers and drawing the game loop and a game's start ask of the
-// champions do nothing while the party has no champions (so that a dungeon
-// can be walked before they are built), and are the missing-service failure
-// once there are champions.
+// differently), answers 0, except the drawing-only slots, which do nothing.
+// The upkeep, timers and drawing the game loop and the game's start ask of
+// the champions do nothing while the party has no champions (so that a
+// dungeon can be walked before they are built), and are the missing-service
+// failure once there are champions.
 #pragma once
 
 #include <cstdint>
@@ -44,19 +44,17 @@ struct ChampionService {
   void (*EndChampionAction)(int16_t champion);
   void (*RefillHandFromQuiver)(int16_t champion, int16_t slot);
   void (*PoisonCharacter)(int16_t champion, int16_t amount);
-  // Drawing only (defaults: nothing): the spell area's picture, the spell
-  // area for a caster, the movement arrows, the object in
-  // hand at a game's start, all champions, a damage
-  // number taken away.
+  // Drawing only (defaults: nothing): the action area (after the acting
+  // champion changed), the spell area's picture, the spell area for a
+  // caster, the movement arrows, the object in hand at a game's
+  // start, all champions, a damage number taken away.
+  void (*DrawActionArea)();
   void (*LoadSpellAreaGraphic)();
   void (*SelectSpellCaster)(int16_t champion);
   void (*DrawMovementArrows)();
   void (*TAG0138ec)();
   void (*RedrawAllChampions)();
   void (*HideDamageNumber)(int16_t champion);
-  // The action area drawn again (after the acting champion changed).
-  // Default: nothing (a redraw: play is the same without it).
-  void (*DrawActionArea)();
   // ---- for the view
   // The party's scent entry at a square of the current level plus 1; 0
   // none. Default: 0 (the view then shows no footprints; play is the same).

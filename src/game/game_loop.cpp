@@ -38,9 +38,12 @@ void PrintQueuedLine() {
 
 // The party arrives on its (new) level from outside the map.
 void PlacePartyOnLevel() {
-  ChangePartyLevel(d.pendingPartyLevel);
-  simulation.MoveObject(RNparty, -1, 0, d.partyX, d.partyY, nullptr, nullptr);
+  // The arrival may send the party on to another level (a teleporter, a
+  // pit): that change is the next one, so the pending one is cleared first.
+  const int32_t level = d.pendingPartyLevel;
   d.pendingPartyLevel = -1;
+  ChangePartyLevel(level);
+  simulation.MoveObject(RNparty, -1, 0, d.partyX, d.partyY, nullptr, nullptr);
   FlushCommandQueue();
 }
 

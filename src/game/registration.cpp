@@ -1,15 +1,22 @@
 #include "game/registration.h"
 
+#include "champions/champion_service.h"
+#include "display/dialog_box.h"
 #include "display/view_service.h"
 #include "dsa/script_service.h"
-#include "display/dialog_box.h"
 #include "dungeon/game_memory.h"
+#include "game/actuator_messages.h"
+#include "game/cell_timers.h"
 #include "game/champion_position.h"
 #include "game/command_queue.h"
 #include "game/filters.h"
 #include "game/game_loop.h"
+#include "game/moving_things.h"
+#include "game/other_timers.h"
+#include "game/party_helpers.h"
 #include "game/party_moves.h"
 #include "game/process_commands.h"
+#include "game/sensors.h"
 #include "game/stand_ins.h"
 #include "game/timer_dispatch.h"
 #include "game/timer_queue.h"
@@ -58,6 +65,16 @@ void RegisterGameSubsystem() {
   // The game loop and its timers; the redraw of the game screen, which the
   // saves ask for through the view's slot.
   ResetTimerHandlers();
+  RegisterCellTimers();
+  RegisterActuatorMessages();
+  RegisterOtherTimers();
+  // Every move of a thing or the party, its floor sensors and its turns.
+  simulation.MoveObject = MoveObject;
+  simulation.MoveObjectOffMap = MoveObjectOffMap;
+  simulation.UpdateFloorSensors = UpdatePartyFloorSensors;
+  simulation.TurnPartyTo = [](int32_t facing) { TurnPartyTo(facing); };
+  champions.GetMaxLoad = GetMaxLoad;
+  champions.DecrementStamina = DecrementStamina;
   RegisterRoutine(RID_RunGameLoop, RunGameLoop);
   view.RedrawGameScreen = RedrawGameScreen;
   RegisterGameStandIns();

@@ -35,6 +35,12 @@ const SimulationService kSimulationDefaults = {
     .ClickInViewport = [](int16_t, int16_t) { ReportMissingService("ClickInViewport"); },
     .WakeUpParty = [] { ReportMissingService("WakeUpParty"); },
     .FlushCommandQueue = [] { ReportMissingService("FlushCommandQueue"); },
+    .DamageAllMembers = [](RN, int32_t, int32_t, int32_t, bool, bool, MonsterAIState*) {
+      ReportMissingService("DamageAllMembers");
+      return 0;
+    },
+    .GenerateMonsterGroup = [](int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, bool,
+                               bool) { ReportMissingService("GenerateMonsterGroup"); },
 };
 
 SimulationService simulation = kSimulationDefaults;

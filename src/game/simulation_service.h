@@ -77,6 +77,18 @@ struct SimulationService {
   // The command queue emptied (the inventory's eye, the dialogs). Default:
   // the missing-service failure.
   void (*FlushCommandQueue)();
+
+  // ---- the monsters (not built yet)
+  // Damage to every member of the group on (x, y) of the current level: 0,
+  // 1 when a member died, 2 when the whole group died. Default: the
+  // missing-service failure, 0.
+  int32_t (*DamageAllMembers)(RN group, int32_t x, int32_t y, int32_t damage, bool deleteNow, bool notActive,
+                              MonsterAIState* ai);
+  // A new group of count + 1 members of a monster type on (x, y) of the
+  // current level, its health scaled by the multiplier. Default: the
+  // missing-service failure.
+  void (*GenerateMonsterGroup)(int32_t type, int32_t multiplier, int32_t count, int32_t facing, int32_t x,
+                               int32_t y, bool flag5, bool flag0);
 };
 
 extern const SimulationService kSimulationDefaults;

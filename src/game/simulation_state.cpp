@@ -39,6 +39,10 @@ int16_t entranceState = EN_START;
 // The timer handlers by type; the registration fills them.
 TimerHandler timerHandlers[256] = {};
 
+// The moves and sensors.
+char infiniteTeleportation[48] = "";
+bool illegalTargetWarned = false;
+
 // The timer queue.
 TimerQueue timerQueue;
 int32_t timerMergeSwitch = 1;
@@ -59,6 +63,8 @@ void ResetSimulationState() {
   gameEnded = false;
   entranceState = EN_START;
   for (TimerHandler& h : timerHandlers) h = nullptr;
+  infiniteTeleportation[0] = 0;
+  illegalTargetWarned = false;
   FreeTimerQueue(&timerQueue);
   timerMergeSwitch = 1;
 }

@@ -12,3 +12,8 @@
 enum class TurnPartyStep : int16_t { kStart = 0, kFlashingLeft = 2, kFlashingRight = 3 };
 extern TurnPartyStep turnPartyState;  // TurnParty's step
 extern CellFlags turnPartyFlags;  // the party's square as the turn began
+
+// The moves and sensors: the one-time note of a teleporter loop ("" until
+// the first of a run) and whether the illegal-target warning has had its turn.
+extern char infiniteTeleportation[48];
+extern bool illegalTargetWarned;

@@ -93,32 +93,6 @@ void UpdateActionArea(const RoutineFrame&, const EngineEvent&) {
   ReturnFromRoutine();
 }
 
-// ---- the party's moves -----------------------------------------------------------------
-int32_t MoveParty(RN thing, int32_t, int32_t, int32_t toX, int32_t toY, TeleporterRecord*, MonsterAIState*) {
-  if (thing != RNparty) {
-    ReportMissingService("MoveObject");
-    return 0;
-  }
-  if (toX >= 0) {
-    d.partyX = static_cast<int16_t>(toX);
-    d.partyY = static_cast<int16_t>(toY);
-  }
-  return 0;
-}
-
-void TurnPartyTo(int32_t facing) {
-  facing &= 3;
-  const int32_t turn = facing - d.partyFacing;
-  if (turn != 0) {
-    for (int c = 0; c < d.characterCount && c < 4; ++c) {
-      Character& ch = d.characters[c];
-      ch.position = static_cast<uint8_t>((ch.position + turn) & 3);
-      ch.facing = static_cast<uint8_t>((ch.facing + turn) & 3);
-    }
-  }
-  d.partyFacing = static_cast<int16_t>(facing);
-}
-
 
 }  // namespace
 
@@ -129,10 +103,6 @@ namespace {
 // the display registers before the game, the champions and tools after it.
 void StandIn(RoutineId id, RoutineFunction fn) {
   if (!IsRoutineRegistered(id)) RegisterRoutine(id, fn);
-}
-template <typename Slot>
-void StandIn(Slot& slot, Slot defaultValue, Slot fn) {
-  if (slot == defaultValue) slot = fn;
 }
 
 }  // namespace
@@ -145,8 +115,4 @@ void RegisterGameStandIns() {
   StandIn(RID_RunHintSession, RunHintSession);
   StandIn(RID_ShowEndOfGame, ShowEndOfGame);
   StandIn(RID_UpdateActionArea, UpdateActionArea);
-  StandIn(simulation.MoveObject, kSimulationDefaults.MoveObject, MoveParty);
-  StandIn(simulation.UpdateFloorSensors, kSimulationDefaults.UpdateFloorSensors,
-          static_cast<void (*)(bool)>([](bool) {}));
-  StandIn(simulation.TurnPartyTo, kSimulationDefaults.TurnPartyTo, TurnPartyTo);
 }

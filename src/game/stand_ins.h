@@ -12,8 +12,6 @@
 enum EntranceState : int16_t { EN_START = 0, EN_COMMANDS = 1, EN_BLANK = 2 };
 extern int16_t entranceState;
 
-// Registers every stand-in routine (the title, the entrance and its picture,
-// the tools, the end-of-game screen, the action area) and fills the stand-in
-// services: the object mover for the party alone.
+// Registers every stand-in routine: the title, the entrance and its picture,
+// the tools, the end-of-game screen, the action area.
 void RegisterGameStandIns();
-

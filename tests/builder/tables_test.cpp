@@ -344,7 +344,11 @@ TEST(DemoTablesTest, Item562FieldsInRange) {
   for (int needed : {20, 30, 31, 32, 41, 120}) EXPECT_TRUE(preload.count(needed)) << needed;
   for (int needed = 42; needed <= 74; ++needed) EXPECT_TRUE(preload.count(needed)) << needed;
   for (size_t r = 0x69A; r <= 0x71A; r += 8) ExpectScreenRect(b, r);
-  for (int t = 0; t < 8; ++t) EXPECT_LE(b[kItem562RoomTypeTimerTypes + t], 10);
+  // The timer each room type's messages take: stone a wall message, open a
+  // cell message, pits and teleporters their flag timers, doors the door
+  // message; stairs and type 7 take none.
+  const int roomTimers[8] = {6, 5, 8, 0, 10, 9, 7, 0};
+  for (int t = 0; t < 8; ++t) EXPECT_EQ(b[kItem562RoomTypeTimerTypes + t], roomTimers[t]) << t;
   for (int i = 0; i < 30; ++i) EXPECT_LT(Be16(b, kItem562DropOrder + 2 * i), 30);
   for (int i = 1; i < 6; ++i) EXPECT_LT(SBe16(b, kItem562LightThresholds + 2 * i), SBe16(b, kItem562LightThresholds + 2 * i - 2));
 }

@@ -251,24 +251,21 @@ TEST_F(GameFlowTest, RedrawingTheGameScreen) {
   EXPECT_EQ(calls, (std::vector<std::string>{"SelectSpellCaster -1", "DrawFloorAndCeiling"}));
 }
 
-// The display registers before the game: a stand-in never takes what a
-// provider registered before it.
+// A provider registers before the game: a stand-in never takes a routine
+// its provider registered, and fills only the ones nobody did.
 TEST_F(GameFlowTest, StandInsLeaveWhatTheirProvidersRegistered) {
-  static bool realDialog = false;
-  realDialog = false;
-  RegisterRoutine(RID_ShowDialogBox, [](const RoutineFrame&, const EngineEvent&) {
-    realDialog = true;
+  static bool realTitle = false;
+  realTitle = false;
+  RegisterRoutine(RID_ShowTitle, [](const RoutineFrame&, const EngineEvent&) {
+    realTitle = true;
     ReturnFromRoutine();
   });
-  simulation.TurnPartyTo = [](int32_t) {};  // as if the party helpers were built
-  void (*const turner)(int32_t) = simulation.TurnPartyTo;
   RegisterGameSubsystem();
-  EXPECT_EQ(simulation.TurnPartyTo, turner);
-  EXPECT_NE(simulation.MoveObject, kSimulationDefaults.MoveObject);  // no provider: the stand-in
-  StartRoutine(RID_ShowDialogBox);
+  EXPECT_TRUE(IsRoutineRegistered(RID_ShowEndOfGame));  // no provider: the stand-in
+  StartRoutine(RID_ShowTitle);
   EngineEvent e;
   while (PopEvent(&e)) ResumeRoutine(e);
-  EXPECT_TRUE(realDialog);
+  EXPECT_TRUE(realTitle);
 }
 
 }  // namespace

@@ -81,13 +81,15 @@ class WholeGameTest : public ::testing::Test {
 TEST_F(WholeGameTest, APlayedGameIsRecordedAndItsRecordingReplaysIt) {
   const std::string first = Run(Source() + "/tests/game/replay/demo_walk.play", "first.txt");
   ASSERT_TRUE(dir.Exists("Record000.log"));
-  // The walk ends on level 1, one step north of the stairs, after the
-  // watchdog has run (game time past 300).
-  EXPECT_NE(first.find("party level 1 x 7 y 3 facing 0\n"), std::string::npos) << first;
-  EXPECT_NE(first.find("type 53 time 600 "), std::string::npos) << first;  // queued again at 300
+  // The walk ends in the vault on level 2, on the pad whose message reaches
+  // the end-game actuator: the game is won at once, no timer is left and the
+  // end screen ends the play-through before the play file's end mark.
+  EXPECT_NE(first.find("party level 2 x 6 y 3 facing 1\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("game time 207\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("game won 1\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("timers 0\n"), std::string::npos) << first;
   EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
   EXPECT_EQ(first.find("Fixing"), std::string::npos) << first;  // the demo needs no repair
-  EXPECT_NE(first.find("End Of PlaybackFile"), std::string::npos) << first;
 
   // The recording without the end mark of the playback it was made in (a
   // game played by hand has none) is played back.

@@ -44,9 +44,6 @@ std::vector<Table> TablesAfterStartUp() {
   vyrtest::ResetHeadlessFrame();  // the program-wide reset, as at start-up
   RegisterSubsystems();
   constexpr bool built = true, missing = false;
-  // Filled by the game's stand-in (game/stand_ins.h) until its provider is
-  // built, so that a game can be played before then.
-  constexpr bool standIn = true;
   return {
       {"sound", sizeof(SoundService), {VYR_SLOT(sound, kSilentSound, RequestSound, missing)}},
       {"view",
@@ -132,16 +129,18 @@ std::vector<Table> TablesAfterStartUp() {
            VYR_SLOT(simulation, kSimulationDefaults, ResetTimerQueue, built),
            VYR_SLOT(simulation, kSimulationDefaults, QueueCellMessage, missing),
            VYR_SLOT(simulation, kSimulationDefaults, DiscardMonsterGroup, missing),
-           VYR_SLOT(simulation, kSimulationDefaults, MoveObjectOffMap, missing),
+           VYR_SLOT(simulation, kSimulationDefaults, MoveObjectOffMap, built),
            VYR_SLOT(simulation, kSimulationDefaults, DeleteMissileTimer, missing),
            VYR_SLOT(simulation, kSimulationDefaults, EndMissile, missing),
-           VYR_SLOT(simulation, kSimulationDefaults, MoveObject, standIn),  // the party alone
-           VYR_SLOT(simulation, kSimulationDefaults, UpdateFloorSensors, standIn),
-           VYR_SLOT(simulation, kSimulationDefaults, TurnPartyTo, standIn),
+           VYR_SLOT(simulation, kSimulationDefaults, MoveObject, built),
+           VYR_SLOT(simulation, kSimulationDefaults, UpdateFloorSensors, built),
+           VYR_SLOT(simulation, kSimulationDefaults, TurnPartyTo, built),
            VYR_SLOT(simulation, kSimulationDefaults, MonsterAI, missing),
            VYR_SLOT(simulation, kSimulationDefaults, ClickInViewport, missing),
            VYR_SLOT(simulation, kSimulationDefaults, WakeUpParty, missing),
            VYR_SLOT(simulation, kSimulationDefaults, FlushCommandQueue, built),
+           VYR_SLOT(simulation, kSimulationDefaults, DamageAllMembers, missing),
+           VYR_SLOT(simulation, kSimulationDefaults, GenerateMonsterGroup, missing),
        }},
       {"champions",
        sizeof(ChampionService),
@@ -149,8 +148,8 @@ std::vector<Table> TablesAfterStartUp() {
            VYR_SLOT(champions, kChampionDefaults, ShowHideInventory, missing),
            VYR_SLOT(champions, kChampionDefaults, HandleStatusBoxClick, missing),
            VYR_SLOT(champions, kChampionDefaults, ExchangeCursorWithSlot, missing),
-           VYR_SLOT(champions, kChampionDefaults, GetMaxLoad, missing),
-           VYR_SLOT(champions, kChampionDefaults, DecrementStamina, missing),
+           VYR_SLOT(champions, kChampionDefaults, GetMaxLoad, built),
+           VYR_SLOT(champions, kChampionDefaults, DecrementStamina, built),
            VYR_SLOT(champions, kChampionDefaults, FindChampionNearestCell, missing),
            VYR_SLOT(champions, kChampionDefaults, DamageCharacter, missing),
            VYR_SLOT(champions, kChampionDefaults, GetChampionMoveTime, missing),
@@ -170,13 +169,13 @@ std::vector<Table> TablesAfterStartUp() {
            VYR_SLOT(champions, kChampionDefaults, DrawActionArea, missing),
            VYR_SLOT(champions, kChampionDefaults, DrawMovementArrows, missing),
            VYR_SLOT(champions, kChampionDefaults, TAG0138ec, missing),
-           VYR_SLOT(champions, kChampionDefaults, DrawChampionState, missing),
            VYR_SLOT(champions, kChampionDefaults, RedrawAllChampions, missing),
            VYR_SLOT(champions, kChampionDefaults, HideDamageNumber, missing),
            VYR_SLOT(champions, kChampionDefaults, FindScentAt, missing),
            VYR_SLOT(champions, kChampionDefaults, DescribeObject, missing),
            VYR_SLOT(champions, kChampionDefaults, ShowChampionStatistics, missing),
            VYR_SLOT(champions, kChampionDefaults, RepackChest, missing),
+           VYR_SLOT(champions, kChampionDefaults, DrawChampionState, missing),
        }},
       {"scripts",
        sizeof(ScriptService),

@@ -1,0 +1,25 @@
+// Messages to squares: a Set, Clear or Toggle that reaches an open square or
+// one side of a wall lets each thing there react by its kind (texts appear,
+// counters count, bit-set actuators combine the sides, generators make
+// groups, launchers shoot, portraits change, the end-game actuator wins).
+#pragma once
+
+#include <cstdint>
+
+#include "dungeon/timer_record.h"
+
+struct ActuatorRecord;
+
+bool ProcessCellMessage(const TimerRecord& r, uint16_t index);
+// Types 6 and 101; true when the game was won.
+bool ProcessWallMessage(const TimerRecord& r, uint16_t index);
+bool EnableGenerator(const TimerRecord& r, uint16_t index);
+void StepCounterActuator(const TimerRecord& r, ActuatorRecord* a);
+// The bit-set actuator (one bit a wall side) receiving a message for a side.
+void StepBitSetActuator(const TimerRecord& r, ActuatorRecord* a, int32_t position);
+void UpdatePortraitState(ActuatorRecord* a, const TimerRecord& r);
+// 0 keep, 1 clear, 2 set, 3 flip bit `shift` of value by the two bits of ops there.
+int32_t ApplyMaskOp(int32_t value, int32_t ops, int32_t shift);
+
+// Registers 5, 6, 65 and 101 in the timer registry.
+void RegisterActuatorMessages();

@@ -1,0 +1,16 @@
+// The timers of waiting monster groups, of a champion's action end and
+// damage number, and of a spell's light running out.
+#pragma once
+
+#include <cstdint>
+
+#include "dungeon/timer_record.h"
+
+// Types 60 and 61: the group waiting off the map tries its square again.
+bool MoveGroupOnTimer(const TimerRecord& r, uint16_t index);
+bool IsCellEnterable(int32_t x, int32_t y);
+// Type 70: one step of a light change.
+bool FadeLightStep(const TimerRecord& r, uint16_t index);
+
+// Registers 11, 12, 60, 61 and 70.
+void RegisterOtherTimers();
