@@ -97,17 +97,6 @@ FileEntry* EntryOf(int handle) {
   return e->stream ? e : nullptr;
 }
 
-void FreeEntry(FileEntry& e) {
-  e.stream = nullptr;
-  e.enciphered = false;
-  e.appending = false;
-  e.owner = FILE_OWNER_GAME;
-  e.cipherKey = 0;
-  e.position = -1;
-  e.buffer.reset();
-  e.name.clear();
-}
-
 // The lowest free entry; "Too many files open" and -1 when there is none.
 int TakeFreeEntry() {
   for (int h = kFirstHandle; h <= kLastHandle; ++h)
@@ -144,7 +133,7 @@ FILE* OpenCandidate(const std::string& candidate, const char* mode, int64_t maxB
 
 int Install(int handle, FILE* f, const std::string& path, FileOwner owner) {
   FileEntry& e = fileTable.entries[handle];
-  FreeEntry(e);
+  FreeFileEntry(e);
   e.stream = f;
   e.owner = owner;
   e.name = path;
@@ -196,6 +185,17 @@ int HexDigit(char c) {
 }
 
 }  // namespace
+
+void FreeFileEntry(FileEntry& e) {
+  e.stream = nullptr;
+  e.enciphered = false;
+  e.appending = false;
+  e.owner = FILE_OWNER_GAME;
+  e.cipherKey = 0;
+  e.position = -1;
+  e.buffer.reset();
+  e.name.clear();
+}
 
 // ---- directories and names ---------------------------------------------------------
 
@@ -295,7 +295,7 @@ int CloseFile(int handle) {
   FileEntry* e = EntryOf(handle);
   if (!e) return -1;
   const int result = std::fclose(e->stream);
-  FreeEntry(*e);
+  FreeFileEntry(*e);
   if (InjectedFailure(fileFaults.failCloses, fileFaults.passCloses)) return -1;
   return result == 0 ? 0 : -1;
 }

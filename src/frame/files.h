@@ -57,6 +57,9 @@ struct FileTable {
   FileEntry entries[kFileTableEntries];
 };
 extern FileTable fileTable;
+// An entry back to free: no stream, no cipher, owned by the game, no position,
+// buffer or name. It does not close the stream.
+void FreeFileEntry(FileEntry& e);
 
 // ---- search directories ---------------------------------------------------------
 // Each is empty while unknown; a known directory ends in '/'.

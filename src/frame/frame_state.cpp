@@ -313,16 +313,7 @@ void ResetFrame() {
   FreeScratchBuffer();
 
   CloseEveryFile();
-  for (FileEntry& e : fileTable.entries) {
-    e.stream = nullptr;
-    e.enciphered = false;
-    e.appending = false;
-    e.owner = FILE_OWNER_GAME;
-    e.cipherKey = 0;
-    e.position = -1;
-    e.buffer.reset();
-    e.name.clear();
-  }
+  for (FileEntry& e : fileTable.entries) FreeFileEntry(e);
   defaultDirectory.clear();
   secondDirectory.clear();
   programDirectory.clear();
