@@ -33,58 +33,15 @@
 #include "support/dialog_driver.h"
 #include "support/frame_fixture.h"
 #include "support/save_fixture.h"
+#include "support/save_test.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using namespace vyrtest;
 
-GameSnapshot written;
-
-// What the save writes: the game as the "SAVING GAME" dialog shows, with the
-// leader's load as the file keeps it (without the object in hand, weight 7)
-// and the keyed store as the save leaves it.
-bool writtenTaken = false;
-void CaptureWritten(const DialogShown& shown) {
-  if (shown.text != "SAVING GAME . . .") return;
-  written = TakeSnapshot();
-  writtenTaken = true;
-  if (!d.EmptyHanded && d.objectInHand != RNnul && d.leader >= 0 && d.leader < 4) {
-    uint8_t* load = written.champions.data() + 800 * d.leader + 272;
-    StoreWord(load, static_cast<uint16_t>(LoadWord(load) - 7));
-  }
-}
-
-class RealDungeonFileTest : public FrameTest {
+class RealDungeonFileTest : public SaveTest {
  protected:
-  std::unique_ptr<TempDir> dir;
-
-  void SetUp() override {
-    FrameTest::SetUp();
-    dir = std::make_unique<TempDir>();
-    InstallSaveDoubles();
-    onDialogShown = CaptureWritten;
-    writtenTaken = false;
-    RegisterSaveRoutines();
-    UseRealDialogs(*dir);
-    FreeTimerQueue(&timerQueue);
-    GrowTimerQueue(&timerQueue, 20);
-    std::memset(savedGameState.colourMaps, 0, sizeof savedGameState.colourMaps);
-  }
-  void TearDown() override {
-    FreeTimerQueue(&timerQueue);
-    FreeActiveGroups();
-    FreeDSAGlobalVariables();
-    ClearKeyedRecordStore();
-    ReleaseLoadedDungeon();
-    ResetExtendedFeatures();
-    d.reloading = 0;
-    onDialogShown = nullptr;
-    ReleaseRealDialogs();
-    dir.reset();
-    FrameTest::TearDown();
-  }
-
   void StartNewGame() {
     // No champion yet: no leader and no caster, as the game record's reset leaves them.
     d.leader = -1;
@@ -98,9 +55,7 @@ class RealDungeonFileTest : public FrameTest {
     ActivateLevelMonsterGroups();  // as entering the dungeon does
   }
   void SaveAndResume() {
-    dialogChoices = {1, 2, 1};
-    RunRoutine(RID_SaveGame);
-    if (writtenTaken) written.databases[DB_STORE] = TakeSnapshot().databases[DB_STORE];
+    RunSave({1, 2, 1});
     ASSERT_FALSE(FatalErrorPending());
     ASSERT_TRUE(dir->Exists("VYRGAME2.DAT"));
     ASSERT_FALSE(DialogWasShown("UNABLE TO SAVE GAME!"));
@@ -115,14 +70,14 @@ class RealDungeonFileTest : public FrameTest {
     ASSERT_EQ(RoutineResults.shortResult, 1) << DungeonReadError();
     ASSERT_FALSE(FatalErrorPending());
     const GameSnapshot now = TakeSnapshot();
-    EXPECT_EQ(CompareSnapshots(written, now), "");
-    EXPECT_EQ(written.timerCapacity, now.timerCapacity);
-    EXPECT_EQ(written.timerCount, now.timerCount);
-    if (written.timers != now.timers) {
-      for (size_t i = 0; i < written.timers.size() && i < now.timers.size(); ++i)
-        if (written.timers[i] != now.timers[i]) {
-          ADD_FAILURE() << "timer byte " << i << " (record " << i / 12 << "): " << int(written.timers[i])
-                        << " then " << int(now.timers[i]) << "; count " << written.timerCount << " "
+    EXPECT_EQ(CompareSnapshots(writtenGame, now), "");
+    EXPECT_EQ(writtenGame.timerCapacity, now.timerCapacity);
+    EXPECT_EQ(writtenGame.timerCount, now.timerCount);
+    if (writtenGame.timers != now.timers) {
+      for (size_t i = 0; i < writtenGame.timers.size() && i < now.timers.size(); ++i)
+        if (writtenGame.timers[i] != now.timers[i]) {
+          ADD_FAILURE() << "timer byte " << i << " (record " << i / 12 << "): " << int(writtenGame.timers[i])
+                        << " then " << int(now.timers[i]) << "; count " << writtenGame.timerCount << " "
                         << now.timerCount;
           break;
         }

@@ -21,6 +21,7 @@
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
 #include "support/save_fixture.h"
+#include "support/save_test.h"
 #include "frame/file_signature.h"
 #include "frame/files.h"
 #include "frame/helpers.h"
@@ -39,53 +40,17 @@ namespace {
 
 using namespace vyrtest;
 
-// What the save writes: the game as the "SAVING GAME" dialog shows, with the
-// leader's load as the file keeps it (without the object in hand, weight 7)
-// and the keyed store as the save leaves it (it stores its records there
-// just before the dungeon part).
-GameSnapshot written;
-bool writtenTaken = false;
-void CaptureWritten(const DialogShown& shown) {
-  if (shown.text != "SAVING GAME . . .") return;
-  written = TakeSnapshot();
-  writtenTaken = true;
-  if (!d.EmptyHanded && d.objectInHand != RNnul && d.leader >= 0 && d.leader < 4) {
-    uint8_t* load = written.champions.data() + 800 * d.leader + 272;
-    StoreWord(load, static_cast<uint16_t>(LoadWord(load) - 7));
-  }
-}
-
-class SavedGameTest : public FrameTest {
+class SavedGameTest : public SaveTest {
  protected:
-  std::unique_ptr<TempDir> dir;
   std::unique_ptr<DungeonBuilder> builder;
 
   void SetUp() override {
-    FrameTest::SetUp();
-    dir = std::make_unique<TempDir>();
-    InstallSaveDoubles();
-    RegisterSaveRoutines();
-    UseRealDialogs(*dir);
-    onDialogShown = CaptureWritten;
-    writtenTaken = false;
-    FreeTimerQueue(&timerQueue);
-    GrowTimerQueue(&timerQueue, 20);
-    std::memset(savedGameState.colourMaps, 0, sizeof savedGameState.colourMaps);
+    SaveTest::SetUp();
     builder = BuildSmallDungeon();
   }
   void TearDown() override {
-    onDialogShown = nullptr;
-    FreeTimerQueue(&timerQueue);
-    FreeDSAGlobalVariables();
-    ClearKeyedRecordStore();
-    FreeActiveGroups();
-    ReleaseLoadedDungeon();  // what the last load read
     builder.reset();
-    ResetExtendedFeatures();
-    d.reloading = 0;
-    ReleaseRealDialogs();
-    dir.reset();
-    FrameTest::TearDown();
+    SaveTest::TearDown();
   }
 
   // Writes the builder's dungeon as a dungeon file, which then replaces it.
@@ -109,9 +74,7 @@ class SavedGameTest : public FrameTest {
     PopulateGame();
   }
   void Save(int16_t choice, int16_t slot) {
-    dialogChoices = {choice, slot, 1};
-    RunRoutine(RID_SaveGame);
-    if (writtenTaken) written.databases[DB_STORE] = TakeSnapshot().databases[DB_STORE];
+    RunSave({choice, slot, 1});
   }
   int16_t Resume(std::initializer_list<int16_t> choices) {
     d.newGame = 0;
@@ -157,13 +120,13 @@ TEST_F(SavedGameTest, ASaveToSlotTwoResumesIntoTheSameGame) {
   EXPECT_EQ(d.characters[0].load, loadBefore);  // the weight in hand is back
   EXPECT_EQ(d.restartAvailable, 1);
   // The file holds the leader's load without the object in hand.
-  EXPECT_EQ(LoadWord(written.champions.data() + 272), loadBefore - 7);
+  EXPECT_EQ(LoadWord(writtenGame.champions.data() + 272), loadBefore - 7);
 
   ForgetGame();
   ASSERT_EQ(Resume({2}), 1);
   ASSERT_FALSE(FatalErrorPending());
   EXPECT_TRUE(DialogWasShown("LOADING GAME . . ."));
-  EXPECT_EQ(CompareSnapshots(written, TakeSnapshot()), "");
+  EXPECT_EQ(CompareSnapshots(writtenGame, TakeSnapshot()), "");
   EXPECT_EQ(DSAGlobalVariables.count, 32);
   int32_t* data = nullptr;
   ASSERT_EQ(FindKeyedRecord(KEY_TEXT + 4, &data), 3);

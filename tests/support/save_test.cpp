@@ -1,0 +1,66 @@
+#include "support/save_test.h"
+
+#include <cstring>
+
+#include "common/game_record.h"
+#include "dsa/dsa.h"
+#include "dungeon/active_groups.h"
+#include "dungeon/database.h"
+#include "dungeon/dungeon_file.h"
+#include "dungeon/extended_features.h"
+#include "dungeon/keyed_store.h"
+#include "dungeon/records.h"
+#include "frame/routines.h"
+#include "game/timer_queue.h"
+#include "saves/saved_game.h"
+#include "support/dialog_driver.h"
+
+namespace vyrtest {
+
+GameSnapshot writtenGame;
+bool writtenGameTaken = false;
+
+void CaptureWrittenGame(const DialogShown& shown) {
+  if (shown.text != "SAVING GAME . . .") return;
+  writtenGame = TakeSnapshot();
+  writtenGameTaken = true;
+  if (!d.EmptyHanded && d.objectInHand != RNnul && d.leader >= 0 && d.leader < 4) {
+    uint8_t* load = writtenGame.champions.data() + 800 * d.leader + 272;
+    StoreWord(load, static_cast<uint16_t>(LoadWord(load) - 7));
+  }
+}
+
+void SaveTest::SetUp() {
+  FrameTest::SetUp();
+  dir = std::make_unique<TempDir>();
+  InstallSaveDoubles();
+  RegisterSaveRoutines();
+  UseRealDialogs(*dir);
+  onDialogShown = CaptureWrittenGame;
+  writtenGameTaken = false;
+  FreeTimerQueue(&timerQueue);
+  GrowTimerQueue(&timerQueue, 20);
+  std::memset(savedGameState.colourMaps, 0, sizeof savedGameState.colourMaps);
+}
+
+void SaveTest::TearDown() {
+  onDialogShown = nullptr;
+  FreeTimerQueue(&timerQueue);
+  FreeDSAGlobalVariables();
+  ClearKeyedRecordStore();
+  FreeActiveGroups();
+  ReleaseLoadedDungeon();  // what the last load read
+  ResetExtendedFeatures();
+  d.reloading = 0;
+  ReleaseRealDialogs();
+  dir.reset();
+  FrameTest::TearDown();
+}
+
+void SaveTest::RunSave(std::initializer_list<int16_t> choices) {
+  dialogChoices = choices;
+  RunRoutine(RID_SaveGame);
+  if (writtenGameTaken) writtenGame.databases[DB_STORE] = TakeSnapshot().databases[DB_STORE];
+}
+
+}  // namespace vyrtest
