@@ -27,6 +27,7 @@
 #include "game/sensors.h"
 #include "game/timer_dispatch.h"
 #include "game/timer_queue.h"
+#include "game_test.h"
 #include "support/frame_fixture.h"
 #include "support/level_builder.h"
 
@@ -35,25 +36,16 @@ namespace {
 std::vector<std::string> calls;
 void Note(const std::string& s) { calls.push_back(s); }
 
-class CellTimersTest : public vyrtest::FrameTest {
+class CellTimersTest : public vyrtest::GameTest {
  protected:
-  std::unique_ptr<vyrtest::DungeonBuilder> builder;
-  vyrtest::DungeonBuilder& b() { return *builder; }
-
   void SetUp() override {
-    FrameTest::SetUp();
-    RegisterGameSubsystem();
-    builder = std::make_unique<vyrtest::DungeonBuilder>();
+    GameTest::SetUp();
     calls.clear();
     FreeTimerQueue(&timerQueue);
     GrowTimerQueue(&timerQueue, 40);
     gameTables.GetObjectType = [](RN r) -> int32_t { return GetDBNumber(r) == DB_WEAPON ? 7 : 3; };
     gameTables.MonsterTypeFlags = [](int32_t type) -> uint16_t { return type == 5 ? 0x40 : 0x100; };
-    sound.RequestSound = [](SoundId id, Square at, SoundMode mode) {
-    const int s = static_cast<int>(id), x = at.x, y = at.y, m = static_cast<int>(mode);
-      Note("sound " + std::to_string(s) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
-           std::to_string(m));
-    };
+    sound.RequestSound = [](SoundId id, Square at, SoundMode mode) { Note(vyrtest::SoundLine(id, at, mode)); };
     champions.DamageCharacter = [](int32_t c, int32_t, WoundMask wounds, DamageKind) {
       const int mask = Bits(wounds);
       Note("damage " + std::to_string(c) + " mask " + std::to_string(mask));
@@ -65,10 +57,6 @@ class CellTimersTest : public vyrtest::FrameTest {
     d.characterCount = 0;
     d.gameTime = 10;
     d.chainRotateKind = -1;
-  }
-  void TearDown() override {
-    builder.reset();
-    FrameTest::TearDown();
   }
   void AddChampion() {
     d.characterCount = 1;

@@ -18,6 +18,7 @@
 #include "game/registration.h"
 #include "game/simulation_service.h"
 #include "game/timer_queue.h"
+#include "game_test.h"
 #include "support/frame_fixture.h"
 #include "support/level_builder.h"
 
@@ -37,25 +38,16 @@ std::vector<std::string> QueuedTimers() {
   return out;
 }
 
-class MovingThingsTest : public vyrtest::FrameTest {
+class MovingThingsTest : public vyrtest::GameTest {
  protected:
-  std::unique_ptr<vyrtest::DungeonBuilder> builder;
-  vyrtest::DungeonBuilder& b() { return *builder; }
-
   void SetUp() override {
-    FrameTest::SetUp();
-    RegisterGameSubsystem();
-    builder = std::make_unique<vyrtest::DungeonBuilder>();
+    GameTest::SetUp();
     calls.clear();
     FreeTimerQueue(&timerQueue);
     GrowTimerQueue(&timerQueue, 80);
     gameTables.GetObjectType = [](RN r) -> int32_t { return GetDBNumber(r) * 10; };
     gameTables.MonsterTypeFlags = [](int32_t type) -> uint16_t { return type == 9 ? 0x20 : 0; };
-    sound.RequestSound = [](SoundId id, Square at, SoundMode mode) {
-    const int s = static_cast<int>(id), x = at.x, y = at.y, m = static_cast<int>(mode);
-      Note("sound " + std::to_string(s) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
-           std::to_string(m));
-    };
+    sound.RequestSound = [](SoundId id, Square at, SoundMode mode) { Note(vyrtest::SoundLine(id, at, mode)); };
     champions.DamageCharacter = [](int32_t c, int32_t n, WoundMask wounds, DamageKind kind) {
       const int mask = Bits(wounds), type = static_cast<int>(kind);
       Note("damage " + std::to_string(c) + " " + std::to_string(n) + " " + std::to_string(mask) + " " +
@@ -68,10 +60,6 @@ class MovingThingsTest : public vyrtest::FrameTest {
     d.characterCount = 0;
     d.gameTime = 100;
     d.chainRotateKind = -1;
-  }
-  void TearDown() override {
-    builder.reset();
-    FrameTest::TearDown();
   }
   void AddChampions(int n) {
     d.characterCount = static_cast<int16_t>(n);

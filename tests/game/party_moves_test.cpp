@@ -12,6 +12,7 @@
 #include "game/command_queue.h"
 #include "game/process_commands.h"
 #include "game/registration.h"
+#include "game_test.h"
 #include "support/frame_fixture.h"
 #include "display/sound_service.h"
 #include "game/simulation_service.h"
@@ -81,15 +82,10 @@ void Caller(const RoutineFrame&, const EngineEvent&) {
   ReturnFromRoutine();
 }
 
-class PartyMovesTest : public vyrtest::FrameTest {
+class PartyMovesTest : public vyrtest::GameTest {
  protected:
-  std::unique_ptr<vyrtest::DungeonBuilder> builder;
-  vyrtest::DungeonBuilder& b() { return *builder; }
-
   void SetUp() override {
-    FrameTest::SetUp();
-    RegisterGameSubsystem();
-    builder = std::make_unique<vyrtest::DungeonBuilder>();
+    GameTest::SetUp();
     scripts.FilterPartyMove = Filter;
     simulation.MoveObject = Move;
     simulation.UpdateFloorSensors = Sensors;
@@ -128,10 +124,6 @@ class PartyMovesTest : public vyrtest::FrameTest {
     d.throwTicks = 9;
     d.tickDue = 0;
     d.pendingPartyLevel = -1;
-  }
-  void TearDown() override {
-    builder.reset();
-    FrameTest::TearDown();
   }
   // A corridor: the party at (1,1) of level 0 facing east, target (2,1).
   void Corridor(char target, int32_t facing = DIR_EAST) {
