@@ -88,32 +88,28 @@ struct Output {
     PutPixel(c);
   }
 
-  void Run(int c, int64_t count) {
-    if (count <= 0) return;
+  // Cuts a run of count pixels to what fits before the limit, marking the
+  // spill; false when nothing is to be put.
+  bool Clip(int64_t& count) {
+    if (count <= 0) return false;
     if (Full()) {
       spill = true;
-      return;
+      return false;
     }
     const int64_t room = (limitGroups - group) * 16 - k;
     if (count > room) {
       spill = true;
       count = room;
     }
-    PutRun(c, count);
+    return true;
+  }
+
+  void Run(int c, int64_t count) {
+    if (Clip(count)) PutRun(c, count);
   }
 
   void CopyAbove(int64_t count) {
-    if (count <= 0) return;
-    if (Full()) {
-      spill = true;
-      return;
-    }
-    const int64_t room = (limitGroups - group) * 16 - k;
-    if (count > room) {
-      spill = true;
-      count = room;
-    }
-    PutCopy(count);
+    if (Clip(count)) PutCopy(count);
   }
 };
 
