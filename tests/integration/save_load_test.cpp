@@ -99,19 +99,8 @@ TEST_F(RealDungeonFileTest, APopulatedGameSavesAndResumesThroughTheRealDungeonPa
 
 // The demo dungeon as the data builder writes it starts a new game, which
 // saves and resumes.
-void WriteDemo(const std::vector<const char*>& options) {
-  const char* source = std::getenv("VYR_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  const std::string path = std::string(source) + "/data/demo.dungeon";
-  builder::SetDungeonSectionWriter(builder::WriteDungeonSection);
-  std::vector<char*> args = {const_cast<char*>("dungeon"), const_cast<char*>(path.c_str()),
-                             const_cast<char*>("dungeon.dat")};
-  for (const char* o : options) args.push_back(const_cast<char*>(o));
-  ASSERT_EQ(builder::RunDungeonCommand(static_cast<int>(args.size()), args.data()), 0);
-}
-
 TEST_F(RealDungeonFileTest, TheBuildersDemoDungeonStartsANewGameThatSavesAndResumes) {
-  WriteDemo({});
+  WriteDemoDungeon({});
   StartNewGame();
   EXPECT_EQ(d.partyX, 2);
   EXPECT_EQ(d.partyY, 2);
@@ -121,7 +110,7 @@ TEST_F(RealDungeonFileTest, TheBuildersDemoDungeonStartsANewGameThatSavesAndResu
 // A new game from an older form is saved in the current form: resumed, it
 // needs no conversion.
 TEST_F(RealDungeonFileTest, TheDemoInTheOldestFormSavesInTheCurrentForm) {
-  WriteDemo({"--form=@"});
+  WriteDemoDungeon({"--form=@"});
   StartNewGame();
   EXPECT_EQ(LastConvertedForm().version, '@');
   SaveAndResume();
@@ -131,7 +120,7 @@ TEST_F(RealDungeonFileTest, TheDemoInTheOldestFormSavesInTheCurrentForm) {
 }
 
 TEST_F(RealDungeonFileTest, TheDemoWithFourByteScrollsNarrowActuatorsAndOldTextsSavesInTheCurrentForm) {
-  WriteDemo({"--form=A", "--narrow-actuators", "--old-texts"});
+  WriteDemoDungeon({"--form=A", "--narrow-actuators", "--old-texts"});
   StartNewGame();
   EXPECT_EQ(LastConvertedForm().version, 'A');
   EXPECT_TRUE(LastConvertedForm().narrowActuators);

@@ -16,6 +16,7 @@
 #include "support/dialog_driver.h"
 #include "support/frame_fixture.h"
 #include "support/save_fixture.h"
+#include "support/save_test.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -26,13 +27,8 @@ TEST(TimerTrace, ANewGameWithTheTimerTraceOnWritesItsTimerLines) {
   vyrtest::RegisterSaveRoutines();
   vyrtest::TempDir dir;
   vyrtest::UseRealDialogs(dir);  // the dialogs answer as scripted
-  const char* source = std::getenv("VYR_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  const std::string path = std::string(source) + "/data/demo.dungeon";
-  builder::SetDungeonSectionWriter(builder::WriteDungeonSection);
-  std::vector<char*> args = {const_cast<char*>("dungeon"), const_cast<char*>(path.c_str()),
-                             const_cast<char*>("dungeon.dat")};
-  ASSERT_EQ(builder::RunDungeonCommand(static_cast<int>(args.size()), args.data()), 0);
+  vyrtest::WriteDemoDungeon();
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
   SetTraceOption(0, true);  // "#TimerTraceOn" of a play file
   ASSERT_TRUE(IsTimerTraceOn());

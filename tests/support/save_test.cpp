@@ -1,7 +1,14 @@
 #include "support/save_test.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include <gtest/gtest.h>
+
+#include "builder/dungeon_command.h"
+#include "builder/dungeon_section.h"
+#include "builder/dungeon_writer.h"
 #include "common/game_record.h"
 #include "dsa/dsa.h"
 #include "dungeon/active_groups.h"
@@ -61,6 +68,17 @@ void SaveTest::RunSave(std::initializer_list<int16_t> choices) {
   dialogChoices = choices;
   RunRoutine(RID_SaveGame);
   if (writtenGameTaken) writtenGame.databases[DB_STORE] = TakeSnapshot().databases[DB_STORE];
+}
+
+void WriteDemoDungeon(const std::vector<const char*>& options) {
+  const char* source = std::getenv("VYR_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  const std::string path = std::string(source) + "/data/demo.dungeon";
+  builder::SetDungeonSectionWriter(builder::WriteDungeonSection);
+  std::vector<char*> args = {const_cast<char*>("dungeon"), const_cast<char*>(path.c_str()),
+                             const_cast<char*>("dungeon.dat")};
+  for (const char* o : options) args.push_back(const_cast<char*>(o));
+  ASSERT_EQ(builder::RunDungeonCommand(static_cast<int>(args.size()), args.data()), 0);
 }
 
 }  // namespace vyrtest

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "support/frame_fixture.h"
 #include "support/save_fixture.h"
@@ -34,5 +35,10 @@ class SaveTest : public FrameTest {
   // Runs the save routine with the dialogs answered in order.
   void RunSave(std::initializer_list<int16_t> choices);
 };
+
+// Writes the demo dungeon (data/demo.dungeon of the source tree named by
+// VYR_SOURCE_DIR) as "dungeon.dat" in the current directory with the data
+// builder's dungeon command and these options; a failure is the test's.
+void WriteDemoDungeon(const std::vector<const char*>& options = {});
 
 }  // namespace vyrtest
