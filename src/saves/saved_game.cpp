@@ -94,54 +94,64 @@ SavedGlobals CurrentGlobals() {
   return g;
 }
 
+namespace {
+
+// The global-values block, one line a field in file order; run with a writer
+// to save and with a reader to load, so the two cannot drift apart.
+template <class Io>
+void GlobalsLayout(Io& io, SavedGlobals& g) {
+  io.Word32(0, g.gameTime);
+  io.Word32(4, g.randomNumber);
+  io.Word16(8, g.objectInHand);
+  io.Word16(10, g.characterCount);
+  io.Word16(12, g.partyX);
+  io.Word16(14, g.partyY);
+  io.Word16(16, g.partyFacing);
+  io.Word16(18, g.partyLevel);
+  io.Word16(20, g.leader);
+  io.Word16(22, g.spellCaster);
+  io.Word16(24, g.timerCount);
+  io.Word16(26, g.timerFreeHint);
+  io.Word16(28, g.timerCapacity);
+  io.Word16(30, g.activeMonsterCount);
+  io.Word32(32, g.lastMonsterAttackTime);
+  io.Word32(36, g.partyMoveTime);
+  io.Word16(40, g.moveDelay);
+  io.Word16(42, g.throwTicks);
+  io.Word16(44, g.throwFacing);
+  io.Word16(46, g.activeMonsterCapacity);
+  io.Word16(48, g.timerNextSequence);
+}
+
+// Big-endian words of the block, signed fields stored as their bit patterns.
+struct GlobalsWriter {
+  uint8_t* b;
+  template <class T>
+  void Word16(int at, const T& v) { StoreBE16(b + at, static_cast<uint16_t>(v)); }
+  template <class T>
+  void Word32(int at, const T& v) { StoreBE32(b + at, static_cast<uint32_t>(v)); }
+};
+struct GlobalsReader {
+  const uint8_t* b;
+  template <class T>
+  void Word16(int at, T& v) { v = static_cast<T>(LoadBE16(b + at)); }
+  template <class T>
+  void Word32(int at, T& v) { v = static_cast<T>(LoadBE32(b + at)); }
+};
+
+}  // namespace
+
 void PutGlobals(const SavedGlobals& g, uint8_t b[kGlobalValuesSize]) {
   std::memset(b, 0, kGlobalValuesSize);
-  StoreBE32(b + 0, g.gameTime);
-  StoreBE32(b + 4, g.randomNumber);
-  StoreBE16(b + 8, g.objectInHand);
-  StoreBE16(b + 10, static_cast<uint16_t>(g.characterCount));
-  StoreBE16(b + 12, static_cast<uint16_t>(g.partyX));
-  StoreBE16(b + 14, static_cast<uint16_t>(g.partyY));
-  StoreBE16(b + 16, static_cast<uint16_t>(g.partyFacing));
-  StoreBE16(b + 18, static_cast<uint16_t>(g.partyLevel));
-  StoreBE16(b + 20, static_cast<uint16_t>(g.leader));
-  StoreBE16(b + 22, static_cast<uint16_t>(g.spellCaster));
-  StoreBE16(b + 24, g.timerCount);
-  StoreBE16(b + 26, g.timerFreeHint);
-  StoreBE16(b + 28, g.timerCapacity);
-  StoreBE16(b + 30, static_cast<uint16_t>(g.activeMonsterCount));
-  StoreBE32(b + 32, static_cast<uint32_t>(g.lastMonsterAttackTime));
-  StoreBE32(b + 36, static_cast<uint32_t>(g.partyMoveTime));
-  StoreBE16(b + 40, static_cast<uint16_t>(g.moveDelay));
-  StoreBE16(b + 42, static_cast<uint16_t>(g.throwTicks));
-  StoreBE16(b + 44, static_cast<uint16_t>(g.throwFacing));
-  StoreBE16(b + 46, static_cast<uint16_t>(g.activeMonsterCapacity));
-  StoreBE16(b + 48, g.timerNextSequence);
+  GlobalsWriter writer{b};
+  SavedGlobals copy = g;
+  GlobalsLayout(writer, copy);
 }
 
 SavedGlobals GetGlobals(const uint8_t b[kGlobalValuesSize]) {
   SavedGlobals g{};
-  g.gameTime = LoadBE32(b + 0);
-  g.randomNumber = LoadBE32(b + 4);
-  g.objectInHand = LoadBE16(b + 8);
-  g.characterCount = static_cast<int16_t>(LoadBE16(b + 10));
-  g.partyX = static_cast<int16_t>(LoadBE16(b + 12));
-  g.partyY = static_cast<int16_t>(LoadBE16(b + 14));
-  g.partyFacing = static_cast<int16_t>(LoadBE16(b + 16));
-  g.partyLevel = static_cast<int16_t>(LoadBE16(b + 18));
-  g.leader = static_cast<int16_t>(LoadBE16(b + 20));
-  g.spellCaster = static_cast<int16_t>(LoadBE16(b + 22));
-  g.timerCount = LoadBE16(b + 24);
-  g.timerFreeHint = LoadBE16(b + 26);
-  g.timerCapacity = LoadBE16(b + 28);
-  g.activeMonsterCount = static_cast<int16_t>(LoadBE16(b + 30));
-  g.lastMonsterAttackTime = static_cast<int32_t>(LoadBE32(b + 32));
-  g.partyMoveTime = static_cast<int32_t>(LoadBE32(b + 36));
-  g.moveDelay = static_cast<int16_t>(LoadBE16(b + 40));
-  g.throwTicks = static_cast<int16_t>(LoadBE16(b + 42));
-  g.throwFacing = static_cast<int16_t>(LoadBE16(b + 44));
-  g.activeMonsterCapacity = static_cast<int16_t>(LoadBE16(b + 46));
-  g.timerNextSequence = LoadBE16(b + 48);
+  GlobalsReader reader{b};
+  GlobalsLayout(reader, g);
   return g;
 }
 
