@@ -41,37 +41,4 @@ void RunFilterDSA(RN actuator, const TimerRecord* timerLike, int32_t level, int3
 }
 
 
-// ---- filters -------------------------------------------------------------------------------
-
-void FilterPartyMove(int32_t event[13]) {
-  constexpr int32_t kWords = 13;
-  int32_t* words = nullptr;
-  if (FindKeyedRecord(KEY_MOVE_FILTER, &words) < 1) return;
-  const Location at = UnpackLocation(words[0]);
-  if (at.level >= LevelCount() || at.x >= LevelWidth(at.level) || at.y >= LevelHeight(at.level)) return;
-  RN filter = RNeof;
-  for (RN r = GetFirstObjectOnLevel(at.level, at.x, at.y); r != RNeof && r != RNnul; r = NextObject(r)) {
-    if (GetDBNumber(r) == DB_ACTUATOR && GetActuatorRecord(r)->Type() == ACTUATOR_DSA) {
-      filter = r;
-      break;
-    }
-  }
-  if (filter == RNeof) return;
-  FilterParameterBlock block;
-  FilterParameterBlock* previous = BeginFilterParameters(&block, kWords);
-  for (int32_t i = 0; i < kWords; ++i) SetFilterParameter(i + 1, event[i]);
-  const int32_t level = d.currentLevel;
-  SetCurrentLevel(at.level);
-  TimerRecord message = {};
-  SetTimerTimeAndLevel(&message, 0, static_cast<uint8_t>(at.level));
-  message.x = static_cast<uint8_t>(at.x);
-  message.y = static_cast<uint8_t>(at.y);
-  DSALocalVariables locals;
-  ClearDSALocalFlags(&locals);
-  RunFilterDSA(filter, &message, at.level, at.x, at.y, at.position, nullptr, &locals);
-  for (int32_t i = 0; i < kWords; ++i) event[i] = GetFilterParameter(i + 1);
-  if (level >= 0) SetCurrentLevel(level);
-  EndFilterParameters(previous);
-}
-
 void StopDSATrace() {}

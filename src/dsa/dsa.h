@@ -31,12 +31,6 @@ void RunDSAForCellFlag(RN actuator, const TimerRecord* timer, int32_t level, int
 void RunFilterDSA(RN actuator, const TimerRecord* timerLike, int32_t level, int32_t x, int32_t y,
                   int32_t position, uint8_t* busyFlag, DSALocalVariables* locals);
 
-// Runs the dungeon designer's party-move filter (the first script actuator on
-// the square stored under KEY_MOVE_FILTER) over the thirteen words of a
-// party-move event, changed in place; without a filter the event is
-// unchanged.
-void FilterPartyMove(int32_t event[13]);
-
 // The play file's "#DSATraceOff": the scripts keep nothing open for their
 // trace, so nothing is to be closed.
 void StopDSATrace();

@@ -7,6 +7,5 @@
 // default. The party-move filter and the trace switch are the machine's own.
 // The DSA table's release steps are the dungeon's.
 void RegisterDSASubsystem() {
-  scripts.FilterPartyMove = FilterPartyMove;
   scripts.StopDSATrace = StopDSATrace;
 }

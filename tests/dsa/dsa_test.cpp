@@ -33,54 +33,16 @@ class DSATest : public FrameTest {
   }
 };
 
-// The machine's registration fills its own slots: the play file's
-// script-trace switch and the party-move filter reach it.
-TEST_F(DSATest, RegistrationFillsTheTraceSwitchAndTheMoveFilter) {
+// The machine's registration fills its own slot: the play file's
+// script-trace switch reaches it.
+TEST_F(DSATest, RegistrationFillsTheTraceSwitch) {
   RegisterDSASubsystem();
   EXPECT_NE(scripts.StopDSATrace, kScriptDefaults.StopDSATrace);
-  EXPECT_NE(scripts.FilterPartyMove, kScriptDefaults.FilterPartyMove);
   SetTraceOption(2, true);
   EXPECT_TRUE(dsaTrace);
   SetTraceOption(2, false);
   EXPECT_FALSE(dsaTrace);
   EXPECT_FALSE(FatalErrorPending());
-}
-
-// The move filter: without a filter record the event is unchanged; with one,
-// the script actuator on the filter's square gets the thirteen words and
-// what it writes comes back.
-TEST_F(DSATest, TheMoveFilterRunsTheScriptOnItsSquare) {
-  vyrtest::DungeonBuilder b;
-  b.AddLevel({"#####", "#....", "#####"});
-  b.Actuator(0, 4, 1, ACTUATOR_DSA);
-  b.Party(0, 1, 1, DIR_EAST);
-  b.Build();
-  ASSERT_TRUE(OpenKeyedRecordStore());
-  constexpr int32_t kMoveForward = 3, kFlags = 1, kCode = 7, kCancel = 1;
-  int32_t e[13] = {3, 0, 0, 2, 2, 2, 2, kMoveForward, 1, 0, 0, 0, 0};
-  int32_t before[13];
-  std::memcpy(before, e, sizeof e);
-  FilterPartyMove(e);
-  EXPECT_EQ(std::memcmp(e, before, sizeof e), 0);
-  EXPECT_FALSE(FatalErrorPending());
-
-  static int32_t seenCount, seenCode, runLevel;
-  seenCount = seenCode = runLevel = -1;
-  scripts.RunDSA = [](RN, const TimerRecord*, int32_t level, int32_t, int32_t, int32_t, int32_t,
-                      DSALocalVariables*) {
-    seenCount = currentFilterParameters->word[0];
-    seenCode = GetFilterParameter(1 + kCode);
-    runLevel = level;
-    SetFilterParameter(1 + kFlags, kCancel);
-  };
-  const int32_t filterAt = PackLocation(0, 4, 1, 0);
-  ASSERT_TRUE(StoreKeyedRecord(KEY_MOVE_FILTER, &filterAt, 1));
-  FilterPartyMove(e);
-  EXPECT_EQ(seenCount, 13);
-  EXPECT_EQ(seenCode, kMoveForward);
-  EXPECT_EQ(runLevel, 0);
-  EXPECT_EQ(e[kFlags], kCancel);
-  EXPECT_EQ(currentFilterParameters, nullptr);  // the caller's block again
 }
 
 TEST_F(DSATest, PackedLocations) {

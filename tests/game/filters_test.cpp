@@ -2,6 +2,7 @@
 // scripting machine.
 #include "game/filters.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "dungeon/script_data.h"
 #include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
+#include "frame/messages.h"
 #include "game/party_moves.h"
+#include "game/registration.h"
 #include "game/timer_queue.h"
 #include "support/frame_fixture.h"
 #include "support/level_builder.h"
@@ -100,6 +103,60 @@ TEST_F(FilterTest, NoFilterOrAPlaceOutsideTheDungeonRunsNothing) {
   EXPECT_TRUE(runs.empty());
   EXPECT_EQ(words[0], 1);
   EXPECT_TRUE(vyrtest::BoxTexts().empty());
+}
+
+// The party-move filter on a dungeon of its own, with the real parameter
+// blocks and a double for the scripting machine.
+class MoveFilterTest : public vyrtest::FrameTest {
+ protected:
+  vyrtest::DungeonBuilder b;
+  void TearDown() override {
+    ClearKeyedRecordStore();
+    b.Release();
+    vyrtest::FrameTest::TearDown();
+  }
+};
+
+// The game's registration fills the party-move filter's slot with this runner.
+TEST_F(MoveFilterTest, TheGamesRegistrationFillsTheMoveFilter) {
+  RegisterGameSubsystem();
+  EXPECT_EQ(scripts.FilterPartyMove, &FilterPartyMove);
+}
+
+// The move filter: without a filter record the event is unchanged; with one,
+// the script actuator on the filter's square gets the thirteen words and
+// what it writes comes back.
+TEST_F(MoveFilterTest, TheMoveFilterRunsTheScriptOnItsSquare) {
+  b.AddLevel({"#####", "#....", "#####"});
+  b.Actuator(0, 4, 1, ACTUATOR_DSA);
+  b.Party(0, 1, 1, DIR_EAST);
+  b.Build();
+  ASSERT_TRUE(OpenKeyedRecordStore());
+  constexpr int32_t kMoveForward = 3, kFlags = 1, kCode = 7, kCancel = 1;
+  int32_t e[13] = {3, 0, 0, 2, 2, 2, 2, kMoveForward, 1, 0, 0, 0, 0};
+  int32_t before[13];
+  std::memcpy(before, e, sizeof e);
+  FilterPartyMove(e);
+  EXPECT_EQ(std::memcmp(e, before, sizeof e), 0);
+  EXPECT_FALSE(FatalErrorPending());
+
+  static int32_t seenCount, seenCode, runLevel;
+  seenCount = seenCode = runLevel = -1;
+  scripts.RunDSA = [](RN, const TimerRecord*, int32_t level, int32_t, int32_t, int32_t, int32_t,
+                      DSALocalVariables*) {
+    seenCount = currentFilterParameters->word[0];
+    seenCode = GetFilterParameter(1 + kCode);
+    runLevel = level;
+    SetFilterParameter(1 + kFlags, kCancel);
+  };
+  const int32_t filterAt = PackLocation(0, 4, 1, 0);
+  ASSERT_TRUE(StoreKeyedRecord(KEY_MOVE_FILTER, &filterAt, 1));
+  FilterPartyMove(e);
+  EXPECT_EQ(seenCount, 13);
+  EXPECT_EQ(seenCode, kMoveForward);
+  EXPECT_EQ(runLevel, 0);
+  EXPECT_EQ(e[kFlags], kCancel);
+  EXPECT_EQ(currentFilterParameters, nullptr);  // the caller's block again
 }
 
 }  // namespace
