@@ -16,6 +16,19 @@
 
 namespace vyrtest {
 
+// The straddling-cell masks a graphics file gives: for a cell from pixel
+// 12 + j the second group keeps all but its first j + 1 pixels, the first
+// group the pixels left of the cell.
+inline void LoadStandardTextMasks() {
+  static const uint16_t kSecond[4] = {0x7FFF, 0x3FFF, 0x1FFF, 0x0FFF};
+  static const uint16_t kFirst[4] = {0xFFF0, 0xFFF8, 0xFFFC, 0xFFFE};
+  for (int j = 0; j < 4; ++j)
+    for (int plane = 0; plane < 2; ++plane) {
+      StorePlane(d.tablesItem562.textMasks + 4 * j + 2 * plane, kSecond[j]);
+      StorePlane(d.tablesItem562.textMasks + 16 + 4 * j + 2 * plane, kFirst[j]);
+    }
+}
+
 class DisplayTest : public FrameTest {
  protected:
   void SetUp() override {

@@ -248,19 +248,6 @@ TEST_F(DrawTest, CyclicPatternTakesGroupsFromTheStartIndexAndWraps) {
   EXPECT_NE(LastBox().find("0x008d9a"), std::string::npos);
 }
 
-// The straddling-cell masks a graphics file gives: for a cell from pixel
-// 12 + j the second group keeps all but its first j + 1 pixels, the first
-// group the pixels left of the cell.
-void LoadStandardTextMasks() {
-  static const uint16_t kSecond[4] = {0x7FFF, 0x3FFF, 0x1FFF, 0x0FFF};
-  static const uint16_t kFirst[4] = {0xFFF0, 0xFFF8, 0xFFFC, 0xFFFE};
-  for (int j = 0; j < 4; ++j)
-    for (int plane = 0; plane < 2; ++plane) {
-      StorePlane(d.tablesItem562.textMasks + 4 * j + 2 * plane, kSecond[j]);
-      StorePlane(d.tablesItem562.textMasks + 16 + 4 * j + 2 * plane, kFirst[j]);
-    }
-}
-
 // A font whose glyph of code c in row r is a hash of both, bits 5-7 included.
 class TextTest : public DrawTest {
  protected:
@@ -268,7 +255,7 @@ class TextTest : public DrawTest {
     DrawTest::SetUp();
     d.font = static_cast<uint8_t*>(AllocateMemory(768));
     for (int i = 0; i < 768; ++i) d.font[i] = static_cast<uint8_t>(rng());
-    LoadStandardTextMasks();
+    vyrtest::LoadStandardTextMasks();
   }
 };
 

@@ -37,6 +37,7 @@ class MessageAreaTest : public vyrtest::DisplayTest {
     d.font = nullptr;
     savedFont = d.font;
     d.font = font.data();
+    vyrtest::LoadStandardTextMasks();  // as a graphics file gives them
     d.gameTime = 1000;
     HideMousePointer(0);
   }
