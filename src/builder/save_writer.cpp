@@ -142,8 +142,7 @@ bool WriteSavedGame(const DungeonSource& source, bool oldestForm, std::vector<ui
   header.Be32(308, 1);  // the game's id
   for (int i = 0; i < 5; ++i) {
     std::vector<uint8_t>& b = *blocks[i];
-    const uint16_t check = Scramble(b, 0, b.size() / 2, 0);
-    Scramble(b, 0, b.size() / 2, 0);
+    const uint16_t check = Scramble(b, 0, b.size() / 2, 0);  // the block stays scrambled
     header.Be16(344 + 2 * static_cast<size_t>(i), check);
   }
   header.Be16(376, 1);
@@ -155,10 +154,7 @@ bool WriteSavedGame(const DungeonSource& source, bool oldestForm, std::vector<ui
 
   bytes = section;
   bytes.insert(bytes.end(), header.bytes.begin(), header.bytes.end());
-  for (std::vector<uint8_t>* b : blocks) {
-    Scramble(*b, 0, b->size() / 2, 0);
-    bytes.insert(bytes.end(), b->begin(), b->end());
-  }
+  for (std::vector<uint8_t>* b : blocks) bytes.insert(bytes.end(), b->begin(), b->end());
   bytes.insert(bytes.end(), data.begin(), data.end());
   return true;
 }

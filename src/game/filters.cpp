@@ -33,7 +33,7 @@ bool RunScriptFilter(uint32_t key, int32_t* words, int32_t count, uint8_t action
 
   bool ran = false;
   // The chain walk is bounded by the index, so a damaged chain cannot loop.
-  const int32_t limit = ObjectIndirectIndex.objectIndexCount;
+  const int32_t limit = ChainStepLimit();
   RN r = GetFirstObjectOnLevel(where.level, where.x, where.y);
   for (int32_t steps = 0; r != RNeof && r != RNnul && steps < limit; ++steps) {
     if (GetDBNumber(r) == DB_ACTUATOR) {

@@ -42,7 +42,7 @@ bool RemoveCage(const TimerRecord& r, uint16_t) {
   const CloudRecord* cloud = GetCloudRecord(cage);
   if (cloud == nullptr || cloud->Type() != 50) return false;
   bool onSquare = false;
-  const int32_t limit = ObjectIndirectIndex.objectIndexCount;
+  const int32_t limit = ChainStepLimit();
   RN o = GetFirstObject(r.x, r.y);
   for (int32_t steps = 0; o != RNeof && o != RNnul && steps < limit; ++steps, o = NextObject(o)) {
     if (o == cage) {
