@@ -31,6 +31,15 @@ struct ScreenRect {
   constexpr bool Contains(Square s) const {
     return s.x >= x1 && s.x <= x2 && s.y >= y1 && s.y <= y2;
   }
+  // The rectangle kept inside a picture of that size (it may come out empty).
+  constexpr ScreenRect ClippedTo(int width, int height) const {
+    ScreenRect r = *this;
+    if (r.x1 < 0) r.x1 = 0;
+    if (r.y1 < 0) r.y1 = 0;
+    if (r.x2 > width - 1) r.x2 = static_cast<int16_t>(width - 1);
+    if (r.y2 > height - 1) r.y2 = static_cast<int16_t>(height - 1);
+    return r;
+  }
   friend constexpr bool operator==(ScreenRect, ScreenRect) = default;
 };
 static_assert(sizeof(ScreenRect) == 8);

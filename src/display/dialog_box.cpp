@@ -21,30 +21,19 @@ constexpr int kCharacterWidth = 6;
 constexpr int kOneChoiceRows = 75;  // the 8400-byte band, 112 bytes a row
 constexpr int kEnterKey = 13;
 
-ScreenRect ClipTo(ScreenRect r, int width, int height) {
-  if (r.x1 < 0) r.x1 = 0;
-  if (r.y1 < 0) r.y1 = 0;
-  if (r.x2 > width - 1) r.x2 = static_cast<int16_t>(width - 1);
-  if (r.y2 > height - 1) r.y2 = static_cast<int16_t>(height - 1);
-  return r;
-}
-
 ScreenRect FromWord(const WordRect& w) { return ScreenRect{w.x1, w.x2, w.y1, w.y2}; }
 
 void Blit(const uint8_t* source, uint8_t* destination, ScreenRect r, int sx, int sy, int sourceStride,
           int destinationStride) {
   if (r.Empty()) return;
-  const int16_t saved = d.byteRects;
-  d.byteRects = 0;
   BlitBitmap(source, destination, r, static_cast<int16_t>(sx), static_cast<int16_t>(sy),
              static_cast<int16_t>(sourceStride), static_cast<int16_t>(destinationStride), -1);
-  d.byteRects = saved;
 }
 
 // A piece of the picture copied to another place of it; both places kept
 // inside the picture.
 void PatchPicture(ScreenRect to, int sx, int sy) {
-  to = ClipTo(to, kViewportWidth, kViewportHeight);
+  to = to.ClippedTo(kViewportWidth, kViewportHeight);
   if (to.x2 - to.x1 + sx >= kViewportWidth) to.x2 = static_cast<int16_t>(kViewportWidth - 1 - sx + to.x1);
   if (to.y2 - to.y1 + sy >= kViewportHeight) to.y2 = static_cast<int16_t>(kViewportHeight - 1 - sy + to.y1);
   if (to.Empty()) return;
@@ -56,10 +45,10 @@ void PatchPicture(ScreenRect to, int sx, int sy) {
 void PatchOneChoice() {
   // The band: the picture from (0, 14) in a bitmap of 75 rows, 112 bytes a row.
   std::vector<uint8_t> band(kOneChoiceRows * kViewportStride, 0);
-  ScreenRect in = ClipTo(FromWord(d.clickZoneData.dialogRects[3]), kViewportWidth, kOneChoiceRows);
+  ScreenRect in = FromWord(d.clickZoneData.dialogRects[3]).ClippedTo(kViewportWidth, kOneChoiceRows);
   if (in.y2 - in.y1 + 14 >= kViewportHeight) in.y2 = static_cast<int16_t>(kViewportHeight - 15 + in.y1);
   Blit(d.viewportBuffer, band.data(), in, 0, 14, kViewportStride, kViewportStride);
-  ScreenRect target = ClipTo(FromWord(d.clickZoneData.dialogRects[2]), kViewportWidth, kViewportHeight);
+  ScreenRect target = FromWord(d.clickZoneData.dialogRects[2]).ClippedTo(kViewportWidth, kViewportHeight);
   if (target.y2 - target.y1 >= kOneChoiceRows) target.y2 = static_cast<int16_t>(target.y1 + kOneChoiceRows - 1);
   BlitToViewport(band.data(), target, kViewportStride, -1);
 }
@@ -166,12 +155,9 @@ void RunCommands() {
 }
 
 void Line(ScreenRect r, int colour) {
-  r = ClipTo(r, kScreenWidth, kScreenHeight);
+  r = r.ClippedTo(kScreenWidth, kScreenHeight);
   if (r.Empty() || !d.screen) return;
-  const int16_t saved = d.byteRects;
-  d.byteRects = 0;
   FillRectangle(d.screen, r, static_cast<uint16_t>(colour), kScreenStride);
-  d.byteRects = saved;
 }
 
 ScreenRect R(int x1, int x2, int y1, int y2) {
@@ -210,7 +196,7 @@ bool SplitDialogMessage(const std::string& text, std::string* line1, std::string
 void BlitToViewport(const uint8_t* bitmap, ScreenRect rect, int16_t sourceStride, int16_t transparent) {
   d.byteRects = 0;
   if (!bitmap || !d.viewportBuffer) return;
-  rect = ClipTo(rect, kViewportWidth, kViewportHeight);
+  rect = rect.ClippedTo(kViewportWidth, kViewportHeight);
   if (rect.Empty()) return;
   BlitBitmap(bitmap, d.viewportBuffer, rect, 0, 0, sourceStride, kViewportStride, transparent);
 }
@@ -306,7 +292,7 @@ void GetDialogChoice(const RoutineFrame& frame, const EngineEvent&) {
       // The area kept is the whole frame (its lines start 2 pixels left of
       // X1), kept on the screen and within the scratch rows of the buffer.
       const ScreenRect& f = dialog.frame;
-      ScreenRect keep = ClipTo(R(f.x1 - 2, f.x2 + 3, f.y1, f.y2 + 3), kScreenWidth, kScreenHeight);
+      ScreenRect keep = R(f.x1 - 2, f.x2 + 3, f.y1, f.y2 + 3).ClippedTo(kScreenWidth, kScreenHeight);
       if (keep.Height() > kViewportBytes / kScreenStride) keep.y2 = static_cast<int16_t>(keep.y1 + kViewportBytes / kScreenStride - 1);
       dialog.saved = keep;
       if (!keep.Empty() && d.screen && d.viewportBuffer)

@@ -1,7 +1,7 @@
 // The drawing primitives of the four-plane pictures: blits with a transparent
 // colour, fills, colour-mapped scaling, cyclic patterns and text in the 5 x 6
 // font. They work on whole 16-pixel groups and do not clip: rectangles lie
-// inside both bitmaps. Rectangles are read in the form d.byteRects selects.
+// inside both bitmaps.
 #pragma once
 
 #include <cstdint>

@@ -16,13 +16,10 @@ constexpr int kCharacterWidth = 6;
 
 void EraseLine(int line) {
   if (!d.screen) return;
-  const int16_t saved = d.byteRects;
-  d.byteRects = 0;
   const ScreenRect r{0, 319, static_cast<int16_t>(kMessageTop + 7 * line), static_cast<int16_t>(kMessageTop + 6 + 7 * line)};
   HideMousePointer(10);
   FillRectangle(d.screen, r, 0, kScreenStride);
   ShowMousePointer();
-  d.byteRects = saved;
 }
 
 void Queue(int32_t line, int32_t column, int32_t colour, int32_t sequence, std::string text) {
@@ -77,15 +74,12 @@ void ScrollMessageArea() {
 bool Due(int32_t time) { return time != -1 && static_cast<int64_t>(d.gameTime) >= time; }
 
 void ClearExpiredMessageLines() {
-  const int16_t saved = d.byteRects;
-  d.byteRects = 0;
   for (int l = 0; l < kMessageLines; ++l) {
     if (MessageScrollRunning()) break;
     if (!Due(d.messageLineTimes[l])) continue;
     EraseLine(l);
     d.messageLineTimes[l] = -1;
   }
-  d.byteRects = saved;
 }
 
 std::string BoundedName(const char* name) {
@@ -181,10 +175,7 @@ void ClearMessageArea() {
   a.line = -1;
   a.scrollStep = -1;
   a.scrollPending = 0;
-  const int16_t saved = d.byteRects;
-  d.byteRects = 0;
   for (int l = 0; l < kMessageLines; ++l) EraseLine(l);
-  d.byteRects = saved;
 }
 
 void RebaseMessageTimes(uint32_t time) {

@@ -26,33 +26,21 @@ void FillColour(uint8_t* bitmap, int bytes, int colour) {
     for (int p = 0; p < 4; ++p) StorePlane(bitmap + i + 2 * p, (colour >> p) & 1 ? 0xFFFF : 0);
 }
 
-// A blit through a word rectangle, whatever d.byteRects holds.
 void Blit(const uint8_t* source, uint8_t* destination, ScreenRect r, int sx, int sy, int sourceStride,
           int destinationStride, int transparent) {
-  const int16_t saved = d.byteRects;
-  d.byteRects = 0;
   BlitBitmap(source, destination, r, static_cast<int16_t>(sx), static_cast<int16_t>(sy),
              static_cast<int16_t>(sourceStride), static_cast<int16_t>(destinationStride),
              static_cast<int16_t>(transparent));
-  d.byteRects = saved;
 }
 
 void Fill(uint8_t* bitmap, ScreenRect r, int colour, int stride) {
-  const int16_t saved = d.byteRects;
-  d.byteRects = 0;
   FillRectangle(bitmap, r, static_cast<uint16_t>(colour), static_cast<int16_t>(stride));
-  d.byteRects = saved;
 }
 
 ScreenRect MarchingOrderRect(int place) {
   const WordRect& w = d.tablesItem562.marchingOrderRects[place & 3];
-  ScreenRect r{w.x1, w.x2, w.y1, w.y2};
   // A rectangle from the graphics file is kept on the screen.
-  if (r.x1 < 0) r.x1 = 0;
-  if (r.y1 < 0) r.y1 = 0;
-  if (r.x2 > kScreenWidth - 1) r.x2 = kScreenWidth - 1;
-  if (r.y2 > kScreenHeight - 1) r.y2 = kScreenHeight - 1;
-  return r;
+  return ScreenRect{w.x1, w.x2, w.y1, w.y2}.ClippedTo(kScreenWidth, kScreenHeight);
 }
 
 // The picked icon is at most 19 x 14 pixels, whatever the table says.
