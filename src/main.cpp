@@ -18,6 +18,7 @@
 #include "frame/messages.h"
 #include "frame/playback.h"
 #include "frame/vbl.h"
+#include "frame/whole_files.h"
 #include "frame/window.h"
 #include "game/timer_queue.h"
 #include "platform/headless.h"
@@ -87,20 +88,10 @@ bool ParseSeconds(const char* text, long* seconds) {
   return true;
 }
 
-// The folder of the running program, ending in '/'. Both backends search it
-// last, after DIRECTORY and its parent.
-std::string ExecutableDirectory() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "./";
-  const std::string p(path, static_cast<size_t>(n));
-  return p.substr(0, p.rfind('/') + 1);
-}
-
 // A headless run without --seconds goes on until the game ends; one that plays
 // a file back also ends once that playback is over.
 bool PlaybackNotOver() {
-  static bool seen = false;
+  bool& seen = platform::headless::Get().playbackSeen;
   if (IsPlaybackActive()) seen = true;
   return !seen || IsPlaybackActive();
 }
@@ -109,24 +100,23 @@ bool PlaybackNotOver() {
 // generator, every queued timer and every box shown. Two runs of one game
 // give the same text.
 void WriteEndState(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "w");
-  if (f == nullptr) {
-    std::printf("vyr: cannot write %s\n", path.c_str());
-    return;
-  }
-  std::fprintf(f, "party level %d x %d y %d facing %d\n", d.partyLevel, d.partyX, d.partyY, d.partyFacing);
-  std::fprintf(f, "game time %u\nrandom %08x\n", static_cast<unsigned>(d.gameTime),
-               static_cast<unsigned>(d.RandomNumber));
-  std::fprintf(f, "game won %d\n", d.gameWon);
-  std::fprintf(f, "timers %d\n", timerQueue.count);
-  for (int i = 0; i < timerQueue.count; ++i) {
-    const TimerRecord& r = timerQueue.timers[timerQueue.timerIndex[i]];
-    std::fprintf(f, "timer %u type %d time %u level %d x %d y %d\n", timerQueue.timerIndex[i], r.type,
-                 static_cast<unsigned>(TimerTime(r)), TimerLevel(r), r.x, r.y);
-  }
-  for (const auto& box : platform::headless::Get().boxes)
-    std::fprintf(f, "box \"%s\": %s\n", box.caption.c_str(), box.text.c_str());
-  std::fclose(f);
+  const auto write = [](FILE* f) {
+    std::fprintf(f, "party level %d x %d y %d facing %d\n", d.partyLevel, d.partyX, d.partyY, d.partyFacing);
+    std::fprintf(f, "game time %u\nrandom %08x\n", static_cast<unsigned>(d.gameTime),
+                 static_cast<unsigned>(d.RandomNumber));
+    std::fprintf(f, "game won %d\n", d.gameWon);
+    std::fprintf(f, "timers %d\n", timerQueue.count);
+    for (int i = 0; i < timerQueue.count; ++i) {
+      const TimerRecord& r = timerQueue.timers[timerQueue.timerIndex[i]];
+      std::fprintf(f, "timer %u type %d time %u level %d x %d y %d\n", timerQueue.timerIndex[i], r.type,
+                   static_cast<unsigned>(TimerTime(r)), TimerLevel(r), r.x, r.y);
+    }
+    for (const auto& box : platform::headless::Get().boxes)
+      std::fprintf(f, "box \"%s\": %s\n", box.caption.c_str(), box.text.c_str());
+    return true;
+  };
+  std::string why;
+  if (!WriteFileAtomically(path, write, &why)) std::printf("vyr: %s\n", why.c_str());
 }
 
 int RunHeadless(const std::vector<std::string>& arguments, long seconds, const char* why,
@@ -134,7 +124,7 @@ int RunHeadless(const std::vector<std::string>& arguments, long seconds, const c
   namespace hl = platform::headless;
   hl::Reset();
   hl::Get().arguments = arguments;
-  hl::Get().programDirectory = ExecutableDirectory();
+  hl::Get().programDirectory = platform::ExecutableDirectory();
   if (seconds > 0) {
     hl::QueueTimers(static_cast<int>(seconds * 20));
   } else {

@@ -124,7 +124,7 @@ FILE* OpenCandidate(const std::string& candidate, const char* mode, int64_t maxB
   if (path.empty()) return nullptr;
   bool wrongFile = false;
   std::string why;
-  FILE* f = reading ? OpenRegularStream(path, mode, maxBytes, &why, &wrongFile) : OpenStream(path.c_str(), mode);
+  FILE* f = reading ? OpenRegularStream(path, mode, maxBytes, &why, &wrongFile) : std::fopen(path.c_str(), mode);
   if (f) *opened = path;
   if (wrongFile) openRefusal = why;
   if (refused) *refused = wrongFile;
@@ -240,7 +240,6 @@ std::string FindExistingPath(const std::string& path) {
 }
 
 // The entry that takes the stream gives it its buffer.
-FILE* OpenStream(const char* path, const char* mode) { return std::fopen(path, mode); }
 
 // ---- opening and closing -------------------------------------------------------------
 

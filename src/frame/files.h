@@ -144,8 +144,6 @@ void SetFileOwner(int handle, FileOwner owner);
 void CloseAllFiles();
 // Program exit: closes every entry, from 7 down to 1.
 void CloseEveryFile();
-// The standard library's open, unwrapped.
-FILE* OpenStream(const char* path, const char* mode);
 // The existing file a path names, its components matched regardless of case;
 // empty when there is none.
 std::string FindExistingPath(const std::string& path);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/message_text.h"
+#include "frame/files.h"
 #include "frame/frame_state_internal.h"
 
 using namespace frame_internal;  // this module's variables (defined in frame_state.cpp)
@@ -148,7 +149,7 @@ bool WriteFileAtomically(const std::string& path, const std::function<bool(std::
     ::unlink(temp.c_str());
     return fail(" cannot be created");
   }
-  std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
+  std::setvbuf(f, nullptr, _IOFBF, kFileStreamBufferBytes);
   bool ok = write(f);
   ok = ok && !std::ferror(f);
   ok = ok && std::fflush(f) == 0;

@@ -82,6 +82,8 @@ struct State {
   bool endlessTimers = false;
   // Asked before each event; false ends the run as an empty script does.
   bool (*keepRunning)() = nullptr;
+  // A run's own record that a playback has been seen (see keepRunning).
+  bool playbackSeen = false;
 };
 
 State& Get();

@@ -122,4 +122,8 @@ struct Api {
   std::vector<std::string> (*Arguments)();
 };
 
+// The folder of the running program, ending in '/' ("./" when it cannot be
+// told); both backends give it as their program directory.
+std::string ExecutableDirectory();
+
 }  // namespace platform

@@ -470,13 +470,7 @@ void StopSound() {
   if (s.audio) SDL_ClearQueuedAudio(s.audio);
 }
 
-std::string ProgramDirectory() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "./";
-  std::string p(path, static_cast<size_t>(n));
-  return p.substr(0, p.rfind('/') + 1);
-}
+std::string ProgramDirectory() { return platform::ExecutableDirectory(); }
 
 std::vector<std::string> Arguments() { return s.arguments; }
 
