@@ -48,7 +48,10 @@ std::vector<NamedView> Views() {
       {"closed-pit", 3, {10, 4}, kSouth, {FloorAt(111, 98)}},
       {"stairs-face-on", 3, {8, 7}, kEast, {ProbeOf(41, "stairs up two ahead")}},
       {"stairs-side-on", 3, {9, 6}, kSouth, {ProbeOf(62, "stairs up ahead, left")}},
-      {"door", 3, {8, 8}, kWest, {}},
+      {"door", 3, {8, 8}, kWest, {ProbeOf(90, "door frame, left post"), ProbeOf(89, "door frame, right post"),
+                                   ProbeOf(69, "door frame, lintel")}},
+      {"door-near", 3, {7, 8}, kWest, {ProbeOf(88, "door frame, left post"), ProbeOf(87, "door frame, right post"),
+                                        ProbeOf(72, "door frame, lintel")}},
   };
 }
 
