@@ -14,6 +14,7 @@
 #include "display/pointer.h"
 #include "display/pool.h"
 #include "display/registration.h"
+#include "display/sections.h"
 #include "display/vbl_task.h"
 #include "display/viewport.h"
 
@@ -71,8 +72,11 @@ TemporaryBlock temporaries[kTrackedTemporaries];
 int temporaryDepth = 0;
 int graphicRangeWarnings = 0;
 int textTooLongShown = 0;
+SectionReports sectionReports;
 
 }  // namespace display_internal
+
+SectionCache sectionCache;
 
 // Kept by the reset: the screens, the pool with its temporary blocks and the
 // view's buffers (given back by the game memory's release steps and by
@@ -99,4 +103,6 @@ void ResetDisplayState() {
   displayStacks = DisplayStacks();
   displayProgramTrace = nullptr;
   levelGraphics = LevelGraphicsState();
+  FreeAllSections(sectionCache);  // the blocks it owns go with it
+  sectionReports = SectionReports();
 }

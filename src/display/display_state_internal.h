@@ -43,4 +43,11 @@ extern int graphicRangeWarnings;
 // dungeon_text.cpp: the once-a-run warning of a text too long for its buffer.
 extern int textTooLongShown;
 
+// sections.cpp: the two "Design Error" boxes, each shown once a run.
+struct SectionReports {
+  bool maskExists = false;
+  bool affineMaskExists = false;
+};
+extern SectionReports sectionReports;
+
 }  // namespace display_internal

@@ -12,6 +12,7 @@
 #include "display/planar.h"
 #include "display/pointer.h"
 #include "display/pool.h"
+#include "display/sections.h"
 #include "display/vbl_task.h"
 #include "display/view_service.h"
 #include "display/viewport.h"
@@ -63,4 +64,6 @@ void RegisterDisplaySubsystem() {
   RegisterRoutine(RID_ShowDialogBox, ShowDialogBox);
   RegisterRoutine(RID_GetDialogChoice, GetDialogChoice);
   RegisterRoutine(RID_FlashButton, FlashButton);
+  // The custom designs: skins, sections, masks and sprites.
+  RegisterSectionServices();
 }
