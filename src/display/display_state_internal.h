@@ -49,5 +49,11 @@ struct SectionReports {
   bool affineMaskExists = false;
 };
 extern SectionReports sectionReports;
+// overlay.cpp: the overlay loader's boxes, on until one of them switches
+// them off for the run.
+struct OverlayMessages {
+  bool on = true;
+};
+extern OverlayMessages overlayMessages;
 
 }  // namespace display_internal

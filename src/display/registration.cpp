@@ -11,6 +11,7 @@
 #include "display/message_area.h"
 #include "display/planar.h"
 #include "display/pointer.h"
+#include "display/overlay.h"
 #include "display/pool.h"
 #include "display/sections.h"
 #include "display/vbl_task.h"
@@ -66,4 +67,6 @@ void RegisterDisplaySubsystem() {
   RegisterRoutine(RID_FlashButton, FlashButton);
   // The custom designs: skins, sections, masks and sprites.
   RegisterSectionServices();
+  // Viewport overlays for the painter and the saved game.
+  RegisterOverlayServices();
 }
