@@ -2,7 +2,7 @@
 // background sections are read as a skin table, program sets, directories,
 // section pictures and sprite sections, drawn into the viewport and copied
 // through their transform records. Nothing may read or write outside a
-// section or the viewport.
+// section or the viewport. Its portraits, overlays and palettes are read too.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,7 +10,9 @@
 
 #include "common/game_record.h"
 #include "display/custom_graphics.h"
+#include "display/overlay.h"
 #include "display/planar.h"
+#include "display/portraits.h"
 #include "display/registration.h"
 #include "display/sections.h"
 #include "display/view_drawing_service.h"
@@ -58,6 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     viewDrawing.CreateVirtualAffineMask(steps, 5001, 0);
     if (viewDrawing.CreateVirtualMask(header, 5002, 1)) viewDrawing.MakeAffineSection(a, 0, steps, 5002, 1);
     viewDrawing.BlitMaskedPicture(5000, 5002, 1);
+  }
+  // Portraits, overlays and palettes of the same ids.
+  for (int32_t a : ids) {
+    GetPortraitBitmap(a);
+    SelectViewportOverlay(a, 1, 40, 0, 3);
+    uint16_t palette[16] = {0x777, 0x700, 0x070, 0x007};
+    BuildDisplayPalette(viewportOverlay, palette, true);
+    BlendViewportPalette(a, 60);
   }
   FreeAllSections(sectionCache);
   d.viewportBuffer = nullptr;
