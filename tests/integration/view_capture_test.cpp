@@ -9,9 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "builder/custom_file.h"
+#include "builder/demo_designs.h"
 #include "builder/view_design.h"
 #include "common/game_record.h"
+#include "display/sections.h"
 #include "display/viewport.h"
+#include "dsa/cell_skins.h"
+#include "dsa/script_service.h"
+#include <fstream>
+#include <iterator>
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "support/view_capture.h"
@@ -94,6 +101,48 @@ TEST_F(NamedViewTest, ASquareOffTheMapIsAClearFailure) {
   ASSERT_EQ(StartDungeon("demo.dungeon"), "");
   EXPECT_EQ(Capture(3, {16, 2}, kNorth, "none.png"), "square 16,2 is off the map of level 3");
   EXPECT_EQ(Capture(9, {1, 1}, kNorth, "none.png"), "level 9 is not in the dungeon");
+}
+
+// The mosaic skin on the view room's east wall, with the custom graphics file
+// the build writes: inside the mask's tiles the tile picture's colours,
+// in the grout and beside the mask the built-in wall.
+TEST_F(NamedViewTest, SkinnedWallsShowTheMosaicThroughTheirMasks) {
+  ASSERT_EQ(StartDungeon("demo.dungeon"), "");
+  std::ifstream in(VYR_MOSAIC_SET, std::ios::binary);
+  const std::vector<uint8_t> set((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(set.size(), 338u) << VYR_MOSAIC_SET;
+  std::vector<builder::CustomSection> sections = builder::BuildDemoCustomSections();
+  for (auto& section : builder::designs::BuildDesignSections(set)) sections.push_back(section);
+  const std::vector<uint8_t> file = builder::WriteCustomGraphicsFile(sections);
+  std::ofstream("VYRgraphics.dat", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                           static_cast<std::streamsize>(file.size()));
+  scripts.GetCellSkin = GetCellSkin;
+  scripts.GetLevelSkin = GetLevelSkin;
+  struct View {
+    const char* name;
+    Square at;
+    int depth;
+  };
+  int32_t sections0 = -1;
+  for (int round = 0; round < 2; ++round)
+    for (const View& v : {View{"mosaic-near", {14, 5}, 1}, View{"mosaic-middle", {13, 5}, 2}, View{"mosaic-far", {12, 5}, 3}}) {
+      SCOPED_TRACE(v.name);
+      ASSERT_EQ(Capture(3, v.at, kEast, std::string(v.name) + ".png"), "");
+      const builder::designs::MosaicMask m = builder::designs::MosaicMaskOf(v.depth);
+      for (int y = 1; y < m.height; y += 9)
+        for (int x = 1; x < m.width; x += 5) {
+          const int c = ColourAt(m.dx + x, m.dy + y);
+          if (builder::designs::MosaicBit(x, y))
+            ASSERT_EQ(c, builder::designs::MosaicColour(x, y)) << "tile at " << x << "," << y;
+          else
+            ASSERT_TRUE(c == builder::view::kFrontWall || c == builder::view::kMortar) << "grout at " << x << "," << y;
+        }
+      const int beside = ColourAt(m.dx - 4, m.dy + 3);
+      EXPECT_TRUE(beside == builder::view::kFrontWall || beside == builder::view::kMortar) << beside;
+      if (round == 0 && sections0 < 0) sections0 = sectionCache.count;
+    }
+  EXPECT_EQ(sectionCache.count, sections0);  // read once, kept
+  EXPECT_TRUE(vyrtest::Headless().boxes.empty());
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+#include "builder/demo_designs.h"
+
+namespace builder::designs {
+
+namespace {
+
+constexpr int kPictureWidth = 128, kPictureHeight = 88;
+
+void Le16(std::vector<uint8_t>& b, uint32_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Le32(std::vector<uint8_t>& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// One planar pixel: groups of four 16-bit plane words, high byte first.
+void SetPixel(std::vector<uint8_t>& b, size_t start, int wordsPerRow, int groupWords, int x, int y, int colour) {
+  const size_t at = start + 2 * (static_cast<size_t>(y) * wordsPerRow + static_cast<size_t>(x / 16) * groupWords) +
+                    (x % 16 < 8 ? 0 : 1);
+  const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
+  for (int p = 0; p < groupWords; ++p)
+    if (colour >> p & 1) b[at + 2 * p] |= bit;
+}
+
+std::vector<uint8_t> SkinTable() {
+  std::vector<uint8_t> b;
+  Le16(b, 2);  // skins 0 and 1
+  Le16(b, 0);
+  Le16(b, 6);
+  // Skin 1: eight words for its programs, its program set, no further words,
+  // an empty list.
+  for (int k = 0; k < 8; ++k) Le16(b, 0);
+  Le16(b, kMosaicSet);
+  Le16(b, 0);
+  Le16(b, 0);
+  return b;
+}
+
+std::vector<uint8_t> TilePicture() {
+  std::vector<uint8_t> b;
+  Le32(b, kPictureWidth);
+  b.resize(4 + kPictureWidth * kPictureHeight / 2, 0);
+  for (int y = 0; y < kPictureHeight; ++y)
+    for (int x = 0; x < kPictureWidth; ++x) SetPixel(b, 4, 4 * kPictureWidth / 16, 4, x, y, MosaicColour(x, y));
+  return b;
+}
+
+std::vector<uint8_t> Masks() {
+  std::vector<uint8_t> b;
+  Le32(b, 3);
+  for (int i = 0; i < 3; ++i) Le32(b, 0);
+  for (int depth = 1; depth <= 3; ++depth) {
+    const MosaicMask m = MosaicMaskOf(depth);
+    Put32(b, 4 + 4 * static_cast<size_t>(depth - 1), static_cast<uint32_t>(b.size()));
+    for (int v : {0, 0, m.dx, m.dy, m.width, m.height}) Le16(b, static_cast<uint32_t>(v));
+    const size_t start = b.size();
+    b.resize(start + static_cast<size_t>(m.height) * (m.width / 16) * 2, 0);
+    for (int y = 0; y < m.height; ++y)
+      for (int x = 0; x < m.width; ++x)
+        if (MosaicBit(x, y)) SetPixel(b, start, m.width / 16, 1, x, y, 1);
+  }
+  return b;
+}
+
+}  // namespace
+
+MosaicMask MosaicMaskOf(int depth) {
+  switch (depth) {
+    case 1: return {48, 12, 128, 88};
+    case 2: return {72, 28, 80, 48};
+    default: return {80, 32, 64, 36};
+  }
+}
+
+bool MosaicBit(int x, int y) { return x % 8 != 7 && y % 8 != 7; }  // 7 x 7 tiles, grout between
+
+int MosaicColour(int x, int y) {
+  static const int kTiles[6] = {1, 2, 3, 11, 13, 15};
+  return kTiles[(x / 8 * 5 + y / 8 * 3) % 6];
+}
+
+std::vector<CustomSection> BuildDesignSections(const std::vector<uint8_t>& mosaicProgramSet) {
+  return {
+      {kSectionBackgroundGraphic, kSkinTable, SkinTable()},
+      {kSectionBackgroundGraphic, kMosaicSet, mosaicProgramSet},
+      {kSectionBackgroundGraphic, kMosaicPicture, TilePicture()},
+      {kSectionBackgroundGraphic, kMosaicMasks, Masks()},
+  };
+}
+
+}  // namespace builder::designs
