@@ -66,7 +66,41 @@ std::vector<uint8_t> Masks() {
   return b;
 }
 
+// An 8-bit bitmap file of the mist: rows bottom-up, four-byte colours.
+std::vector<uint8_t> MistOverlay() {
+  std::vector<uint8_t> b(54, 0);
+  b[0] = 'B', b[1] = 'M';
+  Put32(b, 18, 224);
+  Put32(b, 22, 136);
+  b[28] = 8;
+  Put32(b, 46, 9);
+  for (int c = 0; c < 9; ++c) {
+    const int v = c == 0 ? 0 : 150 + 12 * c;  // greys towards white
+    Le32(b, static_cast<uint32_t>(v << 16 | v << 8 | (v + 10 > 255 ? 255 : v + 10)));
+  }
+  for (int y = 135; y >= 0; --y)
+    for (int x = 0; x < 224; ++x) b.push_back(static_cast<uint8_t>(MistAt(x, y)));
+  return b;
+}
+
+// Warmer colours: red up a little, blue down (5 bits a channel, little-endian).
+std::vector<uint8_t> WarmPalette() {
+  std::vector<uint8_t> b;
+  for (int c = 0; c < 512; ++c) {
+    const int r = (c >> 6 & 7) * 31 / 7, g = (c >> 3 & 7) * 31 / 7, bl = (c & 7) * 31 / 7;
+    Le16(b, static_cast<uint32_t>((r + 4 > 31 ? 31 : r + 4) << 10 | g << 5 | (bl > 6 ? bl - 6 : 0)));
+  }
+  return b;
+}
+
 }  // namespace
+
+int MistAt(int x, int y) {
+  // Bands drifting across the lower view, thin (see-through) between them.
+  const int band = (y + (x / 12) % 5) % 24;
+  if (y < 60 || band > 9) return 0;
+  return 1 + (band + x / 20) % 8;
+}
 
 MosaicMask MosaicMaskOf(int depth) {
   switch (depth) {
@@ -89,6 +123,8 @@ std::vector<CustomSection> BuildDesignSections(const std::vector<uint8_t>& mosai
       {kSectionBackgroundGraphic, kMosaicSet, mosaicProgramSet},
       {kSectionBackgroundGraphic, kMosaicPicture, TilePicture()},
       {kSectionBackgroundGraphic, kMosaicMasks, Masks()},
+      {kSectionViewportOverlay, kMistOverlay, MistOverlay()},
+      {kSectionViewportPalette, kWarmPalette, WarmPalette()},
   };
 }
 

@@ -13,6 +13,10 @@ namespace builder::designs {
 
 constexpr int kMosaicSkin = 1;
 constexpr uint32_t kSkinTable = 1, kMosaicSet = 10, kMosaicPicture = 20, kMosaicMasks = 30;
+// The mist overlay (its colour 0 is see-through) and the warm viewport palette.
+constexpr uint32_t kMistOverlay = 2, kWarmPalette = 2;
+// The mist's colour index at viewport pixel (x, y); 0 where it is thin.
+int MistAt(int x, int y);
 
 // The mask of depth d (1-3): its place in the viewport.
 struct MosaicMask {
@@ -24,7 +28,8 @@ MosaicMask MosaicMaskOf(int depth);
 bool MosaicBit(int x, int y);
 int MosaicColour(int x, int y);
 
-// The sections, given the assembled program set.
+// The sections, given the assembled program set (the mist overlay and the
+// warm palette among them).
 std::vector<CustomSection> BuildDesignSections(const std::vector<uint8_t>& mosaicProgramSet);
 
 }  // namespace builder::designs

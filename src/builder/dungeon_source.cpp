@@ -221,7 +221,7 @@ std::string Suggest(const std::string& word, const std::vector<std::string>& nam
 }
 
 const std::vector<std::string> kKeywords = {
-    "dungeon", "start", "identity", "word0", "header-byte5", "information", "option", "spell-filter",
+    "dungeon", "start", "identity", "word0", "header-byte5", "information", "option", "spell-filter", "overlay",
     "level", "map", "end", "cell", "store", "skin", "level-skin", "door", "teleporter", "text", "actuator", "monster",
     "weapon", "clothing", "scroll", "potion", "chest", "misc", "spare12", "spare13", "missile", "cloud"};
 const std::vector<std::string> kLevelSettings = {"depth", "offset", "door-types", "experience", "floor-set",
@@ -418,7 +418,7 @@ bool Parser::Line(const std::vector<Token>& tokens) {
     return true;
   }
   if (kw == "dungeon" || kw == "start" || kw == "identity" || kw == "word0" || kw == "header-byte5" ||
-      kw == "information" || kw == "option" || kw == "spell-filter")
+      kw == "information" || kw == "option" || kw == "spell-filter" || kw == "overlay")
     return Header(tokens);
   if (kw == "level") {
     const size_t before = out_.levels.size();
@@ -494,6 +494,17 @@ bool Parser::Header(const std::vector<Token>& t) {
   if (kw == "information") {
     if (t.size() != 2 || !t[1].quoted) return Fail("information: give one quoted text");
     out_.information = t[1].text;
+    return true;
+  }
+  if (kw == "overlay") {
+    // overlay ID P1 P2 P3 P4: the game starts with this viewport overlay
+    long long id = 0, p[4] = {};
+    if (t.size() != 6) return Fail("overlay: give ID P1 P2 P3 P4");
+    if (!Number(t[1].text, "overlay id", 0, 0x7ffffffeLL, id)) return false;
+    for (int i = 0; i < 4; ++i)
+      if (!Number(t[2 + i].text, "overlay parameter", -2147483648LL, 2147483647LL, p[i])) return false;
+    out_.overlay = static_cast<int32_t>(id + 1);
+    for (int i = 0; i < 4; ++i) out_.overlayParameters[i] = static_cast<int32_t>(p[i]);
     return true;
   }
   if (kw == "spell-filter") {
