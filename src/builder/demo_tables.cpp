@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "builder/bytes.h"
 #include "builder/demo_layout.h"
@@ -451,8 +452,23 @@ std::vector<uint8_t> BuildItem559() {
     b.U8(kShortStrings + 2 * i, i < 26 ? 'A' + i : "!?.,-'"[i - 26]);
   }
   for (int i = 0; i < 4; ++i) b.Be16(kRun244 + 2 * i, i);
-  for (int i = 0; i < 16; ++i) b.Be16(kItem559DoorTypes + 2 * i, i % 4);
-  for (int i = 0; i < 24; ++i) b.Be16(kItem559MonsterSoundList + 2 * i, i % 22);
+  // Our layout: the drop lists of the nine dropping types in the run (each
+  // ended by 0; bit 15 halves the chance), the door types (strength in the
+  // low byte, bit 9 lets missiles through) and the monster sound list behind
+  // the reset words.
+  struct DropList {
+    size_t at;
+    std::vector<int> codes;
+  };
+  const DropList kDrops[] = {
+      {588, {23 + 1, 0x8000 | (127 + 2), 69 + 4}}, {610, {127 + 3, 0x8000 | (23 + 5)}},
+      {618, {127 + 0}}, {624, {0x8000 | (69 + 1)}}, {630, {23 + 8, 127 + 1}},
+      {640, {127 + 4, 127 + 4}}, {654, {69 + 2}}, {658, {127 + 6}}, {662, {23 + 3, 0x8000 | (127 + 7)}},
+  };
+  for (const DropList& list : kDrops)
+    for (size_t i = 0; i < list.codes.size(); ++i) b.Be16(list.at + 2 * i, list.codes[i]);
+  for (int i = 0; i < 16; ++i) b.Le16(kItem559DoorTypes + 2 * i, (30 + 20 * (i % 4)) | (i % 4 == 3 ? 0x200 : 0));
+  for (int i = 0; i < 24; ++i) b.Le16(kItem559MonsterSoundList + 2 * i, i % 22);
   for (int f = 0; f < 4; ++f) b.U8(kItem559GroupFacings + f, f * 0x55);
   for (int t = 0; t < kCreatureGraphics; ++t) {
     const size_t at = kMonsterTypes + 26 * static_cast<size_t>(t);

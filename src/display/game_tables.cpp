@@ -312,7 +312,7 @@ bool LoadGameTables() {
   // The three words behind the direction tables are the reset's, not the file's.
   uint8_t* b559 = ImageBytes(d.tablesItem559);
   TablesItem559 kept = d.tablesItem559;
-  if (!ReadTableItem(kTablesItem559, b559, kItem559ResetWords, kItem559ResetWords, nullptr)) return false;
+  if (!ReadTableItem(kTablesItem559, b559, kItem559Size, kItem559ResetWords, nullptr)) return false;
   std::memcpy(d.tablesItem559.resetWords, kept.resetWords, sizeof kept.resetWords);
   FixTimesPerMove(b559);
   SwapItem559(b559);

@@ -70,7 +70,7 @@ struct DropListPlace {
 };
 constexpr DropListPlace kDropLists[] = {{4, 624},  {6, 618},  {7, 630},  {9, 658},  {12, 662},
                                         {15, 610}, {16, 654}, {18, 640}, {24, 588}};
-constexpr int32_t kDropListsEnd = static_cast<int32_t>(kItem559Run24C) + 80;  // the 40-word run
+constexpr int32_t kDropListsEnd = static_cast<int32_t>(kItem559DropLists) + 80;  // the 40-word run
 
 }  // namespace
 
