@@ -474,7 +474,10 @@ std::vector<uint8_t> BuildItem559() {
     const size_t at = kMonsterTypes + 26 * static_cast<size_t>(t);
     b.U8(at, t);                          // creature graphic record
     b.U8(at + 1, 1 + t % 23);             // sound ordinal
-    b.Be16(at + 2, t % 3);                // flags: size class
+    // flags: size class; the nine types with drop lists leave them, type 21
+    // is not material.
+    const bool drops = t == 4 || t == 6 || t == 7 || t == 9 || t == 12 || t == 15 || t == 16 || t == 18 || t == 24;
+    b.Be16(at + 2, t % 3 | (drops ? 0x0200 : 0) | (t == 21 ? 0x0040 : 0));
     b.Be16(at + 4, kCreaturePictureFlags | (t % 2 ? 0x0004 : 0));
     b.U8(at + 6, 4 + t % 12);             // time per move
     b.U8(at + 7, 3 + t % 5);              // attack ticks
@@ -485,7 +488,7 @@ std::vector<uint8_t> BuildItem559() {
     b.U8(at + 12, 20 + 2 * t);            // attack value
     b.Be16(at + 14, (1 + t % 4) << 12 | (2 + t % 3) << 8 | (3 + t % 5));
     b.Be16(at + 16, (t % 10) << 12 | (t % 8) << 8 | (4 + t % 8) << 4);
-    b.Be16(at + 18, (t % 8) << 8);
+    b.Be16(at + 18, (t % 8) << 8 | (t == 20 ? 0x00f0 : 0));  // type 20 does not burn
     b.Be16(at + 20, (2 + t % 4) << 8 | (3 + t % 5) << 4 | (t % 3));
     b.U8(at + 22, 0x45);
     b.U8(at + 23, 0x23);
