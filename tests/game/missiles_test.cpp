@@ -529,4 +529,88 @@ TEST_F(MissileTest, AStaleTimerIndexDeletesNoOtherTimer) {
   EXPECT_EQ(CountTimers(TT_MISSILE_START), 1);
 }
 
+// ---- the order of the draws, pinned from a fixed seed ----------------------------------
+
+// The strength of a hit draws as the text reads: the kind's own draws, then
+// Random and RandomBelow for the spread.
+TEST_F(MissileTest, HitStrengthDrawsInItsOrder) {
+  b().AddLevel({"...", "..."});
+  b().Party(0, 0, 0);
+  b().Build();
+  RN m = RNnul;
+  NewMissile(m);
+  MissileRecord* r = GetMissileRecord(m);
+  r->SetEnergy(100);
+  r->SetAttack(80);
+  auto spread = [](int32_t a, int32_t e, int32_t attack) {
+    const int32_t t = (a + e) / 16 + 1;
+    int32_t v = Random() + t;
+    v += RandomBelow(t / 2 + 1);
+    const int32_t other = v - (32 - attack / 8);
+    return v / 2 > other ? v / 2 : other;
+  };
+  // A fireball: two RandomBelow(16), then the spread.
+  d.RandomNumber = kSeed;
+  int32_t a = RandomBelow(16);
+  a += RandomBelow(16) + 10;
+  const int32_t fireball = spread(a, 100, 80);
+  const uint32_t afterFireball = d.RandomNumber;
+  d.RandomNumber = kSeed;
+  EXPECT_EQ(MissileHitStrength(r, SpellRN(kCloudFireball)), fireball);
+  EXPECT_EQ(d.RandomNumber, afterFireball);
+  EXPECT_EQ(d.missileDamageType, static_cast<int16_t>(DamageKind::kFire));
+  // Spell 1: one NextRandom gives the extra damage and part of a.
+  d.RandomNumber = kSeed;
+  const int32_t n = NextRandom();
+  const int32_t one = spread((n & 15) + RandomBelow(32), 100, 80);
+  const uint32_t afterOne = d.RandomNumber;
+  d.RandomNumber = kSeed;
+  EXPECT_EQ(MissileHitStrength(r, SpellRN(1)), one);
+  EXPECT_EQ(d.RandomNumber, afterOne);
+  EXPECT_EQ(d.missileExtraDamage, (n & 15) + 10);
+  // A plain object: Random, its weight, then the spread.
+  const RN stone = Object(DB_MISC, 3);
+  d.RandomNumber = kSeed;
+  const int32_t plain = spread(Random() + 5, 100, 80);
+  const uint32_t afterPlain = d.RandomNumber;
+  d.RandomNumber = kSeed;
+  EXPECT_EQ(MissileHitStrength(r, stone), plain);
+  EXPECT_EQ(d.RandomNumber, afterPlain);
+  // Spells above 2 draw nothing.
+  d.RandomNumber = kSeed;
+  EXPECT_EQ(MissileHitStrength(r, SpellRN(6)), 1);
+  EXPECT_EQ(d.missileExtraDamage, 100);
+  EXPECT_EQ(d.RandomNumber, kSeed);
+}
+
+// A drop list: each half-chance code draws RandomBool first; then each
+// object drawn for its place (a given cell: a first Random, and a second
+// only when that gave 0).
+TEST_F(MissileTest, DropsDrawTheHalfChanceThenThePlace) {
+  b().AddLevel({"...", "..."});
+  b().Party(0, 0, 0);
+  b().Build();
+  StoreWord(ImageBytes(d.tablesItem559) + 588, 23 + 5);
+  StoreWord(ImageBytes(d.tablesItem559) + 590, 0x8000 | (127 + 2));
+  StoreWord(ImageBytes(d.tablesItem559) + 592, 69 + 4);
+  StoreWord(ImageBytes(d.tablesItem559) + 594, 0);
+  d.RandomNumber = kSeed;
+  int32_t made = 0;
+  auto place = [&]() {
+    ++made;
+    if (Random() == 0) Random();
+  };
+  place();                         // the weapon
+  if (!RandomBool()) place();      // the misc object, half the time
+  place();                         // the clothing
+  const uint32_t after = d.RandomNumber;
+  d.RandomNumber = kSeed;
+  CreateMonsterDrop(24, 1, 1, 2, 1);
+  EXPECT_EQ(d.RandomNumber, after);
+  int32_t objects = 0;
+  for (RN o : vyrtest::CellChain(0, 1, 1)) objects += GetDBNumber(o) != DB_CLOUD;
+  EXPECT_EQ(objects, made);
+  EXPECT_EQ(calls.back(), "sound 0 1,1 1");  // a weapon was among them
+}
+
 }  // namespace
