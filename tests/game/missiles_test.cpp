@@ -613,4 +613,69 @@ TEST_F(MissileTest, DropsDrawTheHalfChanceThenThePlace) {
   EXPECT_EQ(calls.back(), "sound 0 1,1 1");  // a weapon was among them
 }
 
+// A hit on the party: the strength's draws, then RandomBool for the poison of
+// a missile that carries extra damage.
+TEST_F(MissileTest, AHitOnThePartyPoisonsOnARandomBoolAfterTheStrength) {
+  b().AddLevel({"...", "..."});
+  b().Party(0, 1, 1);
+  b().Build();
+  AddChampions(2);
+  for (uint32_t seed : {kSeed, kSeed + 1, kSeed + 2, kSeed + 3}) {
+    calls.clear();
+    RN m = RNnul;
+    NewMissile(m);
+    MissileRecord* r = GetMissileRecord(m);
+    r->SetObject(SpellRN(1));
+    r->SetEnergy(60);
+    r->SetAttack(200);
+    SetObjectPosition(m, 1);
+    AddObjectToCell(m, RNeof, 1, 1, nullptr);
+    d.RandomNumber = seed;
+    const int32_t strength = MissileHitStrength(r, SpellRN(1));
+    const int32_t extra = d.missileExtraDamage;
+    const bool poisoned = RandomBool() != 0;
+    const uint32_t after = d.RandomNumber;
+    d.RandomNumber = seed;
+    EXPECT_EQ(MissileImpact(kHitParty, 1, 1, 1, m, nullptr), 1);
+    EXPECT_EQ(d.RandomNumber, after);
+    std::vector<std::string> expected = {"damage 1 " + std::to_string(strength) + " 12 3"};
+    if (poisoned) expected.push_back("poison 1 " + std::to_string(extra));
+    expected.push_back("sound 4 1,1 1");
+    EXPECT_EQ(calls, expected) << seed;
+    EXPECT_EQ(GetDBNumber(m), DB_NONE);
+  }
+}
+
+// A hit on a closed door: the strength's draws, then one NextRandom for the
+// force; only a door that can be bashed breaks.
+TEST_F(MissileTest, AMissileBreaksADoorWithTheForceOfOneMoreDraw) {
+  b().AddLevel({"....", "...."});
+  b().SetCell(0, 1, 1, MakeCell(ROOM_DOOR, 4));
+  b().SetCell(0, 2, 1, MakeCell(ROOM_DOOR, 4));
+  const RN bashable = b().Door(0, 1, 1);
+  b().Door(0, 2, 1);
+  b().Party(0, 0, 0);
+  b().Build();
+  GetDoorRecord(bashable)->SetCanBeBashed(true);
+  d.levelDoorType0 = 1;  // any force breaks it
+  for (int x : {1, 2}) {
+    RN m = RNnul;
+    NewMissile(m);
+    MissileRecord* r = GetMissileRecord(m);
+    r->SetObject(Object(DB_WEAPON, 8));
+    r->SetEnergy(60);
+    SetObjectPosition(m, 1);
+    AddObjectToCell(m, RNeof, x, 1, nullptr);
+    d.RandomNumber = kSeed;
+    MissileHitStrength(r, r->Object());
+    NextRandom();
+    const uint32_t after = d.RandomNumber;
+    d.RandomNumber = kSeed;
+    EXPECT_EQ(MissileImpact(kHitDoor, x, 1, 1, m, nullptr), 1);
+    EXPECT_EQ(d.RandomNumber, after);
+  }
+  EXPECT_EQ(GetCellFlagsOnLevel(0, 1, 1) & CF_DOOR_STATE, 5);
+  EXPECT_EQ(GetCellFlagsOnLevel(0, 2, 1) & CF_DOOR_STATE, 4);
+}
+
 }  // namespace
