@@ -2,6 +2,8 @@
 // flight and impacts of missiles, on small levels built for each case.
 #include "game/missiles.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -676,6 +678,56 @@ TEST_F(MissileTest, AMissileBreaksADoorWithTheForceOfOneMoreDraw) {
   }
   EXPECT_EQ(GetCellFlagsOnLevel(0, 1, 1) & CF_DOOR_STATE, 5);
   EXPECT_EQ(GetCellFlagsOnLevel(0, 2, 1) & CF_DOOR_STATE, 4);
+}
+
+// A member of a group that fights as individuals dies: its timers go, those
+// of the members above move down one, and the flee roll draws RandomBelow(16)
+// and, when the group flees, its countdown.
+TEST_F(MissileTest, AnIndividualsDeathRenumbersTimersAndRollsToFlee) {
+  SetTypeWord(3, 16, 12 << 4);  // flee threshold 12: k = 12 + 3 - 2 = 13
+  int fled = 0;
+  for (uint32_t seed = kSeed; seed < kSeed + 8; ++seed) {
+    b().Release();
+    builder = std::make_unique<vyrtest::DungeonBuilder>();
+    b().AddLevel({"....", "...."});
+    const RN g = Group(2, 1, 3, {10, 10, 10});
+    b().Party(0, 0, 0);
+    b().Build();
+    FreeTimerQueue(&timerQueue);
+    GrowTimerQueue(&timerQueue, 80);
+    const int32_t entry = ActivateMonsterGroup(g, 2, 1);
+    ASSERT_GE(entry, 0);
+    GetMonsterRecord(g)->SetFearFactor(6);
+    for (uint8_t type : {TT_MONSTER_A0, TT_MONSTER_A1, TT_MONSTER_A2, TT_MONSTER_B1}) {
+      TimerRecord t{};
+      InitTimerRecord(&t);
+      SetTimerTimeAndLevel(&t, d.gameTime + 10, 0);
+      t.type = type;
+      t.x = 2;
+      t.y = 1;
+      AddTimer(&timerQueue, t);
+    }
+    d.RandomNumber = seed;
+    const bool flees = 13 < RandomBelow(16);
+    const int32_t countdown = flees ? 20 + RandomBelow(48) : -1;
+    const uint32_t after = d.RandomNumber;
+    d.RandomNumber = seed;
+    EXPECT_EQ(DamageMonster(g, 1, 2, 1, 10, true, false, nullptr), 1);
+    EXPECT_EQ(d.RandomNumber, after);
+    std::vector<int> types;
+    for (int32_t i = 0; i < timerQueue.count; ++i) {
+      const uint8_t type = timerQueue.timers[timerQueue.timerIndex[i]].type;
+      if (type != TT_CLOUD) types.push_back(type);
+    }
+    std::sort(types.begin(), types.end());
+    EXPECT_EQ(types, (std::vector<int>{TT_MONSTER_A0, TT_MONSTER_A1}));
+    EXPECT_EQ(GetMonsterRecord(g)->FearFactor(), flees ? 5 : 6);
+    if (flees) {
+      EXPECT_EQ(GetActiveGroup(entry)->fleeCount, countdown);
+    }
+    fled += flees;
+  }
+  EXPECT_GT(fled, 0);
 }
 
 }  // namespace
