@@ -202,6 +202,7 @@ bool ProcessCloud(const TimerRecord& timer, uint16_t) {
 }
 
 RN CreateCage(int32_t x, int32_t y) {
+  if (!IsOnCurrentLevel(x, y)) return RNnul;
   RN cage = RNnul;
   NewCloud(cage);
   CloudRecord* c = GetCloudRecord(cage);

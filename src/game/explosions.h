@@ -30,7 +30,7 @@ constexpr int32_t kCloudDelayed = 100;
 void CreateExplosion(RN thing, int32_t strength, int32_t x, int32_t y, int32_t cell, MonsterAIState* ai);
 // The cloud timer's handler.
 bool ProcessCloud(const TimerRecord& timer, uint16_t index);
-// RNnul when no cloud record is free.
+// RNnul when no cloud record is free or the square is outside the level.
 RN CreateCage(int32_t x, int32_t y);
 
 // Whether record r lies in the chain of square (x, y) of the current level.

@@ -730,4 +730,18 @@ TEST_F(MissileTest, AnIndividualsDeathRenumbersTimersAndRollsToFlee) {
   EXPECT_GT(fled, 0);
 }
 
+TEST_F(MissileTest, ACageStandsAHundredTicksAndNeverOutsideTheLevel) {
+  b().AddLevel({"...", "..."});
+  b().Party(0, 0, 0);
+  b().Build();
+  EXPECT_EQ(CreateCage(5, 0), RNnul);
+  const RN cage = CreateCage(1, 1);
+  ASSERT_NE(cage, RNnul);
+  EXPECT_EQ(Clouds(0, 1, 1), std::vector<std::string>{"50 0"});
+  ASSERT_EQ(CountTimers(TT_REMOVE_CAGE), 1);
+  d.gameTime += 99;
+  Tick();
+  EXPECT_TRUE(Clouds(0, 1, 1).empty());
+}
+
 }  // namespace
