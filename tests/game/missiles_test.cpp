@@ -380,6 +380,12 @@ TEST_F(MissileTest, AFireballCloudBreaksADoorOnlyWithTheFireballBitAndTheForce) 
   Tick();
   EXPECT_EQ(GetCellFlagsOnLevel(0, 1, 1) & CF_DOOR_STATE, 5);
   EXPECT_EQ(GetCellFlagsOnLevel(0, 2, 1) & CF_DOOR_STATE, 4);
+  // A door stronger than the blow holds.
+  GetCellAddress(0, 1, 1)[0] = MakeCell(ROOM_DOOR, 4);
+  d.levelDoorType0 = 255;
+  CreateExplosion(SpellRN(kCloudFireball), 200, 1, 1, 255, nullptr);
+  Tick();
+  EXPECT_EQ(GetCellFlagsOnLevel(0, 1, 1) & CF_DOOR_STATE, 4);
 }
 
 // ---- missiles ---------------------------------------------------------------------------------
@@ -742,6 +748,35 @@ TEST_F(MissileTest, ACageStandsAHundredTicksAndNeverOutsideTheLevel) {
   d.gameTime += 99;
   Tick();
   EXPECT_TRUE(Clouds(0, 1, 1).empty());
+}
+
+// The steps of each kind of cloud: the harm-the-immaterial cloud hurts only a
+// group that is not material; type 100 waits five ticks, turns into 101 with
+// a sound and goes; the others go at their first step.
+TEST_F(MissileTest, EachKindOfCloudTakesItsOwnSteps) {
+  b().AddLevel({"......", "......"});
+  const RN ghost = Group(1, 1, 21, {1000});
+  const RN solid = Group(2, 1, 6, {1000});
+  b().Party(0, 0, 0);
+  b().Build();
+  SetTypeWord(21, 2, kMonsterNonMaterial);
+  gameTables.MonsterTypeFlags = [](int32_t type) -> uint16_t { return type == 21 ? kMonsterNonMaterial : 0; };
+  CreateExplosion(SpellRN(kCloudHarmNonMaterial), 100, 1, 1, 255, nullptr);
+  CreateExplosion(SpellRN(kCloudHarmNonMaterial), 100, 2, 1, 255, nullptr);
+  CreateExplosion(SpellRN(1), 100, 3, 1, 255, nullptr);
+  CreateExplosion(SpellRN(9), 100, 4, 1, 255, nullptr);
+  CreateExplosion(SpellRN(kCloudDelayed), 100, 5, 1, 255, nullptr);
+  calls.clear();
+  Tick();
+  EXPECT_LT(GetMonsterRecord(ghost)->HitPoints(0), 1000);
+  EXPECT_EQ(GetMonsterRecord(solid)->HitPoints(0), 1000);
+  for (int x = 1; x <= 4; ++x) EXPECT_TRUE(Clouds(0, x, 1).empty()) << x;
+  EXPECT_EQ(Clouds(0, 5, 1), std::vector<std::string>{"100 100"});
+  for (int i = 0; i < 4; ++i) Tick();
+  EXPECT_EQ(Clouds(0, 5, 1), std::vector<std::string>{"101 100"});
+  EXPECT_EQ(calls.back(), "sound 5 5,1 1");
+  Tick();
+  EXPECT_TRUE(Clouds(0, 5, 1).empty());
 }
 
 }  // namespace
