@@ -779,4 +779,23 @@ TEST_F(MissileTest, EachKindOfCloudTakesItsOwnSteps) {
   EXPECT_TRUE(Clouds(0, 5, 1).empty());
 }
 
+// A missile timer that names no missile of its square (the record was
+// reclaimed, or a script moved it) is dropped: nothing is moved or freed.
+TEST_F(MissileTest, AMissileTimerWhoseMissileIsNotOnItsSquareIsDropped) {
+  b().AddLevel({"....", "...."});
+  const RN sword = b().Weapon(0, 1, 0);
+  b().Party(0, 0, 1);
+  b().Build();
+  const RN m = Launch(2, 0, 1, DIR_EAST, Object(DB_WEAPON, 8), 100, 1);
+  TimerRecord t = timerQueue.timers[GetMissileRecord(m)->TimerIndex()];
+  SetTimerWord6(&t, sword);
+  EXPECT_FALSE(ProcessMissile(t, 0));
+  SetTimerWord6(&t, m);
+  SetTimerParam(&t, static_cast<uint16_t>(1 | 1 << 10 | 1 << 12));  // the missile lies on (2, 0), not (1, 0)
+  EXPECT_FALSE(ProcessMissile(t, 0));
+  EXPECT_EQ(vyrtest::CellChain(0, 1, 0), std::vector<RN>{sword});
+  EXPECT_EQ(vyrtest::CellChain(0, 2, 0), std::vector<RN>{m});
+  EXPECT_EQ(CountTimers(TT_MISSILE) + CountTimers(TT_MISSILE_START), 1);
+}
+
 }  // namespace
