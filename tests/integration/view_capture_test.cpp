@@ -13,7 +13,13 @@
 #include "builder/demo_designs.h"
 #include "builder/view_design.h"
 #include "common/game_record.h"
+#include "builder/png_writer.h"
+#include "display/overlay.h"
+#include "display/view_service.h"
 #include "display/sections.h"
+#include "frame/paint.h"
+#include "frame/screen_areas.h"
+#include <cstring>
 #include "display/viewport.h"
 #include "dsa/cell_skins.h"
 #include "dsa/script_service.h"
@@ -64,6 +70,19 @@ std::vector<NamedView> Views() {
 
 class NamedViewTest : public vyrtest::ViewCaptureTest {};
 
+// The custom graphics file the build writes, in the current directory.
+void WriteDemoCustomFile() {
+  std::ifstream in(VYR_MOSAIC_SET, std::ios::binary);
+  const std::vector<uint8_t> set((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(set.size(), 338u) << VYR_MOSAIC_SET;
+  std::vector<builder::CustomSection> sections = builder::BuildDemoCustomSections();
+  for (auto& section : builder::designs::BuildDesignSections(set)) sections.push_back(section);
+  const std::vector<uint8_t> file = builder::WriteCustomGraphicsFile(sections);
+  std::ofstream("VYRgraphics.dat", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                           static_cast<std::streamsize>(file.size()));
+}
+
+
 TEST_F(NamedViewTest, EveryNamedViewShowsWhatTheDesignPlaces) {
   ASSERT_EQ(StartDungeon("demo.dungeon"), "");
   const auto parity = builder::view::ParityProbes();
@@ -108,14 +127,7 @@ TEST_F(NamedViewTest, ASquareOffTheMapIsAClearFailure) {
 // in the grout and beside the mask the built-in wall.
 TEST_F(NamedViewTest, SkinnedWallsShowTheMosaicThroughTheirMasks) {
   ASSERT_EQ(StartDungeon("demo.dungeon"), "");
-  std::ifstream in(VYR_MOSAIC_SET, std::ios::binary);
-  const std::vector<uint8_t> set((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_GT(set.size(), 338u) << VYR_MOSAIC_SET;
-  std::vector<builder::CustomSection> sections = builder::BuildDemoCustomSections();
-  for (auto& section : builder::designs::BuildDesignSections(set)) sections.push_back(section);
-  const std::vector<uint8_t> file = builder::WriteCustomGraphicsFile(sections);
-  std::ofstream("VYRgraphics.dat", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                           static_cast<std::streamsize>(file.size()));
+  ASSERT_NO_FATAL_FAILURE(WriteDemoCustomFile());
   scripts.GetCellSkin = GetCellSkin;
   scripts.GetLevelSkin = GetLevelSkin;
   struct View {
@@ -142,6 +154,62 @@ TEST_F(NamedViewTest, SkinnedWallsShowTheMosaicThroughTheirMasks) {
       if (round == 0 && sections0 < 0) sections0 = sectionCache.count;
     }
   EXPECT_EQ(sectionCache.count, sections0);  // read once, kept
+  EXPECT_TRUE(vyrtest::Headless().boxes.empty());
+}
+
+// designs.dungeon starts under the mist overlay: its first view, painted by
+// the window painter, shows the game's colours alone where the mist is thin
+// (its see-through colour 0) and mixed with the mist elsewhere (the game's
+// colours at 40 percent); the painted window is written as a PNG.
+TEST_F(NamedViewTest, TheDesignsGameStartsUnderTheMist) {
+  ASSERT_NO_FATAL_FAILURE(WriteDemoCustomFile());
+  ASSERT_EQ(StartDungeon("designs.dungeon"), "");
+  ASSERT_TRUE(viewportOverlay.loaded);
+  EXPECT_EQ(viewportOverlay.id, static_cast<int32_t>(builder::designs::kMistOverlay));
+  scripts.GetCellSkin = GetCellSkin;
+  scripts.GetLevelSkin = GetLevelSkin;
+  ASSERT_EQ(Capture(0, {2, 3}, kNorth, "designs-first.png"), "");
+
+  static uint8_t screen[32000];
+  std::memset(screen, 0, sizeof screen);
+  for (int row = 0; row < kViewportHeight; ++row)
+    std::memcpy(screen + (33 + row) * 160, pixels.data() + row * kViewportStride, kViewportStride);
+  ::view.GetLogicalScreen = [] { return static_cast<uint8_t*>(screen); };
+  const uint16_t* light = d.tablesItem562.lightPalettes[0];
+  std::memcpy(d.palettes[0], light, sizeof d.palettes[0]);
+  std::memcpy(d.palettes[1], light, sizeof d.palettes[1]);
+  d.viewportMode = 1;
+  BuildColourChannelTables();
+  SetWindowPictureSize(240, 320);
+  screenType = 4;
+  PaintWindow();
+
+  const ScreenArea& area = kBuiltInScreenAreas[ScreenAreaRecord(VIEWPORT)];
+  int thin = 0, misty = 0;
+  for (int y = 0; y < kViewportHeight; y += 3)
+    for (int x = 0; x < kViewportWidth; x += 7) {
+      const uint16_t word = light[ColourAt(x, y)];
+      const int k = (word >> 8 & 7) << 6 | (word >> 4 & 7) << 3 | (word & 7);
+      const int R = colourChannelRed[k], G = colourChannelGreen[k], B = colourChannelBlue[k];
+      const int j = builder::designs::MistAt(x, y);
+      const uint32_t c = viewportOverlay.colours[j];
+      const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+      const uint16_t expected = j == 0 ? static_cast<uint16_t>((R / 8) << 10 | (G / 8) << 5 | B / 8)
+                                       : static_cast<uint16_t>(((60 * r + 40 * R) / 800) << 10 |
+                                                               ((60 * g + 40 * G) / 800) << 5 | (60 * b + 40 * B) / 800);
+      ASSERT_EQ(windowPicture.pixels[static_cast<size_t>(area.windowY + y) * 240 + area.windowX + x], expected)
+          << x << "," << y << " mist " << j;
+      (j == 0 ? thin : misty) += 1;
+    }
+  EXPECT_GT(thin, 100);
+  EXPECT_GT(misty, 100);
+  std::vector<uint8_t> rgb(240 * 320 * 3);
+  for (size_t i = 0; i < 240 * 320; ++i) {
+    const uint16_t p = windowPicture.pixels[i];
+    rgb[3 * i] = static_cast<uint8_t>((p >> 10 & 31) << 3), rgb[3 * i + 1] = static_cast<uint8_t>((p >> 5 & 31) << 3);
+    rgb[3 * i + 2] = static_cast<uint8_t>((p & 31) << 3);
+  }
+  EXPECT_TRUE(builder::WriteRgbPng((captureDirectory + "/designs-painted.png").c_str(), rgb.data(), 240, 320));
   EXPECT_TRUE(vyrtest::Headless().boxes.empty());
 }
 

@@ -27,6 +27,13 @@
 #include <vector>
 
 #include "builder/png_writer.h"
+#include "display/overlay.h"
+#include "display/view_service.h"
+#include "dsa/cell_skins.h"
+#include "dsa/script_service.h"
+#include "frame/paint.h"
+#include <cstring>
+#include <iterator>
 #include "common/game_record.h"
 #include "display/viewport.h"
 #include "frame/screen_areas.h"
@@ -159,32 +166,44 @@ constexpr int kGameWidth = 240, kGameHeight = 320;
 
 class WindowViewTest : public vyrtest::ViewCaptureTest {
  protected:
+  // A view as the window must show it: 8-bit red, green and blue of the
+  // viewport's 224 x 136 pixels.
   struct Expected {
-    const char* name;
-    Square at;
-    int facing;
-    std::vector<uint8_t> pixels;  // the headless capture
+    std::string name;
+    std::vector<uint8_t> rgb;
   };
 
-  // Pixels of the grab's viewport place that differ from the headless
-  // capture (a window channel may stray by the rounding of the window's
-  // 5-bit colours); -1 when the grab is not the window's shape.
-  int Differences(const Picture& grab, const std::vector<uint8_t>& view, const uint16_t* palette) {
+  // The last headless capture in the palette's colours.
+  Expected FromCapture(const std::string& name, const uint16_t* palette) {
+    Expected e{name, std::vector<uint8_t>(kViewportWidth * kViewportHeight * 3)};
+    for (int y = 0; y < kViewportHeight; ++y)
+      for (int x = 0; x < kViewportWidth; ++x) {
+        const uint16_t colour = palette[ColourAt(x, y)];
+        uint8_t* p = &e.rgb[(static_cast<size_t>(y) * kViewportWidth + x) * 3];
+        p[0] = static_cast<uint8_t>(Channel(colour, 8));
+        p[1] = static_cast<uint8_t>(Channel(colour, 4));
+        p[2] = static_cast<uint8_t>(Channel(colour, 0));
+      }
+    return e;
+  }
+
+  // Pixels of the grab's viewport place that differ from the expected view
+  // (a window channel may stray by the rounding of the window's 5-bit
+  // colours); -1 when the grab is not the window's shape.
+  static int Differences(const Picture& grab, const Expected& view) {
     const int scale = grab.width / kGameWidth;
     const int band = grab.height - kGameHeight * scale;
     if (scale < 1 || grab.width != kGameWidth * scale || band < 0) return -1;
     const ScreenArea& area = kBuiltInScreenAreas[ScreenAreaRecord(VIEWPORT)];
-    pixels = view;
     int differ = 0;
     for (int y = 0; y < kViewportHeight; ++y)
       for (int x = 0; x < kViewportWidth; ++x) {
-        const uint16_t colour = palette[ColourAt(x, y)];
+        const uint8_t* e = &view.rgb[(static_cast<size_t>(y) * kViewportWidth + x) * 3];
         for (int sy = 0; sy < scale; ++sy)
           for (int sx = 0; sx < scale; ++sx) {
             const int gx = (area.windowX + x) * scale + sx, gy = band + (area.windowY + y) * scale + sy;
             const uint8_t* g = &grab.rgb[(static_cast<size_t>(gy) * grab.width + gx) * 3];
-            if (std::abs(g[0] - Channel(colour, 8)) > 12 || std::abs(g[1] - Channel(colour, 4)) > 12 ||
-                std::abs(g[2] - Channel(colour, 0)) > 12) {
+            if (std::abs(g[0] - e[0]) > 12 || std::abs(g[1] - e[1]) > 12 || std::abs(g[2] - e[2]) > 12) {
               ++differ;
               sy = sx = scale;
             }
@@ -192,90 +211,149 @@ class WindowViewTest : public vyrtest::ViewCaptureTest {
       }
     return differ;
   }
+
+  // Plays `play` in the game's window on a display of its own, with the files
+  // of the current directory, and waits for each view in turn; the last grab
+  // of each is written as a PNG.
+  void WalkTheWindow(const std::string& play, const std::vector<Expected>& views) {
+    const char* root = std::getenv("VYR_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    const std::string here = fs::current_path().string();
+    const std::string grabs = captureDirectory + "/../window-captures";
+    fs::create_directories(grabs);
+    fs::copy_file(std::string(root) + "/data/config.txt", here + "/config.txt", fs::copy_options::overwrite_existing);
+
+    // A display of our own: Xvfb picks a free number and writes it to a pipe.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string displayFd = std::to_string(fds[1]);
+    Child xvfb({"Xvfb", "-displayfd", displayFd, "-screen", "0", "640x720x24", "-nolisten", "tcp"}, {},
+               here + "/xvfb.log");
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) GTEST_SKIP() << "Xvfb did not start a display: " << ReadAll(here + "/xvfb.log");
+    const std::string display = "DISPLAY=:" + number;
+
+    // The game in its window, at twice the size. Its own runtime directory
+    // keeps its one-instance lock apart from any other vyr.
+    fs::create_directories(here + "/runtime");
+    Child game({VYR_PROGRAM, "SIZE=LARGE", "PLAY=" + play, "DIRECTORY=" + here + "/"},
+               {display, "XDG_RUNTIME_DIR=" + here + "/runtime", "SDL_AUDIODRIVER=dummy"}, here + "/vyr.log");
+
+    const std::string grab = "xwd -silent -id \"$(xdotool search --name '^vyr' | head -n 1)\" 2>/dev/null";
+    auto Grab = [&](Picture* p) {
+      const std::string command =
+          "env " + display + " sh -c '" + std::regex_replace(grab, std::regex("'"), "'\\''") + "'";
+      std::FILE* f = popen(command.c_str(), "r");
+      if (!f) return false;
+      std::string bytes;
+      char buffer[65536];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+      pclose(f);
+      return ReadXwd(bytes, p);
+    };
+
+    for (const Expected& v : views) {
+      SCOPED_TRACE(v.name);
+      Picture last;
+      int differ = -1;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(12);
+      while (std::chrono::steady_clock::now() < deadline && game.Running()) {
+        Picture p;
+        if (Grab(&p)) {
+          last = p;
+          differ = Differences(p, v);
+          if (differ == 0) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      }
+      if (!last.rgb.empty())
+        builder::WriteRgbPng((grabs + "/" + v.name + ".png").c_str(), last.rgb.data(), last.width, last.height);
+      ASSERT_EQ(differ, 0) << "the window never showed the headless view (" << differ
+                           << " pixels differ in the last grab; -1: no grab of the window's shape); game log: "
+                           << ReadAll(here + "/vyr.log");
+    }
+  }
 };
 
-TEST_F(WindowViewTest, TheWindowShowsTheHeadlessViewsAsThePartyWalks) {
+bool WindowTestCanRun(std::string* why) {
 #ifndef VYR_TEST_SDL
-  GTEST_SKIP() << "this vyr is built without the SDL2 window";
+  *why = "this vyr is built without the SDL2 window";
+  return false;
 #endif
-  if (!OnPath("Xvfb") || !OnPath("xwd") || !OnPath("xdotool"))
-    GTEST_SKIP() << "Xvfb, xwd or xdotool is not installed (bash scripts/deps.sh installs them)";
+  if (!OnPath("Xvfb") || !OnPath("xwd") || !OnPath("xdotool")) {
+    *why = "Xvfb, xwd or xdotool is not installed (bash scripts/deps.sh installs them)";
+    return false;
+  }
+  return true;
+}
+
+TEST_F(WindowViewTest, TheWindowShowsTheHeadlessViewsAsThePartyWalks) {
+  std::string why;
+  if (!WindowTestCanRun(&why)) GTEST_SKIP() << why;
   const char* root = std::getenv("VYR_SOURCE_DIR");
   ASSERT_NE(root, nullptr);
-  const std::string here = fs::current_path().string();
-  const std::string grabs = captureDirectory + "/../window-captures";
-  fs::create_directories(grabs);
-
   // The headless side: the views the walk passes, in its order.
-  const std::string source = here + "/views.dungeon";
+  const std::string source = fs::current_path().string() + "/views.dungeon";
   std::ofstream(source) << ViewSquaresSource(ReadAll(std::string(root) + "/data/demo.dungeon"));
   ASSERT_EQ(StartDungeon(source), "");  // writes dungeon.dat and graphics.dat here
-  std::vector<Expected> views = {{"corridor", {2, 1}, 1, {}},
-                                 {"front-wall", {3, 1}, 1, {}},
-                                 {"corner", {5, 1}, 1, {}}};
-  for (Expected& v : views) {
-    ASSERT_EQ(Capture(0, v.at, v.facing, std::string("window-") + v.name + ".png"), "") << v.name;
-    v.pixels = pixels;
-  }
-  uint16_t palette[16];
-  std::copy(d.tablesItem562.lightPalettes[0], d.tablesItem562.lightPalettes[0] + 16, palette);
-  fs::copy_file(std::string(root) + "/data/config.txt", here + "/config.txt", fs::copy_options::overwrite_existing);
-
-  // A display of our own: Xvfb picks a free number and writes it to a pipe.
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  const std::string displayFd = std::to_string(fds[1]);
-  Child xvfb({"Xvfb", "-displayfd", displayFd, "-screen", "0", "640x720x24", "-nolisten", "tcp"}, {},
-             here + "/xvfb.log");
-  close(fds[1]);
-  std::string number;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  if (number.empty()) GTEST_SKIP() << "Xvfb did not start a display: " << ReadAll(here + "/xvfb.log");
-  const std::string display = "DISPLAY=:" + number;
-
-  // The game in its window, at twice the size, playing the walk. Its own
-  // runtime directory keeps its one-instance lock apart from any other vyr.
-  fs::create_directories(here + "/runtime");
-  Child game({VYR_PROGRAM, "SIZE=LARGE",
-              "PLAY=" + std::string(root) + "/tests/game/replay/window_views.play", "DIRECTORY=" + here + "/"},
-             {display, "XDG_RUNTIME_DIR=" + here + "/runtime", "SDL_AUDIODRIVER=dummy"}, here + "/vyr.log");
-
-  const std::string grab = "xwd -silent -id \"$(" + std::string("xdotool search --name '^vyr' | head -n 1") +
-                           ")\" 2>/dev/null";
-  auto Grab = [&](Picture* p) {
-    const std::string command = "env " + display + " sh -c '" +
-                                std::regex_replace(grab, std::regex("'"), "'\\''") + "'";
-    std::FILE* f = popen(command.c_str(), "r");
-    if (!f) return false;
-    std::string bytes;
-    char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
-    pclose(f);
-    return ReadXwd(bytes, p);
+  struct View {
+    const char* name;
+    Square at;
+    int facing;
   };
-
-  for (const Expected& v : views) {
-    SCOPED_TRACE(v.name);
-    Picture last;
-    int differ = -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(12);
-    while (std::chrono::steady_clock::now() < deadline && game.Running()) {
-      Picture p;
-      if (Grab(&p)) {
-        last = p;
-        differ = Differences(p, v.pixels, palette);
-        if (differ == 0) break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    }
-    if (!last.rgb.empty())
-      builder::WriteRgbPng((grabs + "/" + v.name + ".png").c_str(), last.rgb.data(), last.width, last.height);
-    ASSERT_EQ(differ, 0) << last.width << "x" << last.height << " the window never showed the headless view (" << differ
-                         << " pixels differ in the last grab; -1: no grab of the window's shape); game log: "
-                         << ReadAll(here + "/vyr.log");
+  std::vector<Expected> views;
+  for (const View& v : {View{"corridor", {2, 1}, 1}, View{"front-wall", {3, 1}, 1}, View{"corner", {5, 1}, 1}}) {
+    ASSERT_EQ(Capture(0, v.at, v.facing, std::string("window-") + v.name + ".png"), "") << v.name;
+    views.push_back(FromCapture(v.name, d.tablesItem562.lightPalettes[0]));
   }
+  WalkTheWindow(std::string(root) + "/tests/game/replay/window_views.play", views);
+}
+
+// designs.dungeon with the custom graphics file: its first view, under the
+// mist overlay and with the mosaic skin, as the headless painter paints it.
+TEST_F(WindowViewTest, TheDesignsGameShowsItsMistInTheWindow) {
+  std::string why;
+  if (!WindowTestCanRun(&why)) GTEST_SKIP() << why;
+  const char* root = std::getenv("VYR_SOURCE_DIR");
+  ASSERT_NE(root, nullptr);
+  std::ifstream in(VYR_DEMO_CUSTOM, std::ios::binary);
+  const std::string custom((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(custom.empty()) << VYR_DEMO_CUSTOM;
+  std::ofstream("VYRgraphics.dat", std::ios::binary) << custom;
+  ASSERT_EQ(StartDungeon("designs.dungeon"), "");
+  ASSERT_TRUE(viewportOverlay.loaded);
+  scripts.GetCellSkin = GetCellSkin;
+  scripts.GetLevelSkin = GetLevelSkin;
+  ASSERT_EQ(Capture(0, {2, 3}, 0, "window-designs.png"), "");
+  // The painter, headless, on a screen holding the view.
+  static uint8_t screen[32000];
+  std::memset(screen, 0, sizeof screen);
+  for (int row = 0; row < kViewportHeight; ++row)
+    std::memcpy(screen + (33 + row) * 160, pixels.data() + row * kViewportStride, kViewportStride);
+  ::view.GetLogicalScreen = [] { return static_cast<uint8_t*>(screen); };
+  std::memcpy(d.palettes[0], d.tablesItem562.lightPalettes[0], sizeof d.palettes[0]);
+  std::memcpy(d.palettes[1], d.tablesItem562.lightPalettes[0], sizeof d.palettes[1]);
+  d.viewportMode = 1;
+  BuildColourChannelTables();
+  SetWindowPictureSize(kGameWidth, kGameHeight);
+  screenType = 4;
+  PaintWindow();
+  const ScreenArea& area = kBuiltInScreenAreas[ScreenAreaRecord(VIEWPORT)];
+  Expected e{"designs", std::vector<uint8_t>(kViewportWidth * kViewportHeight * 3)};
+  for (int y = 0; y < kViewportHeight; ++y)
+    for (int x = 0; x < kViewportWidth; ++x) {
+      const uint16_t p = windowPicture.pixels[static_cast<size_t>(area.windowY + y) * kGameWidth + area.windowX + x];
+      uint8_t* o = &e.rgb[(static_cast<size_t>(y) * kViewportWidth + x) * 3];
+      for (int k = 0; k < 3; ++k) {
+        const int five = p >> (10 - 5 * k) & 31;
+        o[k] = static_cast<uint8_t>(five << 3 | five >> 2);
+      }
+    }
+  WalkTheWindow(std::string(root) + "/tests/game/replay/designs.play", {e});
 }
 
 }  // namespace
