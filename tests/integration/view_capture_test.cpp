@@ -18,6 +18,9 @@
 #include "display/view_service.h"
 #include "display/sections.h"
 #include "frame/paint.h"
+#include "common/game_file_settings.h"
+#include "dungeon/extended_features.h"
+#include "frame/files.h"
 #include "frame/screen_areas.h"
 #include <cstring>
 #include "display/viewport.h"
@@ -210,6 +213,30 @@ TEST_F(NamedViewTest, TheDesignsGameStartsUnderTheMist) {
     rgb[3 * i + 2] = static_cast<uint8_t>((p & 31) << 3);
   }
   EXPECT_TRUE(builder::WriteRgbPng((captureDirectory + "/designs-painted.png").c_str(), rgb.data(), 240, 320));
+  EXPECT_TRUE(vyrtest::Headless().boxes.empty());
+}
+
+// A saved game records the overlay in use and its parameters; resumed, the
+// overlay is loaded again.
+TEST_F(NamedViewTest, TheOverlayComesBackWithASavedGame) {
+  ASSERT_NO_FATAL_FAILURE(WriteDemoCustomFile());
+  ASSERT_EQ(StartDungeon("designs.dungeon"), "");
+  ASSERT_TRUE(viewportOverlay.loaded);
+  const int out = CreateFile("saved.dat", "wb", false);
+  ASSERT_GE(out, 1);
+  ASSERT_TRUE(WriteExtendedFeatures(out));
+  CloseFile(out);
+  ::view.FreeViewportOverlay();  // as a load does
+  fileSettings.overlayActive = false;
+  ASSERT_FALSE(viewportOverlay.loaded);
+  const int in = OpenFile("saved.dat", "rb");
+  ASSERT_GE(in, 1);
+  ASSERT_GT(ReadExtendedFeatures(in), 0);
+  CloseFile(in);
+  EXPECT_TRUE(viewportOverlay.loaded);
+  EXPECT_TRUE(fileSettings.overlayActive);
+  EXPECT_EQ(viewportOverlay.id, static_cast<int32_t>(builder::designs::kMistOverlay));
+  EXPECT_EQ(std::vector<int32_t>(viewportOverlay.p, viewportOverlay.p + 4), (std::vector<int32_t>{1, 40, 0, 0}));
   EXPECT_TRUE(vyrtest::Headless().boxes.empty());
 }
 
