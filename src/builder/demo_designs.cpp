@@ -28,15 +28,48 @@ void SetPixel(std::vector<uint8_t>& b, size_t start, int wordsPerRow, int groupW
 
 std::vector<uint8_t> SkinTable() {
   std::vector<uint8_t> b;
-  Le16(b, 2);  // skins 0 and 1
-  Le16(b, 0);
-  Le16(b, 6);
-  // Skin 1: eight words for its programs, its program set, no further words,
-  // an empty list.
-  for (int k = 0; k < 8; ++k) Le16(b, 0);
-  Le16(b, kMosaicSet);
-  Le16(b, 0);
-  Le16(b, 0);
+  Le16(b, 4);  // skins 0 (none) to 3
+  for (int skin = 0; skin <= 3; ++skin) Le16(b, 0);
+  // Each skin: eight words for its programs, its program set, no further
+  // words, an empty list.
+  for (int skin = 1; skin <= 3; ++skin) {
+    const size_t at = b.size();
+    b[2 + 2 * static_cast<size_t>(skin)] = static_cast<uint8_t>(at);
+    b[3 + 2 * static_cast<size_t>(skin)] = static_cast<uint8_t>(at >> 8);
+    for (int k = 0; k < 8; ++k) Le16(b, 0);
+    Le16(b, kMosaicSet + static_cast<uint32_t>(skin - 1));
+    Le16(b, 0);
+    Le16(b, 0);
+  }
+  return b;
+}
+
+// Sprite section: one sprite, one placement; the sprite's rows of groups of
+// five words (the mask, then the four planes).
+std::vector<uint8_t> MossSprites() {
+  std::vector<uint8_t> b;
+  Le16(b, 1);
+  Le16(b, 8);  // the sprite's offset
+  Le16(b, 1);
+  b.push_back(static_cast<uint8_t>(kMossX));
+  b.push_back(static_cast<uint8_t>(kMossY));
+  b.push_back(static_cast<uint8_t>(kMossWidth));
+  b.push_back(static_cast<uint8_t>(kMossHeight));
+  for (int y = 0; y < kMossHeight; ++y)
+    for (int g = 0; g < kMossWidth / 16; ++g) {
+      uint32_t words[5] = {};
+      for (int i = 0; i < 16; ++i) {
+        const int x = 16 * g + i;
+        if (!MossBit(x, y)) continue;
+        words[0] |= 0x8000u >> i;
+        for (int p = 0; p < 4; ++p)
+          if (MossColour(x, y) >> p & 1) words[1 + p] |= 0x8000u >> i;
+      }
+      for (uint32_t w : words) {
+        b.push_back(static_cast<uint8_t>(w >> 8));
+        b.push_back(static_cast<uint8_t>(w));
+      }
+    }
   return b;
 }
 
@@ -95,6 +128,9 @@ std::vector<uint8_t> WarmPalette() {
 
 }  // namespace
 
+bool MossBit(int x, int y) { return y < 5 + (x * 7) % 16; }  // drips of 5 to 20 rows
+int MossColour(int x, int y) { return (x / 3 + y / 4) % 3 == 0 ? 11 : 14; }
+
 int MistAt(int x, int y) {
   // Bands drifting across the lower view, thin (see-through) between them.
   const int band = (y + (x / 12) % 5) % 24;
@@ -117,15 +153,18 @@ int MosaicColour(int x, int y) {
   return kTiles[(x / 8 * 5 + y / 8 * 3) % 6];
 }
 
-std::vector<CustomSection> BuildDesignSections(const std::vector<uint8_t>& mosaicProgramSet) {
-  return {
+std::vector<CustomSection> BuildDesignSections(const std::vector<std::vector<uint8_t>>& programSets) {
+  std::vector<CustomSection> out = {
       {kSectionBackgroundGraphic, kSkinTable, SkinTable()},
-      {kSectionBackgroundGraphic, kMosaicSet, mosaicProgramSet},
+      {kSectionBackgroundGraphic, kMossSprites, MossSprites()},
       {kSectionBackgroundGraphic, kMosaicPicture, TilePicture()},
       {kSectionBackgroundGraphic, kMosaicMasks, Masks()},
       {kSectionViewportOverlay, kMistOverlay, MistOverlay()},
       {kSectionViewportPalette, kWarmPalette, WarmPalette()},
   };
+  for (size_t i = 0; i < programSets.size() && i < 3; ++i)
+    out.push_back({kSectionBackgroundGraphic, kMosaicSet + static_cast<uint32_t>(i), programSets[i]});
+  return out;
 }
 
 }  // namespace builder::designs

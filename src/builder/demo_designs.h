@@ -1,7 +1,9 @@
 // The demo's custom designs in the custom graphics file: the skin table
-// (section 1), the mosaic skin's program set (section 10, assembled by vyrasm
-// from data/skin_mosaic.vasm), the mosaic's tile picture (section 20) and
-// the masks that place it on the front walls at depths 1 to 3 (directory 30).
+// (section 1) of three skins, their program sets (sections 10-12, assembled by
+// vyrasm from data/skin_mosaic.vasm, skin_moss.vasm and skin_tiles.vasm),
+// the mosaic's tile picture (section 20), the masks that place it on the
+// front walls at depths 1 to 3 (directory 30) and the moss sprite (section
+// 40). The tiled floor's picture and mask are made at run time.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +13,15 @@
 
 namespace builder::designs {
 
-constexpr int kMosaicSkin = 1;
+constexpr int kMosaicSkin = 1, kMossSkin = 2, kTilesSkin = 3;
+constexpr uint32_t kMossSprites = 40, kTilesMade = 21;
+// The moss sprite: its place in the viewport and its mask and colour.
+constexpr int kMossX = 48, kMossY = 0, kMossWidth = 128, kMossHeight = 20;
+bool MossBit(int x, int y);
+int MossColour(int x, int y);
+// The tiled floor's mask in the viewport (a copy of the mosaic's mask at
+// depth 1, its top rows).
+constexpr int kTilesX = 48, kTilesY = 100, kTilesWidth = 128, kTilesHeight = 24;
 constexpr uint32_t kSkinTable = 1, kMosaicSet = 10, kMosaicPicture = 20, kMosaicMasks = 30;
 // The mist overlay (its colour 0 is see-through) and the warm viewport palette.
 constexpr uint32_t kMistOverlay = 2, kWarmPalette = 2;
@@ -28,8 +38,9 @@ MosaicMask MosaicMaskOf(int depth);
 bool MosaicBit(int x, int y);
 int MosaicColour(int x, int y);
 
-// The sections, given the assembled program set (the mist overlay and the
-// warm palette among them).
-std::vector<CustomSection> BuildDesignSections(const std::vector<uint8_t>& mosaicProgramSet);
+// The sections, given the assembled program sets of skins 1, 2 and 3 (a
+// skin whose set is not given has none); the mist overlay and the warm
+// palette among them.
+std::vector<CustomSection> BuildDesignSections(const std::vector<std::vector<uint8_t>>& programSets);
 
 }  // namespace builder::designs

@@ -75,11 +75,15 @@ class NamedViewTest : public vyrtest::ViewCaptureTest {};
 
 // The custom graphics file the build writes, in the current directory.
 void WriteDemoCustomFile() {
-  std::ifstream in(VYR_MOSAIC_SET, std::ios::binary);
-  const std::vector<uint8_t> set((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_GT(set.size(), 338u) << VYR_MOSAIC_SET;
+  std::vector<std::vector<uint8_t>> sets;
+  for (const char* skin : {"mosaic", "moss", "tiles"}) {
+    const std::string path = std::string(VYR_DEMO_DATA) + "/skin_" + skin + ".bin";
+    std::ifstream in(path, std::ios::binary);
+    sets.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(sets.back().size(), 338u) << path;
+  }
   std::vector<builder::CustomSection> sections = builder::BuildDemoCustomSections();
-  for (auto& section : builder::designs::BuildDesignSections(set)) sections.push_back(section);
+  for (auto& section : builder::designs::BuildDesignSections(sets)) sections.push_back(section);
   const std::vector<uint8_t> file = builder::WriteCustomGraphicsFile(sections);
   std::ofstream("VYRgraphics.dat", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
                                                            static_cast<std::streamsize>(file.size()));
@@ -237,6 +241,50 @@ TEST_F(NamedViewTest, TheOverlayComesBackWithASavedGame) {
   EXPECT_TRUE(fileSettings.overlayActive);
   EXPECT_EQ(viewportOverlay.id, static_cast<int32_t>(builder::designs::kMistOverlay));
   EXPECT_EQ(std::vector<int32_t>(viewportOverlay.p, viewportOverlay.p + 4), (std::vector<int32_t>{1, 40, 0, 0}));
+  EXPECT_TRUE(vyrtest::Headless().boxes.empty());
+}
+
+// Moss as a sprite over the built-in wall ahead, covering every row of the
+// sprite; a tiled floor whose picture and mask the skin's program makes at
+// run time, once: a second view leaves the cache as it was.
+TEST_F(NamedViewTest, MossAndTilesOverTheBuiltInLook) {
+  ASSERT_EQ(StartDungeon("demo.dungeon"), "");
+  ASSERT_NO_FATAL_FAILURE(WriteDemoCustomFile());
+  scripts.GetCellSkin = GetCellSkin;
+  scripts.GetLevelSkin = GetLevelSkin;
+  namespace ds = builder::designs;
+  ASSERT_EQ(Capture(3, {12, 10}, kSouth, "moss.png"), "");
+  for (int y = 0; y < ds::kMossHeight; ++y) {
+    int covered = 0;
+    for (int x = 0; x < ds::kMossWidth; ++x) {
+      const int c = ColourAt(ds::kMossX + x, ds::kMossY + y);
+      if (ds::MossBit(x, y)) {
+        ASSERT_EQ(c, ds::MossColour(x, y)) << x << "," << y;
+        ++covered;
+      } else {
+        ASSERT_TRUE(c == builder::view::kFrontWall || c == builder::view::kMortar) << x << "," << y << ": " << c;
+      }
+    }
+    EXPECT_GT(covered, 0) << "row " << y;
+  }
+  ASSERT_EQ(Capture(3, {12, 8}, kSouth, "tiles.png"), "");
+  const int32_t count = sectionCache.count;
+  ASSERT_EQ(Capture(3, {12, 8}, kSouth, "tiles.png"), "");
+  EXPECT_EQ(sectionCache.count, count);
+  const builder::designs::MosaicMask near = ds::MosaicMaskOf(1);  // the floor's mask copies its top rows
+  int tiles = 0;
+  for (int y = 0; y < ds::kTilesHeight; ++y)
+    for (int x = 0; x < ds::kTilesWidth; ++x) {
+      const int c = ColourAt(ds::kTilesX + x, ds::kTilesY + y);
+      if (ds::MosaicBit(x, y)) {
+        ASSERT_EQ(c, ds::MosaicColour(x % 16, y % 16)) << x << "," << y;
+        ++tiles;
+      } else {
+        ASSERT_TRUE(c == builder::view::kFloorA || c == builder::view::kFloorB || c == builder::view::kFloorLine)
+            << x << "," << y << ": " << c;
+      }
+    }
+  EXPECT_GT(tiles, near.width);
   EXPECT_TRUE(vyrtest::Headless().boxes.empty());
 }
 
