@@ -411,10 +411,13 @@ void DrawEntranceView(const RoutineFrame&, const EngineEvent&) {
       return;
     case kViewDraw: {
       screenType = 8;
+      // The view first: presenting it puts it on the screen, where the
+      // entrance picture then covers it; it stays in the viewport buffer
+      // for the doorway.
+      DrawFixedLevelView();
       if (t.rawItems[kRawEntrance] && Screen())
         ExpandGraphic(t.rawItems[kRawEntrance], static_cast<size_t>(t.rawSizes[kRawEntrance]), Screen(), 0, 0,
                       kScreenBytes);
-      DrawFixedLevelView();
       d.viewportReady = 0;
       d.byteRects = 0;
       const WordRect& area = EntranceRect(kDoorArea);
