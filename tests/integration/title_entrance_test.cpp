@@ -269,7 +269,7 @@ TEST_F(TitleEntranceTest, TheThirdButtonShowsThePictureUntilATap) {
   EXPECT_EQ(phase, 3);
   ASSERT_FALSE(picture.empty());
   Png("entrance_picture.png", picture, d.tablesItem562.extraPicturePalette);
-  EXPECT_EQ(At(picture, 60, 100), 0) << "the picture's ground";
+  EXPECT_EQ(At(picture, 20, 150), 0) << "the picture's ground";
   int text = 0;
   for (int y = 95; y < 118; ++y)
     for (int x = 40; x < 200; ++x) text += At(picture, x, y) == 9;
