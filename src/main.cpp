@@ -111,6 +111,13 @@ void WriteEndState(const std::string& path) {
       std::fprintf(f, "timer %u type %d time %u level %d x %d y %d\n", timerQueue.timerIndex[i], r.type,
                    static_cast<unsigned>(TimerTime(r)), TimerLevel(r), r.x, r.y);
     }
+    // The sounds the host was given to play: each image's size and FNV-1a hash.
+    for (const auto& sound : platform::headless::Get().sounds) {
+      if (!sound.accepted) continue;
+      uint32_t hash = 2166136261u;
+      for (uint8_t byte : sound.image) hash = (hash ^ byte) * 16777619u;
+      std::fprintf(f, "sound %zu bytes hash %08x\n", sound.image.size(), static_cast<unsigned>(hash));
+    }
     for (const auto& box : platform::headless::Get().boxes)
       std::fprintf(f, "box \"%s\": %s\n", box.caption.c_str(), box.text.c_str());
     return true;

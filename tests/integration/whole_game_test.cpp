@@ -8,13 +8,16 @@
 // Later work extends the play file with its own steps; this test stays green.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "builder/demo_graphics.h"
+#include "builder/demo_tables.h"
 #include "builder/dungeon_command.h"
 #include "builder/dungeon_section.h"
 #include "builder/dungeon_writer.h"
@@ -41,6 +44,63 @@ std::vector<std::string> Events(const std::string& text) {
   for (std::string line; std::getline(in, line);)
     if (!line.empty() && line[0] != '#') out.push_back(line);
   return out;
+}
+
+// The sound lines of an end state, in order.
+std::vector<std::string> SoundLines(const std::string& state) {
+  std::vector<std::string> out;
+  std::istringstream in(state);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("sound ", 0) == 0) out.push_back(line);
+  return out;
+}
+
+// The line the end state gives a loud built-in sound item as the host gets
+// it: the 6000-Hz synthesis resampled to 11025 Hz, with its header.
+std::string LoudSoundLine(int item) {
+  const std::vector<uint8_t> raw = builder::BuildSoundItem(item);
+  const size_t n = static_cast<size_t>(raw[0] << 8 | raw[1]);
+  std::vector<uint8_t> samples;
+  size_t nibble = 4;
+  uint8_t last = 128;
+  auto next = [&] {
+    const uint8_t b = raw[nibble / 2];
+    return (nibble++ % 2 == 0) ? b >> 4 : b & 15;
+  };
+  while (samples.size() < n && nibble < raw.size() * 2) {
+    const int c = next();
+    if (c != 0) {
+      samples.push_back(last = static_cast<uint8_t>(c * 16));
+      continue;
+    }
+    size_t k = 0;
+    for (int g = 8; (g & 8) && nibble < raw.size() * 2;) k = k << 3 | ((g = next()) & 7);
+    for (size_t i = 0; i < k + 3 && samples.size() < n; ++i) samples.push_back(last);
+  }
+  samples.resize(n, last);
+  const size_t out = n == 0 ? 0 : (11 * n - 5) / 6;
+  std::vector<uint8_t> image(44 + out);
+  auto le32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) image[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  std::memcpy(image.data(), "RIFF", 4);
+  le32(4, static_cast<uint32_t>(out + 36));
+  std::memcpy(image.data() + 8, "WAVEfmt ", 8);
+  le32(16, 16);
+  image[20] = 1, image[22] = 1, image[32] = 1, image[34] = 8;
+  le32(24, 11025);
+  le32(28, 11025);
+  std::memcpy(image.data() + 36, "data", 4);
+  le32(40, static_cast<uint32_t>(out));
+  for (size_t k = 0; k < out; ++k) {
+    const size_t i = 6 * k / 11, r = 6 * k % 11;
+    image[44 + k] = r == 0 ? samples[i] : static_cast<uint8_t>((samples[i] * (11 - r) + samples[i + 1] * r + 5) / 11);
+  }
+  uint32_t hash = 2166136261u;
+  for (uint8_t byte : image) hash = (hash ^ byte) * 16777619u;
+  char line[80];
+  std::snprintf(line, sizeof line, "sound %zu bytes hash %08x", image.size(), static_cast<unsigned>(hash));
+  return line;
 }
 
 std::string Source() {
@@ -106,6 +166,28 @@ TEST_F(WholeGameTest, APlayedGameIsRecordedAndItsRecordingReplaysIt) {
   const std::vector<std::string> a = Events(recorded), b = Events(dir.Read("Record001.log"));
   EXPECT_GE(a.size(), 40u);
   EXPECT_EQ(a, b);
+}
+
+// Through the title and the entrance: the choice sound, then the door sound
+// at steps 1, 4, ..., 31 of the doors (eleven); a party without champions
+// bumps into the wall unhurt and unheard. The recording replays with the
+// same sounds and the same end.
+TEST_F(WholeGameTest, TheTitleAndTheEntranceAreHeardAndReplayed) {
+  const std::string first = Run(Source() + "/tests/game/replay/entrance.play", "first.txt");
+  EXPECT_NE(first.find("party level 0 x 2 y 4 facing 1\n"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+  const std::vector<std::string> sounds = SoundLines(first);
+  ASSERT_EQ(sounds.size(), 12u) << first;
+  EXPECT_EQ(sounds[0], LoudSoundLine(534));
+  for (int i = 1; i <= 11; ++i) EXPECT_EQ(sounds[i], LoudSoundLine(535)) << i;
+
+  std::string replay;
+  std::istringstream in(dir.Read("Record000.log"));
+  for (std::string line; std::getline(in, line);)
+    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+  WriteAll(dir.path() + "/replay.log", replay);
+  const std::string second = Run(dir.path() + "/replay.log", "second.txt");
+  EXPECT_EQ(second, first);
 }
 
 }  // namespace
