@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -55,9 +56,10 @@ std::vector<std::string> SoundLines(const std::string& state) {
   return out;
 }
 
-// The line the end state gives a loud built-in sound item as the host gets
-// it: the 6000-Hz synthesis resampled to 11025 Hz, with its header.
-std::string LoudSoundLine(int item) {
+// A loud built-in sound item as the host gets it: the 6000-Hz synthesis
+// resampled to 11025 Hz, with its header (worked out here apart from the
+// engine).
+std::vector<uint8_t> LoudSoundImage(int item) {
   const std::vector<uint8_t> raw = builder::BuildSoundItem(item);
   const size_t n = static_cast<size_t>(raw[0] << 8 | raw[1]);
   std::vector<uint8_t> samples;
@@ -96,6 +98,12 @@ std::string LoudSoundLine(int item) {
     const size_t i = 6 * k / 11, r = 6 * k % 11;
     image[44 + k] = r == 0 ? samples[i] : static_cast<uint8_t>((samples[i] * (11 - r) + samples[i + 1] * r + 5) / 11);
   }
+  return image;
+}
+
+// The line the end state gives that image.
+std::string LoudSoundLine(int item) {
+  const std::vector<uint8_t> image = LoudSoundImage(item);
   uint32_t hash = 2166136261u;
   for (uint8_t byte : image) hash = (hash ^ byte) * 16777619u;
   char line[80];
@@ -189,5 +197,34 @@ TEST_F(WholeGameTest, TheTitleAndTheEntranceAreHeardAndReplayed) {
   const std::string second = Run(dir.path() + "/replay.log", "second.txt");
   EXPECT_EQ(second, first);
 }
+
+#ifdef VYR_TEST_SDL
+// The same play file in the window under a virtual X display, with SDL's
+// disk audio driver: the file it writes (the device's 8-bit mono samples at
+// 11025 Hz, silence between) holds the choice sound whole and the start of
+// every door sound (each cut by the next one, which stops it), the last one
+// whole.
+TEST_F(WholeGameTest, TheWindowPlaysTheEntranceSoundsThroughTheAudioDevice) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+  const std::string audio = dir.path() + "/audio.raw";
+  const std::string command = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + audio +
+                              "' timeout 15 xvfb-run -a -s '-screen 0 800x600x24' '" + VYR_PROGRAM + "' 'PLAY=" +
+                              Source() + "/tests/game/replay/entrance.play' 'DIRECTORY=" + dir.path() +
+                              "/' >/dev/null 2>&1";
+  std::system(command.c_str());  // ended by the timeout: the window waits for its player
+  const std::string written = ReadAll(audio);
+  ASSERT_FALSE(written.empty()) << "the audio device was not opened";
+  auto count = [&](const std::vector<uint8_t>& image, size_t samples) {
+    const std::string wanted(image.begin() + 44, image.begin() + 44 + std::min(samples, image.size() - 44));
+    size_t n = 0;
+    for (size_t at = written.find(wanted); at != std::string::npos; at = written.find(wanted, at + 1)) ++n;
+    return n;
+  };
+  const std::vector<uint8_t> choice = LoudSoundImage(534), door = LoudSoundImage(535);
+  EXPECT_EQ(count(choice, choice.size()), 1u);
+  EXPECT_GE(count(door, door.size()), 1u) << "the last door sound plays to its end";
+  EXPECT_EQ(count(door, 1000), 11u) << "eleven door sounds";
+}
+#endif
 
 }  // namespace
