@@ -225,6 +225,89 @@ TEST_F(WholeGameTest, TheWindowPlaysTheEntranceSoundsThroughTheAudioDevice) {
   EXPECT_GE(count(door, door.size()), 1u) << "the last door sound plays to its end";
   EXPECT_EQ(count(door, 1000), 11u) << "eleven door sounds";
 }
+// A picture of 8-bit RGB pixels.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  uint32_t At(int x, int y) const {
+    const size_t o = (static_cast<size_t>(y) * width + x) * 3;
+    return static_cast<uint32_t>(rgb[o] << 16 | rgb[o + 1] << 8 | rgb[o + 2]);
+  }
+};
+
+Picture ReadPpm(const std::string& bytes) {
+  Picture p;
+  int maxValue = 0, used = 0;
+  if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &p.width, &p.height, &maxValue, &used) != 3) return {};
+  const size_t start = static_cast<size_t>(used) + 1, size = static_cast<size_t>(p.width) * p.height * 3;
+  if (bytes.size() < start + size) return {};
+  p.rgb.assign(bytes.begin() + static_cast<long>(start), bytes.begin() + static_cast<long>(start + size));
+  return p;
+}
+
+// An X window dump of a 24- or 32-bit TrueColor screen.
+Picture ReadXwd(const std::string& bytes) {
+  auto be32 = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24 | static_cast<uint8_t>(bytes[at + 1]) << 16 |
+           static_cast<uint8_t>(bytes[at + 2]) << 8 | static_cast<uint8_t>(bytes[at + 3]);
+  };
+  if (bytes.size() < 100) return {};
+  const uint32_t header = be32(0), width = be32(16), height = be32(20), byteOrder = be32(28), bits = be32(44),
+                 line = be32(48), colours = be32(76);
+  const size_t start = header + 12ull * colours;
+  if ((bits != 24 && bits != 32) || bytes.size() < start + static_cast<size_t>(line) * height) return {};
+  Picture p;
+  p.width = static_cast<int>(width);
+  p.height = static_cast<int>(height);
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) {
+      const size_t o = start + static_cast<size_t>(y) * line + x * (bits / 8);
+      uint32_t v = 0;
+      for (uint32_t b = 0; b < 3; ++b) {
+        const uint32_t byte = static_cast<uint8_t>(bytes[o + (byteOrder == 0 ? b : bits / 8 - 1 - b)]);
+        v |= byte << (8 * b);
+      }
+      p.rgb.push_back(static_cast<uint8_t>(v >> 16));
+      p.rgb.push_back(static_cast<uint8_t>(v >> 8));
+      p.rgb.push_back(static_cast<uint8_t>(v));
+    }
+  return p;
+}
+
+// After the doors opened and the play file's steps, the window shows what
+// the headless run showed last: the game's picture is found in a grab of
+// the virtual display and its rows above the box that ends the playback
+// (which the window draws over the picture) match pixel for pixel.
+TEST_F(WholeGameTest, TheWindowShowsWhatTheHeadlessRunShowed) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xwd >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no xvfb-run or xwd";
+  const std::string play = Source() + "/tests/game/replay/entrance.play";
+  const std::string frame = dir.path() + "/headless.ppm", grab = dir.path() + "/grab.xwd";
+  const std::string headless = std::string("'") + VYR_PROGRAM + "' --headless --frame '" + frame + "' 'PLAY=" + play +
+                               "' 'DIRECTORY=" + dir.path() + "/' NORECORD >/dev/null";
+  ASSERT_EQ(std::system(headless.c_str()), 0) << headless;
+  const std::string window = "SDL_AUDIODRIVER=dummy timeout 30 xvfb-run -a -s '-screen 0 800x600x24' sh -c \"'" +
+                             std::string(VYR_PROGRAM) + "' 'PLAY=" + play + "' 'DIRECTORY=" + dir.path() +
+                             "/' NORECORD & sleep 12; xwd -root -silent > '" + grab + "'; kill $!\" >/dev/null 2>&1";
+  std::system(window.c_str());
+  const Picture want = ReadPpm(ReadAll(frame)), got = ReadXwd(ReadAll(grab));
+  ASSERT_GT(want.width, 0);
+  ASSERT_GT(got.width, want.width);
+  const int rows = std::min(want.height, 110);
+  int bestX = -1, bestY = -1;
+  for (int oy = 0; oy + want.height <= got.height && bestX < 0; ++oy)
+    for (int ox = 0; ox + want.width <= got.width && bestX < 0; ++ox) {
+      bool same = true;
+      for (int y = 0; y < rows && same; y += 7)
+        for (int x = 0; x < want.width && same; x += 5) same = got.At(ox + x, oy + y) == want.At(x, y);
+      if (same) bestX = ox, bestY = oy;
+    }
+  ASSERT_GE(bestX, 0) << "the game's picture is not in the grab";
+  int differ = 0;
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < want.width; ++x) differ += got.At(bestX + x, bestY + y) != want.At(x, y);
+  EXPECT_EQ(differ, 0);
+}
 #endif
 
 }  // namespace
