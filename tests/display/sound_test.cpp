@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "builder/container.h"
+#include "builder/custom_file.h"
 #include "builder/demo_graphics.h"
 #include "builder/demo_tables.h"
 #include "display/game_tables.h"
@@ -183,6 +184,44 @@ TEST_F(SoundTest, MissingCustomSoundsAreReportedOnceAndOddIdsDoNothing) {
   EXPECT_EQ(SoundFilterDistance(3, 4), 500);
   EXPECT_EQ(SoundFilterDistance(0, 0), 0);
   EXPECT_EQ(SoundFilterDistance(2, 0), 200);
+}
+
+// Custom sounds from the builder's custom file: played at 11025 Hz with the
+// script's divisor only (a divisor below 1 counts as 1), a section that
+// announces more samples than it holds refused each time with its box.
+TEST_F(SoundTest, CustomSoundsPlayFromTheCustomFile) {
+  vyrtest::TempDir dir;
+  std::vector<builder::CustomSection> sections;
+  for (const builder::CustomSection& c : builder::BuildDemoCustomSections())
+    if (c.type == SECTION_SOUND) sections.push_back(c);
+  ASSERT_EQ(sections.size(), 1u);
+  builder::CustomSection shortOne = sections[0];
+  shortOne.id = 1;
+  shortOne.bytes.resize(shortOne.bytes.size() - 10);
+  sections.push_back(shortOne);
+  const std::vector<uint8_t> file = builder::WriteCustomGraphicsFile(sections);
+  dir.Write(kCustomGraphicsFileName, std::string(file.begin(), file.end()));
+  std::vector<uint8_t> plain = sections[0].bytes, samples;
+  ASSERT_EQ(DecodeCustomSound(plain.data(), plain.size(), samples), CustomSoundResult::kOk);
+
+  soundVolume = 3;  // the menu's volume does not scale custom sounds
+  PlayCustomSound(static_cast<int32_t>(sections[0].id), -5);
+  ASSERT_EQ(Played().size(), 1u);
+  EXPECT_EQ(Le32(Played()[0].image, 24), 11025u);
+  EXPECT_EQ(Samples(Played()[0].image), samples);
+  vyrtest::Headless().soundPlaying = false;
+  PlayCustomSound(static_cast<int32_t>(sections[0].id), 4);
+  std::vector<uint8_t> quarter = samples;
+  const uint8_t* map = SampleVolumeMap(4);
+  for (uint8_t& v : quarter) v = map[v];
+  EXPECT_EQ(Samples(Played().back().image), quarter);
+  const size_t played = Played().size();
+  PlayCustomSound(1, 0);
+  PlayCustomSound(1, 0);
+  EXPECT_EQ(Played().size(), played);
+  int tooShort = 0;
+  for (const auto& b : vyrtest::Headless().boxes) tooShort += b.text == "Sound too short" && b.caption == "error";
+  EXPECT_EQ(tooShort, 2);
 }
 
 // The requests on the builder's graphics and a small dungeon.
