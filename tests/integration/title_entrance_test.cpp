@@ -278,4 +278,26 @@ TEST_F(TitleEntranceTest, TheThirdButtonShowsThePictureUntilATap) {
   ExpectPoolAsBefore();
 }
 
+// Rectangles of a damaged graphics file are cut to the bitmaps they are
+// used on: the title and the doors run to their end and give the pool back.
+TEST_F(TitleEntranceTest, DamagedRectanglesStayInsideTheirBitmaps) {
+  const WordRect kDamaged[3] = {{-500, 30000, -7, 9999}, {300, 20, 150, 3}, {32767, 32767, -32768, -32768}};
+  for (const WordRect& r : kDamaged) {
+    for (WordRect& e : d.tablesItem562.entranceRects) e = r;
+    CallRoutine0(RID_ShowTitle);
+    Drive();
+    const ClickZone& enter = d.clickZoneData.entranceZones[0];
+    bool clicked = false;
+    CallRoutine0(RID_RunDungeonEntrance);
+    Drive([&] {
+      if (d.newGame == 99 && !clicked) {
+        QueueClick(static_cast<int16_t>(enter.x1 + 4), static_cast<int16_t>(enter.y1 + 4), 2);
+        clicked = true;
+      }
+    });
+    EXPECT_EQ(d.newGame, 1);
+    ExpectPoolAsBefore();
+  }
+}
+
 }  // namespace

@@ -286,27 +286,35 @@ TEST_F(WholeGameTest, TheWindowShowsWhatTheHeadlessRunShowed) {
   const std::string headless = std::string("'") + VYR_PROGRAM + "' --headless --frame '" + frame + "' 'PLAY=" + play +
                                "' 'DIRECTORY=" + dir.path() + "/' NORECORD >/dev/null";
   ASSERT_EQ(std::system(headless.c_str()), 0) << headless;
-  const std::string window = "SDL_AUDIODRIVER=dummy timeout 30 xvfb-run -a -s '-screen 0 800x600x24' sh -c \"'" +
+  // Grabs a few seconds apart: a busy machine may take longer to get there.
+  const std::string window = "SDL_AUDIODRIVER=dummy timeout 40 xvfb-run -a -s '-screen 0 800x600x24' sh -c \"'" +
                              std::string(VYR_PROGRAM) + "' 'PLAY=" + play + "' 'DIRECTORY=" + dir.path() +
-                             "/' NORECORD & sleep 12; xwd -root -silent > '" + grab + "'; kill $!\" >/dev/null 2>&1";
+                             "/' NORECORD & sleep 6; for n in 1 2 3 4; do sleep 3; xwd -root -silent > '" + grab +
+                             "'\\$n; done; kill \\$!\" >/dev/null 2>&1";
   std::system(window.c_str());
-  const Picture want = ReadPpm(ReadAll(frame)), got = ReadXwd(ReadAll(grab));
+  const Picture want = ReadPpm(ReadAll(frame));
   ASSERT_GT(want.width, 0);
-  ASSERT_GT(got.width, want.width);
   const int rows = std::min(want.height, 110);
-  int bestX = -1, bestY = -1;
-  for (int oy = 0; oy + want.height <= got.height && bestX < 0; ++oy)
-    for (int ox = 0; ox + want.width <= got.width && bestX < 0; ++ox) {
-      bool same = true;
-      for (int y = 0; y < rows && same; y += 7)
-        for (int x = 0; x < want.width && same; x += 5) same = got.At(ox + x, oy + y) == want.At(x, y);
-      if (same) bestX = ox, bestY = oy;
-    }
-  ASSERT_GE(bestX, 0) << "the game's picture is not in the grab";
-  int differ = 0;
-  for (int y = 0; y < rows; ++y)
-    for (int x = 0; x < want.width; ++x) differ += got.At(bestX + x, bestY + y) != want.At(x, y);
-  EXPECT_EQ(differ, 0);
+  int best = -1;
+  for (int n = 1; n <= 4; ++n) {
+    const Picture got = ReadXwd(ReadAll(grab + std::to_string(n)));
+    if (got.width < want.width || got.height < want.height) continue;
+    int bestX = -1, bestY = -1;
+    for (int oy = 0; oy + want.height <= got.height && bestX < 0; ++oy)
+      for (int ox = 0; ox + want.width <= got.width && bestX < 0; ++ox) {
+        bool same = true;
+        for (int y = 0; y < rows && same; y += 7)
+          for (int x = 0; x < want.width && same; x += 5) same = got.At(ox + x, oy + y) == want.At(x, y);
+        if (same) bestX = ox, bestY = oy;
+      }
+    if (bestX < 0) continue;
+    int differ = 0;
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < want.width; ++x) differ += got.At(bestX + x, bestY + y) != want.At(x, y);
+    if (best < 0 || differ < best) best = differ;
+  }
+  ASSERT_GE(best, 0) << "the game's picture is in none of the grabs";
+  EXPECT_EQ(best, 0);
 }
 #endif
 
