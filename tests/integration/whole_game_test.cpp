@@ -207,7 +207,9 @@ TEST_F(WholeGameTest, TheTitleAndTheEntranceAreHeardAndReplayed) {
 TEST_F(WholeGameTest, TheWindowPlaysTheEntranceSoundsThroughTheAudioDevice) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
   const std::string audio = dir.path() + "/audio.raw";
-  const std::string command = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + audio +
+  // Its own runtime folder: the window's one-instance lock lives there, so
+  // other windows of the test run do not stop this one.
+  const std::string command = "XDG_RUNTIME_DIR='" + dir.path() + "' SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + audio +
                               "' timeout 15 xvfb-run -a -s '-screen 0 800x600x24' '" + VYR_PROGRAM + "' 'PLAY=" +
                               Source() + "/tests/game/replay/entrance.play' 'DIRECTORY=" + dir.path() +
                               "/' >/dev/null 2>&1";
@@ -287,7 +289,7 @@ TEST_F(WholeGameTest, TheWindowShowsWhatTheHeadlessRunShowed) {
                                "' 'DIRECTORY=" + dir.path() + "/' NORECORD >/dev/null";
   ASSERT_EQ(std::system(headless.c_str()), 0) << headless;
   // Grabs a few seconds apart: a busy machine may take longer to get there.
-  const std::string window = "SDL_AUDIODRIVER=dummy timeout 40 xvfb-run -a -s '-screen 0 800x600x24' sh -c \"'" +
+  const std::string window = "XDG_RUNTIME_DIR='" + dir.path() + "' SDL_AUDIODRIVER=dummy timeout 40 xvfb-run -a -s '-screen 0 800x600x24' sh -c \"'" +
                              std::string(VYR_PROGRAM) + "' 'PLAY=" + play + "' 'DIRECTORY=" + dir.path() +
                              "/' NORECORD & sleep 6; for n in 1 2 3 4; do sleep 3; xwd -root -silent > '" + grab +
                              "'\\$n; done; kill \\$!\" >/dev/null 2>&1";
