@@ -350,6 +350,7 @@ void DrawFixedLevelView() {
   d.currentColumns = reinterpret_cast<uint8_t*>(level.columns);
   d.currentColumnFirstObject = nullptr;
   d.currentLevelDescriptor = level.descriptor;
+  d.screenChanged = 1;  // floor and ceiling drawn afresh
   DrawViewport(2, Square{2, 0});
   d.dungeonHeader = kept.dungeonHeader;
   d.levelDescriptors = kept.levelDescriptors;

@@ -53,6 +53,7 @@ class TitleEntranceTest : public vyrtest::DisplayTest {
     ASSERT_TRUE(LoadGraphicsIndex()) << LastBox();
     ASSERT_TRUE(LoadGameTables()) << LastBox();
     ASSERT_TRUE(LoadFont()) << LastBox();
+    d.currentFloorSet = d.currentWallSet = -1;  // as a game record's reset leaves them
     LoadFloorSet(0);
     LoadWallSet(0);
     d.screen = MainScreenImage();
@@ -216,6 +217,13 @@ TEST_F(TitleEntranceTest, EnterOpensTheDoorsOnTheViewWithTheDoorSoundEveryThirdS
   // Open: the doorway shows the view.
   const std::vector<uint8_t> open = Copy(d.screen);
   Png("entrance_open.png", open, palette);
+  // The view of the fixed level: a corridor, floor and ceiling drawn.
+  std::set<int> colours;
+  for (int y = 0; y < 136; y += 3)
+    for (int x = 0; x < kViewportWidth; x += 3) colours.insert(PlanarPixel(d.viewportBuffer, kViewportStride, x, y));
+  EXPECT_GE(colours.size(), 5u);
+  EXPECT_NE(PlanarPixel(d.viewportBuffer, kViewportStride, 112, 125), PlanarPixel(d.viewportBuffer, kViewportStride, 112, 5))
+      << "floor and ceiling differ";
   int same = 0;
   for (int y = 0; y < 136; y += 5)
     for (int x = 0; x < 202; x += 5)
