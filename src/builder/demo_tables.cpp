@@ -757,6 +757,13 @@ std::vector<uint8_t> BuildItem562() {
   for (int i = 0; i < 7; ++i) b.Be16(kItem562IconSheetStarts + 2 * i, kSheetStarts[i]);
   static const int kWoundMasks[8] = {0x03, 0x04, 0x08, 0x10, 0x20, 0, 0, 0};
   for (int i = 0; i < 8; ++i) b.U8(kItem562WoundZoneMasks + i, kWoundMasks[i]);
+  // The positions of a square (0 north-west, clockwise) nearest first to the
+  // side toward a direction, two orders a direction: the first begins at the
+  // west or north end of that side, the second at the other end.
+  static const uint8_t kPositionOrders[8][4] = {{0, 1, 3, 2}, {1, 0, 2, 3}, {1, 2, 0, 3}, {2, 1, 3, 0},
+                                                {3, 2, 0, 1}, {2, 3, 1, 0}, {0, 3, 1, 2}, {3, 0, 2, 1}};
+  for (int i = 0; i < 8; ++i)
+    for (int k = 0; k < 4; ++k) b.U8(kItem562PositionOrders + 4 * i + k, kPositionOrders[i][k]);
   // Light palettes: the view palette, darker step by step.
   static const int kView[16] = {0x777, 0x700, 0x070, 0x007, 0x111, 0x222, 0x333, 0x444,
                                 0x555, 0x000, 0x112, 0x131, 0x311, 0x520, 0x250, 0x025};
