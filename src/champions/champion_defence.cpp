@@ -45,7 +45,7 @@ void TraceName(const char* prefix, const char* format, const Character& ch, int3
 
 int16_t MultiplyShift(int32_t value, int32_t shift, int32_t factor) {
   const uint32_t product = static_cast<uint32_t>(static_cast<uint16_t>(value)) * static_cast<uint16_t>(factor);
-  return static_cast<int16_t>(static_cast<uint16_t>(product >> (shift & 31)));
+  return static_cast<int16_t>(static_cast<uint16_t>(product >> (shift < 0 ? 0 : shift > 31 ? 31 : shift)));
 }
 
 int16_t Tag009470(const uint8_t* entry, bool alternate) {

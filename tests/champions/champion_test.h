@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "champions/champion_block.h"
+#include "champions/champion_service.h"
 #include "champions/registration.h"
 #include "common/game_record.h"
 #include "display/game_tables.h"
@@ -18,6 +19,7 @@
 #include "dungeon/records.h"
 #include "dungeon/script_data.h"
 #include "frame/helpers.h"
+#include "game/party_helpers.h"
 #include "game/registration.h"
 #include "game/timer_queue.h"
 #include "support/frame_fixture.h"
