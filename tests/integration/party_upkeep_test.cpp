@@ -4,6 +4,7 @@
 // of the party; and a save and resume midway ends as the unbroken run.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,13 @@
 #include "champions/champion_service.h"
 #include "champions/champion_upkeep.h"
 #include "builder/demo_graphics.h"
+#include "builder/png_writer.h"
 #include "champions/registration.h"
 #include "common/game_record.h"
 #include "display/game_tables.h"
 #include "display/game_tables_service.h"
 #include "display/graphics_file.h"
+#include "display/planar.h"
 #include "display/pool.h"
 #include "dungeon/active_groups.h"
 #include "dungeon/database.h"
@@ -275,6 +278,46 @@ TEST_F(PartyUpkeepTest, ASaveAndResumeMidwayEndsAsTheUnbrokenRun) {
   EXPECT_EQ(masked(unbroken.champions), masked(resumed.champions));
   EXPECT_EQ(unbroken.timerCount, resumed.timerCount);
   EXPECT_GT(unbroken.gameTime, 599u);
+}
+
+// The colour of a pixel of a four-plane picture 160 bytes a row.
+int ScreenColour(const uint8_t* screen, int x, int y) {
+  const uint8_t* g = screen + y * kScreenStride + (x / 16) * 8;
+  int colour = 0;
+  for (int p = 0; p < 4; ++p) colour |= ((g[2 * p] << 8 | g[2 * p + 1]) >> (15 - x % 16) & 1) << p;
+  return colour;
+}
+
+// A hit's number is drawn on the status box, over the splash, in colour 15
+// on 8, 13 pixels into the box for three digits; a PNG of the status boxes
+// is written for a person to look at.
+TEST_F(PartyUpkeepTest, AHitsNumberIsDrawnOnTheStatusBox) {
+  StartDemoWithParty();
+  std::vector<uint8_t> screen(32000, 0);
+  SetDrawingScreen(screen.data());
+  ReserveGraphicsArea();
+  d.characters[1].maxHealth = 200;
+  d.characters[1].health = 200;
+  DamageCharacter(1, 123, WoundMask::kNone, DamageKind::kDirect);
+  ApplyPendingDamage();
+  ASSERT_EQ(d.characters[1].health, 77);
+  const int box = 69;
+  int digits = 0, left = 0;
+  for (int y = 0; y <= 6; ++y)
+    for (int x = box; x <= box + 47; ++x)
+      if (ScreenColour(screen.data(), x, y) == 15) ++(x >= box + 13 ? digits : left);
+  EXPECT_GT(digits, 10);
+  EXPECT_EQ(left, 0);
+  // The demo's splash is a frame in colour 8 around the box's top.
+  EXPECT_EQ(ScreenColour(screen.data(), box, 0), 8);
+  EXPECT_EQ(ScreenColour(screen.data(), box + 47, 6), 8);
+  EXPECT_EQ(ScreenColour(screen.data(), box + 3, 3), 0);  // its inside is transparent
+  EXPECT_EQ(ScreenColour(screen.data(), box - 1, 3), 0);  // nothing outside the box
+  const std::string pngs = (std::filesystem::current_path() / "view-captures").string();
+  std::filesystem::create_directories(pngs);
+  EXPECT_TRUE(builder::WritePlanarPng((pngs + "/damage_number.png").c_str(), screen.data(), 320, 29, kScreenStride,
+                                      d.tablesItem562.lightPalettes[0]));
+  SetDrawingScreen(nullptr);
 }
 
 }  // namespace
