@@ -192,6 +192,8 @@ TEST_F(PartyUpkeepTest, ADeathDropsInOrderLeavesBonesAndTheLastEndsTheParty) {
   EXPECT_EQ(d.characters[0].health, 0);
   std::vector<int> order(d.tablesItem562.dropOrder, d.tablesItem562.dropOrder + 30);
   EXPECT_EQ(removed, order);
+  ASSERT_EQ(removed.size(), 30u);
+  EXPECT_EQ(removed[6], SLOT_NECK);  // the demo's order: hands, body, then the neck
   const std::vector<RN> square = CellChain(d.partyLevel, d.partyX, d.partyY);
   ASSERT_GE(square.size(), 2u);
   EXPECT_EQ(square[square.size() - 2], sword);
