@@ -282,6 +282,37 @@ TEST_F(PartyUpkeepTest, ASaveAndResumeMidwayEndsAsTheUnbrokenRun) {
   EXPECT_GT(unbroken.gameTime, 599u);
 }
 
+// On a dark level a torch in hand loses a charge every 512 ticks and the
+// light index follows it: from the bright end down as it burns.
+TEST_F(PartyUpkeepTest, ATorchBurnsDownEveryFiveHundredTwelveTicksAndTheLightFollows) {
+  StartDemoWithParty();
+  d.tablesItem559.objectInfo[23 + 3].type = 4;  // weapon type 3 made a torch for this run
+  const RN torch = NewLooseWeapon(3, 15);
+  SetPossession(d.characters[1], SLOT_READY_HAND, torch);
+  ChangePartyLevel(1);  // the demo's level 1 is dark (difficulty 2)
+  ASSERT_EQ(d.lightPaletteIndex, 0);  // a full torch: 124
+  StartLoop();
+  std::vector<std::pair<uint32_t, int>> burns;
+  int charges = 15;
+  for (int i = 0; i < 1100; ++i) {
+    Tick();
+    if (GetWeaponRecord(torch)->Charges() != charges) {
+      charges = GetWeaponRecord(torch)->Charges();
+      burns.push_back({d.gameTime, d.lightPaletteIndex});
+    }
+  }
+  ASSERT_EQ(burns.size(), 2u);
+  EXPECT_EQ(burns[0].first, 512u);
+  EXPECT_EQ(burns[1].first, 1024u);
+  EXPECT_EQ(charges, 13);
+  // 13 charges: 108, below the first threshold of 110.
+  EXPECT_EQ(burns[1].second, 1);
+  GetWeaponRecord(torch)->SetCharges(1);
+  UpdateLightLevel();
+  EXPECT_EQ(d.lightPaletteIndex, 4);  // a dying torch: 12, barely
+  EndLoop();
+}
+
 // The colour of a pixel of a four-plane picture 160 bytes a row.
 int ScreenColour(const uint8_t* screen, int x, int y) {
   const uint8_t* g = screen + y * kScreenStride + (x / 16) * 8;
