@@ -76,6 +76,8 @@ int graphicRangeWarnings = 0;
 int textTooLongShown = 0;
 SectionReports sectionReports;
 OverlayMessages overlayMessages;
+SoundState soundState;
+TitleEntranceState titleEntrance;
 
 }  // namespace display_internal
 
@@ -114,4 +116,6 @@ void ResetDisplayState() {
   viewportOverlay = ViewportOverlay();
   overlayMessages = OverlayMessages();
   portraitCache = PortraitCache();
+  soundState = SoundState();
+  titleEntrance = TitleEntranceState();
 }

@@ -14,6 +14,8 @@
 #include "display/overlay.h"
 #include "display/pool.h"
 #include "display/sections.h"
+#include "display/sound.h"
+#include "display/title_entrance.h"
 #include "display/vbl_task.h"
 #include "display/view_service.h"
 #include "display/viewport.h"
@@ -69,4 +71,6 @@ void RegisterDisplaySubsystem() {
   RegisterSectionServices();
   // Viewport overlays for the painter and the saved game.
   RegisterOverlayServices();
+  RegisterSound();
+  RegisterTitleAndEntrance();
 }
