@@ -4,6 +4,8 @@
 
 #include "common/game_file_settings.h"
 #include "common/game_record.h"
+#include "display/dungeon_text.h"
+#include "display/message_area.h"
 #include "display/sound_service.h"
 #include "dsa/script_service.h"
 #include "dungeon/database.h"
@@ -169,11 +171,15 @@ bool ProcessCellMessage(const TimerRecord& r, uint16_t) {
   for (int32_t i = 0; i < limit && o != RNeof && o != RNnul; ++i, o = NextObject(o)) {
     const DatabaseNumber db = GetDBNumber(o);
     if (db == DB_TEXT) {
-      // A text that appears under the party is also to be printed in the
-      // message area, which needs the dungeon-text decoder of the screen
-      // services; until they come, it only appears.
+      // A text that appears under the party is also printed in the message
+      // area.
       TextRecord* t = GetTextRecord(o);
-      if (t != nullptr) ApplyToText(t, r.action);
+      if (t != nullptr && ApplyToText(t, r.action) && d.currentLevel == d.partyLevel && r.x == d.partyX &&
+          r.y == d.partyY) {
+        char text[kPrintedTextSize];
+        DecodeText(text, t, TEXT_MESSAGE, sizeof text);
+        QueuePrintline(kPrintedTextColour, text);
+      }
       continue;
     }
     if (db != DB_ACTUATOR) continue;

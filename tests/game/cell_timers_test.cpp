@@ -20,6 +20,8 @@
 #include "display/game_tables_service.h"
 #include "display/sound_service.h"
 #include "dungeon/database.h"
+#include "dungeon/dungeon_file.h"
+#include "frame/messages.h"
 #include "game/moving_things.h"
 #include "game/party_moves.h"
 #include "game/registration.h"
@@ -694,6 +696,58 @@ TEST_F(CellTimersTest, AWaitingWandererTakesAFreeNeighbourOnAOneInFourDraw) {
     EXPECT_EQ(timerQueue.count > 0 && timerQueue.timers[timerQueue.timerIndex[0]].type == TT_MOVE_GROUP,
               !c.placedEast);
   }
+}
+
+// The texts of the floor in the message area: a visible one for the party
+// that steps on (not for a stay, a departure or another mover), a hidden one
+// only when a message makes it appear while the party stands on it.
+TEST_F(CellTimersTest, AFloorTextIsShownToThePartySteppingOnAndAHiddenOneWhenItAppearsUnderIt) {
+  b().AddLevel({"#####", "#...#", "#####"});
+  const RN shown = b().Text(0, 1, 1);
+  b().Record<TextRecord>(shown)->SetVisible(true);
+  const RN hidden = b().Text(0, 2, 1);
+  b().Record<TextRecord>(hidden)->SetVisible(false);
+  const RN sword = b().Weapon(0, 3, 1);
+  b().Party(0, 1, 1);
+  b().Build();
+  // One text, "HI", for both records.
+  uint32_t offset = 0;
+  uint8_t packed[2] = {0x1d, 0x1f};  // codes 7 (H), 8 (I), 31 (end)
+  d.textOffsets = reinterpret_cast<uint8_t*>(&offset);
+  d.packedTexts = packed;
+  d.packedTextWordCount = 1;
+  StoreWord(d.dungeonHeader + 2 * DH_TEXT_COUNT, 1);
+  const auto printed = [] {
+    std::vector<std::string> lines;
+    while (PrintlineNode* n = TakePrintline(&printlineList)) {
+      lines.push_back(std::to_string(n->colour) + ":" + n->text);
+      FreeMemory(n);
+    }
+    return lines;
+  };
+  UpdateFloorSensors(1, 1, RNparty, false, true, nullptr);
+  EXPECT_EQ(printed(), (std::vector<std::string>{"15:\nHI"}));
+  UpdateFloorSensors(1, 1, RNparty, true, true, nullptr);   // a turn in place
+  UpdateFloorSensors(1, 1, RNparty, false, false, nullptr);  // stepping off
+  RemoveObjectFromCell(sword, 3, 1, nullptr);
+  UpdateFloorSensors(1, 1, sword, false, true, nullptr);
+  EXPECT_TRUE(printed().empty());
+
+  d.partyX = 2;
+  UpdateFloorSensors(2, 1, RNparty, false, true, nullptr);
+  EXPECT_TRUE(printed().empty());
+  QueueCellTimer(TT_CELL_MESSAGE, 2, 1, 0, 2, d.gameTime);  // Toggle: it appears
+  ProcessTimers();
+  EXPECT_EQ(printed(), (std::vector<std::string>{"15:\nHI"}));
+  QueueCellTimer(TT_CELL_MESSAGE, 2, 1, 0, 2, d.gameTime);  // it goes
+  ProcessTimers();
+  d.partyX = 3;
+  QueueCellTimer(TT_CELL_MESSAGE, 2, 1, 0, 0, d.gameTime);  // Set, the party elsewhere
+  ProcessTimers();
+  EXPECT_TRUE(printed().empty());
+  EXPECT_TRUE(GetTextRecord(hidden)->Visible());
+  d.textOffsets = d.packedTexts = nullptr;
+  d.packedTextWordCount = 0;
 }
 
 }  // namespace
