@@ -64,6 +64,18 @@ const ChampionService kChampionDefaults = {
     .ShowChampionStatistics = [] { ReportMissingService("ShowChampionStatistics"); },
     .RepackChest = [] { ReportMissingService("RepackChest"); },
     .DrawChampionState = [](int16_t) {},
+    .HasAmmoForLauncher =
+        [](int32_t, int32_t, int32_t) {
+          ReportMissingService("HasAmmoForLauncher");
+          return false;
+        },
+    .RemoveCharacterPossession =
+        [](int32_t, int32_t) {
+          ReportMissingService("RemoveCharacterPossession");
+          return RNnul;
+        },
+    .PlaceCharacterPossession = [](int32_t, RN, int32_t) { ReportMissingService("PlaceCharacterPossession"); },
+    .DrawChampionPortrait = [](int16_t) {},
 };
 
 ChampionService champions = kChampionDefaults;

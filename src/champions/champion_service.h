@@ -69,6 +69,17 @@ struct ChampionService {
   // boxes, the inventory panel, chests, descriptions, eating and drinking.
   // Default: nothing (it only draws; a game without it plays the same).
   void (*DrawChampionState)(int16_t champion);
+  // ---- what the end of an action and of a damage number ask of the
+  // possessions and the status boxes
+  // Whether slot `slot` holds ammunition for the launcher in `launcherSlot`.
+  // Default: the missing-service failure, false.
+  bool (*HasAmmoForLauncher)(int32_t champion, int32_t launcherSlot, int32_t slot);
+  // Slot 0-37: the object taken out (RNnul for an empty slot); the object put
+  // into a free slot the caller has checked.
+  RN (*RemoveCharacterPossession)(int32_t champion, int32_t slot);
+  void (*PlaceCharacterPossession)(int32_t champion, RN object, int32_t slot);
+  // The champion's portrait in its status box. Default: nothing (drawing only).
+  void (*DrawChampionPortrait)(int16_t champion);
 };
 
 extern const ChampionService kChampionDefaults;

@@ -1,12 +1,15 @@
 #include "game/other_timers.h"
 
+#include "champions/champion_block.h"
 #include "champions/champion_service.h"
 #include "common/game_record.h"
 #include "display/sound_service.h"
+#include "display/view_service.h"
 #include "dungeon/database.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
 #include "frame/helpers.h"
+#include "frame/messages.h"
 #include "game/moving_things.h"
 #include "game/timer_dispatch.h"
 #include "game/timer_queue.h"
@@ -14,6 +17,16 @@
 namespace {
 
 constexpr int32_t kWanderingType = 23;
+constexpr uint8_t kNoAction = 255;
+constexpr uint8_t kShootAction = 32;  // the attack type of shooting with a launcher
+constexpr int32_t kActionHand = 1;
+constexpr int32_t kReadyHand = 0;
+// Where the ready hand is refilled from after a shot, in this order.
+constexpr int32_t kAmmunitionSlots[] = {12, 7, 8, 9};
+constexpr uint16_t kCannotAct = 0x0008;
+constexpr uint16_t kRedrawName = 0x0080;
+constexpr uint16_t kRedrawActionHand = 0x8000;
+constexpr int32_t kDamageNumberPointerReason = 46;
 
 // Whether the thing lies in any square's chain of any level.
 bool IsOnMap(RN r) {
@@ -32,17 +45,63 @@ bool IsFree(int32_t x, int32_t y) {
   return !party && FindMonsterGroup(x, y) == RNeof;
 }
 
+// The timer's x, when not 0, names the hand (plus 1) to refill from the
+// quiver once the action is over.
 bool EndAction(const TimerRecord& r, uint16_t) {
-  champions.EndChampionAction(r.priority);
+  EndChampionAction(r.priority);
+  if (FatalErrorPending()) return false;
+  if (r.x != 0) champions.RefillHandFromQuiver(r.priority, static_cast<int16_t>(r.x - 1));
+  champions.DrawChampionState(r.priority);
   return false;
 }
 
 bool HideDamage(const TimerRecord& r, uint16_t) {
-  champions.HideDamageNumber(r.priority);
+  HideDamageNumber(r.priority);
   return false;
 }
 
 }  // namespace
+
+void EndChampionAction(int16_t champion) {
+  if (champion < 0 || champion >= d.characterCount || champion >= 4) {
+    SystemError(26060, nullptr);
+    return;
+  }
+  Character& ch = d.characters[champion];
+  ch.actionTimer = 0xFFFF;
+  ch.flags = static_cast<uint16_t>(ch.flags & ~kCannotAct);
+  if (ch.currentAction != kNoAction) ch.word64 = 0;
+  if (ch.health != 0) {
+    // After a shot the empty ready hand takes the next ammunition for the
+    // launcher in the action hand.
+    if (ch.currentAction == kShootAction && GetPossession(ch, kReadyHand) == RNnul) {
+      for (int32_t slot : kAmmunitionSlots) {
+        if (!champions.HasAmmoForLauncher(champion, kActionHand, slot)) continue;
+        const RN ammunition = champions.RemoveCharacterPossession(champion, slot);
+        champions.PlaceCharacterPossession(champion, ammunition, kReadyHand);
+        break;
+      }
+    }
+    ch.flags = static_cast<uint16_t>(ch.flags | kRedrawActionHand);
+    champions.DrawChampionState(champion);
+  }
+  ch.currentAction = kNoAction;
+}
+
+void HideDamageNumber(int16_t champion) {
+  if (champion < 0 || champion >= d.characterCount || champion >= 4) return;
+  Character& ch = d.characters[champion];
+  ch.damageTimer = 0xFFFF;
+  if (ch.health == 0) return;
+  if (d.inventoryChampion == champion + 1) {
+    view.HideMousePointer(kDamageNumberPointerReason);
+    champions.DrawChampionPortrait(champion);
+    view.ShowMousePointer();
+  } else {
+    ch.flags = static_cast<uint16_t>(ch.flags | kRedrawName);
+    champions.DrawChampionState(champion);
+  }
+}
 
 bool IsCellEnterable(int32_t x, int32_t y) {
   if (x < 0 || y < 0 || x >= LevelWidth(d.currentLevel) || y >= LevelHeight(d.currentLevel)) return false;

@@ -12,5 +12,11 @@ bool IsCellEnterable(int32_t x, int32_t y);
 // Type 70: one step of a light change.
 bool FadeLightStep(const TimerRecord& r, uint16_t index);
 
+// Type 11: the champion may act again; after a shot the ready hand is
+// refilled from the quiver. An index outside the party is fatal.
+void EndChampionAction(int16_t champion);
+// Type 12: the damage number leaves the champion's status box.
+void HideDamageNumber(int16_t champion);
+
 // Registers 11, 12, 60, 61 and 70.
 void RegisterOtherTimers();

@@ -10,6 +10,7 @@
 #include "game/other_timers.h"
 #include "game/wall_actuators.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -748,6 +749,98 @@ TEST_F(CellTimersTest, AFloorTextIsShownToThePartySteppingOnAndAHiddenOneWhenItA
   EXPECT_TRUE(GetTextRecord(hidden)->Visible());
   d.textOffsets = d.packedTexts = nullptr;
   d.packedTextWordCount = 0;
+}
+
+// The end of an action: after a shot an empty ready hand takes ammunition
+// from the first of the slots 12, 7, 8 and 9 that holds some; then the hand
+// the timer names is refilled from the quiver and the champion redrawn. A
+// dead champion only loses his action.
+TEST_F(CellTimersTest, TheEndOfAShotRefillsTheReadyHandFromTheFirstAmmunitionSlot) {
+  b().AddLevel({"###", "#.#", "###"});
+  b().Party(0, 1, 1);
+  b().Build();
+  static std::vector<int32_t> ammunition;
+  champions.HasAmmoForLauncher = [](int32_t, int32_t launcher, int32_t slot) {
+    return launcher == 1 && std::find(ammunition.begin(), ammunition.end(), slot) != ammunition.end();
+  };
+  champions.RemoveCharacterPossession = [](int32_t c, int32_t slot) {
+    Note("remove " + std::to_string(c) + " " + std::to_string(slot));
+    return static_cast<RN>(0x1400 + slot);
+  };
+  champions.PlaceCharacterPossession = [](int32_t c, RN r, int32_t slot) {
+    Note("place " + std::to_string(c) + " " + std::to_string(r) + " " + std::to_string(slot));
+  };
+  champions.RefillHandFromQuiver = [](int16_t c, int16_t hand) {
+    Note("refill " + std::to_string(c) + " " + std::to_string(hand));
+  };
+  champions.DrawChampionState = [](int16_t c) { Note("draw " + std::to_string(c)); };
+  struct Case {
+    std::vector<int32_t> ammunition;
+    uint8_t action;
+    bool handFull, dead;
+    uint8_t timerX;
+    std::vector<std::string> calls;
+  };
+  const std::string r12 = std::to_string(0x1400 + 12), r7 = std::to_string(0x1400 + 7), r9 = std::to_string(0x1400 + 9);
+  const Case cases[] = {
+      {{12, 7, 8, 9}, 32, false, false, 0, {"remove 0 12", "place 0 " + r12 + " 0", "draw 0", "draw 0"}},
+      {{9, 7}, 32, false, false, 0, {"remove 0 7", "place 0 " + r7 + " 0", "draw 0", "draw 0"}},
+      {{9}, 32, false, false, 2, {"remove 0 9", "place 0 " + r9 + " 0", "draw 0", "refill 0 1", "draw 0"}},
+      {{}, 32, false, false, 0, {"draw 0", "draw 0"}},
+      {{12}, 32, true, false, 0, {"draw 0", "draw 0"}},   // the ready hand is not empty
+      {{12}, 10, false, false, 0, {"draw 0", "draw 0"}},  // not a shot
+      {{12}, 32, false, true, 0, {"draw 0"}},             // dead: no refill, no redraw of his own
+  };
+  AddChampion();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.calls));
+    calls.clear();
+    ammunition = c.ammunition;
+    Character& ch = d.characters[0];
+    ch.health = c.dead ? 0 : 50;
+    ch.currentAction = c.action;
+    ch.actionTimer = 3;
+    ch.flags = 0x0008;
+    ch.word64 = 7;
+    SetPossession(ch, 0, c.handFull ? static_cast<RN>(0x1401) : RNnul);
+    TimerRecord t{};
+    InitTimerRecord(&t);
+    SetTimerTimeAndLevel(&t, d.gameTime, 0);
+    t.type = TT_CHAMPION_ACTION_END;
+    t.priority = 0;
+    t.x = c.timerX;
+    AddTimer(&timerQueue, t);
+    ProcessTimers();
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(ch.actionTimer, 0xFFFF);
+    EXPECT_EQ(ch.currentAction, 255);
+    EXPECT_EQ(ch.word64, 0);
+    EXPECT_EQ(ch.flags & 0x0008, 0);
+    EXPECT_EQ((ch.flags & 0x8000) != 0, !c.dead);
+  }
+}
+
+// A damage number goes: the portrait is drawn again when the champion's
+// inventory is open, else the status box's name.
+TEST_F(CellTimersTest, ADamageNumberGoesFromThePortraitOrTheStatusBox) {
+  b().AddLevel({"###", "#.#", "###"});
+  b().Party(0, 1, 1);
+  b().Build();
+  AddChampion();
+  champions.DrawChampionPortrait = [](int16_t c) { Note("portrait " + std::to_string(c)); };
+  champions.DrawChampionState = [](int16_t c) { Note("draw " + std::to_string(c)); };
+  Character& ch = d.characters[0];
+  for (const int16_t inventory : {1, 0}) {
+    calls.clear();
+    ch.damageTimer = 5;
+    ch.flags = 0;
+    d.inventoryChampion = inventory;
+    HideDamageNumber(0);
+    EXPECT_EQ(ch.damageTimer, 0xFFFF);
+    EXPECT_EQ(calls, std::vector<std::string>{inventory ? "portrait 0" : "draw 0"});
+    EXPECT_EQ(ch.flags & 0x0080, inventory ? 0 : 0x0080);
+  }
+  d.inventoryChampion = 0;
 }
 
 }  // namespace
