@@ -76,6 +76,11 @@ const ChampionService kChampionDefaults = {
         },
     .PlaceCharacterPossession = [](int32_t, RN, int32_t) { ReportMissingService("PlaceCharacterPossession"); },
     .DrawChampionPortrait = [](int16_t) {},
+    .LaunchProjectile =
+        [](RN, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+          ReportMissingService("LaunchProjectile");
+          return -1;
+        },
 };
 
 ChampionService champions = kChampionDefaults;

@@ -80,6 +80,10 @@ struct ChampionService {
   void (*PlaceCharacterPossession)(int32_t champion, RN object, int32_t slot);
   // The champion's portrait in its status box. Default: nothing (drawing only).
   void (*DrawChampionPortrait)(int16_t champion);
+  // A missile carrying the thing from a cell of the square: the index of its
+  // timer, -1 when no missile record is free.
+  int32_t (*LaunchProjectile)(RN thing, int32_t x, int32_t y, int32_t position, int32_t direction, int32_t energy,
+                              int32_t damage, int32_t step, int32_t kind);
 };
 
 extern const ChampionService kChampionDefaults;

@@ -7,6 +7,7 @@
 #include "display/dungeon_text.h"
 #include "display/message_area.h"
 #include "display/sound_service.h"
+#include "champions/champion_service.h"
 #include "dsa/script_service.h"
 #include "dungeon/database.h"
 #include "dungeon/keyed_store.h"
@@ -165,6 +166,57 @@ void UpdatePortraitState(ActuatorRecord* a, const TimerRecord& r) {
   a->SetBits(2, 9, 3, state);
 }
 
+namespace {
+
+// The thing a launcher of type 14 or 15 shoots: the first item (weapon,
+// clothing, scroll, potion, chest or misc) on its wall at side s or the side
+// after it, taken off the wall; RNnul when there is none.
+RN TakeLauncherItem(int32_t x, int32_t y, int32_t side) {
+  const int32_t limit = ChainStepLimit();
+  RN o = GetFirstObject(x, y);
+  for (int32_t i = 0; i < limit && o != RNeof && o != RNnul; ++i, o = NextObject(o)) {
+    const DatabaseNumber db = GetDBNumber(o);
+    if (db < DB_WEAPON || db > DB_MISC) continue;
+    const int32_t position = GetObjectPosition(o);
+    if (position != side && position != ((side + 1) & 3)) continue;
+    RemoveObjectFromCell(o, x, y, nullptr);
+    return o;
+  }
+  return RNnul;
+}
+
+}  // namespace
+
+void FireWallLauncher(ActuatorRecord* a, const TimerRecord& r) {
+  const int32_t side = r.position & 3;
+  int32_t x = r.x, y = r.y;
+  StepPosition(side, 1, 0, &x, &y);
+  // A launcher whose missiles would start outside the level shoots nothing,
+  // and takes nothing off its wall.
+  if (x < 0 || y < 0 || x >= LevelWidth(d.currentLevel) || y >= LevelHeight(d.currentLevel)) return;
+  const int32_t type = a->Type();
+  const int32_t value = a->Value();
+  const bool twice = type == 9 || type == 10 || type == 15;
+  const auto next = [&]() -> RN {
+    if (type == 8 || type == 10) return SpellRN(value);
+    if (type == 7 || type == 9) return simulation.CreateObjectOfKind(value);
+    return TakeLauncherItem(r.x, r.y, side);
+  };
+  const RN first = next();
+  if (first == RNnul) return;
+  const RN second = twice ? next() : RNnul;
+  const int32_t energy = (a->Word(3) >> 4) & 0xFF;
+  constexpr int32_t kDamage = 100;
+  constexpr int32_t kLauncherKind = 1;
+  if (second == RNnul) {
+    const int32_t cell = (side + 2 + RandomBool()) & 3;
+    champions.LaunchProjectile(first, x, y, cell, side, energy, kDamage, 0, kLauncherKind);
+    return;
+  }
+  champions.LaunchProjectile(first, x, y, (side + 2) & 3, side, energy, kDamage, 0, kLauncherKind);
+  champions.LaunchProjectile(second, x, y, (side + 3) & 3, side, energy, kDamage, 0, kLauncherKind);
+}
+
 bool ProcessCellMessage(const TimerRecord& r, uint16_t) {
   const int32_t limit = ChainStepLimit();
   RN o = GetFirstObject(r.x, r.y);
@@ -234,8 +286,7 @@ bool ProcessWallMessage(const TimerRecord& r, uint16_t index) {
       StepCounterActuator(r, a);
     } else if (atSide && ((type >= 7 && type <= 10) || type == 14 || type == 15)) {
       if (IsTimerTraceOn()) WriteTraceF("Actuator5 %03x (%02x,%02x) ", o, r.x, r.y);
-      // Launching belongs to the missiles.
-      ReportMissingService("LaunchProjectile");
+      FireWallLauncher(a, r);
       if (a->OnceOnly()) a->SetType(0);
     } else if (type == 18) {
       d.gameWon = 1;

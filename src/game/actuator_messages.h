@@ -18,6 +18,11 @@ void StepCounterActuator(const TimerRecord& r, ActuatorRecord* a);
 // The bit-set actuator (one bit a wall side) receiving a message for a side.
 void StepBitSetActuator(const TimerRecord& r, ActuatorRecord* a, int32_t position);
 void UpdatePortraitState(ActuatorRecord* a, const TimerRecord& r);
+// A wall launcher of type 7-10, 14 or 15 shoots from its wall, side s being
+// the timer's position, onto the square beyond that side: spells (8, 10), new
+// objects of its kind (7, 9) or the items lying at side s or s + 1 of its
+// wall (14, 15); 9, 10 and 15 shoot two when they can.
+void FireWallLauncher(ActuatorRecord* a, const TimerRecord& r);
 // 0 keep, 1 clear, 2 set, 3 flip bit `shift` of value by the two bits of ops there.
 int32_t ApplyMaskOp(int32_t value, int32_t ops, int32_t shift);
 

@@ -41,6 +41,11 @@ const SimulationService kSimulationDefaults = {
     },
     .GenerateMonsterGroup = [](int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, bool,
                                bool) { ReportMissingService("GenerateMonsterGroup"); },
+    .CreateObjectOfKind =
+        [](int32_t) {
+          ReportMissingService("CreateObjectOfKind");
+          return RNnul;
+        },
 };
 
 SimulationService simulation = kSimulationDefaults;

@@ -89,6 +89,10 @@ struct SimulationService {
   // missing-service failure.
   void (*GenerateMonsterGroup)(int32_t type, int32_t multiplier, int32_t count, int32_t facing, int32_t x,
                                int32_t y, bool flag5, bool flag0);
+  // ---- for the wall launchers (until the party's actions in the view are
+  // built): a new object of an actuator's kind, RNnul when the kind makes
+  // nothing or its database is full. Default: the missing-service failure.
+  RN (*CreateObjectOfKind)(int32_t kind);
 };
 
 extern const SimulationService kSimulationDefaults;

@@ -11,6 +11,7 @@
 #include "game/wall_actuators.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -841,6 +842,91 @@ TEST_F(CellTimersTest, ADamageNumberGoesFromThePortraitOrTheStatusBox) {
     EXPECT_EQ(ch.flags & 0x0080, inventory ? 0 : 0x0080);
   }
   d.inventoryChampion = 0;
+}
+
+// Wall launchers: a wall message to the launcher's side shoots onto the
+// square beyond it, flying that way. One missile starts in the cell behind
+// on the left or the right by one draw; two fill both. Types 14 and 15 take
+// only items, from their side or the next; a launcher facing out of the
+// level shoots and takes nothing.
+TEST_F(CellTimersTest, WallLaunchersShootByTypeFromTheirSide) {
+  static int made;
+  simulation.CreateObjectOfKind = [](int32_t kind) -> RN {
+    if (kind == 0 || made >= 1 + (kind == 9)) return RNnul;  // kind 9 makes two, others one
+    return static_cast<RN>(0x1c00 + made++);
+  };
+  champions.LaunchProjectile = [](RN thing, int32_t x, int32_t y, int32_t cell, int32_t dir, int32_t energy,
+                                  int32_t damage, int32_t step, int32_t kind) {
+    char line[80];
+    std::snprintf(line, sizeof line, "launch %04x at %d,%d cell %d dir %d %d %d %d %d", thing, x, y, cell, dir,
+                  energy, damage, step, kind);
+    Note(line);
+    return 0;
+  };
+  struct Item {
+    int db, position;
+  };
+  struct Case {
+    const char* what;
+    int type, value, wallX;
+    std::vector<Item> items;  // on the wall, in chain order after the launcher
+    std::vector<std::string> launches;  // "cell thing"; "?" for the drawn cell
+    int left;  // items left on the wall
+  };
+  const Case cases[] = {
+      {"one spell", 8, 5, 2, {}, {"? ff85"}, 0},
+      {"two spells", 10, 5, 2, {}, {"3 ff85", "0 ff85"}, 0},
+      {"one new object", 7, 3, 2, {}, {"? 1c00"}, 0},
+      {"two new objects", 9, 9, 2, {}, {"3 1c00", "0 1c01"}, 0},
+      {"a second object not made", 9, 3, 2, {}, {"? 1c00"}, 0},
+      {"nothing made", 7, 0, 2, {}, {}, 0},
+      {"items only, at the side or the next", 15, 0, 2,
+       {{DB_CLOUD, 1}, {DB_WEAPON, 3}, {DB_POTION, 2}, {DB_WEAPON, 1}}, {"3 item2", "0 item3"}, 1},
+      {"one item", 14, 0, 2, {{DB_WEAPON, 1}, {DB_POTION, 1}}, {"? item0"}, 1},
+      {"no item at the side", 14, 0, 2, {{DB_WEAPON, 3}}, {}, 1},
+      {"facing out of the level", 15, 0, 4, {{DB_WEAPON, 1}}, {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    builder = std::make_unique<vyrtest::DungeonBuilder>();
+    b().AddLevel({"#####", "#.#.#", "#####"});
+    const RN launcher = b().Actuator(0, c.wallX, 1, c.type, DIR_EAST);
+    b().Record<ActuatorRecord>(launcher)->SetValue(c.value);
+    b().Record<ActuatorRecord>(launcher)->SetBits(3, 4, 8, 0x5a);  // the energy
+    std::vector<RN> items;
+    for (const Item& item : c.items) items.push_back(b().Place(item.db, 0, c.wallX, 1, item.position));
+    b().Party(0, 1, 1);
+    b().Build();
+    FreeTimerQueue(&timerQueue);
+    GrowTimerQueue(&timerQueue, 8);
+    calls.clear();
+    made = 0;
+    d.RandomNumber = 7;
+    const int32_t drawn = RandomBool();
+    d.RandomNumber = 7;
+    const int32_t before = randomDrawCount;
+    QueueCellTimer(TT_WALL_MESSAGE, c.wallX, 1, DIR_EAST, 0, d.gameTime);
+    ProcessTimers();
+    std::vector<std::string> want;
+    for (const std::string& l : c.launches) {
+      const std::string cell = l[0] == '?' ? std::to_string((1 + 2 + drawn) & 3) : l.substr(0, 1);
+      std::string thing = l.substr(2);
+      if (thing.rfind("item", 0) == 0) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%04x", items[static_cast<size_t>(std::stoi(thing.substr(4)))]);
+        thing = hex;
+      }
+      want.push_back("launch " + thing + " at " + std::to_string(c.wallX + 1) + ",1 cell " + cell +
+                     " dir 1 90 100 0 1");
+    }
+    EXPECT_EQ(calls, want);
+    const bool single = c.launches.size() == 1;
+    EXPECT_EQ(randomDrawCount - before, single ? 1 : 0);
+    int left = 0;
+    for (RN o = GetFirstObject(c.wallX, 1); o != RNeof && o != RNnul; o = NextObject(o))
+      left += GetDBNumber(o) >= DB_WEAPON && GetDBNumber(o) <= DB_MISC;
+    EXPECT_EQ(left, c.left);
+  }
 }
 
 }  // namespace
