@@ -81,6 +81,13 @@ const ChampionService kChampionDefaults = {
           ReportMissingService("LaunchProjectile");
           return -1;
         },
+    .ReviveChampion = [](int16_t) { ReportMissingService("ReviveChampion"); },
+    .FetchCharacterRecord =
+        [](Character*, int32_t, bool) {
+          ReportMissingService("FetchCharacterRecord");
+          return false;
+        },
+    .StoreCharacterRecord = [](const Character&) { ReportMissingService("StoreCharacterRecord"); },
 };
 
 ChampionService champions = kChampionDefaults;

@@ -14,6 +14,8 @@
 #include "common/game_codes.h"
 #include "common/rn.h"
 
+struct Character;
+
 struct ChampionService {
   // The inventory of a champion (0 to 3) shown, or hidden (4).
   void (*ShowHideInventory)(int16_t champion);
@@ -84,6 +86,12 @@ struct ChampionService {
   // timer, -1 when no missile record is free.
   int32_t (*LaunchProjectile)(RN thing, int32_t x, int32_t y, int32_t position, int32_t direction, int32_t energy,
                               int32_t damage, int32_t step, int32_t kind);
+  // ---- what a rebirth from bones asks of the champions: a dead champion of
+  // the party lives again; a stored champion's record read (and, without
+  // keep, taken out of the store: false when it is not all there) and stored.
+  void (*ReviveChampion)(int16_t champion);
+  bool (*FetchCharacterRecord)(Character* out, int32_t id, bool keep);
+  void (*StoreCharacterRecord)(const Character& ch);
 };
 
 extern const ChampionService kChampionDefaults;

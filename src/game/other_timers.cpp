@@ -3,14 +3,17 @@
 #include "champions/champion_block.h"
 #include "champions/champion_service.h"
 #include "common/game_record.h"
+#include "display/game_tables_service.h"
 #include "display/sound_service.h"
 #include "display/view_service.h"
 #include "dungeon/database.h"
+#include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
 #include "game/moving_things.h"
+#include "game/simulation_service.h"
 #include "game/timer_dispatch.h"
 #include "game/timer_queue.h"
 
@@ -27,6 +30,8 @@ constexpr uint16_t kCannotAct = 0x0008;
 constexpr uint16_t kRedrawName = 0x0080;
 constexpr uint16_t kRedrawActionHand = 0x8000;
 constexpr int32_t kDamageNumberPointerReason = 46;
+constexpr int32_t kRebirthSpell = 100;  // the explosion over the bones
+constexpr int32_t kBonesType = 147;     // the object type of a champion's bones
 
 // Whether the thing lies in any square's chain of any level.
 bool IsOnMap(RN r) {
@@ -103,6 +108,65 @@ void HideDamageNumber(int16_t champion) {
   }
 }
 
+bool ReviveFromBones(const TimerRecord& r, uint16_t) {
+  const int32_t stage = r.priority & 3;
+  const int32_t c = (r.priority >> 2) & 3;
+  const RN bones = TimerParam(r);
+  const auto again = [&r](int32_t newStage, int32_t newC, uint32_t delay) {
+    TimerRecord t = r;
+    t.priority = static_cast<uint8_t>(newC << 2 | newStage);
+    SetTimerTimeAndLevel(&t, TimerTime(r) + delay, TimerLevel(r));
+    AddTimer(&timerQueue, t);
+  };
+  if (stage == 2) {
+    simulation.CreateExplosion(SpellRN(kRebirthSpell), 0, r.x, r.y, c, nullptr);
+    again(1, c, 5);
+    return false;
+  }
+  if (stage == 0) {
+    champions.ReviveChampion(static_cast<int16_t>(c));
+    return false;
+  }
+  // Stage 1: the bones at cell c, and the champion they belong to.
+  const int32_t limit = ChainStepLimit();
+  RN o = GetFirstObject(r.x, r.y);
+  for (int32_t i = 0; i < limit && o != RNeof && o != RNnul; ++i, o = NextObject(o)) {
+    if (o != bones || GetDBNumber(o) != DB_MISC || GetObjectPosition(o) != c ||
+        gameTables.GetObjectType(o) != kBonesType)
+      continue;
+    const auto takeBones = [&] {
+      RemoveObjectFromCell(o, r.x, r.y, nullptr);
+      FreeRecord(GetRecordAddress(o));
+    };
+    int32_t id = 0;
+    if (TakeObjectOwner(o, &id)) {
+      for (int32_t k = 0; k < d.characterCount && k < 4; ++k) {
+        if (d.characters[k].id != id) continue;
+        if (d.characters[k].health != 0) return false;  // he lives
+        takeBones();
+        again(0, k, 1);
+        return false;
+      }
+      // A champion of the store: he comes back with half his health there.
+      Character stored{};
+      if (champions.FetchCharacterRecord(&stored, id, false) && stored.health < 1) {
+        stored.health = static_cast<int16_t>(stored.maxHealth / 2);
+        champions.StoreCharacterRecord(stored);
+      }
+      takeBones();
+      return false;
+    }
+    const MiscRecord* m = GetMiscRecord(o);
+    const int32_t k = m != nullptr ? (m->Word(1) >> 14) & 3 : 4;
+    if (k >= d.characterCount) continue;
+    if (d.characters[k].health != 0) return false;
+    takeBones();
+    again(0, k, 1);
+    return false;
+  }
+  return false;  // the bones are gone
+}
+
 bool IsCellEnterable(int32_t x, int32_t y) {
   if (x < 0 || y < 0 || x >= LevelWidth(d.currentLevel) || y >= LevelHeight(d.currentLevel)) return false;
   const int32_t room = RoomTypeOf(GetCellFlags(x, y));
@@ -165,4 +229,5 @@ void RegisterOtherTimers() {
   RegisterTimerHandler(TT_MOVE_GROUP, MoveGroupOnTimer);
   RegisterTimerHandler(TT_MOVE_GROUP_AUDIBLE, MoveGroupOnTimer);
   RegisterTimerHandler(TT_LIGHT, FadeLightStep);
+  RegisterTimerHandler(TT_REBIRTH, ReviveFromBones);
 }

@@ -46,6 +46,8 @@ const SimulationService kSimulationDefaults = {
           ReportMissingService("CreateObjectOfKind");
           return RNnul;
         },
+    .CreateExplosion = [](RN, int32_t, int32_t, int32_t, int32_t,
+                          MonsterAIState*) { ReportMissingService("CreateExplosion"); },
 };
 
 SimulationService simulation = kSimulationDefaults;

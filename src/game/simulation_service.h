@@ -93,6 +93,10 @@ struct SimulationService {
   // built): a new object of an actuator's kind, RNnul when the kind makes
   // nothing or its database is full. Default: the missing-service failure.
   RN (*CreateObjectOfKind)(int32_t kind);
+  // ---- for a champion's rebirth (until the explosions are built): a cloud
+  // of spell `thing` (an RNspell value) with its first blow. Default: the
+  // missing-service failure.
+  void (*CreateExplosion)(RN thing, int32_t strength, int32_t x, int32_t y, int32_t cell, MonsterAIState* ai);
 };
 
 extern const SimulationService kSimulationDefaults;

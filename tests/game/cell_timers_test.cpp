@@ -23,6 +23,7 @@
 #include "display/sound_service.h"
 #include "dungeon/database.h"
 #include "dungeon/dungeon_file.h"
+#include "dungeon/keyed_store.h"
 #include "frame/messages.h"
 #include "game/moving_things.h"
 #include "game/party_moves.h"
@@ -927,6 +928,81 @@ TEST_F(CellTimersTest, WallLaunchersShootByTypeFromTheirSide) {
       left += GetDBNumber(o) >= DB_WEAPON && GetDBNumber(o) <= DB_MISC;
     EXPECT_EQ(left, c.left);
   }
+}
+
+// A rebirth from bones, stage by stage: the explosion over the bones, then
+// the bones taken for their champion (found by the owner record or by the
+// index the bones carry), then the champion revived a tick later. Bones of a
+// living champion stay; a stored champion gets half his health at once.
+TEST_F(CellTimersTest, ARebirthFindsTheBonesChampionAndRevivesHim) {
+  gameTables.GetObjectType = [](RN r) -> int32_t { return GetDBNumber(r) == DB_MISC ? 147 : 3; };
+  simulation.CreateExplosion = [](RN thing, int32_t strength, int32_t x, int32_t y, int32_t cell, MonsterAIState*) {
+    Note("explosion " + std::to_string(thing) + " " + std::to_string(strength) + " " + std::to_string(x) + "," +
+         std::to_string(y) + " cell " + std::to_string(cell));
+  };
+  champions.ReviveChampion = [](int16_t c) { Note("revive " + std::to_string(c)); };
+  champions.FetchCharacterRecord = [](Character* out, int32_t id, bool keep) {
+    Note("fetch " + std::to_string(id) + (keep ? " keep" : ""));
+    *out = Character{};
+    out->id = static_cast<uint16_t>(id);
+    out->maxHealth = 90;
+    return true;
+  };
+  champions.StoreCharacterRecord = [](const Character& ch) {
+    Note("store " + std::to_string(ch.id) + " health " + std::to_string(ch.health));
+  };
+  struct Case {
+    const char* what;
+    int owner;           // the owner record's champion id, -1 none
+    int index;           // bits 14-15 of the bones
+    bool dead;           // champion 1
+    std::vector<std::string> calls;
+    bool bonesStay;
+  };
+  const std::string boom = "explosion " + std::to_string(SpellRN(100)) + " 0 1,1 cell 2";
+  const Case cases[] = {
+      {"owner in the party", 42, 0, true, {boom, "revive 1"}, false},
+      {"owner alive", 42, 0, false, {boom}, true},
+      {"owner stored", 77, 0, true, {boom, "fetch 77", "store 77 health 45"}, false},
+      {"index, dead", -1, 1, true, {boom, "revive 1"}, false},
+      {"index, alive", -1, 1, false, {boom}, true},
+      {"index beyond the party", -1, 3, true, {boom}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    builder = std::make_unique<vyrtest::DungeonBuilder>();
+    b().AddLevel({"###", "#.#", "###"});
+    const RN bones = b().Misc(0, 1, 1, 5, 2);
+    b().Record<MiscRecord>(bones)->SetBits(1, 14, 2, c.index);
+    b().Party(0, 1, 1);
+    b().Build();
+    FreeTimerQueue(&timerQueue);
+    GrowTimerQueue(&timerQueue, 8);
+    AddChampion();
+    d.characterCount = 2;
+    d.characters[1] = d.characters[0];
+    d.characters[0].id = 10;
+    d.characters[1].id = 42;
+    d.characters[1].health = c.dead ? 0 : 50;
+    ClearKeyedRecordStore();
+    ASSERT_TRUE(OpenKeyedRecordStore());
+    if (c.owner >= 0) SetObjectOwner(bones, c.owner);
+    calls.clear();
+    TimerRecord t{};
+    InitTimerRecord(&t);
+    SetTimerTimeAndLevel(&t, d.gameTime, 0);
+    t.type = TT_REBIRTH;
+    t.priority = 2 << 2 | 2;  // stage 2, the bones' cell 2
+    t.x = 1;
+    t.y = 1;
+    SetTimerParam(&t, bones);
+    AddTimer(&timerQueue, t);
+    for (int tick = 0; tick < 8; ++tick, ++d.gameTime) ProcessTimers();
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(GetFirstObject(1, 1) == bones, c.bonesStay);
+    EXPECT_EQ(timerQueue.count, 0);
+  }
+  ClearKeyedRecordStore();
 }
 
 }  // namespace
