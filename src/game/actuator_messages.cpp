@@ -217,6 +217,34 @@ void FireWallLauncher(ActuatorRecord* a, const TimerRecord& r) {
   champions.LaunchProjectile(second, x, y, (side + 3) & 3, side, energy, kDamage, 0, kLauncherKind);
 }
 
+void LaunchFromLocation(int32_t kind, const Location& source, int32_t direction, const Location& object,
+                        int32_t energy, int32_t damage, int32_t step) {
+  if (!IsLocationValid(source)) return;
+  RN thing = RNnul;
+  if (kind == 0) {
+    if (!IsLocationValid(object)) return;
+    const int32_t limit = ChainStepLimit();
+    RN o = GetFirstObjectAt(object);
+    for (int32_t i = 0; i < limit && o != RNeof && o != RNnul; ++i, o = NextObject(o)) {
+      const DatabaseNumber db = GetDBNumber(o);
+      if (db >= DB_WEAPON && db <= DB_MISC && GetObjectPosition(o) == object.position) {
+        thing = o;
+        break;
+      }
+    }
+    if (thing == RNnul) return;
+    RemoveObjectFromCellAt(thing, object);
+  } else if ((kind >= -128 && kind <= -124) || kind == -122 || kind == -121 || kind == -88) {
+    thing = SpellRN(kind & 0x7F);
+  } else {
+    return;
+  }
+  const int32_t previous = d.currentLevel;
+  SetCurrentLevel(source.level);
+  champions.LaunchProjectile(thing, source.x, source.y, source.position & 3, direction & 3, energy, damage, step, 0);
+  SetCurrentLevel(previous);
+}
+
 bool ProcessCellMessage(const TimerRecord& r, uint16_t) {
   const int32_t limit = ChainStepLimit();
   RN o = GetFirstObject(r.x, r.y);

@@ -1005,4 +1005,35 @@ TEST_F(CellTimersTest, ARebirthFindsTheBonesChampionAndRevivesHim) {
   ClearKeyedRecordStore();
 }
 
+// A script's launch from a place: an item taken from the object place's
+// position, or a spell of the kinds that name one; nothing from a place off
+// the dungeon or for another kind. The source level is current only for the
+// launch.
+TEST_F(CellTimersTest, ALaunchFromAPlaceTakesTheItemThereOrNamesASpell) {
+  b().AddLevel({"####", "#..#", "####"});
+  b().AddLevel({"####", "#..#", "####"});
+  const RN sword = b().Weapon(1, 2, 1, 0, 3);
+  b().Potion(1, 2, 1, 0, 1);
+  b().Party(0, 1, 1);
+  b().Build();
+  champions.LaunchProjectile = [](RN thing, int32_t x, int32_t y, int32_t cell, int32_t dir, int32_t energy,
+                                  int32_t damage, int32_t step, int32_t kind) {
+    Note("launch " + std::to_string(thing) + " level " + std::to_string(d.currentLevel) + " at " +
+         std::to_string(x) + "," + std::to_string(y) + " cell " + std::to_string(cell) + " dir " +
+         std::to_string(dir) + " " + std::to_string(energy) + " " + std::to_string(damage) + " " +
+         std::to_string(step) + " " + std::to_string(kind));
+    return 0;
+  };
+  const Location source{1, 1, 1, 2};
+  LaunchFromLocation(0, source, 1, Location{1, 2, 1, 3}, 50, 60, 2);
+  LaunchFromLocation(0, source, 1, Location{1, 2, 1, 3}, 50, 60, 2);  // taken already
+  LaunchFromLocation(-127, source, 1, Location{}, 50, 60, 2);
+  LaunchFromLocation(-123, source, 1, Location{}, 50, 60, 2);           // no spell kind
+  LaunchFromLocation(-128, Location{5, 1, 1, 0}, 1, Location{}, 1, 1, 1);  // no such level
+  EXPECT_EQ(calls, (std::vector<std::string>{"launch " + std::to_string(sword) + " level 1 at 1,1 cell 2 dir 1 50 60 2 0",
+                                             "launch " + std::to_string(SpellRN(1)) + " level 1 at 1,1 cell 2 dir 1 50 60 2 0"}));
+  EXPECT_EQ(d.currentLevel, 0);
+  EXPECT_NE(GetFirstObjectOnLevel(1, 2, 1), sword);
+}
+
 }  // namespace

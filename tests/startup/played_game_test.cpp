@@ -15,6 +15,7 @@
 #include "common/game_record.h"
 #include "display/sound_service.h"
 #include "display/view_service.h"
+#include "dungeon/game_memory.h"
 #include "dungeon/levels.h"
 #include "frame/messages.h"
 #include "frame/playback.h"
@@ -77,9 +78,12 @@ class PlayedGameTest : public ::testing::Test {
     ticks.clear();
     printed.clear();
   }
+  // The game the playback ended in is still loaded.
+  void TearDown() override { FreeGameMemory(0); }
 
   // Plays the file to its end in `dir`, watching a square's flags each tick.
   void Play(const vyrtest::TempDir& dir, const std::string& play, int level, Square watch) {
+    FreeGameMemory(0);  // what an earlier test of this program left
     vyrtest::ResetHeadlessFrame();
     RegisterSubsystems();
     std::vector<uint8_t> graphics;
