@@ -147,10 +147,12 @@ bool ReviveFromBones(const TimerRecord& r, uint16_t) {
         again(0, k, 1);
         return false;
       }
-      // A champion of the store: he comes back with half his health there.
+      // A champion of the store: a dead one comes back with half his health
+      // there. The fetch takes the record out of the store, so a living one
+      // is put back as he was, not lost.
       Character stored{};
-      if (champions.FetchCharacterRecord(&stored, id, false) && stored.health < 1) {
-        stored.health = static_cast<int16_t>(stored.maxHealth / 2);
+      if (champions.FetchCharacterRecord(&stored, id, false)) {
+        if (stored.health < 1) stored.health = static_cast<int16_t>(stored.maxHealth / 2);
         champions.StoreCharacterRecord(stored);
       }
       takeBones();

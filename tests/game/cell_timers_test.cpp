@@ -941,11 +941,13 @@ TEST_F(CellTimersTest, ARebirthFindsTheBonesChampionAndRevivesHim) {
          std::to_string(y) + " cell " + std::to_string(cell));
   };
   champions.ReviveChampion = [](int16_t c) { Note("revive " + std::to_string(c)); };
+  // Stored champion 77 is dead, 78 alive.
   champions.FetchCharacterRecord = [](Character* out, int32_t id, bool keep) {
     Note("fetch " + std::to_string(id) + (keep ? " keep" : ""));
     *out = Character{};
     out->id = static_cast<uint16_t>(id);
     out->maxHealth = 90;
+    out->health = static_cast<int16_t>(id == 78 ? 30 : 0);
     return true;
   };
   champions.StoreCharacterRecord = [](const Character& ch) {
@@ -964,6 +966,7 @@ TEST_F(CellTimersTest, ARebirthFindsTheBonesChampionAndRevivesHim) {
       {"owner in the party", 42, 0, true, {boom, "revive 1"}, false},
       {"owner alive", 42, 0, false, {boom}, true},
       {"owner stored", 77, 0, true, {boom, "fetch 77", "store 77 health 45"}, false},
+      {"owner stored and alive", 78, 0, true, {boom, "fetch 78", "store 78 health 30"}, false},  // kept in the store
       {"index, dead", -1, 1, true, {boom, "revive 1"}, false},
       {"index, alive", -1, 1, false, {boom}, true},
       {"index beyond the party", -1, 3, true, {boom}, true},
