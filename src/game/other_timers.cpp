@@ -12,8 +12,8 @@
 #include "dungeon/records.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
+#include "game/explosions.h"
 #include "game/moving_things.h"
-#include "game/simulation_service.h"
 #include "game/timer_dispatch.h"
 #include "game/timer_queue.h"
 
@@ -119,7 +119,7 @@ bool ReviveFromBones(const TimerRecord& r, uint16_t) {
     AddTimer(&timerQueue, t);
   };
   if (stage == 2) {
-    simulation.CreateExplosion(SpellRN(kRebirthSpell), 0, r.x, r.y, c, nullptr);
+    CreateExplosion(SpellRN(kRebirthSpell), 0, r.x, r.y, c, nullptr);
     again(1, c, 5);
     return false;
   }

@@ -930,16 +930,13 @@ TEST_F(CellTimersTest, WallLaunchersShootByTypeFromTheirSide) {
   }
 }
 
-// A rebirth from bones, stage by stage: the explosion over the bones, then
+// A rebirth from bones, stage by stage: the explosion over the bones (a
+// cloud on their square), then
 // the bones taken for their champion (found by the owner record or by the
 // index the bones carry), then the champion revived a tick later. Bones of a
 // living champion stay; a stored champion gets half his health at once.
 TEST_F(CellTimersTest, ARebirthFindsTheBonesChampionAndRevivesHim) {
   gameTables.GetObjectType = [](RN r) -> int32_t { return GetDBNumber(r) == DB_MISC ? 147 : 3; };
-  simulation.CreateExplosion = [](RN thing, int32_t strength, int32_t x, int32_t y, int32_t cell, MonsterAIState*) {
-    Note("explosion " + std::to_string(thing) + " " + std::to_string(strength) + " " + std::to_string(x) + "," +
-         std::to_string(y) + " cell " + std::to_string(cell));
-  };
   champions.ReviveChampion = [](int16_t c) { Note("revive " + std::to_string(c)); };
   // Stored champion 77 is dead, 78 alive.
   champions.FetchCharacterRecord = [](Character* out, int32_t id, bool keep) {
@@ -961,15 +958,14 @@ TEST_F(CellTimersTest, ARebirthFindsTheBonesChampionAndRevivesHim) {
     std::vector<std::string> calls;
     bool bonesStay;
   };
-  const std::string boom = "explosion " + std::to_string(SpellRN(100)) + " 0 1,1 cell 2";
   const Case cases[] = {
-      {"owner in the party", 42, 0, true, {boom, "revive 1"}, false},
-      {"owner alive", 42, 0, false, {boom}, true},
-      {"owner stored", 77, 0, true, {boom, "fetch 77", "store 77 health 45"}, false},
-      {"owner stored and alive", 78, 0, true, {boom, "fetch 78", "store 78 health 30"}, false},  // kept in the store
-      {"index, dead", -1, 1, true, {boom, "revive 1"}, false},
-      {"index, alive", -1, 1, false, {boom}, true},
-      {"index beyond the party", -1, 3, true, {boom}, true},
+      {"owner in the party", 42, 0, true, {"revive 1"}, false},
+      {"owner alive", 42, 0, false, {}, true},
+      {"owner stored", 77, 0, true, {"fetch 77", "store 77 health 45"}, false},
+      {"owner stored and alive", 78, 0, true, {"fetch 78", "store 78 health 30"}, false},  // kept in the store
+      {"index, dead", -1, 1, true, {"revive 1"}, false},
+      {"index, alive", -1, 1, false, {}, true},
+      {"index beyond the party", -1, 3, true, {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1000,10 +996,22 @@ TEST_F(CellTimersTest, ARebirthFindsTheBonesChampionAndRevivesHim) {
     t.y = 1;
     SetTimerParam(&t, bones);
     AddTimer(&timerQueue, t);
-    for (int tick = 0; tick < 8; ++tick, ++d.gameTime) ProcessTimers();
-    EXPECT_EQ(calls, c.calls);
-    EXPECT_EQ(GetFirstObject(1, 1) == bones, c.bonesStay);
-    EXPECT_EQ(timerQueue.count, 0);
+    ProcessTimers();
+    bool burst = false;  // the explosion over the bones: a cloud on their square
+    for (RN o = GetFirstObject(1, 1); o != RNeof && o != RNnul; o = NextObject(o)) burst |= GetDBNumber(o) == DB_CLOUD;
+    EXPECT_TRUE(burst);
+    for (int tick = 0; tick < 8; ++tick) {
+      ++d.gameTime;
+      ProcessTimers();
+    }
+    std::vector<std::string> champ;  // what the champions were asked (the burst's sounds aside)
+    for (const std::string& call : calls)
+      if (call.rfind("sound", 0) != 0) champ.push_back(call);
+    EXPECT_EQ(champ, c.calls);
+    bool bonesThere = false;
+    for (RN o = GetFirstObject(1, 1); o != RNeof && o != RNnul; o = NextObject(o)) bonesThere |= o == bones;
+    EXPECT_EQ(bonesThere, c.bonesStay);
+    for (int i = 0; i < timerQueue.count; ++i) EXPECT_NE(timerQueue.timers[timerQueue.timerIndex[i]].type, TT_REBIRTH);
   }
   ClearKeyedRecordStore();
 }
