@@ -71,14 +71,30 @@ struct ChampionService {
   // boxes, the inventory panel, chests, descriptions, eating and drinking.
   // Default: nothing (it only draws; a game without it plays the same).
   void (*DrawChampionState)(int16_t champion);
+
+  // ---- the fights' formulas and the champions' skills, for the monsters,
+  // the scripts and the actions
+  int32_t (*ThrowingDistance)(int32_t champion, int32_t hand);
+  int32_t (*DetermineQuickness)(const Character& ch, const char* prefix);
+  int32_t (*IsCharacterLucky)(Character& ch, int32_t need, const char* prefix);
+  int16_t (*Tag016426)(const Character& ch, int32_t attribute, int32_t value);
+  int32_t (*Tag01680a)(int32_t champion, int32_t slot);
+  void (*AdjustSkills)(int32_t champion, int32_t skill, int32_t amount, int32_t source);
+  int32_t (*DetermineMastery)(int32_t champion, int32_t skill, const char* prefix);
+  // ---- what the champions' upkeep asks of the possessions and the panels
+  // The object taken out of a possession slot (its bonuses undone), RNnul
+  // when the slot was empty.
+  RN (*RemoveCharacterPossession)(int16_t champion, int16_t slot);
+  // The name of the object in the hand written again.
+  void (*DrawHandObjectName)();
+  // The spell area's caster tabs drawn again. Default: nothing (drawing only).
+  void (*DrawSpellCasterTabs)();
   // ---- what the end of an action and of a damage number ask of the
   // possessions and the status boxes
   // Whether slot `slot` holds ammunition for the launcher in `launcherSlot`.
   // Default: the missing-service failure, false.
   bool (*HasAmmoForLauncher)(int32_t champion, int32_t launcherSlot, int32_t slot);
-  // Slot 0-37: the object taken out (RNnul for an empty slot); the object put
-  // into a free slot the caller has checked.
-  RN (*RemoveCharacterPossession)(int32_t champion, int32_t slot);
+  // The object put into a free slot 0-37 the caller has checked.
   void (*PlaceCharacterPossession)(int32_t champion, RN object, int32_t slot);
   // The champion's portrait in its status box. Default: nothing (drawing only).
   void (*DrawChampionPortrait)(int16_t champion);

@@ -82,7 +82,7 @@ void EndChampionAction(int16_t champion) {
     if (ch.currentAction == kShootAction && GetPossession(ch, kReadyHand) == RNnul) {
       for (int32_t slot : kAmmunitionSlots) {
         if (!champions.HasAmmoForLauncher(champion, kActionHand, slot)) continue;
-        const RN ammunition = champions.RemoveCharacterPossession(champion, slot);
+        const RN ammunition = champions.RemoveCharacterPossession(champion, static_cast<int16_t>(slot));
         champions.PlaceCharacterPossession(champion, ammunition, kReadyHand);
         break;
       }

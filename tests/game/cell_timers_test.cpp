@@ -765,7 +765,7 @@ TEST_F(CellTimersTest, TheEndOfAShotRefillsTheReadyHandFromTheFirstAmmunitionSlo
   champions.HasAmmoForLauncher = [](int32_t, int32_t launcher, int32_t slot) {
     return launcher == 1 && std::find(ammunition.begin(), ammunition.end(), slot) != ammunition.end();
   };
-  champions.RemoveCharacterPossession = [](int32_t c, int32_t slot) {
+  champions.RemoveCharacterPossession = [](int16_t c, int16_t slot) -> RN {
     Note("remove " + std::to_string(c) + " " + std::to_string(slot));
     return static_cast<RN>(0x1400 + slot);
   };
