@@ -41,6 +41,7 @@ const SimulationService kSimulationDefaults = {
     },
     .GenerateMonsterGroup = [](int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, bool,
                                bool) { ReportMissingService("GenerateMonsterGroup"); },
+    .MissileDirection = [](int32_t) { return 0; },
 };
 
 SimulationService simulation = kSimulationDefaults;

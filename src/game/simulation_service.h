@@ -89,6 +89,11 @@ struct SimulationService {
   // missing-service failure.
   void (*GenerateMonsterGroup)(int32_t type, int32_t multiplier, int32_t count, int32_t facing, int32_t x,
                                int32_t y, bool flag5, bool flag0);
+
+  // ---- the view
+  // The travel direction (0-3) of a missile, from its flight timer (the
+  // missile record's timer index). Default: 0 (the view draws it north).
+  int32_t (*MissileDirection)(int32_t timerIndex);
 };
 
 extern const SimulationService kSimulationDefaults;
