@@ -6,6 +6,7 @@
 
 #include "builder/bytes.h"
 #include "builder/demo_layout.h"
+#include "builder/demo_things.h"
 #include "common/table_images.h"
 
 // Offsets that the file format fixes are written out here on their own, not
@@ -435,6 +436,8 @@ std::vector<uint8_t> BuildItem558() {
   // Our layout: the three view tables and the last table hold small indexes.
   for (size_t i = 0; i < 3 * kViewTableSize; ++i) b.U8(kItem558ViewTables + i, static_cast<int>(i % 17));
   for (size_t i = 0; i < kItem558LastTableSize; ++i) b.U8(kItem558LastTable + i, static_cast<int>(i));
+  // The places of decorations, doors and things, from the perspective design.
+  PlaceViewThings(b);
   return b.bytes;
 }
 
@@ -459,7 +462,7 @@ std::vector<uint8_t> BuildItem559() {
     b.U8(at, t);                          // creature graphic record
     b.U8(at + 1, 1 + t % 23);             // sound ordinal
     b.Be16(at + 2, t % 3);                // flags: size class
-    b.Be16(at + 4, kCreaturePictureFlags | (t % 2 ? 0x0004 : 0));
+    b.Be16(at + 4, kCreaturePictureFlags | (t % 2 ? 0x0005 : 0));  // a mirrored front: one kept copy
     b.U8(at + 6, 4 + t % 12);             // time per move
     b.U8(at + 7, 3 + t % 5);              // attack ticks
     b.U8(at + 8, 10 + 5 * (t % 10));      // defence, never 0
@@ -495,7 +498,7 @@ std::vector<uint8_t> BuildItem559() {
   for (int i = 0; i < 180; ++i) {
     const size_t at = kObjectInfo + 6 * static_cast<size_t>(i);
     b.Be16(at, i);                              // object type = its name
-    b.U8(at + 2, i % kObjectGraphics);          // object graphic record
+    b.U8(at + 2, ObjectRecordOfInfo(i));        // object graphic record, by what it is
     b.U8(at + 3, i >= 23 && i < 69 ? 1 + i % (kActionSetCount - 1) : 0);  // weapons act
     b.Be16(at + 4, 0x0400 | (i < 23 ? 0x0001 : i < 69 ? 0x0002 : 0x0008));
   }
