@@ -78,8 +78,9 @@ void IdentityMap(ByteImage& b, size_t at) {
   for (int i = 0; i < 16; ++i) b.U8(at + i, 10 * i);
 }
 void DarkerMap(ByteImage& b, size_t at) {
-  // Greys one step darker, the rest kept; colour 10 stays transparent.
-  static const int kMap[16] = {8, 1, 2, 3, 9, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15};
+  // Greys one step darker, the rest kept: in the view colour 0 is black,
+  // 9 and 10 are the level's creature colours and 10 stays transparent.
+  static const int kMap[16] = {0, 1, 2, 3, 0, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15};
   for (int i = 0; i < 16; ++i) b.U8(at + i, 10 * kMap[i]);
 }
 
@@ -493,7 +494,8 @@ std::vector<uint8_t> BuildItem559() {
     b.U8(at + 1, i % 16);          // class
     b.U8(at + 2, i % 10);          // strength
     b.U8(at + 3, 10 + i % 40);     // shot energy
-    b.Be16(at + 4, (i >= 23 && i < 28 ? i - 23 : 0) | (5 + i % 20) << 8);  // missile index, damage
+    // The missile picture (the word's low byte, the file's byte 5) and the damage.
+    b.Be16(at + 4, (i >= 23 && i < 30 ? i - 23 : 0) | (5 + i % 20) << 8);
   }
   for (int i = 0; i < 180; ++i) {
     const size_t at = kObjectInfo + 6 * static_cast<size_t>(i);

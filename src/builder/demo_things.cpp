@@ -355,6 +355,10 @@ namespace builder {
 
 namespace {
 
+// In the view colour 0 is black and 9 and 10 belong to the level's
+// creatures (10 is transparent); the lightest grey stands for white.
+constexpr int kInk = 0, kLight = kGrey5;
+
 // Coordinates in 1/32 of the picture, so one design serves every size.
 struct Pen {
   Canvas& c;
@@ -373,7 +377,7 @@ void DrawObject(int record, Canvas& c) {
   const int k = record;
   switch (KindOfObjectRecord(record)) {
     case ObjectKind::kScroll:
-      p.Fill(4, 6, 28, 26, kWhite);
+      p.Fill(4, 6, 28, 26, kLight);
       p.Oval(4, 16, 3, 12, kGrey3);
       p.Oval(28, 16, 3, 12, kGrey3);
       for (int i = 0; i < 3; ++i) p.Line(8, 10 + 6 * i, 24, 10 + 6 * i, kGrey4);
@@ -381,8 +385,8 @@ void DrawObject(int record, Canvas& c) {
     case ObjectKind::kChest:
       p.Fill(2, 10, 30, 31, kRust);
       p.Fill(2, 2, 30, 10, kMaroon);
-      p.Frame(2, 2, 30, 31, kBlack);
-      p.Line(2, 10, 30, 10, kBlack);
+      p.Frame(2, 2, 30, 31, kInk);
+      p.Line(2, 10, 30, 10, kInk);
       p.Fill(14, 8, 18, 16, kOlive);
       break;
     case ObjectKind::kFlask: {
@@ -390,8 +394,8 @@ void DrawObject(int record, Canvas& c) {
       p.Fill(12, 1, 20, 5, kRust);            // the cork
       p.Fill(12, 5, 20, 13, kGrey4);          // the neck
       p.Oval(16, 22, 13, 9, kLiquid[(k - 2) & 7]);
-      p.Oval(16, 22, 13, 9, kBlack, false);
-      p.Oval(11, 19, 2, 2, kWhite);           // a gleam
+      p.Oval(16, 22, 13, 9, kInk, false);
+      p.Oval(11, 19, 2, 2, kLight);           // a gleam
       break;
     }
     case ObjectKind::kWeapon:
@@ -400,26 +404,26 @@ void DrawObject(int record, Canvas& c) {
           p.Fill(1, 14, 8, 18, kRust);
           p.Fill(8, 8, 10, 24, kOlive);
           p.Fill(10, 14, 30, 17, kGrey5);
-          p.Line(30, 14, 31, 16, kWhite);
+          p.Line(30, 14, 31, 16, kLight);
           break;
         case 1:  // an axe
           p.Fill(1, 14, 26, 17, kRust);
           p.Oval(26, 15, 5, 14, kGrey5);
-          p.Oval(26, 15, 5, 14, kBlack, false);
+          p.Oval(26, 15, 5, 14, kInk, false);
           break;
         case 2:  // a mace
           p.Fill(1, 14, 22, 18, kRust);
           p.Oval(26, 16, 5, 14, kGrey3);
-          for (int i = 0; i < 3; ++i) p.Fill(24, 4 + 10 * i, 28, 7 + 10 * i, kWhite);
+          for (int i = 0; i < 3; ++i) p.Fill(24, 4 + 10 * i, 28, 7 + 10 * i, kLight);
           break;
         case 3:  // a dagger
           p.Fill(4, 13, 11, 19, kMaroon);
           p.Fill(11, 10, 12, 22, kOlive);
-          p.Fill(12, 14, 24, 17, kWhite);
+          p.Fill(12, 14, 24, 17, kLight);
           break;
         case 4:  // a bow
           c.Ellipse(c.width / 2, c.height - 1, c.width / 2 - 1, c.height - 2, kRust, false);
-          p.Line(1, 31, 31, 31, kWhite);
+          p.Line(1, 31, 31, 31, kLight);
           break;
         default:  // a staff
           p.Fill(1, 14, 28, 17, kRust);
@@ -432,14 +436,14 @@ void DrawObject(int record, Canvas& c) {
         case 0:  // a helm
           p.Oval(16, 20, 11, 12, kGrey4);
           p.Fill(5, 20, 27, 31, kGrey4);
-          p.Fill(8, 18, 24, 22, kBlack);
+          p.Fill(8, 18, 24, 22, kInk);
           p.Fill(15, 22, 17, 31, kGrey5);
           break;
         case 1:  // a mail shirt
           p.Fill(8, 2, 24, 31, kGrey3);
           p.Fill(1, 2, 31, 12, kGrey3);
           for (int y = 4; y < 31; y += 5) p.Line(8, y, 24, y, kGrey5);
-          p.Oval(16, 3, 4, 3, kBlack);
+          p.Oval(16, 3, 4, 3, kInk);
           break;
         case 2:  // a shield
           p.Oval(16, 16, 12, 15, kMaroon);
@@ -456,7 +460,7 @@ void DrawObject(int record, Canvas& c) {
       }
       break;
     case ObjectKind::kKey: {
-      static const int kMetal[4] = {kOlive, kGrey5, kRust, kWhite};
+      static const int kMetal[4] = {kOlive, kGrey5, kRust, kLight};
       const int m = kMetal[(k - 30) & 3];
       p.Oval(6, 16, 5, 12, m, false);
       p.Fill(11, 14, 30, 18, m);
@@ -481,8 +485,8 @@ void DrawObject(int record, Canvas& c) {
           break;
         default:  // a piece of meat
           p.Oval(12, 14, 11, 12, kMaroon);
-          p.Fill(20, 18, 30, 23, kWhite);
-          p.Oval(30, 20, 2, 5, kWhite);
+          p.Fill(20, 18, 30, 23, kLight);
+          p.Oval(30, 20, 2, 5, kLight);
           break;
       }
       break;
@@ -498,22 +502,22 @@ void DrawObject(int record, Canvas& c) {
             const double half = 12 - std::abs(16 - y) * 0.75;
             p.Line(16 - half, y, 16 + half, y, kSea);
           }
-          p.Line(10, 12, 16, 6, kWhite);
+          p.Line(10, 12, 16, 6, kLight);
           break;
         case 1:  // a coin
           p.Oval(16, 16, 12, 12, kOlive);
           p.Oval(16, 16, 8, 8, kRust, false);
           break;
         case 2:  // a bone
-          p.Fill(7, 14, 25, 18, kWhite);
+          p.Fill(7, 14, 25, 18, kLight);
           for (double x : {5.0, 27.0}) {
-            p.Oval(x, 11, 4, 5, kWhite);
-            p.Oval(x, 21, 4, 5, kWhite);
+            p.Oval(x, 11, 4, 5, kLight);
+            p.Oval(x, 21, 4, 5, kLight);
           }
           break;
         default:  // an orb
           p.Oval(16, 16, 13, 13, kBlue);
-          p.Oval(11, 11, 4, 4, kWhite);
+          p.Oval(11, 11, 4, 4, kLight);
           break;
       }
       break;
@@ -529,10 +533,10 @@ void DrawCreature(int record, int view, Canvas& c) {
       p.Oval(16, 22, 15, 10, kGreen);
       p.Oval(16, 18, 10, 9, kForest);
       if (!side) {
-        p.Oval(11, 16, 3, 3, kWhite);
-        p.Oval(21, 16, 3, 3, kWhite);
+        p.Oval(11, 16, 3, 3, kLight);
+        p.Oval(21, 16, 3, 3, kLight);
       } else {
-        p.Oval(24, 16, 3, 3, kWhite);
+        p.Oval(24, 16, 3, 3, kLight);
       }
       if (attack) p.Oval(16, 24, 7, 4, kRed);
       break;
@@ -551,29 +555,29 @@ void DrawCreature(int record, int view, Canvas& c) {
         p.Oval(12, 16, 2, 2, kRed);
         p.Oval(20, 16, 2, 2, kRed);
         p.Oval(16, 22, 2, 2, kMaroon);
-        if (attack) p.Fill(13, 25, 19, 29, kWhite);
+        if (attack) p.Fill(13, 25, 19, 29, kLight);
       }
       break;
     case 2:  // a skeleton
-      p.Oval(side ? 18 : 16, 6, 5, 5, kWhite);
+      p.Oval(side ? 18 : 16, 6, 5, 5, kLight);
       if (!side) {
-        p.Oval(14, 6, 1, 1, kBlack);
-        p.Oval(18, 6, 1, 1, kBlack);
+        p.Oval(14, 6, 1, 1, kInk);
+        p.Oval(18, 6, 1, 1, kInk);
       } else {
-        p.Oval(21, 6, 1, 1, kBlack);
+        p.Oval(21, 6, 1, 1, kInk);
       }
-      p.Fill(15, 11, 17, 22, kWhite);
-      for (int i = 0; i < 3; ++i) p.Line(10, 13 + 3 * i, 22, 13 + 3 * i, kWhite);
-      p.Line(16, 22, 11, 31, kWhite);
-      p.Line(16, 22, 21, 31, kWhite);
-      p.Line(10, 13, attack ? 6 : 8, attack ? 3 : 22, kWhite);
-      p.Line(22, 13, attack ? 30 : 24, attack ? 2 : 22, kWhite);
+      p.Fill(15, 11, 17, 22, kLight);
+      for (int i = 0; i < 3; ++i) p.Line(10, 13 + 3 * i, 22, 13 + 3 * i, kLight);
+      p.Line(16, 22, 11, 31, kLight);
+      p.Line(16, 22, 21, 31, kLight);
+      p.Line(10, 13, attack ? 6 : 8, attack ? 3 : 22, kLight);
+      p.Line(22, 13, attack ? 30 : 24, attack ? 2 : 22, kLight);
       if (attack) p.Line(30, 2, 30, 14, kGrey5);
       break;
     case 3:  // a spider
       for (int i = 0; i < 4; ++i) {
-        p.Line(16, 18, 2, 8 + 6 * i, kBlack);
-        p.Line(16, 18, 30, 8 + 6 * i, kBlack);
+        p.Line(16, 18, 2, 8 + 6 * i, kInk);
+        p.Line(16, 18, 30, 8 + 6 * i, kInk);
       }
       p.Oval(16, 18, 8, 7, kGrey1);
       p.Oval(16, side ? 12 : 13, 4, 3, kGrey2);
@@ -585,22 +589,22 @@ void DrawCreature(int record, int view, Canvas& c) {
       break;
     case 4:  // a floating eye
       p.Oval(16, 15, 14, 13, kMaroon);
-      p.Oval(side ? 22 : 16, 15, side ? 5 : 9, 8, kWhite);
+      p.Oval(side ? 22 : 16, 15, side ? 5 : 9, 8, kLight);
       p.Oval(side ? 24 : 16, 15, 3, 4, attack ? kRed : kBlue);
-      p.Oval(side ? 24 : 16, 15, 1, 1, kBlack);
+      p.Oval(side ? 24 : 16, 15, 1, 1, kInk);
       for (int i = 0; i < 3; ++i) p.Line(10 + 6 * i, 27, 8 + 6 * i, 31, kMaroon);
       break;
     default:  // a knight
       p.Oval(16, 6, 5, 5, kGrey4);
-      p.Fill(side ? 16 : 12, 5, side ? 21 : 20, 7, kBlack);
+      p.Fill(side ? 16 : 12, 5, side ? 21 : 20, 7, kInk);
       p.Fill(9, 11, 23, 24, kGrey3);
       p.Fill(10, 24, 14, 31, kGrey4);
       p.Fill(18, 24, 22, 31, kGrey4);
       p.Fill(3, 12, 8, 26, kMaroon);  // the shield
       if (attack) {
-        p.Line(24, 12, 30, 0, kWhite);
+        p.Line(24, 12, 30, 0, kLight);
       } else {
-        p.Line(24, 14, 26, 30, kWhite);
+        p.Line(24, 14, 26, 30, kLight);
       }
       break;
   }
@@ -612,13 +616,13 @@ void DrawWallDecoration(int id, bool front, Canvas& c) {
     case 1:  // an alcove: a dark recess under an arch
       p.Fill(1, 8, 31, 31, kGrey2);
       p.Oval(16, 9, 15, 8, kGrey2);
-      p.Fill(4, 10, 28, 28, kBlack);
-      p.Oval(16, 10, 12, 6, kBlack);
+      p.Fill(4, 10, 28, 28, kInk);
+      p.Oval(16, 10, 12, 6, kInk);
       p.Fill(3, 28, 29, 31, kGrey4);  // the shelf
       break;
     case 2:  // a fountain: a basin under a spout
       p.Oval(16, 7, 6, 6, kGrey4);
-      p.Oval(16, 7, 2, 2, kBlack);
+      p.Oval(16, 7, 2, 2, kInk);
       p.Fill(15, 10, 17, 24, kSea);
       p.Fill(2, 22, 30, 31, kGrey4);
       p.Fill(4, 22, 28, 25, kBlue);
@@ -628,22 +632,22 @@ void DrawWallDecoration(int id, bool front, Canvas& c) {
       p.Fill(6, 18, 26, 31, kGrey3);
       p.Fill(10, 14, 22, 24, kRed);
       for (double x : {6.0, 26.0}) {
-        p.Fill(x - 1, 6, x + 1, 14, kWhite);
+        p.Fill(x - 1, 6, x + 1, 14, kLight);
         p.Oval(x, 4, 1, 2, kOlive);
       }
       break;
     case 4:  // a lever on a plate
       p.Fill(8, 4, 24, 28, kGrey4);
-      p.Frame(8, 4, 24, 28, kBlack);
+      p.Frame(8, 4, 24, 28, kInk);
       p.Line(16, 20, 16, 4, kRust);
       p.Oval(16, 4, 4, 2, kRed);
-      p.Oval(16, 20, 3, 2, kBlack);
+      p.Oval(16, 20, 3, 2, kInk);
       break;
     case 5:  // a keyhole in a brass plate
       p.Fill(4, 2, 28, 30, kOlive);
       p.Frame(4, 2, 28, 30, kRust);
-      p.Oval(16, 12, 4, 4, kBlack);
-      p.Fill(14, 12, 18, 24, kBlack);
+      p.Oval(16, 12, 4, 4, kInk);
+      p.Fill(14, 12, 18, 24, kInk);
       break;
     case 6:  // a torch holder with its torch
       p.Fill(12, 20, 20, 24, kGrey3);
@@ -654,7 +658,7 @@ void DrawWallDecoration(int id, bool front, Canvas& c) {
     default:  // a plaque with its number
       c.Fill(1, 1, c.width - 2, c.height - 2, kOlive);
       c.Frame(0, 0, c.width - 1, c.height - 1, kGreen);
-      c.SmallNumber(2, 2, id, kWhite);
+      c.SmallNumber(2, 2, id, kLight);
       break;
   }
   if (!front) {  // seen edge-on: darker
@@ -674,12 +678,12 @@ void DrawFloorDecoration(int id, Canvas& c) {
       for (int i = 0; i < 5; ++i) p.Oval(5 + 5.5 * i, 12 + (i % 2) * 8, 4, 8, i % 2 ? kForest : kGreen);
       break;
     case 2:  // bones
-      p.Line(2, 10, 28, 26, kWhite);
-      p.Line(6, 28, 26, 6, kWhite);
-      p.Oval(16, 16, 4, 8, kWhite);
+      p.Line(2, 10, 28, 26, kLight);
+      p.Line(6, 28, 26, 6, kLight);
+      p.Oval(16, 16, 4, 8, kLight);
       break;
     default:  // a drain
-      p.Oval(16, 16, 14, 14, kBlack);
+      p.Oval(16, 16, 14, 14, kInk);
       for (int i = 0; i < 4; ++i) p.Line(6 + 6 * i, 4, 6 + 6 * i, 28, kGrey3);
       break;
   }
@@ -721,14 +725,14 @@ void DrawDoorPanel(int type, Canvas& c) {
       break;
     default:  // two leaves with gilded trim
       c.Fill(0, 0, w - 1, h - 1, kMaroon);
-      p.Fill(15.5, 0, 16.5, 31, kBlack);
+      p.Fill(15.5, 0, 16.5, 31, kInk);
       p.Frame(1, 1, 15, 30, kOlive);
       p.Frame(17, 1, 30, 30, kOlive);
       p.Oval(13, 17, 1, 1, kOlive);
       p.Oval(19, 17, 1, 1, kOlive);
       break;
   }
-  c.Frame(0, 0, w - 1, h - 1, kBlack);
+  c.Frame(0, 0, w - 1, h - 1, kInk);
 }
 
 void DrawOrnament(int item, Canvas& c) {
@@ -750,10 +754,10 @@ void DrawOrnament(int item, Canvas& c) {
       p.Oval(16, 18, 8, 8, kOlive, false);
       break;
     case 1:  // a skull
-      p.Oval(16, 14, 11, 11, kWhite);
+      p.Oval(16, 14, 11, 11, kLight);
       p.Oval(12, 13, 3, 3, kGrey1);
       p.Oval(20, 13, 3, 3, kGrey1);
-      p.Fill(11, 24, 21, 29, kWhite);
+      p.Fill(11, 24, 21, 29, kLight);
       break;
     case 2:  // a lock plate
       p.Fill(8, 4, 24, 28, kOlive);
@@ -776,7 +780,7 @@ void DrawMissilePicture(int record, int variant, Canvas& c) {
   if (mode == 3) {  // a ball of fire
     p.Oval(16, 16, 14, 14, kRed);
     p.Oval(16, 16, 8, 8, kOlive);
-    p.Oval(14, 14, 3, 3, kWhite);
+    p.Oval(14, 14, 3, 3, kLight);
     return;
   }
   if (across) {  // flying to the right
@@ -785,20 +789,20 @@ void DrawMissilePicture(int record, int variant, Canvas& c) {
       p.Oval(24, 16, 7, 7, kGreen);
     } else {
       p.Fill(2, 15, 26, 17, mode == 1 ? kSea : kRust);
-      for (int i = 0; i < 3; ++i) p.Line(26 + i, 10 + i, 31, 16, kWhite), p.Line(26 + i, 22 - i, 31, 16, kWhite);
-      p.Line(2, 12, 6, 16, kWhite);
-      p.Line(2, 20, 6, 16, kWhite);
+      for (int i = 0; i < 3; ++i) p.Line(26 + i, 10 + i, 31, 16, kLight), p.Line(26 + i, 22 - i, 31, 16, kLight);
+      p.Line(2, 12, 6, 16, kLight);
+      p.Line(2, 20, 6, 16, kLight);
     }
     return;
   }
   if (mode == 2) {  // a ball coming on
     p.Oval(16, 16, 12, 12, kGreen);
-    p.Oval(12, 12, 3, 3, kWhite);
+    p.Oval(12, 12, 3, 3, kLight);
     return;
   }
   if (mode == 1) {  // a bolt: its head towards, its tail away
     p.Oval(16, 16, 10, 10, variant == 0 ? kSea : kBlue);
-    if (variant == 0) p.Oval(16, 16, 4, 4, kWhite);
+    if (variant == 0) p.Oval(16, 16, 4, 4, kLight);
     else for (int i = 0; i < 4; ++i) p.Line(16, 16, 4 + 24 * (i & 1), 4 + 24 * (i >> 1), kBlue);
     return;
   }
@@ -815,7 +819,7 @@ void DrawMissilePicture(int record, int variant, Canvas& c) {
 
 void DrawExplosionPicture(int kind, Canvas& c) {
   Pen p{c};
-  static const int kOuter[3] = {kRed, kGreen, kGrey3}, kInner[3] = {kOlive, kForest, kWhite};
+  static const int kOuter[3] = {kRed, kGreen, kGrey3}, kInner[3] = {kOlive, kForest, kLight};
   for (int a = 0; a < 12; ++a) {
     const double t = a * 0.5236, r = a % 2 ? 15 : 11;
     p.Line(16, 16, 16 + r * std::cos(t), 16 + r * std::sin(t), kOuter[kind]);
@@ -827,7 +831,7 @@ void DrawExplosionPicture(int kind, Canvas& c) {
 void DrawBurstPattern(int item, Canvas& c) {
   // Sparks over the whole view: three kinds, each in three strengths.
   const int kind = (item - 351) / 3, strength = (item - 351) % 3;
-  static const int kSpark[3][2] = {{kRed, kOlive}, {kGreen, kForest}, {kGrey4, kWhite}};
+  static const int kSpark[3][2] = {{kRed, kOlive}, {kGreen, kForest}, {kGrey4, kLight}};
   c.Fill(0, 0, c.width - 1, c.height - 1, 10);
   for (int y = 0; y < c.height; ++y)
     for (int x = 0; x < c.width; ++x) {
@@ -875,7 +879,7 @@ bool DrawThingPicture(int item, const PictureShape& s, Canvas& c) {
       p.Fill(4, 4, 28, 28, kGrey3);
       p.Frame(4, 4, 28, 28, kGrey1);
       p.Oval(16, 16, 7, 7, kRed);
-      p.Oval(14, 14, 2, 2, kWhite);
+      p.Oval(14, 14, 2, 2, kLight);
       return true;
     }
     case Art::kMissile:
