@@ -1,5 +1,5 @@
 // The named views of the view's things (data/README.md), drawn headless from
-// level 4 of the demo dungeon: doors in every state at three depths, rising
+// level 1 of data/view_things.dungeon: doors in every state at three depths, rising
 // and sliding; the alcove with its objects and their click rectangles; the
 // wall fittings, a wall text and a portrait; groups of four, two and one
 // creatures, clipped at the view's edges; a pile, a cloud, missiles of each
@@ -29,7 +29,7 @@
 namespace {
 
 enum Facing { kNorth = 0, kEast = 1, kSouth = 2, kWest = 3 };
-constexpr int kLevel = 4;
+constexpr int kLevel = 1;
 
 struct Named {
   const char* name;
@@ -47,15 +47,15 @@ const Named kViews[] = {
     {"four-creatures-1", {12, 7}, kNorth}, {"four-creatures-2", {12, 8}, kNorth}, {"four-creatures-3", {12, 9}, kNorth},
     {"pair", {10, 7}, kNorth},           {"clipped", {11, 7}, kNorth},   {"one-creature", {12, 8}, kEast},
     {"pile", {7, 10}, kNorth},           {"cloud", {4, 10}, kNorth},     {"floor-decorations", {2, 9}, kNorth},
-    {"missiles-along", {9, 10}, kNorth}, {"missiles-across", {8, 9}, kEast}, {"burning-square", {14, 3}, kNorth},
+    {"missiles-along", {9, 10}, kNorth}, {"missiles-across", {8, 9}, kEast}, {"burning-square", {13, 3}, kNorth},
 };
 
 class ViewThingsTest : public vyrtest::ViewCaptureTest {
  protected:
-  // The demo dungeon with the party on level 4, its groups activated as
+  // The dungeon with the party on level 1, its groups activated as
   // the game activates them when the party arrives.
   std::string StartOnLevel4() {
-    std::string error = StartDungeon("demo.dungeon");
+    std::string error = StartDungeon("view_things.dungeon");
     if (!error.empty()) return error;
     DeactivateAllMonsterGroups();
     SetPartyLevel(kLevel);
