@@ -115,7 +115,7 @@ PictureShape ShapeOfItem(int item) {
     case 41: return Shape({96, 48}, Art::kPanel, 10, "MARK");
     case 75: return Shape({224, 70}, Art::kFloor, 0, "FLOOR");
     case 76: return Shape({224, 29}, Art::kCeiling, 0, "CEILING");
-    case 120: return Shape({288, 8}, Art::kWallFont, 9, "");
+    case 120: return Shape({288, 8}, Art::kWallFont, 10, "");
     case 208: return Shape(WallDecorationSize(7, true), Art::kPanel, 10, "FRAME");
     case 315: return Shape(DoorButtonSize(), Art::kDoorButton, 10, "B");
     default: break;
