@@ -205,6 +205,7 @@ void DrawDoor(int32_t door, int32_t state, const uint16_t* pieces, int32_t bytes
   if (!record) return;
   const int32_t slot = record->DoorType();
   const uint16_t piece = pieces[slot];
+  if (!IsGraphicInFile(piece)) return;
   // The door picture must hold what is copied of it.
   const uint8_t* picture = GetBasicGraphic(piece, 0, 0);
   if (!picture || BasicGraphicBytes(piece) < bytes) return;
@@ -278,6 +279,7 @@ void DrawTeleporterField(const uint8_t* D, const uint8_t* P) {
   const uint8_t* mask = nullptr;
   if (D[3] != 255) {
     const uint16_t graphic = static_cast<uint16_t>((D[3] & 127) + 69);
+    if (!IsGraphicInFile(graphic)) return;
     const int32_t bytes = D[4] * D[5];
     const uint8_t* m = GetBasicGraphic(graphic, 0, 0);
     if (!m || bytes == 0 || BasicGraphicBytes(graphic) < bytes || groups * 8 > bytes) return;
@@ -289,7 +291,7 @@ void DrawTeleporterField(const uint8_t* D, const uint8_t* P) {
   }
   if (masked && !mask) return;
   const uint16_t patternGraphic = static_cast<uint16_t>(D[0] + 73);
-  const uint8_t* pattern = GetBasicGraphic(patternGraphic, 0, 0);
+  const uint8_t* pattern = IsGraphicInFile(patternGraphic) ? GetBasicGraphic(patternGraphic, 0, 0) : nullptr;
   const int32_t patternGroups = pattern ? BasicGraphicBytes(patternGraphic) / 8 : 0;
   const int32_t length = D[1] + static_cast<int32_t>(SecondaryRandom(2));
   const int32_t start = static_cast<int32_t>(SecondaryRandom(32));

@@ -23,6 +23,10 @@ uint16_t Table558Word(int32_t offset) {
 
 Picture BasicPicture(uint16_t graphic, int32_t width, int32_t height) {
   Picture p;
+  // A number a damaged table makes up names no picture: the view's pictures
+  // lie below the sounds (items 533 on).
+  constexpr int32_t kFirstSound = 533;
+  if ((graphic & 0x7FFF) >= kFirstSound || !IsGraphicInFile(graphic & 0x7FFF)) return p;
   const uint8_t* raw = GetBasicGraphic(static_cast<uint16_t>(graphic | kRawGraphic), 0, 0);
   if (raw && GetUnpackedGraphicSize(graphic) >= 4) {
     width = LoadBE16(raw);
@@ -37,10 +41,19 @@ Picture BasicPicture(uint16_t graphic, int32_t width, int32_t height) {
   return p;
 }
 
+bool ValidColourMap(const uint8_t* map) {
+  if (!map) return false;
+  for (int i = 0; i < 16; ++i)
+    if (map[i] / 10 > 15) return false;
+  return true;
+}
+
 Picture ScaledCopy(int32_t n, const Picture& source, int32_t width, int32_t height, const uint8_t* colourMap,
                    bool mirrored) {
   Picture out;
-  if (!source.Valid() || width <= 0 || height <= 0 || width > source.width || height > source.height) return out;
+  if (!source.Valid() || width <= 0 || height <= 0 || width > source.width || height > source.height ||
+      !ValidColourMap(colourMap))
+    return out;
   const int32_t need = RowBytes(width) * height;
   if (need > 0xFFFF || !IsValidExpandedGraphic(n)) return out;
   out.width = width;

@@ -35,6 +35,10 @@ Picture BasicPicture(uint16_t graphic, int32_t width, int32_t height);
 Picture ScaledCopy(int32_t n, const Picture& source, int32_t width, int32_t height, const uint8_t* colourMap,
                    bool mirrored);
 
+// Whether every entry of a 16-entry colour map names a colour (a damaged
+// table's map is not used: the picture is not drawn).
+bool ValidColourMap(const uint8_t* map);
+
 // Draws rect of `source` (from sourceX, sourceY) into a bitmap of
 // destinationStride bytes a row and destinationRows rows; nothing when any
 // part would lie outside either bitmap. transparent -1 is opaque.

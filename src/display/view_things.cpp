@@ -346,7 +346,7 @@ void DrawMissile(Pass& pass, const MissileRecord& missile, int32_t index, int32_
     if (w <= 0 || h <= 0) return;
     if (!sized) {
       shown = ScaledCopy(282 + 6 * look.variant + rec[1] + j, picture, w, h, map, false);
-    } else if (picture.Valid() && w <= picture.width && h <= picture.height) {
+    } else if (picture.Valid() && w <= picture.width && h <= picture.height && ValidColourMap(map)) {
       const int32_t bytes = RowBytes(w) * h;
       GrowScratchBuffer(bytes);
       if (scratchBufferSize < bytes ||
@@ -389,6 +389,7 @@ void DrawPartyExplosion(int32_t kind, int32_t type, int32_t strength) {
   Picture pattern = BasicPicture(graphic, 48, 32);
   if (!pattern.Valid() || pattern.width < 48 || pattern.height < 32) return;
   if (type == 40) {
+    if (!ValidColourMap(Table558() + kExplosionRecolour)) return;
     const int32_t bytes = pattern.stride * pattern.height;
     GrowScratchBuffer(bytes);
     if (scratchBufferSize < bytes || !ScaleBitmap(pattern.bytes, scratchBuffer, static_cast<int16_t>(pattern.width),
@@ -449,7 +450,9 @@ int32_t DrawCellExplosions(Pass& pass, RN first) {
       } else {
         const int32_t w = 2 * ((s / 2 + s * rec[2]) >> 5), h = (s / 2 + s * rec[3]) >> 5;
         const int32_t bytes = RowBytes(w) * h;
-        if (!source.Valid() || w <= 0 || h <= 0 || w > source.width || h > source.height) continue;
+        if (!source.Valid() || w <= 0 || h <= 0 || w > source.width || h > source.height ||
+            !ValidColourMap(reinterpret_cast<const uint8_t*>(&d.tablesItem562) + kExplosionMap562))
+          continue;
         GrowScratchBuffer(bytes);
         if (scratchBufferSize < bytes ||
             !ScaleBitmap(source.bytes, scratchBuffer, static_cast<int16_t>(source.width), static_cast<int16_t>(source.height),

@@ -273,4 +273,34 @@ TEST_F(ViewThingsTest, RepeatViewsAreIdenticalAndAllocateNothing) {
   EXPECT_EQ(randomDrawCount, draws);
 }
 
+// Damaged tables of item 558 (descriptor numbers, place records, graphic
+// records, placement classes and sizes overwritten with noise) draw
+// nothing where a record is bad, and never outside a buffer.
+TEST_F(ViewThingsTest, DamagedTablesDrawNothingOutsideTheirBuffers) {
+  ASSERT_EQ(StartOnLevel4(), "");
+  uint8_t* t = reinterpret_cast<uint8_t*>(&d.tablesItem558);
+  const std::vector<uint8_t> kept(t, t + sizeof d.tablesItem558);
+  const struct {
+    const char* what;
+    int from, to;
+  } regions[] = {
+      {"creature and object records", 264, 1156},   {"object places and records", 1156, 2152},
+      {"buttons, ornaments and decorations", 2152, 3050}, {"text rows and colour maps", 3050, 3236},
+      {"fields and door places", 3236, 4052},        {"per-level entries", 4720, 5232},
+  };
+  uint32_t noise = 12345;
+  for (const auto& r : regions) {
+    SCOPED_TRACE(r.what);
+    for (int round = 0; round < 2; ++round) {
+      std::copy(kept.begin(), kept.end(), t);
+      for (int i = r.from; i < r.to; ++i) {
+        noise = noise * 1103515245u + 12345u;
+        if ((noise >> 16) % 4 == 0) t[i] = static_cast<uint8_t>(noise >> 24);
+      }
+      for (const Named& v : kViews) ASSERT_EQ(Capture(kLevel, v.at, v.facing, "damaged.png"), "") << v.name << ": " << LastSystemErrorCode() << " " << (vyrtest::Headless().boxes.empty() ? std::string() : vyrtest::Headless().boxes.back().text);
+    }
+  }
+  std::copy(kept.begin(), kept.end(), t);
+}
+
 }  // namespace
