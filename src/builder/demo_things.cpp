@@ -22,7 +22,7 @@ constexpr size_t kImpactPlaces = 0, kExplosionPlaces = 24, kCloudPlaces = 84, kC
 constexpr size_t kCreaturePlaces = 264, kObjectPlaces = 1156, kExplosionScales = 1488, kMissileScales = 1494;
 constexpr size_t kObjectGraphicRecords = 1642, kDoorButtons = 2152, kDoorOrnaments = 2176;
 constexpr size_t kFloorDecorations = 2248, kWallDecorations = 2410, kWallExpandedOffset = 3222;
-constexpr size_t kDoorPlaces = 3332, kPartyExplosionRect = 4716;
+constexpr size_t kDoorPlaces = 3332, kPartyExplosionRect = 4716, kCeilingPitRects = 4292;
 
 double HalfLane(int k) { return LaneEdge(k, 0.5) - 112.0; }
 int Round(double v) { return static_cast<int>(std::lround(v)); }
@@ -192,6 +192,28 @@ void PlaceDoors(ByteImage& b) {
   }
 }
 
+// The pits of the level above, seen in the ceiling: record R(v) of view
+// slot v, centred over the middle of its square.
+void PlaceCeilingPits(ByteImage& b) {
+  static const int kRecordOfSlot[12] = {-1, -1, -1, 7, 8, 6, 4, 5, 3, 1, 2, 0};
+  for (int slot = 3; slot < 12; ++slot) {
+    int n, lane;
+    SlotPlace(slot, &n, &lane);
+    const double z = n + 0.5;
+    const int k = std::clamp(static_cast<int>(z), 0, 3);
+    const double t = z - k;
+    const double top = FaceTop(k) + t * (FaceTop(k + 1) - FaceTop(k));
+    const double hw = HalfLane(k) + t * (HalfLane(k + 1) - HalfLane(k));
+    const Size s = kCeilingPitSize;
+    const int x1 = std::clamp(Round(112 + lane * 2 * hw - s.w / 2.0), 0, 224 - s.w);
+    const int y1 = std::clamp(Round(top) + 2, 0, 136 - s.h);
+    const size_t at = kCeilingPitRects + 8 * static_cast<size_t>(kRecordOfSlot[slot]);
+    Rect6(b, at, x1, x1 + s.w - 1, y1, y1 + s.h - 1, BytesPerRow(s.w), s.h);
+    b.U8(at + 6, 0);
+    b.U8(at + 7, 0);
+  }
+}
+
 void PlaceThings(ByteImage& b) {
   // Objects: 3 classes x 10 slots x 5 positions x {x, y bottom}.
   for (int cls = 0; cls < 3; ++cls)
@@ -345,6 +367,7 @@ void PlaceViewThings(ByteImage& b) {
   PlaceFloorDecorations(b);
   PlaceDoors(b);
   PlaceThings(b);
+  PlaceCeilingPits(b);
 }
 
 }  // namespace builder
@@ -899,6 +922,11 @@ bool DrawThingPicture(int item, const PictureShape& s, Canvas& c) {
   }
   if (item >= 351 && item <= 359) {
     DrawBurstPattern(item, c);
+    return true;
+  }
+  if (s.art == Art::kCeilingPit) {  // a dark hole with a light rim, seen from below
+    c.Ellipse(c.width / 2, c.height / 2, c.width / 2 - 1, c.height / 2 - 1, kGrey3, true);
+    c.Ellipse(c.width / 2, c.height / 2, c.width / 2 - 4, c.height / 2 - 2, kInk, true);
     return true;
   }
   return false;
