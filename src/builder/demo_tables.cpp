@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "builder/bytes.h"
 #include "builder/demo_layout.h"
@@ -455,14 +456,32 @@ std::vector<uint8_t> BuildItem559() {
     b.U8(kShortStrings + 2 * i, i < 26 ? 'A' + i : "!?.,-'"[i - 26]);
   }
   for (int i = 0; i < 4; ++i) b.Be16(kRun244 + 2 * i, i);
-  for (int i = 0; i < 16; ++i) b.Be16(kItem559DoorTypes + 2 * i, i % 4);
-  for (int i = 0; i < 24; ++i) b.Be16(kItem559MonsterSoundList + 2 * i, i % 22);
+  // Our layout: the drop lists of the nine dropping types in the run (each
+  // ended by 0; bit 15 halves the chance), the door types (strength in the
+  // low byte, bit 9 lets missiles through) and the monster sound list behind
+  // the reset words.
+  struct DropList {
+    size_t at;
+    std::vector<int> codes;
+  };
+  const DropList kDrops[] = {
+      {588, {23 + 1, 0x8000 | (127 + 2), 69 + 4}}, {610, {127 + 3, 0x8000 | (23 + 5)}},
+      {618, {127 + 0}}, {624, {0x8000 | (69 + 1)}}, {630, {23 + 8, 127 + 1}},
+      {640, {127 + 4, 127 + 4}}, {654, {69 + 2}}, {658, {127 + 6}}, {662, {23 + 3, 0x8000 | (127 + 7)}},
+  };
+  for (const DropList& list : kDrops)
+    for (size_t i = 0; i < list.codes.size(); ++i) b.Be16(list.at + 2 * i, list.codes[i]);
+  for (int i = 0; i < 16; ++i) b.Le16(kItem559DoorTypes + 2 * i, (30 + 20 * (i % 4)) | (i % 4 == 3 ? 0x200 : 0));
+  for (int i = 0; i < 24; ++i) b.Le16(kItem559MonsterSoundList + 2 * i, i % 22);
   for (int f = 0; f < 4; ++f) b.U8(kItem559GroupFacings + f, f * 0x55);
   for (int t = 0; t < kCreatureGraphics; ++t) {
     const size_t at = kMonsterTypes + 26 * static_cast<size_t>(t);
     b.U8(at, t);                          // creature graphic record
     b.U8(at + 1, 1 + t % 23);             // sound ordinal
-    b.Be16(at + 2, t % 3);                // flags: size class
+    // flags: size class; the nine types with drop lists leave them, type 21
+    // is not material.
+    const bool drops = t == 4 || t == 6 || t == 7 || t == 9 || t == 12 || t == 15 || t == 16 || t == 18 || t == 24;
+    b.Be16(at + 2, t % 3 | (drops ? 0x0200 : 0) | (t == 21 ? 0x0040 : 0));
     b.Be16(at + 4, kCreaturePictureFlags | (t % 2 ? 0x0005 : 0));  // a mirrored front: one kept copy
     b.U8(at + 6, 4 + t % 12);             // time per move
     b.U8(at + 7, 3 + t % 5);              // attack ticks
@@ -473,7 +492,7 @@ std::vector<uint8_t> BuildItem559() {
     b.U8(at + 12, 20 + 2 * t);            // attack value
     b.Be16(at + 14, (1 + t % 4) << 12 | (2 + t % 3) << 8 | (3 + t % 5));
     b.Be16(at + 16, (t % 10) << 12 | (t % 8) << 8 | (4 + t % 8) << 4);
-    b.Be16(at + 18, (t % 8) << 8);
+    b.Be16(at + 18, (t % 8) << 8 | (t == 20 ? 0x00f0 : 0));  // type 20 does not burn
     b.Be16(at + 20, (2 + t % 4) << 8 | (3 + t % 5) << 4 | (t % 3));
     b.U8(at + 22, 0x45);
     b.U8(at + 23, 0x23);
@@ -687,12 +706,21 @@ std::vector<uint8_t> BuildItem562() {
   WordRect(b, kRects022, 0, 223, 33, 168);
   WordRect(b, kRects022 + 8, 0, 319, 169, 199);
   WordRect(b, kRects022 + 16, 224, 319, 33, 168);
+  // The sound table: the raw item, the priority of a delayed sound, the
+  // distance up to which it is loud and the one from which it is not heard.
+  struct SoundRange {
+    int priority, loud, silent;
+  };
+  static const SoundRange kSoundRanges[22] = {
+      {1, 1, 5}, {2, 1, 6}, {1, 1, 7}, {0, 1, 4}, {1, 1, 5}, {3, 3, 12}, {2, 2, 8}, {1, 2, 7},
+      {1, 2, 7}, {2, 1, 3}, {2, 1, 3}, {2, 1, 3}, {2, 1, 3}, {2, 2, 8}, {1, 2, 7}, {1, 2, 7},
+      {1, 1, 4}, {2, 2, 8}, {2, 1, 3}, {1, 2, 7}, {2, 2, 9}, {1, 2, 7}};
   for (int s = 0; s < 22; ++s) {
     const size_t at = kSoundTable + 8 * static_cast<size_t>(s);
     b.Be16(at, kFirstSoundItem + s);
-    b.U8(at + 4, s % 4);       // priority
-    b.U8(at + 6, 1 + s % 3);   // loud up to
-    b.U8(at + 7, 4 + s % 3);   // heard below
+    b.U8(at + 4, kSoundRanges[s].priority);
+    b.U8(at + 6, kSoundRanges[s].loud);
+    b.U8(at + 7, kSoundRanges[s].silent);
   }
   static const int kRoomTimers[8] = {6, 5, 8, 0, 10, 9, 7, 0};
   for (int i = 0; i < 8; ++i) b.U8(kItem562RoomTypeTimerTypes + i, kRoomTimers[i]);
@@ -773,8 +801,10 @@ std::vector<uint8_t> BuildItem562() {
       b.Be16(kLightPalettes + 32 * p + 2 * c, r << 8 | g << 4 | bl);
     }
   for (int c = 0; c < 16; ++c) {
-    b.Be16(kEntrancePalette + 2 * c, kView[c]);
-    b.Be16(kExtraPalette + 2 * c, kView[15 - c]);
+    // The entrance and its picture: the view's colours (0 black, 9 white),
+    // so the view behind the doors looks as in the game.
+    b.Be16(kEntrancePalette + 2 * c, c == 0 ? 0x000 : c == 9 ? 0x777 : kView[c]);
+    b.Be16(kExtraPalette + 2 * c, c == 0 ? 0x000 : c == 9 ? 0x777 : kView[c]);
     b.Le16(kItem562EndPicturePalette + 2 * c, kView[c]);
   }
   for (int i = 0; i < 70; ++i) b.Be16(kPreload + 2 * i, kDemoPreloadItems[i]);
@@ -789,29 +819,19 @@ std::vector<uint8_t> BuildItem562() {
   // Entrance: right and left door on the screen, the door area taken from
   // the screen, the doors in the door picture, the view inside, the title
   // line, band and last band.
-  WordRect(b, kEntranceRects, 160, 287, 30, 190);
-  WordRect(b, kEntranceRects + 8, 32, 159, 30, 190);
-  WordRect(b, kEntranceRects + 16, 32, 287, 30, 190);
-  WordRect(b, kEntranceRects + 24, 128, 255, 0, 160);
-  WordRect(b, kEntranceRects + 32, 0, 127, 0, 160);
-  WordRect(b, kEntranceRects + 40, 64, 191, 0, 160);
+  // The doors stand in the door area {0..231} with a frame of 15 pixels
+  // either side; each door is 101 pixels wide (the width its shifted
+  // frames hold) and the view fills the doorway.
+  WordRect(b, kEntranceRects, 116, 216, 30, 190);
+  WordRect(b, kEntranceRects + 8, 15, 115, 30, 190);
+  WordRect(b, kEntranceRects + 16, 0, 231, 30, 190);
+  WordRect(b, kEntranceRects + 24, 116, 216, 0, 160);
+  WordRect(b, kEntranceRects + 32, 15, 115, 0, 160);
+  WordRect(b, kEntranceRects + 40, 15, 216, 12, 147);
   WordRect(b, kEntranceRects + 48, 0, 319, 137, 137);
   WordRect(b, kEntranceRects + 56, 0, 319, 80, 136);
   WordRect(b, kEntranceRects + 64, 0, 319, 80, 136);
   WordRect(b, kItem562ActionAreaRect, 224, 319, 77, 121);
-  return b.bytes;
-}
-
-std::vector<uint8_t> BuildSoundItem(int item) {
-  // A short tone of its own pitch: every sample a non-zero nibble.
-  const int samples = 600 + 40 * (item - kFirstSoundItem);
-  const int period = 4 + (item - kFirstSoundItem) % 12;
-  ByteImage b;
-  b.Be16(0, samples);
-  for (int i = 0; i < samples; i += 2) {
-    auto level = [&](int k) { return (k / period) % 2 ? 13 : 3; };
-    b.U8(2 + static_cast<size_t>(i / 2), level(i) << 4 | (i + 1 < samples ? level(i + 1) : 8));
-  }
   return b.bytes;
 }
 
