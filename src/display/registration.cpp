@@ -49,6 +49,7 @@ void RegisterDisplaySubsystem() {
   viewDrawing.DrawDoorButton = DrawDoorButton;
   viewDrawing.DrawTeleporterField = DrawTeleporterField;
   viewDrawing.DrawDoor = DrawDoor;
+  AddGraphicsReleaseStep(ReleaseCustomGraphicCache);
   gameTables.GetObjectType = GetObjectType;
   gameTables.TorchTypeOffset = TorchTypeOffset;
   gameTables.MonsterTypeFlags = MonsterTypeFlags;

@@ -1,10 +1,12 @@
 #include "display/view_furnishings.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 
 #include "common/game_record.h"
 #include "display/display_program.h"
+#include "display/custom_graphics.h"
 #include "display/draw.h"
 #include "display/dungeon_text.h"
 #include "display/game_tables.h"
@@ -101,9 +103,94 @@ void DrawPortrait(int32_t n) {
 
 }  // namespace
 
+void ReleaseCustomGraphicCache() {
+  FreeMemory(customGraphicCache.buffer);
+  customGraphicCache = CustomGraphicCache();
+}
+
+namespace {
+
+bool IsSidePosition(int32_t p) { return p == 0 || p == 1 || p == 5 || p == 6 || p == 10 || p == 11; }
+int32_t SizeRecordOf(int32_t p) { return p == 1 || p == 6 || p == 11 ? 11 : IsSidePosition(p) ? 10 : 12; }
+
+// The scaled copy of custom wall decoration `id` for position p, kept in
+// customGraphicCache under (id, p); the buffer is sized for the picture
+// scaled into it.
+Picture CachedCustomCopy(int32_t id, int32_t p, const Picture& full, int32_t width, int32_t height,
+                         const uint8_t* map) {
+  const int32_t key = (id & 0xFFFF) | p << 16;
+  const int32_t need = RowBytes(width) * height;
+  CustomGraphicCache& c = customGraphicCache;
+  if (c.key != key || !c.buffer || c.bytes < need) {
+    if (!full.Valid() || width <= 0 || height <= 0 || width > full.width || height > full.height ||
+        full.stride != RowBytes(full.width) || !ValidColourMap(map))
+      return Picture{};
+    ReleaseCustomGraphicCache();
+    c.buffer = static_cast<uint8_t*>(AllocateMemory(static_cast<size_t>(need)));
+    if (!c.buffer) return Picture{};
+    c.bytes = need;
+    if (!ScaleBitmap(full.bytes, c.buffer, static_cast<int16_t>(full.width), static_cast<int16_t>(full.height),
+                     static_cast<int16_t>(width), static_cast<int16_t>(height), map)) {
+      ReleaseCustomGraphicCache();
+      return Picture{};
+    }
+    c.key = key;
+  }
+  return Picture{c.buffer, c.bytes, width, height, RowBytes(width)};
+}
+
+// Draws decoration picture `full` (or its scaled copy) at place record p of
+// a descriptor of 13 records.
+void DrawDecorationPicture(const uint8_t* records, int32_t p, const Picture& full,
+                           const std::function<Picture(int32_t, int32_t, const uint8_t*)>& scaled) {
+  const uint8_t* place = records + 6 * p;
+  const bool mirrored = p == 1 || p == 6 || p == 11;
+  Picture shown;
+  int32_t sourceX = 0;
+  if (p <= 9) {
+    const int32_t w = RecordWidth(records + 6 * (p == 7 || p == 9 ? 8 : p));
+    shown = scaled(w + 1, place[5], Table558() + (p < 5 ? kFarMap : kMiddleMap));
+    if (mirrored) {
+      shown = MirroredInScratch(shown);
+      sourceX = MirrorOffset(shown);
+    } else if (p == 7) {
+      sourceX = w - RecordWidth(records + 6 * 7);
+    }
+  } else {
+    shown = mirrored ? MirroredInScratch(full) : full;
+    if (mirrored) sourceX = MirrorOffset(shown);
+  }
+  BlitToViewport(shown, PlaceRect(place), sourceX, 0, 10);
+}
+
+// A custom wall decoration: the 13 records, then from byte 80 the picture of
+// record 11's size and after it the one of record 12's. A section too short
+// for its pictures is not drawn.
+void DrawCustomWallDecoration(int32_t id, int32_t p) {
+  int32_t size = 0;
+  uint8_t* section = ReadCustomGraphic(6, id, 92, &size, 1);
+  if (!section) return;
+  const uint8_t* r11 = section + 66;
+  const uint8_t* r12 = section + 72;
+  const int32_t firstBytes = r11[4] * r11[5], secondBytes = r12[4] * r12[5];
+  if (80 + firstBytes + secondBytes <= size) {
+    const uint8_t* sizeRecord = section + 6 * SizeRecordOf(p);
+    const bool first = p % 5 <= 1;
+    const Picture full{section + 80 + (first ? 0 : firstBytes), first ? firstBytes : secondBytes,
+                       RecordWidth(sizeRecord) + 1, sizeRecord[5], sizeRecord[4]};
+    DrawDecorationPicture(section, p, full.Valid() ? full : Picture{},
+                          [&](int32_t w, int32_t h, const uint8_t* map) {
+                            return CachedCustomCopy(id, p, full, w, h, map);
+                          });
+    if (p == 12) std::memcpy(&d.frontDecorationRect, section + 72, 4);
+  }
+  FreeMemory(section);
+}
+
+}  // namespace
+
 int32_t DrawWallDecoration(int32_t a, int32_t p, RN text, int32_t portrait, int32_t flag) {
   if (p < 0 || p > 12) return 0;
-  // Custom designs are drawn by their own part; here they are none.
   const bool custom = (a & 0x10000) != 0;
   const int32_t h = custom ? -1 : a - 1;
   const bool wallText = !custom && h == d.levelDecorationCount;
@@ -114,35 +201,20 @@ int32_t DrawWallDecoration(int32_t a, int32_t p, RN text, int32_t portrait, int3
     if (p == 12) DrawWallText(text, flag == 1);
     return 0;
   }
-  if (h >= 0 && h < 16 && h < d.levelDecorationCount) {
+  if (custom) {
+    DrawCustomWallDecoration(a & 0xFFFF, p);
+  } else if (h >= 0 && h < 16 && h < d.levelDecorationCount) {
     const uint16_t graphic = Table558Word(kWallDecorationEntries + 4 * h);
     const int32_t descriptor = Table558Word(kWallDecorationEntries + 4 * h + 2);
     if (descriptor < kWallDescriptorCount) {
       result = IsListedDecoration(h) ? 1 : 0;
-      const uint8_t* place = Record(kWallDescriptors, descriptor, 78, p);
-      const bool side = p == 0 || p == 1 || p == 5 || p == 6 || p == 10 || p == 11;
-      const uint8_t* size = Record(kWallDescriptors, descriptor, 78, p == 1 || p == 6 || p == 11 ? 11 : side ? 10 : 12);
-      const Picture full = BasicPicture(static_cast<uint16_t>(side ? graphic : graphic + 1), size[4] * 2, size[5]);
-      const bool mirrored = p == 1 || p == 6 || p == 11;
-      Picture shown;
-      int32_t sourceX = 0;
-      if (p <= 9) {
-        const uint8_t* widthRecord = Record(kWallDescriptors, descriptor, 78, p == 7 || p == 9 ? 8 : p);
-        const int32_t w = RecordWidth(widthRecord);
-        const int32_t n = 4 * (h + 1) + Table558()[kWallExpandedOfPosition + p];
-        shown = ScaledCopy(n, full, w + 1, place[5], Table558() + (p < 5 ? kFarMap : kMiddleMap), false);
-        if (mirrored) {
-          shown = MirroredInScratch(shown);
-          sourceX = MirrorOffset(shown);
-        } else if (p == 7) {
-          sourceX = w - RecordWidth(Record(kWallDescriptors, descriptor, 78, 7));
-        }
-      } else {
-        shown = mirrored ? MirroredInScratch(full) : full;
-        if (mirrored) sourceX = MirrorOffset(shown);
-      }
+      const uint8_t* records = Record(kWallDescriptors, descriptor, 78, 0);
+      const uint8_t* size = records + 6 * SizeRecordOf(p);
+      const Picture full =
+          BasicPicture(static_cast<uint16_t>(IsSidePosition(p) ? graphic : graphic + 1), size[4] * 2, size[5]);
+      const int32_t n = p <= 9 ? 4 * (h + 1) + Table558()[kWallExpandedOfPosition + p] : 0;
       if (p == 12) {
-        std::memcpy(&d.frontDecorationRect, place, 4);
+        std::memcpy(&d.frontDecorationRect, records + 72, 4);
         const int32_t kind = ListedKind(h);
         viewState.frontDecorationActive = static_cast<int16_t>(result);
         viewState.frontDecorationIsFountain = h == levelGraphics.fountainDecorationSlot ? 1 : 0;
@@ -151,7 +223,9 @@ int32_t DrawWallDecoration(int32_t a, int32_t p, RN text, int32_t portrait, int3
         d.facingFountain = viewState.frontDecorationIsFountain;
         d.facingRebirthAltar = kind == 2 ? 1 : 0;
       }
-      BlitToViewport(shown, PlaceRect(place), sourceX, 0, 10);
+      DrawDecorationPicture(records, p, full, [&](int32_t w, int32_t rows, const uint8_t* map) {
+        return ScaledCopy(n, full, w, rows, map, false);
+      });
     }
   }
   if (p == 12 && portrait != 0) DrawPortrait(portrait - 1);

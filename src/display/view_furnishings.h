@@ -24,5 +24,16 @@ void DrawDoorButton(int32_t button, int32_t position);
 void DrawCeilingPit(int32_t viewSlot, int32_t x, int32_t y);
 void DrawTeleporterField(const uint8_t* descriptor, const uint8_t* place);
 
+// The last scaled custom wall decoration, kept between views: the key is the
+// custom id in bits 0-15 and the position in bits 16-31 (-1 none).
+struct CustomGraphicCache {
+  int32_t key = -1;
+  uint8_t* buffer = nullptr;
+  int32_t bytes = 0;
+};
+extern CustomGraphicCache customGraphicCache;
+// Frees the buffer and forgets the key (a graphics release step).
+void ReleaseCustomGraphicCache();
+
 // The pictures of the door picture at each distance: bytes a row.
 constexpr int32_t kDoorStride[3] = {24, 32, 48};

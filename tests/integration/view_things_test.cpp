@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "builder/custom_file.h"
 #include "builder/demo_art.h"
 #include "builder/demo_layout.h"
 #include "common/game_file_settings.h"
 #include "common/game_record.h"
 #include "display/display_program.h"
+#include "display/view_furnishings.h"
 #include "display/pool.h"
 #include "display/view_pictures.h"
 #include "display/viewport.h"
@@ -301,6 +303,33 @@ TEST_F(ViewThingsTest, DamagedTablesDrawNothingOutsideTheirBuffers) {
     }
   }
   std::copy(kept.begin(), kept.end(), t);
+}
+
+// A custom wall decoration from the custom graphics file: full size ahead,
+// scaled farther off through the one kept copy, which a repeat reuses.
+TEST_F(ViewThingsTest, ACustomWallDecorationIsDrawnAndItsScaledCopyKept) {
+  WriteBeside("VYRgraphics.dat", builder::WriteCustomGraphicsFile(builder::BuildDemoCustomSections()));
+  ASSERT_EQ(StartOnLevel4(), "");
+  ASSERT_EQ(Capture(kLevel, {1, 3}, kEast, "custom-decoration.png"), "");
+  // The section's place records: position 12 at (40, 30) full size, 8 at
+  // (100, 30) at half size; both pictures are framed in green.
+  DrawWallDecoration(0x10001, 12, RNeof, 0, 1);
+  auto colour = [&](int x, int y) {
+    pixels.assign(d.viewportBuffer, d.viewportBuffer + kViewportBytes);
+    return ColourAt(x, y);
+  };
+  EXPECT_EQ(colour(40, 30), builder::kGreen) << (vyrtest::Headless().boxes.empty() ? std::string() : vyrtest::Headless().boxes.back().text);
+  EXPECT_EQ(d.frontDecorationRect.x1, 40);
+  DrawWallDecoration(0x10001, 8, RNeof, 0, 1);
+  EXPECT_EQ(colour(115, 45), builder::kGreen);  // the frame's far corner, where the scaling samples it
+  const uint8_t* kept = customGraphicCache.buffer;
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(customGraphicCache.key, 1 | 8 << 16);
+  DrawWallDecoration(0x10001, 8, RNeof, 0, 1);
+  EXPECT_EQ(customGraphicCache.buffer, kept);
+  // A missing section draws nothing and says so once.
+  EXPECT_EQ(DrawWallDecoration(0x10009, 12, RNeof, 0, 1), 0);
+  EXPECT_FALSE(FatalErrorPending());
 }
 
 }  // namespace
