@@ -232,6 +232,54 @@ int32_t DrawWallDecoration(int32_t a, int32_t p, RN text, int32_t portrait, int3
   return result;
 }
 
+namespace {
+
+// A custom floor decoration: nine records, the mirror mask (16 bits, little
+// endian) at byte 54, the full-size picture (record 7's size) from byte 56.
+// Scaled copies are made anew each time; a section too short for its
+// picture is not drawn. False when the section is missing.
+bool DrawCustomFloorDecoration(int32_t id, int32_t p) {
+  int32_t size = 0;
+  uint8_t* section = ReadCustomGraphic(7, id, 92, &size, 1);
+  if (!section) return false;
+  const uint8_t* r7 = section + 42;
+  const Picture full{section + 56, size - 56, RecordWidth(r7) + 1, r7[5], r7[4]};
+  const uint8_t* place = section + 6 * p;
+  if (full.Valid() && 56 + full.stride * full.height <= size && full.stride == RowBytes(full.width)) {
+    Picture shown = full;
+    int32_t sourceX = 0;
+    uint8_t* made = nullptr;
+    int32_t madeBytes = 0;
+    if (p < 6) {
+      const uint8_t* to = p < 3 ? place : section + 24;
+      const int32_t w = RecordWidth(to) + 1, h = to[5];
+      const uint8_t* map = Table558() + (p < 3 ? kFarMap : kMiddleMap);
+      madeBytes = RowBytes(w) * h;
+      if (w <= full.width && h <= full.height && h > 0 && ValidColourMap(map)) made = static_cast<uint8_t*>(AllocateMemory(static_cast<size_t>(madeBytes)));
+      if (made && ScaleBitmap(full.bytes, made, static_cast<int16_t>(full.width), static_cast<int16_t>(full.height),
+                              static_cast<int16_t>(w), static_cast<int16_t>(h), map))
+        shown = Picture{made, madeBytes, w, h, RowBytes(w)};
+      else
+        shown = Picture{};
+      if (p == 3) sourceX = RecordWidth(section + 24) - RecordWidth(section + 18);
+    } else if (p == 6) {
+      sourceX = RecordWidth(r7) - RecordWidth(section + 36);
+    }
+    const uint16_t mask = static_cast<uint16_t>(section[54] | section[55] << 8);
+    const bool mirrored = ((mask >> ((d.partyFacing & 3) + 9)) & 1) != ((mask >> p) & 1);
+    if (mirrored) {
+      shown = MirroredInScratch(shown);
+      sourceX += MirrorOffset(shown);
+    }
+    BlitToViewport(shown, PlaceRect(place), std::max(0, sourceX), 0, 10);
+    FreeMemory(made);
+  }
+  FreeMemory(section);
+  return true;
+}
+
+}  // namespace
+
 void DrawFloorDecoration(int32_t decoration, int32_t p) {
   if (p < 0 || p > 8) return;
   auto draw = [p](int32_t slot) {
@@ -247,8 +295,12 @@ void DrawFloorDecoration(int32_t decoration, int32_t p) {
     const Picture shown = mirrored ? MirroredInScratch(picture) : picture;
     BlitToViewport(shown, PlaceRect(place), mirrored ? MirrorOffset(shown) : 0, 0, 10);
   };
-  const int32_t slot = (decoration & 0x4000) ? 0 : decoration & 0x3FFF;  // custom designs: not here
-  if (slot != 0) draw(slot - 1);
+  if (decoration & 0x4000) {
+    // A missing custom section leaves only the footprints.
+    DrawCustomFloorDecoration(decoration & 0x3FFF, p);
+  } else if (const int32_t slot = decoration & 0x3FFF) {
+    draw(slot - 1);
+  }
   if (decoration & 0x8000) draw(15);
 }
 

@@ -332,4 +332,25 @@ TEST_F(ViewThingsTest, ACustomWallDecorationIsDrawnAndItsScaledCopyKept) {
   EXPECT_FALSE(FatalErrorPending());
 }
 
+// A custom floor decoration: drawn as it is near, scaled far off; a missing
+// section draws nothing.
+TEST_F(ViewThingsTest, ACustomFloorDecorationIsDrawnNearAndFar) {
+  WriteBeside("VYRgraphics.dat", builder::WriteCustomGraphicsFile(builder::BuildDemoCustomSections()));
+  ASSERT_EQ(StartOnLevel4(), "");
+  ASSERT_EQ(Capture(kLevel, {1, 3}, kEast, "custom-floor.png"), "");
+  auto colour = [&](int x, int y) {
+    pixels.assign(d.viewportBuffer, d.viewportBuffer + kViewportBytes);
+    return ColourAt(x, y);
+  };
+  // Position 7 at (80, 100) as it is; position 1 in the same place, halved.
+  DrawFloorDecoration(0x4001, 7);
+  EXPECT_EQ(colour(90, 107), builder::kForest);
+  DrawFloorDecoration(0x4001, 1);
+  EXPECT_EQ(colour(85, 103), builder::kForest);
+  const std::vector<uint8_t> before(d.viewportBuffer, d.viewportBuffer + kViewportBytes);
+  DrawFloorDecoration(0x4009, 4);  // no such section: nothing
+  EXPECT_EQ(std::vector<uint8_t>(d.viewportBuffer, d.viewportBuffer + kViewportBytes), before);
+  EXPECT_FALSE(FatalErrorPending());
+}
+
 }  // namespace
