@@ -18,6 +18,7 @@
 #include "display/overlay.h"
 #include "display/sections.h"
 #include "display/vbl_task.h"
+#include "display/view_furnishings.h"
 #include "display/viewport.h"
 
 namespace {
@@ -48,6 +49,7 @@ ViewBuffers viewBuffers;
 // The view: its random seed and kept pictures, the display programs' two
 // stacks and their trace, the level graphics' slots and counts.
 ViewState viewState;
+CustomGraphicCache customGraphicCache;
 DisplayStacks displayStacks;
 void (*displayProgramTrace)(const char* line) = nullptr;
 LevelGraphicsState levelGraphics;
@@ -107,6 +109,7 @@ void ResetDisplayState() {
   dialog = DialogState();
   textTooLongShown = 0;
   viewState = ViewState();
+  ReleaseCustomGraphicCache();
   displayStacks = DisplayStacks();
   displayProgramTrace = nullptr;
   levelGraphics = LevelGraphicsState();

@@ -9,6 +9,7 @@
 #include "display/display_state_internal.h"
 #include "display/graphics_file.h"
 #include "display/planar.h"
+#include "display/portraits.h"
 #include "display/view_drawing_service.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
@@ -422,6 +423,7 @@ void FreeAllSections(SectionCache& cache) {
 
 void RegisterSectionServices() {
   AddGraphicsReleaseStep([] { FreeAllSections(sectionCache); });
+  viewDrawing.GetPortraitBitmap = GetPortraitBitmap;
   viewDrawing.GetCustomProgramSet = [](int32_t skin, int32_t* words) {
     return GetCustomProgramSet(sectionCache, skin, words);
   };
