@@ -244,28 +244,39 @@ TEST_F(NamedViewTest, TheOverlayComesBackWithASavedGame) {
   EXPECT_TRUE(vyrtest::Headless().boxes.empty());
 }
 
-// Moss as a sprite over the built-in wall ahead, covering every row of the
-// sprite; a tiled floor whose picture and mask the skin's program makes at
+// Moss and a banner as sprites over the built-in wall ahead, each covering
+// every row of its sprite; a tiled floor whose picture and mask the skin's program makes at
 // run time, once: a second view leaves the cache as it was.
-TEST_F(NamedViewTest, MossAndTilesOverTheBuiltInLook) {
+TEST_F(NamedViewTest, MossBannerAndTilesOverTheBuiltInLook) {
   ASSERT_EQ(StartDungeon("demo.dungeon"), "");
   ASSERT_NO_FATAL_FAILURE(WriteDemoCustomFile());
   scripts.GetCellSkin = GetCellSkin;
   scripts.GetLevelSkin = GetLevelSkin;
   namespace ds = builder::designs;
   ASSERT_EQ(Capture(3, {12, 10}, kSouth, "moss.png"), "");
-  for (int y = 0; y < ds::kMossHeight; ++y) {
-    int covered = 0;
-    for (int x = 0; x < ds::kMossWidth; ++x) {
-      const int c = ColourAt(ds::kMossX + x, ds::kMossY + y);
-      if (ds::MossBit(x, y)) {
-        ASSERT_EQ(c, ds::MossColour(x, y)) << x << "," << y;
-        ++covered;
-      } else {
-        ASSERT_TRUE(c == builder::view::kFrontWall || c == builder::view::kMortar) << x << "," << y << ": " << c;
+  struct Sprite {
+    const char* name;
+    int x, y, width, height;
+    bool (*bit)(int, int);
+    int (*colour)(int, int);
+  };
+  for (const Sprite& s : {Sprite{"moss", ds::kMossX, ds::kMossY, ds::kMossWidth, ds::kMossHeight, ds::MossBit, ds::MossColour},
+                          Sprite{"banner", ds::kBannerX, ds::kBannerY, ds::kBannerWidth, ds::kBannerHeight, ds::BannerBit,
+                                 ds::BannerColour}}) {
+    SCOPED_TRACE(s.name);
+    for (int y = 0; y < s.height; ++y) {
+      int covered = 0;
+      for (int x = 0; x < s.width; ++x) {
+        const int c = ColourAt(s.x + x, s.y + y);
+        if (s.bit(x, y)) {
+          ASSERT_EQ(c, s.colour(x, y)) << x << "," << y;
+          ++covered;
+        } else {
+          ASSERT_TRUE(c == builder::view::kFrontWall || c == builder::view::kMortar) << x << "," << y << ": " << c;
+        }
       }
+      EXPECT_GT(covered, 0) << "row " << y;
     }
-    EXPECT_GT(covered, 0) << "row " << y;
   }
   ASSERT_EQ(Capture(3, {12, 8}, kSouth, "tiles.png"), "");
   const int32_t count = sectionCache.count;
@@ -285,6 +296,32 @@ TEST_F(NamedViewTest, MossAndTilesOverTheBuiltInLook) {
       }
     }
   EXPECT_GT(tiles, near.width);
+  EXPECT_TRUE(vyrtest::Headless().boxes.empty());
+}
+
+// A portrait from the custom graphics file on the view room's north wall:
+// the portrait's place ahead shows its picture pixel by pixel, and the
+// custom file's portraits are different faces.
+TEST_F(NamedViewTest, AWallPortraitFromTheCustomFileShows) {
+  ASSERT_EQ(StartDungeon("demo.dungeon"), "");
+  ASSERT_NO_FATAL_FAILURE(WriteDemoCustomFile());
+  namespace ds = builder::designs;
+  ASSERT_EQ(Capture(3, {9, 1}, kNorth, "custom-portrait.png"), "");
+  constexpr int kPlaceX = 96, kPlaceY = 30;  // the portrait's place in item 558
+  int unlike24 = 0;
+  for (int y = 0; y < 29; ++y)
+    for (int x = 0; x < 32; ++x) {
+      ASSERT_EQ(ColourAt(kPlaceX + x, kPlaceY + y), ds::PortraitColour(25, x, y)) << x << "," << y;
+      unlike24 += ds::PortraitColour(25, x, y) != ds::PortraitColour(24, x, y);
+    }
+  EXPECT_GT(unlike24, 50);
+  for (int a = ds::kFirstPortrait; a < ds::kFirstPortrait + ds::kPortraitCount; ++a)
+    for (int b = a + 1; b < ds::kFirstPortrait + ds::kPortraitCount; ++b) {
+      int unlike = 0;
+      for (int y = 0; y < 29; ++y)
+        for (int x = 0; x < 32; ++x) unlike += ds::PortraitColour(a, x, y) != ds::PortraitColour(b, x, y);
+      EXPECT_GT(unlike, 50) << a << " and " << b;
+    }
   EXPECT_TRUE(vyrtest::Headless().boxes.empty());
 }
 
