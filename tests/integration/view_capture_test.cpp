@@ -299,22 +299,26 @@ TEST_F(NamedViewTest, MossBannerAndTilesOverTheBuiltInLook) {
   EXPECT_TRUE(vyrtest::Headless().boxes.empty());
 }
 
-// A portrait from the custom graphics file on the view room's north wall:
-// the portrait's place ahead shows its picture pixel by pixel, and the
-// custom file's portraits are different faces.
-TEST_F(NamedViewTest, AWallPortraitFromTheCustomFileShows) {
+// A portrait from the custom graphics file on a wall ahead: the portrait's
+// place shows its picture pixel by pixel; the custom file's portraits are
+// different faces.
+class WallPortraitTest : public NamedViewTest {
+ protected:
+  void ExpectPortraitAhead(int id) const {
+    constexpr int kPlaceX = 96, kPlaceY = 30;  // the portrait's place in item 558
+    for (int y = 0; y < 29; ++y)
+      for (int x = 0; x < 32; ++x)
+        ASSERT_EQ(ColourAt(kPlaceX + x, kPlaceY + y), builder::designs::PortraitColour(id, x, y))
+            << "portrait " << id << " at " << x << "," << y;
+  }
+};
+
+TEST_F(WallPortraitTest, AWallPortraitFromTheCustomFileShows) {
   ASSERT_EQ(StartDungeon("demo.dungeon"), "");
   ASSERT_NO_FATAL_FAILURE(WriteDemoCustomFile());
   namespace ds = builder::designs;
   ASSERT_EQ(Capture(3, {9, 1}, kNorth, "custom-portrait.png"), "");
-  constexpr int kPlaceX = 96, kPlaceY = 30;  // the portrait's place in item 558
-  int unlike24 = 0;
-  for (int y = 0; y < 29; ++y)
-    for (int x = 0; x < 32; ++x) {
-      ASSERT_EQ(ColourAt(kPlaceX + x, kPlaceY + y), ds::PortraitColour(25, x, y)) << x << "," << y;
-      unlike24 += ds::PortraitColour(25, x, y) != ds::PortraitColour(24, x, y);
-    }
-  EXPECT_GT(unlike24, 50);
+  ExpectPortraitAhead(25);
   for (int a = ds::kFirstPortrait; a < ds::kFirstPortrait + ds::kPortraitCount; ++a)
     for (int b = a + 1; b < ds::kFirstPortrait + ds::kPortraitCount; ++b) {
       int unlike = 0;
@@ -322,6 +326,16 @@ TEST_F(NamedViewTest, AWallPortraitFromTheCustomFileShows) {
         for (int x = 0; x < 32; ++x) unlike += ds::PortraitColour(a, x, y) != ds::PortraitColour(b, x, y);
       EXPECT_GT(unlike, 50) << a << " and " << b;
     }
+  EXPECT_TRUE(vyrtest::Headless().boxes.empty());
+}
+
+// The designs game's hall: portrait 26 on its east wall, where its recorded
+// game ends.
+TEST_F(WallPortraitTest, TheDesignsHallShowsItsPortrait) {
+  ASSERT_NO_FATAL_FAILURE(WriteDemoCustomFile());
+  ASSERT_EQ(StartDungeon("designs.dungeon"), "");
+  ASSERT_EQ(Capture(0, {6, 2}, kEast, "designs-portrait.png"), "");
+  ExpectPortraitAhead(26);
   EXPECT_TRUE(vyrtest::Headless().boxes.empty());
 }
 
