@@ -64,6 +64,45 @@ const ChampionService kChampionDefaults = {
     .ShowChampionStatistics = [] { ReportMissingService("ShowChampionStatistics"); },
     .RepackChest = [] { ReportMissingService("RepackChest"); },
     .DrawChampionState = [](int16_t) {},
+    .ObjectToCursor = [](RN, bool) { ReportMissingService("ObjectToCursor"); },
+    .SetPossessionSlot =
+        [](Character&, int32_t, RN object) {
+          ReportMissingService("SetPossessionSlot");
+          return object;
+        },
+    .RemoveCharacterPossession =
+        [](int32_t, int32_t) {
+          ReportMissingService("RemoveCharacterPossession");
+          return RNnul;
+        },
+    .PlaceCharacterPossession = [](int32_t, RN, int32_t) { ReportMissingService("PlaceCharacterPossession"); },
+    .ThrowingDistance =
+        [](int32_t, int32_t) {
+          ReportMissingService("ThrowingDistance");
+          return 0;
+        },
+    .AdjustSkills = [](int32_t, int32_t, int32_t, int32_t) { ReportMissingService("AdjustSkills"); },
+    .DetermineMastery =
+        [](int32_t, int32_t, const char*) {
+          ReportMissingService("DetermineMastery");
+          return 1;
+        },
+    .LaunchProjectile =
+        [](RN, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+          ReportMissingService("LaunchProjectile");
+          return -1;
+        },
+    .DisableChampionAction =
+        [](int32_t, int32_t) {
+          ReportMissingService("DisableChampionAction");
+          return 0;
+        },
+    .GetCharacterById =
+        [](Character*, int32_t) {
+          ReportMissingService("GetCharacterById");
+          return false;
+        },
+    .RefreshChangedIcons = [] {},
 };
 
 ChampionService champions = kChampionDefaults;

@@ -14,6 +14,8 @@
 #include "common/game_codes.h"
 #include "common/rn.h"
 
+struct Character;
+
 struct ChampionService {
   // The inventory of a champion (0 to 3) shown, or hidden (4).
   void (*ShowHideInventory)(int16_t champion);
@@ -69,6 +71,34 @@ struct ChampionService {
   // boxes, the inventory panel, chests, descriptions, eating and drinking.
   // Default: nothing (it only draws; a game without it plays the same).
   void (*DrawChampionState)(int16_t champion);
+  // ---- for the party's actions in the view and the object transfers
+  // The object becomes the one held on the pointer.
+  void (*ObjectToCursor)(RN object, bool redrawLater);
+  // The one writer of possession slots 0-29 (through the possession
+  // filter): the RN written.
+  RN (*SetPossessionSlot)(Character& ch, int32_t slot, RN object);
+  // Slot 0-37: the object taken out (RNnul for an empty slot); the object put
+  // into a free slot the caller has checked.
+  RN (*RemoveCharacterPossession)(int32_t champion, int32_t slot);
+  void (*PlaceCharacterPossession)(int32_t champion, RN object, int32_t slot);
+  // The force of the champion's arm with what hand 0 or 1 holds: 0-100.
+  int32_t (*ThrowingDistance)(int32_t champion, int32_t hand);
+  // Experience earned in play; source is the caller's code for the skill filter.
+  void (*AdjustSkills)(int32_t champion, int32_t skill, int32_t amount, int32_t source);
+  // The mastery level of a skill (with its flags), 1 or more.
+  int32_t (*DetermineMastery)(int32_t champion, int32_t skill, const char* tracePrefix);
+  // A missile carrying the thing from a cell of the square: the index of its
+  // timer, -1 when no missile record is free.
+  int32_t (*LaunchProjectile)(RN thing, int32_t x, int32_t y, int32_t position, int32_t direction, int32_t energy,
+                              int32_t damage, int32_t step, int32_t kind);
+  // The champion cannot act for the ticks: the index of the action timer.
+  int32_t (*DisableChampionAction)(int32_t champion, int32_t ticks);
+  // A copy of the champion with the id, in the party or in the dungeon's
+  // champion records; false when there is none.
+  bool (*GetCharacterById)(Character* out, int32_t id);
+  // The icons of the hand, the hands and the open inventory drawn again where
+  // their object changed. Default: nothing (it only draws).
+  void (*RefreshChangedIcons)();
 };
 
 extern const ChampionService kChampionDefaults;

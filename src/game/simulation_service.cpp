@@ -41,6 +41,11 @@ const SimulationService kSimulationDefaults = {
     },
     .GenerateMonsterGroup = [](int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, bool,
                                bool) { ReportMissingService("GenerateMonsterGroup"); },
+    .GetMemberAtPosition =
+        [](RN, int32_t) {
+          ReportMissingService("GetMemberAtPosition");
+          return 0;
+        },
 };
 
 SimulationService simulation = kSimulationDefaults;

@@ -89,6 +89,9 @@ struct SimulationService {
   // missing-service failure.
   void (*GenerateMonsterGroup)(int32_t type, int32_t multiplier, int32_t count, int32_t facing, int32_t x,
                                int32_t y, bool flag5, bool flag0);
+  // The member of the group standing at a position (cell) of its square,
+  // plus 1; 0 when none. Default: the missing-service failure, 0.
+  int32_t (*GetMemberAtPosition)(RN group, int32_t position);
 };
 
 extern const SimulationService kSimulationDefaults;
