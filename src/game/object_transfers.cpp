@@ -33,6 +33,9 @@ struct Found {
   RN owner = RNnul; // a group or chest source
 };
 
+// The database of a name a script gave, silently DB_NONE for a bad one.
+DatabaseNumber DatabaseOf(RN r) { return IsValidRN(r) ? GetDBNumber(r) : DB_NONE; }
+
 bool IsItemDatabase(DatabaseNumber db) { return db >= DB_WEAPON && db <= DB_MISC; }
 bool InMask(int32_t mask, int32_t bit) { return bit >= 0 && bit < 32 && (mask >> bit & 1) != 0; }
 
@@ -53,7 +56,7 @@ void SetFirstHeld(RN owner, RN first) {
 }
 
 bool ChestHolds(RN chest, RN r, int32_t depth) {
-  if (GetDBNumber(chest) != DB_CHEST || depth >= kNestingLimit) return false;
+  if (DatabaseOf(chest) != DB_CHEST || depth >= kNestingLimit) return false;
   const int32_t limit = ChainStepLimit();
   RN o = FirstHeld(chest);
   for (int32_t i = 0; i < limit && o != RNeof && o != RNnul; ++i, o = NextOf(o))
@@ -73,7 +76,7 @@ RN FindHeld(RN owner, int32_t mask, int32_t index) {
   const int32_t limit = ChainStepLimit();
   RN o = FirstHeld(owner);
   for (int32_t i = 0; i < limit && o != RNeof && o != RNnul; ++i, o = NextOf(o))
-    if (InMask(mask, GetDBNumber(o)) && index-- <= 0) return o;
+    if (InMask(mask, DatabaseOf(o)) && index-- <= 0) return o;
   return RNnul;
 }
 
@@ -114,7 +117,7 @@ int32_t CheckSource(const Side& s, Found* f) {
       if (s.c < 0 || s.c >= kPossessionCount) return 4;
       f->object = GetPossession(d.characters[s.b], s.c);
       if (f->object == RNnul) return 5;
-      return GetDBNumber(f->object) == DB_CLOUD ? 15 : 0;
+      return DatabaseOf(f->object) == DB_CLOUD ? 15 : 0;
     }
     case TK_SQUARE: {
       const Location l = UnpackLocation(s.c);
@@ -124,14 +127,14 @@ int32_t CheckSource(const Side& s, Found* f) {
       const int32_t limit = ChainStepLimit();
       RN o = GetFirstObjectOnLevel(l.level, l.x, l.y);
       for (int32_t i = 0; i < limit && o != RNeof && o != RNnul; ++i, o = NextOf(o)) {
-        if (!InMask(positions, GetObjectPosition(o)) || !InMask(s.a, GetDBNumber(o))) continue;
+        if (!InMask(positions, GetObjectPosition(o)) || !InMask(s.a, DatabaseOf(o))) continue;
         if (skip-- > 0) continue;
         f->object = o;
         break;
       }
       if (f->object == RNnul) return 7;
       f->from = l;
-      if (GetDBNumber(f->object) == DB_CLOUD) {
+      if (DatabaseOf(f->object) == DB_CLOUD) {
         f->cloudTimer = FindCloudTimer(f->object);
         if (f->cloudTimer == TIMER_NONE) return 16;
       }
@@ -140,21 +143,21 @@ int32_t CheckSource(const Side& s, Found* f) {
     case TK_GROUP: {
       RN g;
       if (!IsValidRN(g, s.c)) return 8;
-      if (GetDBNumber(g) != DB_MONSTER) return 9;
+      if (DatabaseOf(g) != DB_MONSTER) return 9;
       f->owner = g;
       f->object = FindHeld(g, s.a, s.index);
       if (f->object == RNnul) return 10;
-      return GetDBNumber(f->object) == DB_CLOUD ? 15 : 0;
+      return DatabaseOf(f->object) == DB_CLOUD ? 15 : 0;
     }
     case TK_CHEST: {
       RN c;
       if (!IsValidRN(c, s.c)) return 11;
-      if (GetDBNumber(c) != DB_CHEST) return 12;
+      if (DatabaseOf(c) != DB_CHEST) return 12;
       if (ScanCharacterPossessions(c)) return 14;
       f->owner = c;
       f->object = FindHeld(c, s.a, s.index);
       if (f->object == RNnul) return 13;
-      return GetDBNumber(f->object) == DB_CLOUD ? 15 : 0;
+      return DatabaseOf(f->object) == DB_CLOUD ? 15 : 0;
     }
     default: return 1;
   }
@@ -174,7 +177,7 @@ int32_t ChoosePosition(int32_t mask, const Location& l) {
 // drawPosition: the square's position draw of the check pass (a check made
 // again after an event does not draw).
 int32_t CheckDestination(const Side& t, int32_t dstD, const Found& f, bool drawPosition) {
-  const DatabaseNumber db = GetDBNumber(f.object);
+  const DatabaseNumber db = DatabaseOf(f.object);
   const bool cloud = db == DB_CLOUD;
   switch (t.kind) {
     case TK_SLOT: {
@@ -194,7 +197,7 @@ int32_t CheckDestination(const Side& t, int32_t dstD, const Found& f, bool drawP
       if (cloud) return -15;
       RN c;
       if (!IsValidRN(c, t.c)) return -9;
-      if (GetDBNumber(c) != DB_CHEST) return -10;
+      if (DatabaseOf(c) != DB_CHEST) return -10;
       if (dstD != 0) return -8;
       if (ScanCharacterPossessions(c)) return -11;
       if (CountHeld(c) >= kChestCapacity) return -12;
@@ -206,7 +209,7 @@ int32_t CheckDestination(const Side& t, int32_t dstD, const Found& f, bool drawP
       RN g;
       if (!IsValidRN(g, t.c)) return -13;
       if (cloud) return -15;
-      if (GetDBNumber(g) != DB_MONSTER) return -14;
+      if (DatabaseOf(g) != DB_MONSTER) return -14;
       if (dstD != 0) return -8;
       return IsItemDatabase(db) ? 0 : kTransferNotAnItem;
     }
@@ -222,7 +225,7 @@ int32_t CheckDestination(const Side& t, int32_t dstD, const Found& f, bool drawP
 }
 
 bool GroupStaysForMove(const Side& s, const Side& t, const Found& f) {
-  if (GetDBNumber(f.object) != DB_MONSTER || s.kind != TK_SQUARE || t.kind != TK_SQUARE) return false;
+  if (DatabaseOf(f.object) != DB_MONSTER || s.kind != TK_SQUARE || t.kind != TK_SQUARE) return false;
   return f.from.level == d.partyLevel && UnpackLocation(t.c).level == d.partyLevel;
 }
 
@@ -259,7 +262,7 @@ void PutOnSquare(const Side& s, const Side& t, const Found& f) {
   const int32_t level = d.currentLevel;
   SetCurrentLevel(l.level);
   const RN o = f.object;
-  const DatabaseNumber db = GetDBNumber(o);
+  const DatabaseNumber db = DatabaseOf(o);
   if (GroupStaysForMove(s, t, f)) {
     if (MoveObject(o, f.from.x, f.from.y, l.x, l.y, nullptr, nullptr) == 0)
       MoveMonsterTimers(l.level, f.from.x, f.from.y, l.x, l.y);

@@ -52,6 +52,7 @@ void FrontSquare(int32_t* x, int32_t* y) {
 }
 
 bool IsItem(RN r) {
+  if (!IsValidRN(r)) return false;
   const DatabaseNumber db = GetDBNumber(r);
   return db >= DB_WEAPON && db <= DB_MISC;
 }
