@@ -26,6 +26,7 @@
 #include "game/sensors.h"
 #include "game/simulation_service.h"
 #include "game/timer_queue.h"
+#include "game/wall_actuators.h"
 #include "game_test.h"
 
 namespace {
@@ -631,6 +632,87 @@ TEST_F(ViewActionsTest, ActuatorKindsMakeTheirObjects) {
     EXPECT_EQ(GetRecordAddress(r)[2] & 0x7f, c.type);
     EXPECT_EQ(LoadWord(GetRecordAddress(r)), RNeof);
   }
+}
+
+// What the wall's actuators do with the object in hand: keyholes use the
+// key up (the second of two sees an empty hand), a receptacle takes one
+// object of its type and gives it back, a dispenser fills an empty hand,
+// an exchanger swaps the hand's object for the one in the wall.
+TEST_F(ViewActionsTest, WallActuatorsTakeGiveAndUseUpTheObjectInHand) {
+  auto wall = [this](int type, int value) {
+    const RN a = b().Actuator(0, 3, 1, type, 2);
+    b().Record<ActuatorRecord>(a)->SetValue(value);
+    b().Record<ActuatorRecord>(a)->SetTargetX(2);
+    b().Record<ActuatorRecord>(a)->SetTargetY(2);
+    return a;
+  };
+  wall(4, 40);
+  wall(4, 40);
+  Start();
+  d.tablesItem562.roomTypeTimerTypes[1] = 5;
+  Face(3, 0);
+  const RN key = NewInHand(DB_MISC, 5);
+  objectTypes[key] = 40;
+  EXPECT_EQ(OperateWallActuators(3, 1, 2), 1);
+  EXPECT_EQ(d.objectInHand, RNnul);
+  EXPECT_EQ(GetDBNumber(key), DB_NONE);  // its record is free again
+  EXPECT_EQ(timerQueue.count, 1);        // only the first keyhole sent its message
+  EXPECT_EQ(d.characters[0].load, 0);
+}
+
+TEST_F(ViewActionsTest, AReceptacleHoldsOneObjectOfItsTypeAndGivesItBack) {
+  const RN a = b().Actuator(0, 3, 1, 13, 2);
+  b().Record<ActuatorRecord>(a)->SetValue(40);
+  b().Record<ActuatorRecord>(a)->SetTargetX(2);
+  b().Record<ActuatorRecord>(a)->SetTargetY(2);
+  Start();
+  d.tablesItem562.roomTypeTimerTypes[1] = 5;
+  Face(3, 0);
+  const RN gem = NewInHand(DB_MISC, 6);
+  objectTypes[gem] = 40;
+  EXPECT_EQ(OperateWallActuators(3, 1, 2), 1);
+  EXPECT_EQ(d.objectInHand, RNnul);
+  EXPECT_EQ(Cell(3, 1), (std::vector<RN>{a, gem}));
+  EXPECT_EQ(GetObjectPosition(gem), 2);
+  const RN second = NewInHand(DB_MISC, 6);
+  objectTypes[second] = 40;
+  EXPECT_EQ(OperateWallActuators(3, 1, 2), 0);  // one is there already
+  EXPECT_EQ(d.objectInHand, second);
+  d.objectInHand = RNnul;
+  EXPECT_EQ(OperateWallActuators(3, 1, 2), 1);
+  EXPECT_EQ(d.objectInHand, gem);
+  EXPECT_EQ(Cell(3, 1), std::vector<RN>{a});
+}
+
+TEST_F(ViewActionsTest, DispensersFillAnEmptyHandAndExchangersSwap) {
+  const RN dispenser = b().Actuator(0, 3, 1, 12, 2);
+  b().Record<ActuatorRecord>(dispenser)->SetValue(32);
+  const RN exchanger = b().Actuator(0, 3, 1, 16, 1);
+  b().Record<ActuatorRecord>(exchanger)->SetValue(40);
+  const RN prize = b().Weapon(0, 3, 1, 2, 1);
+  Start();
+  d.tablesItem562.roomTypeTimerTypes[0] = 6;
+  Face(3, 0);
+  EXPECT_EQ(OperateWallActuators(3, 1, 2), 1);
+  ASSERT_NE(d.objectInHand, RNnul);
+  EXPECT_EQ(GetDBNumber(d.objectInHand), DB_WEAPON);
+  EXPECT_EQ(GetWeaponRecord(d.objectInHand)->Type(), 8);
+
+  const RN coin = NewInHand(DB_MISC, 7);
+  objectTypes[coin] = 40;
+  EXPECT_EQ(OperateWallActuators(3, 1, 1), 1);
+  EXPECT_EQ(d.objectInHand, prize);
+  EXPECT_EQ(Cell(3, 1), (std::vector<RN>{dispenser, exchanger, coin}));
+  EXPECT_EQ(GetObjectPosition(coin), 1);
+}
+
+// After a load the filter hears of the object in hand.
+TEST_F(ViewActionsTest, ALoadedGameAnnouncesTheObjectInHand) {
+  b().Actuator(0, 5, 3, ACTUATOR_DSA);
+  Start();
+  PlaceEventFilter();
+  AnnounceLoadedObject(RNnul);
+  EXPECT_EQ(calls, std::vector<std::string>{"event" + Words({RNnul, OE_LOADED, 0})});
 }
 
 }  // namespace
