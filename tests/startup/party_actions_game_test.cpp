@@ -25,8 +25,12 @@
 #include "champions/champion_service.h"
 #include "common/game_record.h"
 #include "display/game_tables_service.h"
+#include "display/graphics_file.h"
+#include "display/pool.h"
 #include "display/view_service.h"
+#include "dungeon/active_groups.h"
 #include "dungeon/database.h"
+#include "dungeon/game_memory.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
 #include "frame/messages.h"
@@ -35,6 +39,7 @@
 #include "frame/window.h"
 #include "game/moving_things.h"
 #include "game/objects_in_hand.h"
+#include "game/timer_queue.h"
 #include "platform/headless.h"
 #include "startup.h"
 #include "support/frame_fixture.h"
@@ -246,11 +251,13 @@ class PartyActionsGameTest : public ::testing::Test {
     ASSERT_NE(root, nullptr);
     source = root;
   }
+  void TearDown() override { Release(); }
 
   // Plays the file to its end, recording; the end state.
   std::string Play(const std::string& play) {
     launches.clear();
     doorStates.clear();
+    Release();  // the run before
     vyrtest::ResetHeadlessFrame();
     RegisterSubsystems();
     std::vector<uint8_t> graphics;
@@ -272,6 +279,14 @@ class PartyActionsGameTest : public ::testing::Test {
     for (const std::string& box : vyrtest::BoxTexts())
       if (box != "End Of PlaybackFile") ADD_FAILURE() << box;
     return EndState();
+  }
+  // What a run leaves, which the program gives back only at its exit.
+  static void Release() {
+    FreeGameMemory();
+    FreeActiveGroups();
+    FreeTimerQueue(&timerQueue);
+    ReleaseAllGraphics();
+    FreeMemoryPool();
   }
 };
 
