@@ -131,11 +131,10 @@ int32_t OperateWallActuators(int32_t x, int32_t y, int32_t side) {
           }
           champions.ObjectToCursor(o, true);
           RemoveObjectFromCell(o, x, y, nullptr);
-          h = o;
         }
         RunActuatorSpecial(2, x, y, p);
         notTriggered = false;
-        if (action == 3) action = h != RNnul ? 1 : 0;
+        if (action == 3) action = d.objectInHand != RNnul ? 1 : 0;
         break;
       }
       case 16: {
@@ -154,7 +153,6 @@ int32_t OperateWallActuators(int32_t x, int32_t y, int32_t side) {
           FilterObjectEvent(&taken);  // its answer is not used
         }
         champions.ObjectToCursor(o, true);
-        h = o;
         notTriggered = false;
         break;
       }
