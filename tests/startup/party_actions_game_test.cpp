@@ -2,7 +2,8 @@
 // tests/game/replay/party_actions.play on the demo dungeon headless: the
 // leader picks up the flask in the hall's north corridor, puts it into the
 // alcove and takes it back, throws it at the door, presses the door's
-// button, fills the flask at the fountain and puts it down. The recording
+// button, fills the flask at the fountain, puts it down and takes up the
+// chest. The recording
 // of that game is played back by a second run, which must end in the same
 // state with the same record.
 //
@@ -305,15 +306,18 @@ TEST_F(PartyActionsGameTest, ThePartysActionsArePlayedRecordedAndReplayed) {
   std::vector<int> states;
   for (const std::string& s : doorStates) states.push_back(std::stoi(s.substr(s.find(':') + 1)));
   EXPECT_EQ(states, (std::vector<int>{4, 3, 2, 1, 0}));
-  // The flask, filled at the fountain (kind 15), lies at the party's feet
-  // before the fountain; the alcove is empty again; the hand too.
+  // The flask, filled at the fountain (kind 15), lies where it was put
+  // down before the fountain.
   const RN flask = FirstItemAt(9, 1, 2);
   ASSERT_NE(flask, RNnul) << first;
   EXPECT_EQ(GetDBNumber(flask), DB_POTION);
   EXPECT_EQ(GetPotionRecord(flask)->Type(), 15);
-  EXPECT_EQ(d.objectInHand, RNnul);
-  EXPECT_EQ(d.characters[0].load, 0);
-  EXPECT_NE(first.find("party 0 9,1 facing 2\n"), std::string::npos) << first;
+  // The chest is in the hand, with its weight and its contents' (the demo's
+  // empty chest weighs 40, the dagger 13, the misc object 10).
+  ASSERT_NE(d.objectInHand, RNnul);
+  EXPECT_EQ(GetDBNumber(d.objectInHand), DB_CHEST);
+  EXPECT_EQ(d.characters[0].load, 40 + 13 + 10);
+  EXPECT_NE(first.find("party 0 10,1 facing 2\n"), std::string::npos) << first;
   // The throw is recorded at the right edge of its zone.
   EXPECT_NE(recorded.find(" 006f 002f 0050 "), std::string::npos);
 
