@@ -14,6 +14,7 @@
 #include "game/moving_things.h"
 #include "game/object_events.h"
 #include "game/objects_in_hand.h"
+#include "game/timer_dispatch.h"
 #include "game/timer_queue.h"
 
 namespace {
@@ -237,7 +238,15 @@ int32_t TakeFromSource(const Side& s, const Side& t, const Found& f) {
       if (GroupStaysForMove(s, t, f)) return 0;  // the destination moves it
       const int32_t level = d.currentLevel;
       SetCurrentLevel(f.from.level);
+      // A group leaving the party's level leaves the active groups and its
+      // timers there, as a group does that takes the stairs.
+      const bool activeGroup = DatabaseOf(f.object) == DB_MONSTER && f.from.level == d.partyLevel;
+      const int32_t activeIndex = activeGroup ? GetMonsterRecord(f.object)->GroupIndex() : -1;
       MoveObject(f.object, f.from.x, f.from.y, -1, 0, nullptr, nullptr);
+      if (activeGroup) {
+        DeactivateMonsterGroup(activeIndex);
+        DeleteMonsterTimersAt(f.from.x, f.from.y);
+      }
       SetCurrentLevel(level);
       return 0;
     }

@@ -288,6 +288,14 @@ TEST_F(TransferTest, GroupsKeepTheirTimersOnThePartysLevelAndTheirCellsOffIt) {
   EXPECT_EQ(TransferObject(TK_SQUARE, Mask(DB_MONSTER), 15, At(0, 3, 4), 0, TK_SQUARE, 0, 0, At(1, 0, 0), 0), 0);
   EXPECT_EQ(FindMonsterGroupOnLevel(1, 0, 0), group);
   EXPECT_EQ(GetMonsterRecord(group)->GroupIndex(), 216);
+  // It left the active groups, and its timers on the party's level are gone.
+  EXPECT_EQ(d.activeMonsterCount, 0);
+  for (int32_t i = 0; i < timerQueue.count; ++i) {
+    const TimerRecord& r = timerQueue.timers[timerQueue.timerIndex[i]];
+    EXPECT_FALSE(r.type >= TT_29 && r.type <= TT_MONSTER_B3 && TimerLevel(r) == 0) << int{r.type};
+  }
+  EXPECT_NE(FindTimerInHeap(&timerQueue, sound), -1);
+  EXPECT_NE(FindTimerInHeap(&timerQueue, other), -1);
   EXPECT_EQ(vyrtest::CheckCellObjects(), "");
 }
 
