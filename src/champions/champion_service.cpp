@@ -71,7 +71,7 @@ const ChampionService kChampionDefaults = {
           return object;
         },
     .RemoveCharacterPossession =
-        [](int32_t, int32_t) {
+        [](int16_t, int16_t) {
           ReportMissingService("RemoveCharacterPossession");
           return RNnul;
         },

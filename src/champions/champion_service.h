@@ -79,7 +79,7 @@ struct ChampionService {
   RN (*SetPossessionSlot)(Character& ch, int32_t slot, RN object);
   // Slot 0-37: the object taken out (RNnul for an empty slot); the object put
   // into a free slot the caller has checked.
-  RN (*RemoveCharacterPossession)(int32_t champion, int32_t slot);
+  RN (*RemoveCharacterPossession)(int16_t champion, int16_t slot);
   void (*PlaceCharacterPossession)(int32_t champion, RN object, int32_t slot);
   // The force of the champion's arm with what hand 0 or 1 holds: 0-100.
   int32_t (*ThrowingDistance)(int32_t champion, int32_t hand);

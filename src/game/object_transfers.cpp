@@ -233,7 +233,7 @@ bool GroupStaysForMove(const Side& s, const Side& t, const Found& f) {
 int32_t TakeFromSource(const Side& s, const Side& t, const Found& f) {
   switch (s.kind) {
     case TK_HAND: return RemoveObjectFromHand() == f.object ? 0 : 1;
-    case TK_SLOT: return champions.RemoveCharacterPossession(s.b, s.c) == f.object ? 0 : 1;
+    case TK_SLOT: return champions.RemoveCharacterPossession(static_cast<int16_t>(s.b), static_cast<int16_t>(s.c)) == f.object ? 0 : 1;
     case TK_SQUARE: {
       if (GroupStaysForMove(s, t, f)) return 0;  // the destination moves it
       const int32_t level = d.currentLevel;

@@ -142,7 +142,7 @@ int32_t ThrowObject(int32_t champion, int32_t hand, int32_t side, int32_t action
     if (GetPossession(ch, hand) != RNnul && record)
       RecordEventValues(static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(code));
     distance = champions.ThrowingDistance(champion, hand);
-    r = champions.RemoveCharacterPossession(champion, hand);
+    r = champions.RemoveCharacterPossession(static_cast<int16_t>(champion), static_cast<int16_t>(hand));
     if (r == RNnul) return 0;
   }
   sound.RequestSound(SoundId::kAttack, Square{d.partyX, d.partyY}, SoundMode::kPartyLevel);

@@ -64,7 +64,7 @@ class TransferTest : public vyrtest::GameTest {
     GrowTimerQueue(&timerQueue, 40);
     gameTables.GetObjectType = [](RN) -> int32_t { return 255; };
     gameTables.MonsterTypeFlags = [](int32_t) -> uint16_t { return 0; };
-    champions.RemoveCharacterPossession = [](int32_t c, int32_t slot) {
+    champions.RemoveCharacterPossession = [](int16_t c, int16_t slot) {
       const RN r = GetPossession(d.characters[c], slot);
       SetPossession(d.characters[c], slot, RNnul);
       return r;
