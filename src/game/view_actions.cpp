@@ -9,11 +9,11 @@
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
 #include "frame/recording.h"
+#include "game/monster_damage.h"
 #include "game/moving_things.h"
 #include "game/object_events.h"
 #include "game/objects_in_hand.h"
 #include "game/sensors.h"
-#include "game/simulation_service.h"
 #include "game/timer_queue.h"
 #include "game/wall_actuators.h"
 
@@ -207,7 +207,7 @@ void PickUpFromFloor(int32_t cell) {
     FrontSquare(&x, &y);
     const RN group = FindMonsterGroup(x, y);
     if (group != RNnul && group != RNeof && !IsMonsterLevitating(group) &&
-        simulation.GetMemberAtPosition(group, (cell + d.partyFacing) & 3) != 0)
+        GetMemberAtPosition(group, (cell + d.partyFacing) & 3) != 0)
       return;
   }
   const RN r = d.viewObjectRNs[cell];

@@ -15,6 +15,7 @@
 #include "display/game_tables_service.h"
 #include "display/sound_service.h"
 #include "dsa/script_service.h"
+#include "dungeon/active_groups.h"
 #include "dungeon/database.h"
 #include "dungeon/keyed_store.h"
 #include "dungeon/records.h"
@@ -33,7 +34,6 @@ namespace {
 
 std::vector<std::string> calls;
 std::map<RN, int32_t> objectTypes;  // the object types the tables would give
-int32_t membersAt = 0;              // GetMemberAtPosition's answer
 Character byId{};                   // GetCharacterById's answer
 bool byIdFound = false;
 int32_t filterKind = -1;            // the kind the event filter writes, -1 none
@@ -77,7 +77,6 @@ class ViewActionsTest : public vyrtest::GameTest {
     GameTest::SetUp();
     calls.clear();
     objectTypes.clear();
-    membersAt = 0;
     byId = Character{};
     byIdFound = false;
     filterKind = -1;
@@ -121,10 +120,6 @@ class ViewActionsTest : public vyrtest::GameTest {
       return byIdFound;
     };
     champions.RefreshChangedIcons = [] { Note("icons"); };
-    simulation.GetMemberAtPosition = [](RN, int32_t position) {
-      Note("member at" + Words({position}));
-      return membersAt;
-    };
 
     b().AddLevel({"#######", "##.#D##", "#.....#", "#.....#", "#######"});
     door = b().Door(0, 4, 1);
@@ -339,18 +334,18 @@ TEST_F(ViewActionsTest, PickUpTakesTheObjectUnlessACreatureStandsOnItsCell) {
   const RN near = b().Weapon(0, 2, 2, 2, 1);
   const RN far = b().Weapon(0, 2, 1, 2, 3);
   const RN group = b().Group(0, 2, 1, 4);
+  b().Record<MonsterRecord>(group)->b[5] = 3;  // its one member stands at place 3
   Start();
+  ActivateMonsterGroup(group, 2, 1);  // as every group on the party's level
   Face(2, 1);
   d.viewObjectRNs[1] = near;
   d.viewObjectRNs[3] = far;
   d.viewObjectRects[1] = ByteRect{120, 160, 100, 130};
   d.viewObjectRects[3] = ByteRect{60, 90, 70, 90};
-  membersAt = 1;
   d.tickDue = 0;
   ClickInViewport(70, 80 + 33);
   EXPECT_EQ(d.objectInHand, RNnul);
   EXPECT_EQ(d.tickDue, 0);
-  EXPECT_TRUE(Called("member at 3"));
   EXPECT_EQ(RecordedTaps(), std::vector<std::string>{"75 113 80"});
   // A levitating group leaves the cell free.
   gameTables.MonsterTypeFlags = [](int32_t) -> uint16_t { return 0x20; };
@@ -358,12 +353,10 @@ TEST_F(ViewActionsTest, PickUpTakesTheObjectUnlessACreatureStandsOnItsCell) {
   EXPECT_EQ(d.objectInHand, far);
   EXPECT_EQ(d.tickDue, 1);
   EXPECT_EQ(Cell(2, 1), (std::vector<RN>{group}));
-  // The near cell: no creature is asked about.
+  // The near cell, on the party's own square.
   d.objectInHand = RNnul;
-  calls.clear();
   ClickInViewport(130, 110 + 33);
   EXPECT_EQ(d.objectInHand, near);
-  EXPECT_FALSE(Called("member at"));
   EXPECT_TRUE(Cell(2, 2).empty());
 }
 
