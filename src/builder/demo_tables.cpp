@@ -703,12 +703,21 @@ std::vector<uint8_t> BuildItem562() {
   WordRect(b, kRects022, 0, 223, 33, 168);
   WordRect(b, kRects022 + 8, 0, 319, 169, 199);
   WordRect(b, kRects022 + 16, 224, 319, 33, 168);
+  // The sound table: the raw item, the priority of a delayed sound, the
+  // distance up to which it is loud and the one from which it is not heard.
+  struct SoundRange {
+    int priority, loud, silent;
+  };
+  static const SoundRange kSoundRanges[22] = {
+      {1, 1, 5}, {2, 1, 6}, {1, 1, 7}, {0, 1, 4}, {1, 1, 5}, {3, 3, 12}, {2, 2, 8}, {1, 2, 7},
+      {1, 2, 7}, {2, 1, 3}, {2, 1, 3}, {2, 1, 3}, {2, 1, 3}, {2, 2, 8}, {1, 2, 7}, {1, 2, 7},
+      {1, 1, 4}, {2, 2, 8}, {2, 1, 3}, {1, 2, 7}, {2, 2, 9}, {1, 2, 7}};
   for (int s = 0; s < 22; ++s) {
     const size_t at = kSoundTable + 8 * static_cast<size_t>(s);
     b.Be16(at, kFirstSoundItem + s);
-    b.U8(at + 4, s % 4);       // priority
-    b.U8(at + 6, 1 + s % 3);   // loud up to
-    b.U8(at + 7, 4 + s % 3);   // heard below
+    b.U8(at + 4, kSoundRanges[s].priority);
+    b.U8(at + 6, kSoundRanges[s].loud);
+    b.U8(at + 7, kSoundRanges[s].silent);
   }
   static const int kRoomTimers[8] = {6, 5, 8, 0, 10, 9, 7, 0};
   for (int i = 0; i < 8; ++i) b.U8(kItem562RoomTypeTimerTypes + i, kRoomTimers[i]);
@@ -789,8 +798,10 @@ std::vector<uint8_t> BuildItem562() {
       b.Be16(kLightPalettes + 32 * p + 2 * c, r << 8 | g << 4 | bl);
     }
   for (int c = 0; c < 16; ++c) {
-    b.Be16(kEntrancePalette + 2 * c, kView[c]);
-    b.Be16(kExtraPalette + 2 * c, kView[15 - c]);
+    // The entrance and its picture: the view's colours (0 black, 9 white),
+    // so the view behind the doors looks as in the game.
+    b.Be16(kEntrancePalette + 2 * c, c == 0 ? 0x000 : c == 9 ? 0x777 : kView[c]);
+    b.Be16(kExtraPalette + 2 * c, c == 0 ? 0x000 : c == 9 ? 0x777 : kView[c]);
     b.Le16(kItem562EndPicturePalette + 2 * c, kView[c]);
   }
   for (int i = 0; i < 70; ++i) b.Be16(kPreload + 2 * i, kDemoPreloadItems[i]);
@@ -805,29 +816,19 @@ std::vector<uint8_t> BuildItem562() {
   // Entrance: right and left door on the screen, the door area taken from
   // the screen, the doors in the door picture, the view inside, the title
   // line, band and last band.
-  WordRect(b, kEntranceRects, 160, 287, 30, 190);
-  WordRect(b, kEntranceRects + 8, 32, 159, 30, 190);
-  WordRect(b, kEntranceRects + 16, 32, 287, 30, 190);
-  WordRect(b, kEntranceRects + 24, 128, 255, 0, 160);
-  WordRect(b, kEntranceRects + 32, 0, 127, 0, 160);
-  WordRect(b, kEntranceRects + 40, 64, 191, 0, 160);
+  // The doors stand in the door area {0..231} with a frame of 15 pixels
+  // either side; each door is 101 pixels wide (the width its shifted
+  // frames hold) and the view fills the doorway.
+  WordRect(b, kEntranceRects, 116, 216, 30, 190);
+  WordRect(b, kEntranceRects + 8, 15, 115, 30, 190);
+  WordRect(b, kEntranceRects + 16, 0, 231, 30, 190);
+  WordRect(b, kEntranceRects + 24, 116, 216, 0, 160);
+  WordRect(b, kEntranceRects + 32, 15, 115, 0, 160);
+  WordRect(b, kEntranceRects + 40, 15, 216, 12, 147);
   WordRect(b, kEntranceRects + 48, 0, 319, 137, 137);
   WordRect(b, kEntranceRects + 56, 0, 319, 80, 136);
   WordRect(b, kEntranceRects + 64, 0, 319, 80, 136);
   WordRect(b, kItem562ActionAreaRect, 224, 319, 77, 121);
-  return b.bytes;
-}
-
-std::vector<uint8_t> BuildSoundItem(int item) {
-  // A short tone of its own pitch: every sample a non-zero nibble.
-  const int samples = 600 + 40 * (item - kFirstSoundItem);
-  const int period = 4 + (item - kFirstSoundItem) % 12;
-  ByteImage b;
-  b.Be16(0, samples);
-  for (int i = 0; i < samples; i += 2) {
-    auto level = [&](int k) { return (k / period) % 2 ? 13 : 3; };
-    b.U8(2 + static_cast<size_t>(i / 2), level(i) << 4 | (i + 1 < samples ? level(i + 1) : 8));
-  }
   return b.bytes;
 }
 

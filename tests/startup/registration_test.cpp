@@ -45,7 +45,7 @@ std::vector<Table> TablesAfterStartUp() {
   RegisterSubsystems();
   constexpr bool built = true, missing = false;
   return {
-      {"sound", sizeof(SoundService), {VYR_SLOT(sound, kSilentSound, RequestSound, missing)}},
+      {"sound", sizeof(SoundService), {VYR_SLOT(sound, kSilentSound, RequestSound, built)}},
       {"view",
        sizeof(ViewService),
        {
@@ -81,7 +81,7 @@ std::vector<Table> TablesAfterStartUp() {
            VYR_SLOT(view, kViewDefaults, ShowObjectPointer, built),
            VYR_SLOT(view, kViewDefaults, RefreshPointerShape, built),
            VYR_SLOT(view, kViewDefaults, UnflashButton, built),
-           VYR_SLOT(view, kViewDefaults, PlayPendingSound, missing),
+           VYR_SLOT(view, kViewDefaults, PlayPendingSound, built),
        }},
       {"viewDrawing",
        sizeof(ViewDrawingService),
