@@ -721,7 +721,11 @@ std::vector<uint8_t> BuildItem562() {
   }
   static const int kRoomTimers[8] = {6, 5, 8, 0, 10, 9, 7, 0};
   for (int i = 0; i < 8; ++i) b.U8(kItem562RoomTypeTimerTypes + i, kRoomTimers[i]);
-  for (int i = 0; i < 30; ++i) b.Be16(kItem562DropOrder + 2 * i, i);
+  // A dead champion's possessions fall hands first, then what he wears, the
+  // neck, pouches and quiver, the backpack last.
+  static const int kDropOrder[30] = {0,  1,  2,  3,  4,  5,  10, 6,  11, 7,  8,  9,  12, 13, 14,
+                                     15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
+  for (int i = 0; i < 30; ++i) b.Be16(kItem562DropOrder + 2 * i, kDropOrder[i]);
   for (int c = 0; c < 4; ++c)
     for (int bar = 0; bar < 3; ++bar) {
       b.Be16(kItem562BarOffsets + 6 * c + 2 * bar, 69 * c / 2 + 22 + bar);
@@ -766,9 +770,12 @@ std::vector<uint8_t> BuildItem562() {
   image(kHandImage, kHand);
   image(kArrowImage, kArrow);
   for (int i = 0; i < 4; ++i) b.Be16(kItem562Run2E0 + 2 * i, i);
-  static const int kThresholds[6] = {99, 75, 50, 25, 10, 0};
+  // The light: a torch's charge count indexes the amounts; a full torch (15)
+  // gives 124 and lights a dark level fully, a dying one (1) gives 12 and
+  // barely lights it. The index is the number of thresholds above the total.
+  static const int kThresholds[6] = {110, 80, 50, 25, 10, 0};
   for (int i = 0; i < 6; ++i) b.Be16(kItem562LightThresholds + 2 * i, kThresholds[i]);
-  for (int i = 0; i < 16; ++i) b.Be16(kItem562LightAmounts + 2 * i, i * 6 + (i > 0 ? 3 : 0));
+  for (int i = 0; i < 16; ++i) b.Be16(kItem562LightAmounts + 2 * i, i == 0 ? 0 : 4 + 8 * i);
   for (int i = 0; i < 38; ++i) b.Be16(kItem562SlotMasks + 2 * i, i < 2 ? 0xFFFF : 1 << (i % 16));
   WordRect(b, kPanelRects, 105, 200, 129, 143);      // poisoned marker (item 32)
   WordRect(b, kPanelRects + 8, 120, 167, 113, 125);  // water (item 31)
@@ -787,6 +794,13 @@ std::vector<uint8_t> BuildItem562() {
   for (int i = 0; i < 7; ++i) b.Be16(kItem562IconSheetStarts + 2 * i, kSheetStarts[i]);
   static const int kWoundMasks[8] = {0x03, 0x04, 0x08, 0x10, 0x20, 0, 0, 0};
   for (int i = 0; i < 8; ++i) b.U8(kItem562WoundZoneMasks + i, kWoundMasks[i]);
+  // The positions of a square (0 north-west, clockwise) nearest first to the
+  // side toward a direction, two orders a direction: the first begins at the
+  // west or north end of that side, the second at the other end.
+  static const uint8_t kPositionOrders[8][4] = {{0, 1, 3, 2}, {1, 0, 2, 3}, {1, 2, 0, 3}, {2, 1, 3, 0},
+                                                {3, 2, 0, 1}, {2, 3, 1, 0}, {0, 3, 1, 2}, {3, 0, 2, 1}};
+  for (int i = 0; i < 8; ++i)
+    for (int k = 0; k < 4; ++k) b.U8(kItem562PositionOrders + 4 * i + k, kPositionOrders[i][k]);
   // Light palettes: the view palette, darker step by step.
   static const int kView[16] = {0x777, 0x700, 0x070, 0x007, 0x111, 0x222, 0x333, 0x444,
                                 0x555, 0x000, 0x112, 0x131, 0x311, 0x520, 0x250, 0x025};

@@ -54,7 +54,7 @@ const ChampionService kChampionDefaults = {
     .PoisonCharacter = [](int16_t, int16_t) { MissingForChampions("PoisonCharacter"); },
     .DrawActionArea = [] {},
     .LoadSpellAreaGraphic = [] {},
-    .SelectSpellCaster = [](int16_t) {},
+    .SelectSpellCaster = [](int16_t champion) { d.spellCaster = champion; },
     .DrawMovementArrows = [] {},
     .TAG0138ec = [] {},
     .RedrawAllChampions = [] {},
@@ -64,21 +64,29 @@ const ChampionService kChampionDefaults = {
     .ShowChampionStatistics = [] { ReportMissingService("ShowChampionStatistics"); },
     .RepackChest = [] { ReportMissingService("RepackChest"); },
     .DrawChampionState = [](int16_t) {},
-    .ObjectToCursor = [](RN, bool) { ReportMissingService("ObjectToCursor"); },
-    .SetPossessionSlot =
-        [](Character&, int32_t, RN object) {
-          ReportMissingService("SetPossessionSlot");
-          return object;
-        },
-    .RemoveCharacterPossession =
-        [](int16_t, int16_t) {
-          ReportMissingService("RemoveCharacterPossession");
-          return RNnul;
-        },
-    .PlaceCharacterPossession = [](int32_t, RN, int32_t) { ReportMissingService("PlaceCharacterPossession"); },
     .ThrowingDistance =
         [](int32_t, int32_t) {
           ReportMissingService("ThrowingDistance");
+          return 0;
+        },
+    .DetermineQuickness =
+        [](const Character&, const char*) {
+          ReportMissingService("DetermineQuickness");
+          return 1;
+        },
+    .IsCharacterLucky =
+        [](Character&, int32_t, const char*) {
+          ReportMissingService("IsCharacterLucky");
+          return 0;
+        },
+    .Tag016426 =
+        [](const Character&, int32_t, int32_t) -> int16_t {
+          ReportMissingService("Tag016426");
+          return 0;
+        },
+    .Tag01680a =
+        [](int32_t, int32_t) {
+          ReportMissingService("Tag01680a");
           return 0;
         },
     .AdjustSkills = [](int32_t, int32_t, int32_t, int32_t) { ReportMissingService("AdjustSkills"); },
@@ -87,6 +95,15 @@ const ChampionService kChampionDefaults = {
           ReportMissingService("DetermineMastery");
           return 1;
         },
+    .RemoveCharacterPossession =
+        [](int16_t, int16_t) -> RN {
+          ReportMissingService("RemoveCharacterPossession");
+          return RNnul;
+        },
+    .DrawHandObjectName = [] { ReportMissingService("DrawHandObjectName"); },
+    .DrawSpellCasterTabs = [] {},
+    .ObjectToCursor = [](RN, bool) { ReportMissingService("ObjectToCursor"); },
+    .PlaceCharacterPossession = [](int32_t, RN, int32_t) { ReportMissingService("PlaceCharacterPossession"); },
     .LaunchProjectile =
         [](RN, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
           ReportMissingService("LaunchProjectile");

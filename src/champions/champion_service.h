@@ -71,22 +71,29 @@ struct ChampionService {
   // boxes, the inventory panel, chests, descriptions, eating and drinking.
   // Default: nothing (it only draws; a game without it plays the same).
   void (*DrawChampionState)(int16_t champion);
+
+  // ---- the fights' formulas and the champions' skills, for the monsters,
+  // the scripts and the actions
+  int32_t (*ThrowingDistance)(int32_t champion, int32_t hand);
+  int32_t (*DetermineQuickness)(const Character& ch, const char* prefix);
+  int32_t (*IsCharacterLucky)(Character& ch, int32_t need, const char* prefix);
+  int16_t (*Tag016426)(const Character& ch, int32_t attribute, int32_t value);
+  int32_t (*Tag01680a)(int32_t champion, int32_t slot);
+  void (*AdjustSkills)(int32_t champion, int32_t skill, int32_t amount, int32_t source);
+  int32_t (*DetermineMastery)(int32_t champion, int32_t skill, const char* prefix);
+  // ---- what the champions' upkeep asks of the possessions and the panels
+  // The object taken out of a possession slot (its bonuses undone), RNnul
+  // when the slot was empty.
+  RN (*RemoveCharacterPossession)(int16_t champion, int16_t slot);
+  // The name of the object in the hand written again.
+  void (*DrawHandObjectName)();
+  // The spell area's caster tabs drawn again. Default: nothing (drawing only).
+  void (*DrawSpellCasterTabs)();
   // ---- for the party's actions in the view and the object transfers
   // The object becomes the one held on the pointer.
   void (*ObjectToCursor)(RN object, bool redrawLater);
-  // The one writer of possession slots 0-29 (through the possession
-  // filter): the RN written.
-  RN (*SetPossessionSlot)(Character& ch, int32_t slot, RN object);
-  // Slot 0-37: the object taken out (RNnul for an empty slot); the object put
-  // into a free slot the caller has checked.
-  RN (*RemoveCharacterPossession)(int16_t champion, int16_t slot);
+  // The object put into a free slot 0-37 the caller has checked.
   void (*PlaceCharacterPossession)(int32_t champion, RN object, int32_t slot);
-  // The force of the champion's arm with what hand 0 or 1 holds: 0-100.
-  int32_t (*ThrowingDistance)(int32_t champion, int32_t hand);
-  // Experience earned in play; source is the caller's code for the skill filter.
-  void (*AdjustSkills)(int32_t champion, int32_t skill, int32_t amount, int32_t source);
-  // The mastery level of a skill (with its flags), 1 or more.
-  int32_t (*DetermineMastery)(int32_t champion, int32_t skill, const char* tracePrefix);
   // A missile carrying the thing from a cell of the square: the index of its
   // timer, -1 when no missile record is free.
   int32_t (*LaunchProjectile)(RN thing, int32_t x, int32_t y, int32_t position, int32_t direction, int32_t energy,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "champions/champion_block.h"
+#include "champions/champion_damage.h"
 #include "champions/champion_service.h"
 #include "common/game_record.h"
 #include "display/pointer.h"
@@ -134,10 +135,10 @@ int32_t ThrowObject(int32_t champion, int32_t hand, int32_t side, int32_t action
     r = RemoveObjectFromHand();
     // The throw is measured with the object in the action hand for a moment.
     const RN former = GetPossession(ch, 1);
-    champions.SetPossessionSlot(ch, 1, r);
+    SetPossessionSlot(ch, 1, r);
     if (record) RecordEventValues(static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(code));
     distance = champions.ThrowingDistance(champion, 1);
-    champions.SetPossessionSlot(ch, 1, former);
+    SetPossessionSlot(ch, 1, former);
   } else {
     if (GetPossession(ch, hand) != RNnul && record)
       RecordEventValues(static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(code));

@@ -92,11 +92,6 @@ class ViewActionsTest : public vyrtest::GameTest {
       d.objectInHand = r;
       Note("cursor" + Words({r}));
     };
-    champions.SetPossessionSlot = [](Character& ch, int32_t slot, RN r) {
-      Note("slot" + Words({slot, r}));
-      SetPossession(ch, slot, r);
-      return r;
-    };
     champions.ThrowingDistance = [](int32_t c, int32_t hand) {
       Note("distance" + Words({c, hand, GetPossession(d.characters[c], hand)}));
       return 20;
@@ -298,8 +293,7 @@ TEST_F(ViewActionsTest, AThrowMeasuresTheObjectInTheActionHandAndDrawsTwice) {
   const int32_t energy = r16 + reach / 2 + reach + 3;
   const int32_t damage = LimitValue(40, (r & 31) + 24, 200);
   EXPECT_EQ(calls, (std::vector<std::string>{
-                       "slot" + Words({1, dagger}), "distance" + Words({0, 1, dagger}), "slot" + Words({1, torch}),
-                       vyrtest::SoundLine(SoundId::kAttack, {2, 2}, SoundMode::kPartyLevel), "disable 0 4",
+                       "distance" + Words({0, 1, dagger}), vyrtest::SoundLine(SoundId::kAttack, {2, 2}, SoundMode::kPartyLevel), "disable 0 4",
                        "skill 0 10 14 9", "launch" + Words({dagger, 2, 2, 1, 0, energy, damage, 8, 0})}));
   EXPECT_EQ(ch.stamina, 100 - 10);
   EXPECT_EQ(d.throwTicks, 4);

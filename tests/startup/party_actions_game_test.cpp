@@ -154,7 +154,8 @@ void DrawViewportWithFacts(int16_t facing, Square at) {
   }
 }
 
-// The champions' services this game asks for, as doubles.
+// The champions' services this game asks for that are not built yet, as
+// doubles.
 void InstallChampionDoubles() {
   champions.ObjectToCursor = [](RN r, bool) {
     d.objectInHand = r;
@@ -162,13 +163,6 @@ void InstallChampionDoubles() {
     d.EmptyHanded = 0;
     if (d.leader >= 0) d.characters[d.leader].load = static_cast<uint16_t>(d.characters[d.leader].load + GetObjectWeight(r));
   };
-  champions.SetPossessionSlot = [](Character& ch, int32_t slot, RN r) {
-    SetPossession(ch, slot, r);
-    return r;
-  };
-  champions.ThrowingDistance = [](int32_t, int32_t) { return 20; };
-  champions.AdjustSkills = [](int32_t, int32_t, int32_t, int32_t) {};
-  champions.DetermineMastery = [](int32_t, int32_t, const char*) { return 2; };
   champions.DisableChampionAction = [](int32_t, int32_t) { return 0; };
   champions.LaunchProjectile = [](RN thing, int32_t x, int32_t y, int32_t position, int32_t direction, int32_t,
                                   int32_t, int32_t, int32_t) {
@@ -177,12 +171,6 @@ void InstallChampionDoubles() {
     MoveObject(thing, -1, 0, x, y, nullptr, nullptr);
     return 0;
   };
-  champions.GetChampionMoveTime = [](int32_t) { return 2; };
-  champions.GetMaxLoad = [](int32_t) { return 500; };
-  champions.UpdateCharacters = [] {};
-  champions.ApplyPendingDamage = [] {};
-  champions.BurnTorches = [] {};
-  champions.UpdateLightLevel = [] {};
   champions.ReleaseEye = [] {};
   champions.ReleaseMouth = [] {};
   RegisterRoutine(RID_UpdateActionArea, [](const RoutineFrame&, const EngineEvent&) { ReturnFromRoutine(); });
