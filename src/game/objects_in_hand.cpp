@@ -4,7 +4,9 @@
 
 #include "champions/champion_block.h"
 #include "champions/champion_damage.h"
+#include "champions/champion_defence.h"
 #include "champions/champion_service.h"
+#include "champions/skills.h"
 #include "common/game_record.h"
 #include "display/pointer.h"
 #include "display/sound_service.h"
@@ -137,12 +139,12 @@ int32_t ThrowObject(int32_t champion, int32_t hand, int32_t side, int32_t action
     const RN former = GetPossession(ch, 1);
     SetPossessionSlot(ch, 1, r);
     if (record) RecordEventValues(static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(code));
-    distance = champions.ThrowingDistance(champion, 1);
+    distance = ThrowingDistance(champion, 1);
     SetPossessionSlot(ch, 1, former);
   } else {
     if (GetPossession(ch, hand) != RNnul && record)
       RecordEventValues(static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(code));
-    distance = champions.ThrowingDistance(champion, hand);
+    distance = ThrowingDistance(champion, hand);
     r = champions.RemoveCharacterPossession(static_cast<int16_t>(champion), static_cast<int16_t>(hand));
     if (r == RNnul) return 0;
   }
@@ -160,10 +162,10 @@ int32_t ThrowObject(int32_t champion, int32_t hand, int32_t side, int32_t action
       points += bonus / 4;
     }
   }
-  champions.AdjustSkills(champion, kSkillThrow, points, kThrowExperienceSource);
+  AdjustSkills(champion, kSkillThrow, points, kThrowExperienceSource);
 
   const int32_t reach = bonus + distance;
-  const int32_t mastery = champions.DetermineMastery(champion, kSkillThrow, nullptr);
+  const int32_t mastery = DetermineMastery(champion, kSkillThrow, nullptr);
   const int32_t r16 = RandomBelow(16);
   const int32_t random = NextRandom();
   if (energy < 0) energy = r16 + reach / 2 + reach + mastery;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "champions/champion_block.h"
+#include "champions/champion_defence.h"
+#include "champions/skills.h"
 #include "champions/champion_service.h"
 #include "common/game_record.h"
 #include "display/game_tables_service.h"
@@ -92,14 +94,6 @@ class ViewActionsTest : public vyrtest::GameTest {
       d.objectInHand = r;
       Note("cursor" + Words({r}));
     };
-    champions.ThrowingDistance = [](int32_t c, int32_t hand) {
-      Note("distance" + Words({c, hand, GetPossession(d.characters[c], hand)}));
-      return 20;
-    };
-    champions.AdjustSkills = [](int32_t c, int32_t skill, int32_t amount, int32_t source) {
-      Note("skill" + Words({c, skill, amount, source}));
-    };
-    champions.DetermineMastery = [](int32_t, int32_t, const char*) { return 3; };
     champions.LaunchProjectile = [](RN r, int32_t x, int32_t y, int32_t position, int32_t direction, int32_t energy,
                                     int32_t damage, int32_t step, int32_t kind) {
       Note("launch" + Words({r, x, y, position, direction, energy, damage, step, kind}));
@@ -280,21 +274,32 @@ TEST_F(ViewActionsTest, AThrowMeasuresTheObjectInTheActionHandAndDrawsTwice) {
   const uint16_t loadBefore = ch.load;
   Hold(dagger);
   Face(2, 1);
+  // What the throw will measure and draw: the distance with the dagger in
+  // the action hand (the champions' own formula, which draws too), the
+  // mastery after the throw's experience, then the throw's two draws.
   d.RandomNumber = 0x1234567;
   const uint32_t seed = d.RandomNumber;
+  const Character saved = ch;
+  SetPossession(ch, 1, dagger);
+  const int32_t distance = ThrowingDistance(0, 1);
+  AdjustSkills(0, 10, 14, 9);
+  const int32_t mastery = DetermineMastery(0, 10, nullptr);
   const int32_t r16 = RandomBelow(16);
   const int32_t r = NextRandom();
   const uint32_t after = d.RandomNumber;
+  ch = saved;
   d.RandomNumber = seed;
 
   ASSERT_EQ(ThrowObjectInHand(1, false, 0, 0, 0), 1);
-  EXPECT_EQ(d.RandomNumber, after);  // two draws, no more
-  const int32_t reach = 8 + 20;       // the weapon's shot energy and the distance
-  const int32_t energy = r16 + reach / 2 + reach + 3;
-  const int32_t damage = LimitValue(40, (r & 31) + 24, 200);
+  EXPECT_EQ(d.RandomNumber, after);  // the throw's own two draws, no more
+  const int32_t reach = 8 + distance;  // the weapon's shot energy and the distance
+  const int32_t energy = r16 + reach / 2 + reach + mastery;
+  const int32_t damage = LimitValue(40, (r & 31) + 8 * mastery, 200);
+  const int32_t step = mastery < 6 ? 11 - mastery : 5;
   EXPECT_EQ(calls, (std::vector<std::string>{
-                       "distance" + Words({0, 1, dagger}), vyrtest::SoundLine(SoundId::kAttack, {2, 2}, SoundMode::kPartyLevel), "disable 0 4",
-                       "skill 0 10 14 9", "launch" + Words({dagger, 2, 2, 1, 0, energy, damage, 8, 0})}));
+                       vyrtest::SoundLine(SoundId::kAttack, {2, 2}, SoundMode::kPartyLevel), "disable 0 4",
+                       "launch" + Words({dagger, 2, 2, 1, 0, energy, damage, step, 0})}));
+  EXPECT_EQ(GetSkillExperience(ch, 10), GetSkillExperience(saved, 10) + 14);  // 12 + the shot energy / 4
   EXPECT_EQ(ch.stamina, 100 - 10);
   EXPECT_EQ(d.throwTicks, 4);
   EXPECT_EQ(d.throwFacing, 0);
@@ -312,8 +317,9 @@ TEST_F(ViewActionsTest, AHeavyWeaponOfAHighClassGainsTheWeaponsExperienceWithout
   RemoveObjectFromCell(club, 5, 3, nullptr);
   Hold(club);
   Face(2, 1);
+  d.lastMonsterAttackTime = d.gameTime;  // in a fight: experience counts double
   ASSERT_EQ(ThrowObject(0, -1, 0, 7, 30, 50, 6, false, 0, 0, 0), 1);
-  EXPECT_TRUE(Called("skill 0 10 12 9"));
+  EXPECT_EQ(GetSkillExperience(d.characters[0], 10), 2u * 12);
   EXPECT_TRUE(Called("disable 0 7"));
   EXPECT_TRUE(Called("launch" + Words({club, 2, 2, 0, 0, 30, 50, 6, 0})));
   EXPECT_EQ(d.characters[0].stamina, 100 - 28);
@@ -590,16 +596,20 @@ TEST_F(ViewActionsTest, ActuatorExperienceIsSharedAmongTheLivingOrGivenToTheLead
   Start();
   d.characterCount = 3;
   d.characters[2] = d.characters[1];
+  d.lastMonsterAttackTime = d.gameTime - 100;  // neither halved nor doubled
+  auto experience = [] {
+    std::vector<uint32_t> v;
+    for (int c = 0; c < 3; ++c) v.push_back(GetSkillExperience(d.characters[c], 8));
+    return v;
+  };
   AwardPartyExperience(8, 300, false);
-  EXPECT_EQ(calls, (std::vector<std::string>{"skill 0 8 100 8", "skill 1 8 100 8", "skill 2 8 100 8"}));
-  calls.clear();
+  EXPECT_EQ(experience(), (std::vector<uint32_t>{100, 100, 100}));
   d.characters[1].health = 0;
   AwardPartyExperience(8, 300, false);
-  EXPECT_EQ(calls, (std::vector<std::string>{"skill 0 8 100 8", "skill 2 8 100 8"}));
-  calls.clear();
+  EXPECT_EQ(experience(), (std::vector<uint32_t>{200, 100, 200}));
   d.leader = 2;
   RunActuatorSpecial(10, 1, 1, 0);
-  EXPECT_EQ(calls, std::vector<std::string>{"skill 2 8 300 7"});
+  EXPECT_EQ(experience(), (std::vector<uint32_t>{200, 100, 500}));
 }
 
 TEST_F(ViewActionsTest, ActuatorKindsMakeTheirObjects) {
