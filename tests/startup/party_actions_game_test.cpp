@@ -1,9 +1,9 @@
 // The whole program in this process, registered as at start-up, playing
 // tests/game/replay/party_actions.play on the demo dungeon headless: the
-// leader picks up the flask in the hall's north corridor, puts it into the
-// alcove and takes it back, throws it at the door, presses the door's
-// button, fills the flask at the fountain, puts it down and takes up the
-// chest. The recording
+// leader picks up the flask in the hall's north corridor, throws it at the
+// door, presses the door's button, takes the flask up again and puts it
+// into the alcove of the hall's south-east wall, whose sensor opens the
+// false wall beside it. The recording
 // of that game is played back by a second run, which must end in the same
 // state with the same record.
 //
@@ -63,7 +63,6 @@ struct Launch {
 std::vector<Launch> launches;
 std::vector<std::string> doorStates;  // the door at (7, 2) of level 0, at every change
 void (*drawViewport)(int16_t facing, Square at) = nullptr;
-int32_t (*objectType)(RN) = nullptr;
 
 constexpr int kDoorX = 7, kDoorY = 2;
 
@@ -174,13 +173,6 @@ void InstallChampionDoubles() {
   champions.ReleaseEye = [] {};
   champions.ReleaseMouth = [] {};
   RegisterRoutine(RID_UpdateActionArea, [](const RoutineFrame&, const EngineEvent&) { ReturnFromRoutine(); });
-  // The tables give the flask of the demo (a potion of kind 20) the type of
-  // the flask a fountain fills.
-  objectType = gameTables.GetObjectType;
-  gameTables.GetObjectType = [](RN r) -> int32_t {
-    if (IsValidRN(r) && GetDBNumber(r) == DB_POTION && GetPotionRecord(r)->Type() == 20) return 195;
-    return objectType(r);
-  };
 }
 
 // A run that never plays, or never ends, stops all the same.
@@ -219,8 +211,8 @@ std::string EndState() {
   s << "time " << d.gameTime << " random " << std::hex << d.RandomNumber << std::dec << "\n";
   s << "hand " << d.objectInHand << " load " << d.characters[0].load << "\n";
   s << "door " << (GetCellFlagsOnLevel(0, kDoorX, kDoorY) & 7) << "\n";
-  for (int x = 4; x <= 10; ++x)
-    for (int y = 1; y <= 2; ++y)
+  for (int x = 4; x <= 11; ++x)
+    for (int y = 1; y <= 10; ++y)
       for (RN r : std::vector<RN>{GetFirstObjectOnLevel(0, x, y)}) {
         for (int steps = 0; r != RNeof && r != RNnul && steps < 100; r = NextObject(r), ++steps)
           if (GetDBNumber(r) >= DB_WEAPON)
@@ -294,18 +286,16 @@ TEST_F(PartyActionsGameTest, ThePartysActionsArePlayedRecordedAndReplayed) {
   std::vector<int> states;
   for (const std::string& s : doorStates) states.push_back(std::stoi(s.substr(s.find(':') + 1)));
   EXPECT_EQ(states, (std::vector<int>{4, 3, 2, 1, 0}));
-  // The flask, filled at the fountain (kind 15), lies where it was put
-  // down before the fountain.
-  const RN flask = FirstItemAt(9, 1, 2);
+  // The flask lies in the alcove of the wall (11, 10), on its west side,
+  // and the alcove's sensor opened the false wall beside it.
+  EXPECT_EQ(d.objectInHand, RNnul);
+  EXPECT_EQ(d.characters[0].load, 0);
+  const RN flask = FirstItemAt(11, 10, 3);
   ASSERT_NE(flask, RNnul) << first;
   EXPECT_EQ(GetDBNumber(flask), DB_POTION);
-  EXPECT_EQ(GetPotionRecord(flask)->Type(), 15);
-  // The chest is in the hand, with its weight and its contents' (the demo's
-  // empty chest weighs 40, the dagger 13, the misc object 10).
-  ASSERT_NE(d.objectInHand, RNnul);
-  EXPECT_EQ(GetDBNumber(d.objectInHand), DB_CHEST);
-  EXPECT_EQ(d.characters[0].load, 40 + 13 + 10);
-  EXPECT_NE(first.find("party 0 10,1 facing 2\n"), std::string::npos) << first;
+  EXPECT_EQ(RoomTypeOf(GetCellFlagsOnLevel(0, 11, 9)), 6);
+  EXPECT_TRUE(IsFalseWallPassable(GetCellFlagsOnLevel(0, 11, 9)));
+  EXPECT_NE(first.find("party 0 10,10 facing 1\n"), std::string::npos) << first;
   // The throw is recorded at the right edge of its zone.
   EXPECT_NE(recorded.find(" 006f 002f 0050 "), std::string::npos);
 
