@@ -64,6 +64,37 @@ const ChampionService kChampionDefaults = {
     .ShowChampionStatistics = [] { ReportMissingService("ShowChampionStatistics"); },
     .RepackChest = [] { ReportMissingService("RepackChest"); },
     .DrawChampionState = [](int16_t) {},
+    .DetermineQuickness =
+        [](int32_t) {
+          ReportMissingService("DetermineQuickness");
+          return 0;
+        },
+    .IsCharacterLucky =
+        [](int32_t, int32_t) {
+          ReportMissingService("IsCharacterLucky");
+          return 0;
+        },
+    .Tag016426 =
+        [](int32_t, int32_t, int32_t) {
+          ReportMissingService("Tag016426");
+          return 0;
+        },
+    .AdjustSkills = [](int32_t, int32_t, int32_t, int32_t) { ReportMissingService("AdjustSkills"); },
+    .DetermineMastery =
+        [](int32_t, int32_t) {
+          ReportMissingService("DetermineMastery");
+          return 1;
+        },
+    .RemoveCharacterPossession =
+        [](int32_t, int32_t) -> RN {
+          ReportMissingService("RemoveCharacterPossession");
+          return RNnul;
+        },
+    .LaunchProjectile =
+        [](RN, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+          ReportMissingService("LaunchProjectile");
+          return -1;
+        },
 };
 
 ChampionService champions = kChampionDefaults;

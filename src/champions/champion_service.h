@@ -69,6 +69,23 @@ struct ChampionService {
   // boxes, the inventory panel, chests, descriptions, eating and drinking.
   // Default: nothing (it only draws; a game without it plays the same).
   void (*DrawChampionState)(int16_t champion);
+
+  // ---- for the monsters' blows and thefts
+  // Quickness 1-100; 1 when lucky (the luck needed); an attribute's scaling
+  // of a value; experience earned (source: a small code of the caller);
+  // a skill's mastery level; the object taken out of a possession slot
+  // (RNnul when it was empty). Defaults: the missing-service failure.
+  int32_t (*DetermineQuickness)(int32_t champion);
+  int32_t (*IsCharacterLucky)(int32_t champion, int32_t luckNeeded);
+  int32_t (*Tag016426)(int32_t champion, int32_t attribute, int32_t value);
+  void (*AdjustSkills)(int32_t champion, int32_t skill, int32_t amount, int32_t source);
+  int32_t (*DetermineMastery)(int32_t champion, int32_t skill);
+  RN (*RemoveCharacterPossession)(int32_t champion, int32_t slot);
+  // A missile or spell launched from a square's position in a direction:
+  // the missile's timer index, -1 when none could be made. Default: the
+  // missing-service failure, -1.
+  int32_t (*LaunchProjectile)(RN thing, int32_t x, int32_t y, int32_t position, int32_t direction,
+                              int32_t energy, int32_t damage, int32_t step, int32_t kind);
 };
 
 extern const ChampionService kChampionDefaults;

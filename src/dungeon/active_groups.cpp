@@ -111,6 +111,8 @@ int32_t ActivateMonsterGroup(RN r, int32_t x, int32_t y) {
   return index;
 }
 
+bool GrowActiveGroups() { return GrowTable() >= 0; }
+
 void DeactivateMonsterGroup(int32_t index) {
   ActiveGroup* g = GetActiveGroup(index);
   if (!g || IsFree(*g)) return;

@@ -11,6 +11,8 @@
 #include "game/command_queue.h"
 #include "game/filters.h"
 #include "game/game_loop.h"
+#include "game/monster_ai.h"
+#include "game/monster_groups.h"
 #include "game/moving_things.h"
 #include "game/other_timers.h"
 #include "game/party_helpers.h"
@@ -65,6 +67,10 @@ void RegisterGameSubsystem() {
   // The game loop and its timers; the redraw of the game screen, which the
   // saves ask for through the view's slot.
   ResetTimerHandlers();
+  // The monster groups act on their timers and on what happens to them.
+  RegisterMonsterAI();
+  simulation.MonsterAI = MonsterAI;
+  simulation.GenerateMonsterGroup = GenerateMonsterGroupSlot;
   RegisterCellTimers();
   RegisterActuatorMessages();
   RegisterOtherTimers();

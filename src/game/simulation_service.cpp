@@ -41,6 +41,15 @@ const SimulationService kSimulationDefaults = {
     },
     .GenerateMonsterGroup = [](int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, bool,
                                bool) { ReportMissingService("GenerateMonsterGroup"); },
+    .DamageMonster = [](RN, int32_t, int32_t, int32_t, int32_t, bool, bool, MonsterAIState*) {
+      ReportMissingService("DamageMonster");
+      return 0;
+    },
+    .MissileImpact = [](int32_t, int32_t, int32_t, int32_t, RN, MonsterAIState*) {
+      ReportMissingService("MissileImpact");
+      return 0;
+    },
+    .ResetGroupTimers = [](ActiveGroup*, int32_t, int32_t) { ReportMissingService("ResetGroupTimers"); },
 };
 
 SimulationService simulation = kSimulationDefaults;

@@ -11,6 +11,7 @@
 struct TimerRecord;
 struct TeleporterRecord;
 struct MonsterAIState;
+struct ActiveGroup;
 
 struct SimulationService {
   // ---- the command queue (the frame's input)
@@ -89,6 +90,16 @@ struct SimulationService {
   // missing-service failure.
   void (*GenerateMonsterGroup)(int32_t type, int32_t multiplier, int32_t count, int32_t facing, int32_t x,
                                int32_t y, bool flag5, bool flag0);
+  // Damage to one member of the group on (x, y) of the current level: 0 the
+  // member lives, 1 it died and others live, 2 the last one died; the
+  // missile, cloud or door impact on a target kind (-2 the party, -1 the
+  // group, 0 a wall, 3 stairs, 4 a door, 6 a false wall) at a cell: 1 when
+  // the missile ended; the attack poses of a group cleared and its monster
+  // timers deleted. Defaults: the missing-service failure (0).
+  int32_t (*DamageMonster)(RN group, int32_t member, int32_t x, int32_t y, int32_t damage, bool deleteNow,
+                           bool notActive, MonsterAIState* ai);
+  int32_t (*MissileImpact)(int32_t kind, int32_t x, int32_t y, int32_t cell, RN missile, MonsterAIState* ai);
+  void (*ResetGroupTimers)(ActiveGroup* group, int32_t x, int32_t y);
 };
 
 extern const SimulationService kSimulationDefaults;
