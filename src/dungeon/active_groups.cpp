@@ -166,6 +166,7 @@ void QueueMonsterMoveTimer(int32_t x, int32_t y) {
   t.x = static_cast<uint8_t>(x);
   t.y = static_cast<uint8_t>(y);
   t.action = 0;
+  t.position = 0;  // no alternate update pending yet
   const RN group = FindMonsterGroup(x, y);
   if (MonsterRecord* m = group == RNeof ? nullptr : GetMonsterRecord(group)) {
     if (m->FearFactor() >= 4) m->SetFearFactor(0);
