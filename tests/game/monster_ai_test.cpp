@@ -406,6 +406,32 @@ TEST_F(MonsterTest, AFleeingGroupStopsWhenItsCountRunsOutAndAPairTurnsOncePerTic
   EXPECT_TRUE((Entry(g)->facings & 3) == DIR_EAST || (Entry(g)->facings & 3) == DIR_WEST);
 }
 
+TEST_F(MonsterTest, AGroupTakesTheSquareItCameFromOnlyOneTimeInFour) {
+  SetType({.type = 5, .timePerMove = 2});
+  b().AddLevel({"#####", "#...#", "#####"});
+  b().Level(0).monsterTypes = {5};
+  b().Party(0, 3, 1, DIR_EAST);
+  const RN g = b().Group(0, 2, 1, 5, 1, DIR_EAST);
+  Start();
+  int back = 0;
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    d.RandomNumber = seed * 40503u;
+    MonsterWork w = Work(g, 2, 1);
+    w.entry->lastX = 1;
+    w.entry->lastY = 1;
+    w.w54 = 100;  // the move is due
+    w.timeFunc = -3;  // a reaction: the party in the way starts no fight
+    TryMoveGroup(w, DIR_WEST);
+    if (FindMonsterGroup(1, 1) == g) {
+      ++back;
+      ASSERT_NE(MoveObject(g, 1, 1, 2, 1, nullptr, nullptr), 1);
+    }
+    EmptyQueue();
+  }
+  EXPECT_GT(back, 30);
+  EXPECT_LT(back, 70);
+}
+
 // ---- attacks ----------------------------------------------------------------------------------
 
 TEST_F(MonsterTest, ASpitterLaunchesFromTwoSquaresAndBitesOrSpitsWhenAdjacent) {
