@@ -623,7 +623,11 @@ void Set_Monster_Timer(MonsterWork& w, uint32_t i60, int32_t tuau, bool processi
 
 void QueueMonsterTimer(TimerRecord* timer, uint32_t alternateUpdateTime) {
   const uint32_t time = TimerTime(*timer);
-  const uint32_t alternate = alternateUpdateTime & 0xFFFFFF;
+  uint32_t alternate = alternateUpdateTime & 0xFFFFFF;
+  // An alternate update is never due at once: an A timer for the current
+  // tick would be taken again within the same tick, over and over.
+  const uint32_t next = (d.gameTime + 1) & 0xFFFFFF;
+  if (TimerTimeBefore(alternate, next)) alternate = next;
   if (TimerTimeBefore(alternate, time)) {
     if (timer->type < TT_MONSTER_Bgroup || timer->type > TT_MONSTER_B3) {
       SystemError(62895, "Illegal Monster AI Timer");

@@ -432,6 +432,34 @@ TEST_F(MonsterTest, AGroupTakesTheSquareItCameFromOnlyOneTimeInFour) {
   EXPECT_LT(back, 70);
 }
 
+TEST_F(MonsterTest, AHurtGroupFleesHomeAndCalmsDownWhenItsCountRunsOut) {
+  // word 20 of 0: the next alternate update is always due at once, which
+  // must not be taken again and again within one tick.
+  SetType({.type = 5, .timePerMove = 2, .sight = 2});
+  b().AddLevel({"##########", "#........#", "##########", "#........#", "##########"});
+  b().Level(0).monsterTypes = {5};
+  b().Party(0, 1, 3, DIR_EAST);  // another hall: never seen
+  const RN g = b().Group(0, 4, 1, 5, 1, DIR_EAST);
+  Start();
+  // Hurt far from home (its home is where it was activated), with the
+  // target left beyond the hall's east end.
+  ASSERT_EQ(MoveObject(g, 4, 1, 7, 1, nullptr, nullptr), 0);
+  QueueMonsterMoveTimer(7, 1);
+  Group(g)->SetFearFactor(5);
+  Entry(g)->fleeCount = 24;
+  Entry(g)->targetX = 9;
+  Entry(g)->targetY = 1;
+  bool home = false;
+  for (int tick = 0; tick < 400 && Group(g)->FearFactor() == 5; ++tick) {
+    RunUntil(d.gameTime + 1);
+    home = home || FindMonsterGroup(4, 1) == g;
+  }
+  EXPECT_TRUE(home);
+  EXPECT_TRUE(vyrtest::BoxTexts().empty());
+  EXPECT_EQ(Group(g)->FearFactor(), 0);
+  EXPECT_EQ(CountType(TT_MONSTER_Bgroup) + CountType(TT_MONSTER_Agrpup), 1);
+}
+
 // ---- attacks ----------------------------------------------------------------------------------
 
 TEST_F(MonsterTest, ASpitterLaunchesFromTwoSquaresAndBitesOrSpitsWhenAdjacent) {
