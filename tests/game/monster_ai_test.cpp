@@ -20,6 +20,7 @@
 #include "dungeon/records.h"
 #include "dungeon/script_data.h"
 #include "frame/helpers.h"
+#include "frame/playback.h"
 #include "frame/trace.h"
 #include "game/monster_attacks.h"
 #include "game/monster_groups.h"
@@ -662,6 +663,16 @@ TEST_F(MonsterTest, GeneratedGroupsAreTrimmedToTheirSizeAndTheTableStopsGrowingA
                                                                          SoundMode::kPartyLevel)) != calls.end());
   GenerateMonsterGroup(5, 2, 3, DIR_WEST, 3, 1, false, false);
   EXPECT_EQ(vyrtest::BoxTexts().size(), 1u);  // once a run
+  // A playback shows no box, but trims all the same.
+  tooManyMonstersWarned = false;
+  playback.handle = 7;
+  const RN played = GenerateMonsterGroup(5, 2, 3, DIR_WEST, 2, 1, false, false);
+  playback.handle = -1;
+  EXPECT_EQ(vyrtest::BoxTexts().size(), 1u);
+  ASSERT_NE(played, RNnul);
+  EXPECT_EQ(Group(played)->IndexOfLastMonster(), 1);
+  EXPECT_TRUE(tooManyMonstersWarned == false);
+  RemoveObjectFromCell(played, 2, 1, nullptr);
 
   // Under the party the group waits for its square: made all the same.
   EXPECT_NE(GenerateMonsterGroup(5, 1, 0, DIR_WEST, 1, 1, false, false), RNnul);
