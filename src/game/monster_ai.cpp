@@ -133,7 +133,7 @@ bool OnPartyLevel() { return d.currentLevel == d.partyLevel; }
 // The off-level step: a random try, then the next group timer.
 void MoveOffPartyLevel(MonsterWork& w) {
   const int32_t direction = Random();
-  const bool possible = PossibleMove(w.type, w.x, w.y, direction, false);
+  const bool possible = PossibleMove(w.Type(), w.x, w.y, direction, false);
   AITrace("      MAI Not on party level. PossibleMove(Random()=%s) returned %s.\n", kDirectionNameTexts[direction],
           possible ? "true" : "false");
   if (possible) {
@@ -153,7 +153,7 @@ void MoveOffPartyLevel(MonsterWork& w) {
     AITrace("      MAI  No attempt to move monster. Que 37 timer\n");
   }
   const int32_t levels = 16 * std::abs(d.currentLevel - d.partyLevel);
-  const int32_t moves = 2 * w.type.TimePerMove();
+  const int32_t moves = 2 * w.Type().TimePerMove();
   const int32_t delay = levels > moves ? levels : moves;
   AITrace("      MAI Setting timer 37.  Time equals:\n");
   AITrace("      MAI   16 * difference in levels = %d\n", levels);
@@ -181,7 +181,6 @@ int32_t MonsterInitialChecks(MonsterWork& w) {
   d.aiGroupRN = static_cast<int16_t>(w.group);
   w.typeNumber = w.record->MonsterType();
   w.typeCopy = GetMonsterType(w.typeNumber);
-  w.type = MonsterTypeView{&w.typeCopy};
 
   if (tf >= TT_29) {
     for (int32_t m = w.record->IndexOfLastMonster(); m >= 0; --m) {
@@ -202,8 +201,8 @@ int32_t MonsterInitialChecks(MonsterWork& w) {
   w.timer.y = static_cast<uint8_t>(w.y);
   w.timer.position = 0;
   w.timer.action = 0;
-  w.timer.priority = static_cast<uint8_t>(255 - w.type.TimePerMove());
-  w.invincible = w.type.Has(MTF_INVINCIBLE);
+  w.timer.priority = static_cast<uint8_t>(255 - w.Type().TimePerMove());
+  w.invincible = w.Type().Has(MTF_INVINCIBLE);
 
   if (!OnPartyLevel()) {
     MoveOffPartyLevel(w);
@@ -230,10 +229,10 @@ int32_t MonsterInitialChecks(MonsterWork& w) {
     d.aiCagedDirections = 0;
   }
   w.w54 = static_cast<uint8_t>((d.gameTime & 0xff) - w.entry->moveStamp);
-  w.movePeriod = w.type.TimePerMove() == 255 ? 100 : w.type.TimePerMove();
+  w.movePeriod = w.Type().TimePerMove() == 255 ? 100 : w.Type().TimePerMove();
   if (d.party.monsterFreezeCount != 0 && !w.invincible) {
     w.state.decisionTrace |= 0x8000000;
-    if (tf > 0) QueueSameTimer(w, 4, static_cast<uint8_t>(255 - w.type.TimePerMove()));
+    if (tf > 0) QueueSameTimer(w, 4, static_cast<uint8_t>(255 - w.Type().TimePerMove()));
     return 1;
   }
   if (tf > 0) {
@@ -271,7 +270,7 @@ int32_t Seen(MonsterWork& w, int32_t member) {
 }
 
 bool InReach(const MonsterWork& w, int32_t seen) {
-  return seen > 0 && seen <= w.type.AttackRange() && (w.dx == 0 || w.dy == 0);
+  return seen > 0 && seen <= w.Type().AttackRange() && (w.dx == 0 || w.dy == 0);
 }
 
 void PartyTarget(MonsterWork& w) { SetTarget(w, d.partyX, d.partyY); }
@@ -347,8 +346,8 @@ void MemberTimer(MonsterWork& w) {
   if (w.entry->memberState[m] & 0x80) {
     w.state.decisionTrace |= 0x8000;
     w.i60 = AnimateMonsterGroup(w.entry, m, false);
-    AddTicks(&w.timer, Random() + w.type.AttackTicks() - 1);
-    if (w.type.AttackTicks() > 15) AddTicks(&w.timer, (NextRandom() & 7) - 2);
+    AddTicks(&w.timer, Random() + w.Type().AttackTicks() - 1);
+    if (w.Type().AttackTicks() > 15) AddTicks(&w.timer, (NextRandom() & 7) - 2);
     MemberBTimer(w);
     return;
   }
@@ -367,11 +366,11 @@ void MemberTimer(MonsterWork& w) {
     HeadForTarget(w);
     return;
   }
-  if (MemberFacing(w, m) != d.aiPartyDirection && !w.type.Has(MTF_SEES_ALL)) {
+  if (MemberFacing(w, m) != d.aiPartyDirection && !w.Type().Has(MTF_SEES_ALL)) {
     TurnMemberTowardParty(w, m);
     return;
   }
-  if (!InReach(w, seen) || RandomBelow(16) + 1 < w.type.AttackRange()) {
+  if (!InReach(w, seen) || RandomBelow(16) + 1 < w.Type().AttackRange()) {
     SetFear(w, 7);
     if (w.indexOfLastMonster > 0) ResetGroupTimersOf(w);
     MoveTowardParty(w);
@@ -379,13 +378,13 @@ void MemberTimer(MonsterWork& w) {
   }
   const int32_t dir = d.aiPartyDirection;
   const int32_t cell = MemberCell(w, m);
-  const bool attacks = w.type.AttackRange() != 1 ||
-                       (w.type.Has(MTF_BLOCKED) && Random() != 0 && w.type.Has(MTF_RANDOM_TARGET)) ||
+  const bool attacks = w.Type().AttackRange() != 1 ||
+                       (w.Type().Has(MTF_BLOCKED) && Random() != 0 && w.Type().Has(MTF_RANDOM_TARGET)) ||
                        w.horizSize != 0 || w.entry->cells == 255 || cell == dir || cell == ((dir + 1) & 3);
   if (attacks) {
     const int32_t attacked = TAG00c9c0(w, m);
     w.i60 = AnimateMonsterGroup(w.entry, m, attacked != 0);
-    AddTicks(&w.timer, RandomBool() + (w.type.Word(20) & 15));
+    AddTicks(&w.timer, RandomBool() + (w.Type().Word(20) & 15));
     MemberBTimer(w);
     return;
   }
@@ -403,7 +402,7 @@ void MemberTimer(MonsterWork& w) {
       if (d.lastGroupDamageResult != 1) SetMemberCell(w, m, target);
     }
   }
-  int32_t delay = RandomBool() + w.type.TimePerMove() / 2;
+  int32_t delay = RandomBool() + w.Type().TimePerMove() / 2;
   if (delay < 1) delay = 1;
   AddTicks(&w.timer, delay);
   EnsureAlternateUpdate(&w.i60, w.entry);
@@ -450,8 +449,8 @@ void GroupATimer(MonsterWork& w) {
     w.i60 = AnimateMonsterGroup(w.entry, m, attacking);
   } else if (w.dx > 3 || w.dy > 3) {
     w.state.decisionTrace |= 0x1000;
-    AITrace("      MAI fearFactor != 6.  Distance to party > 3.  mt->word20 = %d\n", w.type.Word(20));
-    w.i60 = d.gameTime + ((w.type.Word(20) >> 4) & 15);
+    AITrace("      MAI fearFactor != 6.  Distance to party > 3.  mt->word20 = %d\n", w.Type().Word(20));
+    w.i60 = d.gameTime + ((w.Type().Word(20) >> 4) & 15);
   } else {
     EnsureAlternateUpdate(&w.i60, w.entry);
   }
@@ -517,7 +516,7 @@ void GroupBTimer(MonsterWork& w) {
 void Decide(MonsterWork& w) {
   w.fear = w.record->FearFactor();
   w.indexOfLastMonster = w.record->IndexOfLastMonster();
-  w.horizSize = w.type.HorizSize();
+  w.horizSize = w.Type().HorizSize();
   w.dx = std::abs(w.x - d.partyX);
   w.dy = std::abs(w.y - d.partyY);
   d.aiMonsterX = static_cast<int16_t>(w.x);
@@ -672,7 +671,7 @@ void FightAsIndividuals(MonsterWork& w, bool extraDelay) {
       time = d.gameTime + static_cast<uint32_t>(Random()) + 2;
     }
     if (extraDelay) {
-      int32_t more = Random() + w.type.AttackTicks() / 2;
+      int32_t more = Random() + w.Type().AttackTicks() / 2;
       if (more > w.tuau) more = w.tuau;
       time += static_cast<uint32_t>(more);
     }

@@ -135,10 +135,10 @@ int32_t TAG00c9c0(MonsterWork& w, int32_t member) {
     rec[7] = (direction + (((c - direction + 1) >> 1) & 1)) & 3;
   rec[4] = x;
   rec[5] = y;
-  rec[14] = w.type.AttackRange() >= 2 && (d.aiPartyDistance > 1 || RandomBool()) ? 1 : 0;
+  rec[14] = w.Type().AttackRange() >= 2 && (d.aiPartyDistance > 1 || RandomBool()) ? 1 : 0;
   rec[13] = SpellFor(w.typeNumber);
   rec[15] = w.typeNumber == 2 ? 1 : 0;
-  if (w.type.Has(MTF_RANDOM_TARGET)) {
+  if (w.Type().Has(MTF_RANDOM_TARGET)) {
     const int32_t t = Random();
     int32_t found = -1;
     for (int32_t k = 0; k < 4 && found < 0; ++k)

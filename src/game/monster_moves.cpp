@@ -123,7 +123,7 @@ int32_t LineOfSightTest(int32_t x, int32_t y) {
 int32_t SmellTest(int32_t x, int32_t y) { return LineOfSightTest(x, y); }
 
 int32_t GroupSeesParty(const MonsterWork& w, int32_t member, int32_t x, int32_t y) {
-  const MonsterTypeView& t = w.type;
+  const MonsterTypeView& t = w.Type();
   if (d.party.effect71Count != 0 && !t.Has(MTF_SEES_INVISIBLE)) return 0;
   if (!t.Has(MTF_SEES_ALL)) {
     const int32_t first = member < 0 ? 0 : member;
@@ -143,7 +143,7 @@ int32_t GroupSeesParty(const MonsterWork& w, int32_t member, int32_t x, int32_t 
 }
 
 int32_t GroupSmellsParty(const MonsterWork& w, int32_t x, int32_t y) {
-  const int32_t smell = w.type.SmellingDistance();
+  const int32_t smell = w.Type().SmellingDistance();
   if (smell == 0) return 0;
   if ((smell + 1) / 2 >= d.aiPartyDistance && HasLineOfSight(x, y, d.partyX, d.partyY, SmellTest)) {
     d.otherDirection = d.aiSecondDirection;
@@ -257,13 +257,13 @@ int32_t MoveGroupStep(MonsterWork& w, int32_t direction, bool permission) {
   direction &= 3;
   int32_t chosen = -1;
   const int32_t alternative = d.otherDirection & 3;
-  if (PossibleMove(w.type, x, y, direction, permission))
+  if (PossibleMove(w.Type(), x, y, direction, permission))
     chosen = direction;
-  else if (PossibleMove(w.type, x, y, alternative, permission) && RandomBool())
+  else if (PossibleMove(w.Type(), x, y, alternative, permission) && RandomBool())
     chosen = alternative;
-  else if (PossibleMove(w.type, x, y, (alternative + 2) & 3, false))
+  else if (PossibleMove(w.Type(), x, y, (alternative + 2) & 3, false))
     chosen = (alternative + 2) & 3;
-  else if (Random() == 0 && PossibleMove(w.type, x, y, (direction + 2) & 3, false))
+  else if (Random() == 0 && PossibleMove(w.Type(), x, y, (direction + 2) & 3, false))
     chosen = (direction + 2) & 3;
   bool moved = false;
   if (chosen < 0) {
@@ -287,7 +287,7 @@ int32_t TryMoveGroup(MonsterWork& w, int32_t start) {
     int32_t nx = x, ny = y;
     StepPosition(dir, 1, 0, &nx, &ny);
     if (nx == w.entry->lastX && ny == w.entry->lastY && Random() != 0) continue;
-    if (PossibleMove(w.type, x, y, dir, false)) {
+    if (PossibleMove(w.Type(), x, y, dir, false)) {
       w.state.stepTrace |= 0x8000;
       bool moved = false;
       const int32_t r = StepWhenDue(w, dir, &moved);
@@ -301,7 +301,7 @@ int32_t TryMoveGroup(MonsterWork& w, int32_t start) {
     }
     if (d.aiMoveBlockedByParty) {
       if (w.timeFunc != -3 &&
-          !((w.tuau & 15) == 5 && FirstPossibleMove(w.type, x, y, false) != 0 && !RandomBool())) {
+          !((w.tuau & 15) == 5 && FirstPossibleMove(w.Type(), x, y, false) != 0 && !RandomBool())) {
         w.state.stepTrace |= 0x80000;
         FightAsIndividuals(w, true);
         return 0;
@@ -345,7 +345,7 @@ int32_t ChooseMoveDirection(MonsterWork& w) {
   bool ends = before == 1;
   if (!ends) {
     if (RandomBool()) {
-      if (FirstPossibleMove(w.type, x, y, false) == 0 && d.aiPartyDistance <= 1) {
+      if (FirstPossibleMove(w.Type(), x, y, false) == 0 && d.aiPartyDistance <= 1) {
         ends = true;
       } else {
         w.movePeriod = faster;
@@ -369,16 +369,16 @@ int32_t Process_Invincible(MonsterWork& w, int32_t direction) {
   const int32_t x = w.timer.x, y = w.timer.y;
   direction &= 3;
   w.jumped = false;
-  FirstPossibleMove(w.type, x, y, false);
+  FirstPossibleMove(w.Type(), x, y, false);
   const int32_t other = d.otherDirection & 3;
   int32_t jump = -1;
-  if (TryStepDirection(w.type, x, y, direction))
+  if (TryStepDirection(w.Type(), x, y, direction))
     jump = direction;
-  else if (TryStepDirection(w.type, x, y, other))
+  else if (TryStepDirection(w.Type(), x, y, other))
     jump = other;
-  else if (d.aiCageCount != 0 && TryStepDirection(w.type, x, y, (other + 2) & 3))
+  else if (d.aiCageCount != 0 && TryStepDirection(w.Type(), x, y, (other + 2) & 3))
     jump = (other + 2) & 3;
-  else if (d.aiCageCount >= 2 && TryStepDirection(w.type, x, y, (direction + 2) & 3))
+  else if (d.aiCageCount >= 2 && TryStepDirection(w.Type(), x, y, (direction + 2) & 3))
     jump = (direction + 2) & 3;
   if (jump < 0) {
     w.state.stepTrace |= 0x8;
@@ -428,7 +428,7 @@ int32_t Process_Invincible_And_Finish(MonsterWork& w, bool moved) {
 
 void Standard_Finish(MonsterWork& w, bool moved) {
   MoveTrace("      MAI Entering Standard_Finish\n");
-  if (!moved && Random() != 0 && w.lastSight > w.type.SmellingDistance()) {
+  if (!moved && Random() != 0 && w.lastSight > w.Type().SmellingDistance()) {
     w.state.stepTrace |= 0x40;
     if (IsReaction(w)) {
       w.state.stepTrace |= 0x80;

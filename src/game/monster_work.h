@@ -52,7 +52,7 @@ struct MonsterWork {
   ActiveGroup scratch{};
   int32_t typeNumber = 0;
   MonsterType typeCopy{};
-  MonsterTypeView type{&typeCopy};
+  MonsterTypeView Type() const { return MonsterTypeView{&typeCopy}; }
   TimerRecord timer{};
   uint32_t i60 = 0;
   int32_t w54 = 0;

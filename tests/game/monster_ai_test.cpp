@@ -148,16 +148,15 @@ class MonsterTest : public vyrtest::GameTest {
     w.entry = Entry(group);
     w.typeNumber = w.record->MonsterType();
     w.typeCopy = GetMonsterType(w.typeNumber);
-    w.type = MonsterTypeView{&w.typeCopy};
     w.indexOfLastMonster = w.record->IndexOfLastMonster();
-    w.horizSize = w.type.HorizSize();
+    w.horizSize = w.Type().HorizSize();
     w.fear = w.record->FearFactor();
-    w.invincible = w.type.Has(MTF_INVINCIBLE);
+    w.invincible = w.Type().Has(MTF_INVINCIBLE);
     InitTimerRecord(&w.timer);
     SetTimerTimeAndLevel(&w.timer, d.gameTime, 0);
     w.timer.x = static_cast<uint8_t>(x);
     w.timer.y = static_cast<uint8_t>(y);
-    w.movePeriod = w.type.TimePerMove();
+    w.movePeriod = w.Type().TimePerMove();
     d.aiPartyDistance = static_cast<int16_t>(std::abs(x - d.partyX) + std::abs(y - d.partyY));
     d.aiPartyDirection = static_cast<int16_t>(DirectionTowards(x, y, d.partyX, d.partyY));
     d.aiGroupRN = static_cast<int16_t>(group);
@@ -303,7 +302,6 @@ TEST_F(MonsterTest, SightPassesOpenFalseWallsAndDoorsButNotClosedWallsOrTheDark)
   StoreWord(t.bytes + 14, 3);
   MonsterWork w;
   w.typeCopy = t;
-  w.type = MonsterTypeView{&w.typeCopy};
   w.entry = &w.scratch;
   d.lightPaletteIndex = 10;
   d.aiPartyDistance = 2;
