@@ -226,16 +226,26 @@ void AddGroupMember(const Location& where, int32_t cellMask) {
   int32_t cells = GetMonsterPositions(g, where.level, false);
   int32_t facings = GetMonsterFacings(g, where.level, false);
   int32_t taken = 0;
-  if (last == 0)
-    taken = cells == 255 ? 0 : 1 << (cells & 3);
-  else
+  int32_t first = cells & 3;
+  if (last == 0 && cells == 255) {
+    // A lone member in the middle of its square steps onto the first cell
+    // of the mask to make room.
+    first = -1;
+    for (int32_t c = 0; c < 4 && first < 0; ++c)
+      if ((mask >> c) & 1) first = c;
+    if (first < 0) return;
+    taken = 1 << first;
+  } else if (last == 0) {
+    taken = 1 << first;
+  } else {
     for (int32_t n = 0; n <= last; ++n) taken |= 1 << ((cells >> (2 * n)) & 3);
+  }
   int32_t cell = -1;
   for (int32_t c = 0; c < 4 && cell < 0; ++c)
     if ((mask >> c) & 1 && !((taken >> c) & 1)) cell = c;
   if (cell < 0) return;
   const int32_t added = last + 1;
-  if (last == 0) cells = cells == 255 ? 0 : cells & 3;
+  if (last == 0) cells = first;
   cells = SetTwoBitField(cells, added, cell);
   // The members keep their facings; the new one takes the group's.
   facings = SetTwoBitField(facings, added, g->Facing());

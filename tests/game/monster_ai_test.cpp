@@ -725,6 +725,22 @@ TEST_F(MonsterTest, RemovingAMemberOfAGroupFightingAsIndividualsRenumbersOnlyIts
   EXPECT_EQ(m->IndexOfLastMonster(), 3);
   EXPECT_EQ(m->HitPoints(3), 10);
   EXPECT_TRUE(HasTimer("41 158 3,1 205"));
+  AddGroupMember(Location{0, 3, 1, 0}, 0x0f);  // full
+  EXPECT_EQ(m->IndexOfLastMonster(), 3);
+
+  // A lone member in the middle of its square makes room on the mask's first cell.
+  RN one = RNnul;
+  ASSERT_NE(NewMonsterGroup(one), RNnul);
+  MonsterRecord* r = Group(one);
+  r->SetMonsterType(5);
+  r->SetIndexOfLastMonster(0);
+  r->SetHitPoints(0, 7);
+  SetGroupIndex(r, 255);
+  AddObjectToCell(one, RNeof, 2, 1, nullptr);
+  ActivateMonsterGroup(one, 2, 1);
+  AddGroupMember(Location{0, 2, 1, 0}, 0x0c);
+  EXPECT_EQ(r->IndexOfLastMonster(), 1);
+  EXPECT_EQ(GetMonsterPositions(r, 0, false), 2 | 3 << 2);
 }
 
 // ---- a chase, tick by tick -------------------------------------------------------------------
