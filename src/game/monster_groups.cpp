@@ -208,7 +208,8 @@ void RemoveGroupMember(const Location& where, int32_t m) {
     facings = SetTwoBitField(facings, n, (facings >> (2 * (n + 1))) & 3);
     if (entry != nullptr) entry->memberState[n] = entry->memberState[n + 1];
   }
-  SetMonsterPositions(g, cells & 0x3f, where.level, false);
+  // A lone member keeps its cell as a plain position 0-3.
+  SetMonsterPositions(g, last == 1 ? cells & 3 : cells & 0x3f, where.level, false);
   SetMonsterFacings(g, facings, where.level, false);
   g->SetIndexOfLastMonster(last - 1);
 }
