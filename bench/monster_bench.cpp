@@ -1,6 +1,7 @@
 // The monsters' cost: 200 active groups on the party's level (a 32 by 32
 // hall with pillars; lone members of four types that wander, hunt and
-// crowd around the party) for 10,000 ticks of the timer queue, headless.
+// crowd around the party) for 10,000 ticks of the timer queue, headless;
+// beside it the empty hall's ticks.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -36,7 +37,7 @@ void SetType(int type, uint16_t flags, int timePerMove, int range, int sight, in
 
 struct Hall {
   std::unique_ptr<vyrtest::DungeonBuilder> b;
-  Hall() {
+  explicit Hall(int groups) {
     vyrtest::ResetHeadlessFrame();
     RegisterGameSubsystem();
     gameTables.MonsterTypeFlags = [](int32_t type) -> uint16_t { return LoadWord(GetMonsterType(type).bytes + 2); };
@@ -53,7 +54,7 @@ struct Hall {
     b->Level(0).monsterTypes = {1, 2, 3, 4};
     b->Party(0, 16, 16);
     int placed = 0;
-    for (int i = 0; placed < kGroups; ++i) {
+    for (int i = 0; placed < groups; ++i) {
       const int x = (i * 7) % 32, y = (i * 13 + i / 32) % 32;
       if ((x % 4 == 3 && y % 4 == 3) || (x == 16 && y == 16)) continue;
       b->Group(0, x, y, 1 + placed % 4, 1, placed % 4);
@@ -77,7 +78,7 @@ void BM_MonsterTicks(benchmark::State& state) {
   int64_t ticks = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    Hall hall;
+    Hall hall(static_cast<int>(state.range(0)));
     state.ResumeTiming();
     for (int t = 0; t < kTicks; ++t) {
       ++d.gameTime;
@@ -93,7 +94,8 @@ void BM_MonsterTicks(benchmark::State& state) {
   state.counters["ticks/s"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_MonsterTicks)->Unit(benchmark::kMillisecond);
+// Beside it, the same hall and ticks without a group.
+BENCHMARK(BM_MonsterTicks)->Arg(kGroups)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
