@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "builder/bytes.h"
 #include "builder/demo_layout.h"
@@ -451,14 +452,32 @@ std::vector<uint8_t> BuildItem559() {
     b.U8(kShortStrings + 2 * i, i < 26 ? 'A' + i : "!?.,-'"[i - 26]);
   }
   for (int i = 0; i < 4; ++i) b.Be16(kRun244 + 2 * i, i);
-  for (int i = 0; i < 16; ++i) b.Be16(kItem559DoorTypes + 2 * i, i % 4);
-  for (int i = 0; i < 24; ++i) b.Be16(kItem559MonsterSoundList + 2 * i, i % 22);
+  // Our layout: the drop lists of the nine dropping types in the run (each
+  // ended by 0; bit 15 halves the chance), the door types (strength in the
+  // low byte, bit 9 lets missiles through) and the monster sound list behind
+  // the reset words.
+  struct DropList {
+    size_t at;
+    std::vector<int> codes;
+  };
+  const DropList kDrops[] = {
+      {588, {23 + 1, 0x8000 | (127 + 2), 69 + 4}}, {610, {127 + 3, 0x8000 | (23 + 5)}},
+      {618, {127 + 0}}, {624, {0x8000 | (69 + 1)}}, {630, {23 + 8, 127 + 1}},
+      {640, {127 + 4, 127 + 4}}, {654, {69 + 2}}, {658, {127 + 6}}, {662, {23 + 3, 0x8000 | (127 + 7)}},
+  };
+  for (const DropList& list : kDrops)
+    for (size_t i = 0; i < list.codes.size(); ++i) b.Be16(list.at + 2 * i, list.codes[i]);
+  for (int i = 0; i < 16; ++i) b.Le16(kItem559DoorTypes + 2 * i, (30 + 20 * (i % 4)) | (i % 4 == 3 ? 0x200 : 0));
+  for (int i = 0; i < 24; ++i) b.Le16(kItem559MonsterSoundList + 2 * i, i % 22);
   for (int f = 0; f < 4; ++f) b.U8(kItem559GroupFacings + f, f * 0x55);
   for (int t = 0; t < kCreatureGraphics; ++t) {
     const size_t at = kMonsterTypes + 26 * static_cast<size_t>(t);
     b.U8(at, t);                          // creature graphic record
     b.U8(at + 1, 1 + t % 23);             // sound ordinal
-    b.Be16(at + 2, t % 3);                // flags: size class
+    // flags: size class; the nine types with drop lists leave them, type 21
+    // is not material.
+    const bool drops = t == 4 || t == 6 || t == 7 || t == 9 || t == 12 || t == 15 || t == 16 || t == 18 || t == 24;
+    b.Be16(at + 2, t % 3 | (drops ? 0x0200 : 0) | (t == 21 ? 0x0040 : 0));
     b.Be16(at + 4, kCreaturePictureFlags | (t % 2 ? 0x0004 : 0));
     b.U8(at + 6, 4 + t % 12);             // time per move
     b.U8(at + 7, 3 + t % 5);              // attack ticks
@@ -469,7 +488,7 @@ std::vector<uint8_t> BuildItem559() {
     b.U8(at + 12, 20 + 2 * t);            // attack value
     b.Be16(at + 14, (1 + t % 4) << 12 | (2 + t % 3) << 8 | (3 + t % 5));
     b.Be16(at + 16, (t % 10) << 12 | (t % 8) << 8 | (4 + t % 8) << 4);
-    b.Be16(at + 18, (t % 8) << 8);
+    b.Be16(at + 18, (t % 8) << 8 | (t == 20 ? 0x00f0 : 0));  // type 20 does not burn
     b.Be16(at + 20, (2 + t % 4) << 8 | (3 + t % 5) << 4 | (t % 3));
     b.U8(at + 22, 0x45);
     b.U8(at + 23, 0x23);
@@ -492,11 +511,14 @@ std::vector<uint8_t> BuildItem559() {
       {19, 0x0040, 8, 2, 4, 3, 10},  // passes closed doors
       {22, 0x0006, 12, 3, 5, 4, 15},  // fills its square, sees all ways
       {23, 0x2004, 6, 3, 6, 5, 15},  // invincible
-      {24, 0x0006, 14, 3, 6, 5, 15},
+      {24, 0x0004, 14, 1, 6, 5, 15},  // bites until its fireballs can be launched
   };
   for (const Role& r : kRoles) {
     const size_t at = kMonsterTypes + 26 * static_cast<size_t>(r.type);
-    b.Be16(at + 2, r.flags | (r.flags & 3 ? 0 : r.type % 3));
+    // The role's flags join those the type has (its drops, its size class
+    // unless the role names one).
+    const bool drops = r.type == 9 || r.type == 24;
+    b.Be16(at + 2, r.flags | (r.flags & 3 ? 0 : r.type % 3) | (drops ? 0x0200 : 0));
     b.U8(at + 6, r.timePerMove);
     b.Be16(at + 14, r.range << 12 | r.smell << 8 | r.sight);
     b.Be16(at + 16, (r.type % 10) << 12 | (r.type % 8) << 8 | r.bravery << 4);

@@ -240,7 +240,7 @@ struct GameRecord {
   int16_t attackMovesObject;
   MoveResult moveResult;
   uint8_t stealOrder[8];
-  int16_t collectedDropCells;
+  uint8_t collectedDropCells[4];  // the place of each member that died while drops were collected
   int16_t collectedDropCount;
   int16_t aiMoveBlockedByParty;
   int16_t aiMoveBlockedByDoor;

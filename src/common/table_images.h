@@ -203,8 +203,7 @@ constexpr size_t kItem559DirectionDX = 0xBFE;    // 4 words
 constexpr size_t kItem559DirectionDY = 0xC06;    // 4 words
 // Our layout: which table each run is, and the three words after the
 // direction tables that the reset sets to 1, -1, -1.
-constexpr size_t kItem559DoorTypes = 0x24C;          // 16 words (first part of the run)
-constexpr size_t kItem559MonsterSoundList = 0x26C;   // 24 words (rest of the run)
+constexpr size_t kItem559DropLists = 0x24C;          // the run: the monsters' drop lists, 40 codes
 constexpr size_t kItem559GroupFacings = 0x29C;       // 4 bytes
 constexpr size_t kItem559FoodValues = 0x562;         // 8 words (the run)
 constexpr size_t kItem559MiscWeights = 0x572;        // 53 bytes
@@ -212,7 +211,11 @@ constexpr size_t kItem559ClothingTable = 0x5A8;      // 58 x 4 bytes
 constexpr size_t kItem559TorchTypeOffsets = 0xBDE;   // 16 bytes
 constexpr size_t kItem559SpareRecordCounts = 0xBEE;  // 16 bytes
 constexpr size_t kItem559ResetWords = 0xC0E;         // 3 words
-constexpr size_t kItem559Size = 0xC14;               // 3092
+// Behind them, outside the swapped runs (low byte first): the door types and
+// the monster sound list.
+constexpr size_t kItem559DoorTypes = 0xC14;          // 16 words
+constexpr size_t kItem559MonsterSoundList = 0xC34;   // 24 words
+constexpr size_t kItem559Size = 0xC64;               // 3172
 
 struct TablesItem559 {
   uint8_t head[4];
@@ -220,8 +223,7 @@ struct TablesItem559 {
   uint8_t shortStrings[32][2];
   uint8_t longStrings[32][8];
   int16_t run244[4];
-  int16_t doorTypes[16];
-  int16_t monsterSoundList[24];
+  uint16_t dropLists[40];
   uint8_t groupFacings[4];
   uint8_t reserved2A0[4];
   MonsterType monsterTypes[27];
@@ -237,12 +239,15 @@ struct TablesItem559 {
   int16_t directionDX[4];
   int16_t directionDY[4];
   int16_t resetWords[3];
+  int16_t doorTypes[16];
+  int16_t monsterSoundList[24];
 };
 static_assert(sizeof(TablesItem559) == kItem559Size);
 static_assert(offsetof(TablesItem559, rawLongStrings) == kItem559RawLongStrings);
 static_assert(offsetof(TablesItem559, shortStrings) == kItem559ShortStrings);
 static_assert(offsetof(TablesItem559, longStrings) == kItem559LongStrings);
 static_assert(offsetof(TablesItem559, run244) == kItem559Run244);
+static_assert(offsetof(TablesItem559, dropLists) == kItem559DropLists);
 static_assert(offsetof(TablesItem559, doorTypes) == kItem559DoorTypes);
 static_assert(offsetof(TablesItem559, monsterSoundList) == kItem559MonsterSoundList);
 static_assert(offsetof(TablesItem559, groupFacings) == kItem559GroupFacings);

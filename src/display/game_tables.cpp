@@ -167,6 +167,19 @@ void FixTimesPerMove(uint8_t* b) {
   }
 }
 
+// Missile hits divide by a creature's defence: a defence of 0 reads as 1,
+// with one warning for the whole table.
+void FixDefences(uint8_t* b) {
+  bool warned = false;
+  for (int i = 0; i < kMonsterTypeCount; ++i) {
+    uint8_t& defence = b[kItem559MonsterTypes + 26 * i + 8];
+    if (defence != 0) continue;
+    if (!warned && !IsPlaybackActive()) ShowMessageBox("Graphic File error\nMonster 'Defence' == 0", "Warning", MBF_OK);
+    warned = true;
+    defence = 1;
+  }
+}
+
 // The expanded-graphic numbers that the tables name must lie in the table.
 bool DefineSize(int32_t n, int32_t size) {
   if (n < 0 || n >= kExpandedGraphicCount) {
@@ -312,9 +325,10 @@ bool LoadGameTables() {
   // The three words behind the direction tables are the reset's, not the file's.
   uint8_t* b559 = ImageBytes(d.tablesItem559);
   TablesItem559 kept = d.tablesItem559;
-  if (!ReadTableItem(kTablesItem559, b559, kItem559ResetWords, kItem559ResetWords, nullptr)) return false;
+  if (!ReadTableItem(kTablesItem559, b559, kItem559Size, kItem559ResetWords, nullptr)) return false;
   std::memcpy(d.tablesItem559.resetWords, kept.resetWords, sizeof kept.resetWords);
   FixTimesPerMove(b559);
+  FixDefences(b559);
   SwapItem559(b559);
 
   uint8_t* b562 = ImageBytes(d.tablesItem562);

@@ -11,7 +11,7 @@
 #include "dungeon/script_data.h"
 #include "game/timer_queue.h"
 
-bool RunScriptFilter(uint32_t key, int32_t* words, int32_t count, uint8_t action) {
+bool RunScriptFilter(uint32_t key, int32_t* words, int32_t count, uint8_t action, bool firstOnly) {
   int32_t* stored = nullptr;
   if (FindKeyedRecord(key, &stored) <= 0 || stored == nullptr) return false;
   const Location where = UnpackLocation(stored[0]);
@@ -43,6 +43,7 @@ bool RunScriptFilter(uint32_t key, int32_t* words, int32_t count, uint8_t action
         std::memset(locals.flags, 0, sizeof locals.flags);  // a fresh run
         scripts.RunDSA(r, &message, where.level, where.x, where.y, where.position, 1, &locals);
         ran = true;
+        if (firstOnly) break;
       }
     }
     r = NextObject(r);

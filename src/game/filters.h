@@ -10,8 +10,9 @@
 // words 1 to count), changed in place. action is the message record's action
 // byte, which tells the script why it runs. False when the dungeon has no
 // such filter (the words are left as they are). The parameter block and the
-// current level are those of the caller again afterwards.
-bool RunScriptFilter(uint32_t key, int32_t* words, int32_t count, uint8_t action = 0);
+// current level are those of the caller again afterwards. With firstOnly
+// only the square's first script actuator runs.
+bool RunScriptFilter(uint32_t key, int32_t* words, int32_t count, uint8_t action = 0, bool firstOnly = false);
 
 // The party-move filter over the thirteen words of a party-move event.
 void FilterPartyMove(int32_t event[13]);

@@ -1,6 +1,7 @@
 #include "game/moving_things.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "champions/champion_block.h"
 #include "champions/champion_service.h"
@@ -14,6 +15,8 @@
 #include "frame/services.h"
 #include "frame/trace.h"
 #include "game/champion_position.h"
+#include "game/missiles.h"
+#include "game/monster_damage.h"
 #include "game/party_helpers.h"
 #include "game/party_moves.h"
 #include "game/sensors.h"
@@ -222,9 +225,21 @@ void StrengthenScents(int32_t amount) {
   for (int32_t i = n - 1; i >= 1; --i) p.scentStrengths[i] = static_cast<uint8_t>(v);
 }
 
-bool MissilesHitMover(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, RN thing, MonsterAIState*) {
-  // Missile flight is not part of this program yet: a missile that would
-  // hit the mover is the missing-service failure; no missile, no hit.
+bool MissilesHitMover(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, RN thing, MonsterAIState* ai) {
+  // Each occupied place i of the mover holds i + 1.
+  int32_t here[4] = {0, 0, 0, 0};
+  int32_t kind = kHitParty;
+  if (thing == RNparty) {
+    for (int32_t p = 0; p < 4; ++p) here[p] = GetChampionAtPosition(static_cast<int16_t>(p)) >= 0 ? p + 1 : 0;
+  } else {
+    kind = kHitGroup;
+    const MonsterRecord* m = GetMonsterRecord(thing);
+    if (m == nullptr) return false;
+    if (m->HitPoints(0) == 0 && m->HitPoints(1) == 0 && m->HitPoints(2) == 0 && m->HitPoints(3) == 0) return false;
+    for (int32_t p = 0; p < 4; ++p) here[p] = GetMemberAtPosition(thing, p) != 0 ? p + 1 : 0;
+  }
+  // Only a missile past its first step on either square can hit: without one
+  // nothing is worked out (and nothing drawn for the direction).
   auto hasMissile = [](int32_t x, int32_t y) {
     const int32_t limit = ChainStepLimit();
     RN o = GetFirstObject(x, y);
@@ -235,16 +250,47 @@ bool MissilesHitMover(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, RN
     }
     return false;
   };
-  bool occupied = false;
-  if (thing == RNparty) {
-    for (int32_t p = 0; p < 4; ++p) occupied = occupied || GetChampionAtPosition(p) >= 0;
-  } else {
-    occupied = true;
+  const bool neighbour = toX >= 0 && std::abs(toX - fromX) + std::abs(toY - fromY) == 1;
+  if (!hasMissile(fromX, fromY) && !(neighbour && hasMissile(toX, toY))) return false;
+  int32_t ahead[4] = {0, 0, 0, 0};
+  bool second = false;
+  if (neighbour) {
+    const int32_t dir = DirectionTowards(fromX, fromY, toX, toY);
+    const int32_t a = dir, b = (dir + 1) & 3, behindA = (dir + 3) & 3, behindB = (dir + 2) & 3;
+    second = here[a] != 0 || here[b] != 0;
+    ahead[behindA] = here[a];
+    ahead[behindB] = here[b];
+    if (here[a] == 0) here[a] = here[behindA];
+    if (here[b] == 0) here[b] = here[behindB];
   }
-  if (!occupied) return false;
-  bool hit = hasMissile(fromX, fromY);
-  if (!hit && toX >= 0 && (toX - fromX) * (toX - fromX) + (toY - fromY) * (toY - fromY) == 1) hit = hasMissile(toX, toY);
-  if (hit) ReportMissingService("MissileImpact");
+  // Every missile past its first step whose place is occupied hits; after
+  // each hit that ended a missile the square is scanned again.
+  auto scan = [&](int32_t sx, int32_t sy, const int32_t places[4], int32_t ix, int32_t iy) {
+    const int32_t limit = ChainStepLimit();
+    bool again = true;
+    for (int32_t rounds = 0; again && rounds < limit; ++rounds) {
+      again = false;
+      RN o = GetFirstObject(sx, sy);
+      for (int32_t i = 0; i < limit && o != RNeof && o != RNnul; ++i, o = NextObject(o)) {
+        if (GetDBNumber(o) != DB_MISSILE) continue;
+        const TimerRecord* t = MissileTimer(o);
+        if (t != nullptr && t->type == TT_MISSILE_START) continue;
+        const int32_t occupant = places[GetObjectPosition(o) & 3];
+        if (occupant == 0) continue;
+        const MissileRecord* mr = GetMissileRecord(o);
+        const int32_t timer = mr != nullptr ? mr->TimerIndex() : -1;
+        const bool live = t != nullptr && (t->type == TT_MISSILE) && TimerWord6(*t) == o;
+        if (!MissileImpact(kind, ix, iy, occupant - 1, o, ai)) continue;
+        if (live) DeleteTimer(&timerQueue, static_cast<uint16_t>(timer));
+        if (d.lastGroupDamageResult == 2) return true;
+        again = true;
+        break;
+      }
+    }
+    return false;
+  };
+  if (scan(fromX, fromY, here, fromX, fromY)) return true;
+  if (second && scan(toX, toY, ahead, fromX | (toX + 1) << 8, fromY | toY << 8)) return true;
   return false;
 }
 
@@ -342,13 +388,13 @@ int32_t MoveObject(RN thing, int32_t fromX, int32_t fromY, int32_t toX, int32_t 
         } else if (group) {
           SetCurrentLevel(sourceLevel);
           const int32_t hurt =
-              simulation.DamageAllMembers(thing, fromX, fromY, 20, false, !wasOnPartyLevel, ai);
+              DamageAllMembers(thing, fromX, fromY, 20, false, !wasOnPartyLevel, ai);
           SetCurrentLevel(level);
           if (hurt == 2) {
             groupDied = true;
             break;
           }
-          if (hurt == 1) ReportMissingService("DropCollectedItems");  // the monsters' own
+          if (hurt == 1) DropCollectedItems(thing, x, y);
         }
       } else if (room == ROOM_STAIRS && !party && !missile) {
         if (!(f & CF_STAIRS_UP)) {
@@ -377,9 +423,19 @@ int32_t MoveObject(RN thing, int32_t fromX, int32_t fromY, int32_t toX, int32_t 
                     static_cast<int>(level), static_cast<int>(x), static_cast<int>(y));
     }
     if (group && (groupDied || !IsMonsterTypeAllowed(thing, level, 0))) {
-      // The death of a group (its drops and its kill) belongs to the monsters.
+      // The group dies where it cannot live: its collected drops and its
+      // possessions land on the destination square.
+      KillInfo k{};
+      InitKillInfo(&k, KillCause::kCannotLive, -1);
+      if (ai != nullptr) {
+        ai->decisionTrace |= 1u << 18;
+        ai->current.level = -1;
+      }
+      DropCollectedItems(thing, x, y);
+      if (fromX >= 0) ReportMonsterKill(fromX, fromY, &k, sourceLevel);
+      DropGroupPossessions(x, y, thing, 2, fromX >= 0 ? sourceLevel : -1, k.words[5] < kNoDrops);
       SetCurrentLevel(sourceLevel);
-      ReportMissingService("DropGroupPossessions");
+      if (fromX >= 0) DeleteMonsterGroup(fromX, fromY, ai);
       return 1;
     }
     const int32_t position = party ? 0 : GetObjectPosition(thing);
@@ -417,7 +473,14 @@ int32_t MoveObject(RN thing, int32_t fromX, int32_t fromY, int32_t toX, int32_t 
   if (party) {
     SetCurrentLevel(level);
     const RN there = FindMonsterGroup(d.partyX, d.partyY);
-    if (there != RNeof) ReportMissingService("DeleteMonsterGroup");  // the kill belongs to the monsters
+    if (there != RNeof) {
+      // A group on the party's new square dies at once.
+      KillInfo k{};
+      InitKillInfo(&k, KillCause::kPartyArrived, -1);
+      ReportMonsterKill(d.partyX, d.partyY, &k, -1);
+      DropGroupPossessions(d.partyX, d.partyY, there, 1, d.currentLevel, k.words[5] < kNoDrops);
+      DeleteMonsterGroup(d.partyX, d.partyY, ai);
+    }
     if (level == sourceLevel) {
       UpdateFloorSensors(d.partyX, d.partyY, RNparty, staying, true, ai);
     } else {
@@ -461,7 +524,7 @@ int32_t MoveObject(RN thing, int32_t fromX, int32_t fromY, int32_t toX, int32_t 
       simulation.DeleteMonsterTimersAt(fromX, fromY);
       return 1;
     }
-    ReportMissingService("ResetGroupTimers");  // the monsters' timers
+    ResetGroupTimers(GetActiveGroup(r - 2), fromX, fromY);
     return r;
   }
   SetCurrentLevel(sourceLevel);

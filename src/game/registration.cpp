@@ -9,6 +9,9 @@
 #include "game/cell_timers.h"
 #include "game/champion_position.h"
 #include "game/command_queue.h"
+#include "game/explosions.h"
+#include "game/missiles.h"
+#include "game/monster_damage.h"
 #include "game/filters.h"
 #include "game/game_loop.h"
 #include "game/monster_ai.h"
@@ -83,5 +86,26 @@ void RegisterGameSubsystem() {
   champions.DecrementStamina = DecrementStamina;
   RegisterRoutine(RID_RunGameLoop, RunGameLoop);
   view.RedrawGameScreen = RedrawGameScreen;
+  // Monster damage and death, explosions and clouds, missile flight.
+  RegisterTimerHandler(TT_CLOUD, ProcessCloud);
+  RegisterTimerHandler(TT_MISSILE_START, ProcessMissile);
+  RegisterTimerHandler(TT_MISSILE, ProcessMissile);
+  simulation.DamageAllMembers = DamageAllMembers;
+  simulation.DiscardMonsterGroup = DiscardMonsterGroup;
+  simulation.DeleteMissileTimer = DeleteMissileTimer;
+  simulation.EndMissile = EndMissile;
+  simulation.DamageMonster = DamageMonster;
+  simulation.ScaleDamageByResistance = ScaleDamageByResistance;
+  simulation.GetMemberAtPosition = GetMemberAtPosition;
+  simulation.InitKillInfo = InitKillInfo;
+  simulation.ReportMonsterKill = ReportMonsterKill;
+  simulation.DeleteMonsterGroup = DeleteMonsterGroup;
+  simulation.CreateMonsterDrop = CreateMonsterDrop;
+  simulation.DropCollectedItems = DropCollectedItems;
+  simulation.DropGroupPossessions = DropGroupPossessions;
+  simulation.ResetGroupTimers = ResetGroupTimers;
+  simulation.CreateExplosion = CreateExplosion;
+  simulation.CreateCage = CreateCage;
+  simulation.MissileImpact = MissileImpact;
   RegisterGameStandIns();
 }

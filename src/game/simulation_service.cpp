@@ -45,11 +45,37 @@ const SimulationService kSimulationDefaults = {
       ReportMissingService("DamageMonster");
       return 0;
     },
-    .MissileImpact = [](int32_t, int32_t, int32_t, int32_t, RN, MonsterAIState*) {
-      ReportMissingService("MissileImpact");
-      return 0;
-    },
+    .ScaleDamageByResistance =
+        [](int32_t, int32_t) {
+          ReportMissingService("ScaleDamageByResistance");
+          return 0;
+        },
+    .GetMemberAtPosition =
+        [](RN, int32_t) {
+          ReportMissingService("GetMemberAtPosition");
+          return 0;
+        },
+    .InitKillInfo = [](KillInfo*, KillCause, int32_t) { ReportMissingService("InitKillInfo"); },
+    .ReportMonsterKill = [](int32_t, int32_t, KillInfo*, int32_t) { ReportMissingService("ReportMonsterKill"); },
+    .DeleteMonsterGroup = [](int32_t, int32_t, MonsterAIState*) { ReportMissingService("DeleteMonsterGroup"); },
+    .CreateMonsterDrop = [](int32_t, int32_t, int32_t, int32_t,
+                            int32_t) { ReportMissingService("CreateMonsterDrop"); },
+    .DropCollectedItems = [](RN, int32_t, int32_t) { ReportMissingService("DropCollectedItems"); },
+    .DropGroupPossessions = [](int32_t, int32_t, RN, int32_t, int32_t,
+                               bool) { ReportMissingService("DropGroupPossessions"); },
     .ResetGroupTimers = [](ActiveGroup*, int32_t, int32_t) { ReportMissingService("ResetGroupTimers"); },
+    .CreateExplosion = [](RN, int32_t, int32_t, int32_t, int32_t,
+                          MonsterAIState*) { ReportMissingService("CreateExplosion"); },
+    .CreateCage =
+        [](int32_t, int32_t) {
+          ReportMissingService("CreateCage");
+          return RNnul;
+        },
+    .MissileImpact =
+        [](int32_t, int32_t, int32_t, int32_t, RN, MonsterAIState*) {
+          ReportMissingService("MissileImpact");
+          return 0;
+        },
 };
 
 SimulationService simulation = kSimulationDefaults;

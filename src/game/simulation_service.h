@@ -11,7 +11,9 @@
 struct TimerRecord;
 struct TeleporterRecord;
 struct MonsterAIState;
+struct KillInfo;
 struct ActiveGroup;
+enum class KillCause : int32_t;
 
 struct SimulationService {
   // ---- the command queue (the frame's input)
@@ -90,16 +92,30 @@ struct SimulationService {
   // missing-service failure.
   void (*GenerateMonsterGroup)(int32_t type, int32_t multiplier, int32_t count, int32_t facing, int32_t x,
                                int32_t y, bool flag5, bool flag0);
-  // Damage to one member of the group on (x, y) of the current level: 0 the
-  // member lives, 1 it died and others live, 2 the last one died; the
-  // missile, cloud or door impact on a target kind (-2 the party, -1 the
-  // group, 0 a wall, 3 stairs, 4 a door, 6 a false wall) at a cell: 1 when
-  // the missile ended; the attack poses of a group cleared and its monster
-  // timers deleted. Defaults: the missing-service failure (0).
+
+  // ---- monster damage and death, explosions, missile impacts (for the
+  // monsters' attacks, spells and generators). Defaults: the missing-service
+  // failure (0, RNnul).
+  // One member hurt: 0 it lives, 1 it died and others live, 2 the last died.
   int32_t (*DamageMonster)(RN group, int32_t member, int32_t x, int32_t y, int32_t damage, bool deleteNow,
                            bool notActive, MonsterAIState* ai);
-  int32_t (*MissileImpact)(int32_t kind, int32_t x, int32_t y, int32_t cell, RN missile, MonsterAIState* ai);
-  void (*ResetGroupTimers)(ActiveGroup* group, int32_t x, int32_t y);
+  int32_t (*ScaleDamageByResistance)(int32_t monsterType, int32_t damage);
+  // The member index + 1 at a place of the group's square, 0 for none.
+  int32_t (*GetMemberAtPosition)(RN group, int32_t position);
+  void (*InitKillInfo)(KillInfo* k, KillCause cause, int32_t member);
+  // The kill counted and shown to the death filter; level -1 the current one.
+  void (*ReportMonsterKill)(int32_t x, int32_t y, KillInfo* k, int32_t level);
+  void (*DeleteMonsterGroup)(int32_t x, int32_t y, MonsterAIState* ai);
+  // A sound mode below 0 is silent; cell 255 draws the places.
+  void (*CreateMonsterDrop)(int32_t monsterType, int32_t x, int32_t y, int32_t cell, int32_t soundMode);
+  void (*DropCollectedItems)(RN group, int32_t x, int32_t y);
+  void (*DropGroupPossessions)(int32_t x, int32_t y, RN group, int32_t soundMode, int32_t level, bool dropsAllowed);
+  void (*ResetGroupTimers)(ActiveGroup* entry, int32_t x, int32_t y);
+  // A cloud of spell `thing` (an RNspell value) with its first blow.
+  void (*CreateExplosion)(RN thing, int32_t strength, int32_t x, int32_t y, int32_t cell, MonsterAIState* ai);
+  RN (*CreateCage)(int32_t x, int32_t y);
+  // A missile's hit: 1 when the missile ended.
+  int32_t (*MissileImpact)(int32_t target, int32_t x, int32_t y, int32_t cell, RN missile, MonsterAIState* ai);
 };
 
 extern const SimulationService kSimulationDefaults;

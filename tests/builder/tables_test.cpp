@@ -226,8 +226,10 @@ TEST(DemoTablesTest, Item559FieldsInRange) {
     EXPECT_GT(b[at + 8], 0) << "defence divides";
     EXPECT_LT(b[at + 24], 8);
   }
-  for (int i = 0; i < 24; ++i) EXPECT_LT(Be16(b, kItem559MonsterSoundList + 2 * i), 22);
-  for (int i = 0; i < 16; ++i) EXPECT_LT(Be16(b, kItem559DoorTypes + 2 * i), 4);
+  for (int i = 0; i < 24; ++i) EXPECT_LT(refread::Le16(b, kItem559MonsterSoundList + 2 * i), 22);
+  for (int i = 0; i < 16; ++i) EXPECT_GT(refread::Le16(b, kItem559DoorTypes + 2 * i) & 0xff, 0) << "a door's strength";
+  // The drop lists: each list ends with 0 inside the run.
+  EXPECT_EQ(Be16(b, kItem559DropLists + 80 - 2), 0);
   for (int i = 0; i < 180; ++i) {
     const size_t at = 0x7A6 + 6 * static_cast<size_t>(i);
     EXPECT_LT(Be16(b, at), 199);

@@ -169,6 +169,20 @@ TEST_F(GameTablesTest, TheTablesAreSwappedRunByRunAndNothingElse) {
   }
 }
 
+// Missile hits divide by a creature's defence: a table without one reads
+// as 1, with a single warning however many creatures lack it.
+TEST_F(GameTablesTest, ACreatureWithoutDefenceReadsAsOneWithOneWarning) {
+  Tables t;
+  t.t559[kItem559MonsterTypes + 26 * 2 + 8] = 0;
+  t.t559[kItem559MonsterTypes + 26 * 5 + 8] = 0;
+  ASSERT_TRUE(Load(t)) << LastBox();
+  EXPECT_EQ(d.tablesItem559.monsterTypes[2].bytes[8], 1);
+  EXPECT_EQ(d.tablesItem559.monsterTypes[5].bytes[8], 1);
+  int warnings = 0;
+  for (const std::string& box : vyrtest::BoxTexts()) warnings += box == "Graphic File error\nMonster 'Defence' == 0";
+  EXPECT_EQ(warnings, 1);
+}
+
 TEST_F(GameTablesTest, ScaledSizesAreDefinedForTheView) {
   EXPECT_EQ(ScaledGraphicSize(16, 32, 16), 128);
   EXPECT_EQ(ScaledGraphicSize(16, 32, 20), 320);

@@ -30,6 +30,10 @@
 #include "frame/routines.h"
 #include "frame/settings.h"
 #include "game/timer_queue.h"
+#include "game/explosions.h"
+#include "game/missiles.h"
+#include "game/timer_dispatch.h"
+#include "dungeon/records.h"
 #include "support/dialog_driver.h"
 #include "support/frame_fixture.h"
 #include "support/save_fixture.h"
@@ -282,6 +286,78 @@ TEST(BuilderSavedGame, IsRefusedWithoutAGameBlockOrWhereTheFormCannotHoldIt) {
     EXPECT_FALSE(builder::WriteSavedGame(source, true, bytes, error)) << c.tail;
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
     EXPECT_TRUE(bytes.empty());
+  }
+}
+
+// The saved game of the missiles replay, resumed and run tick by tick with
+// the game's own timer handlers: the fireball's place word steps east, the
+// burst kills the weak member and the strong one closes the gap, the death
+// cloud fades 110, 70, 30, the drops land, the poison cloud fades 12, 9, 6, 3
+// and the dagger falls on row 1.
+TEST_F(RealDungeonFileTest, TheMissilesOfASavedGameFlyAndBurst) {
+  const char* root = std::getenv("VYR_SOURCE_DIR");
+  ASSERT_NE(root, nullptr);
+  const std::string path = std::string(root) + "/tests/game/replay/missiles.dungeon";
+  std::vector<char*> args = {const_cast<char*>("save"), const_cast<char*>(path.c_str()),
+                             const_cast<char*>("VYRGAME2.DAT")};
+  builder::SetDungeonSectionWriter(builder::WriteDungeonSection);
+  ASSERT_EQ(builder::RunSaveCommand(static_cast<int>(args.size()), args.data()), 0);
+  d.newGame = 0;
+  dialogChoices = {2};
+  RoutineResults.shortResult = 0;
+  RunRoutine(RID_LoadGame);
+  ASSERT_EQ(RoutineResults.shortResult, 1) << DungeonReadError();
+  ResetTimerHandlers();
+  RegisterTimerHandler(TT_CLOUD, ProcessCloud);
+  RegisterTimerHandler(TT_MISSILE_START, ProcessMissile);
+  RegisterTimerHandler(TT_MISSILE, ProcessMissile);
+
+  auto things = [](int x, int y, DatabaseNumber db) {
+    std::vector<RN> out;
+    for (RN r = GetFirstObjectOnLevel(0, x, y); r != RNeof && r != RNnul; r = NextObject(r))
+      if (GetDBNumber(r) == db) out.push_back(r);
+    return out;
+  };
+  auto cloudAt = [&](int x, int y, int type) {
+    for (RN c : things(x, y, DB_CLOUD))
+      if (GetCloudRecord(c)->Type() == type) return GetCloudRecord(c)->Strength();
+    return -1;
+  };
+  const RN fireball = things(2, 2, DB_MISSILE).at(0);
+  std::vector<int> places, poison, death;
+  for (uint32_t t = 101; t <= 125; ++t) {
+    d.gameTime = t;
+    ProcessTimers();
+    for (int32_t i = 0; i < timerQueue.count; ++i) {
+      const TimerRecord& r = timerQueue.timers[timerQueue.timerIndex[i]];
+      if (r.type == TT_MISSILE && TimerWord6(r) == fireball) places.push_back(TimerParam(r) & 0x3ff);
+    }
+    poison.push_back(cloudAt(5, 4, kCloudPoison));
+    if (cloudAt(8, 2, kCloudMonsterDeath) >= 0 || !death.empty()) death.push_back(cloudAt(8, 2, kCloudMonsterDeath));
+  }
+  // From the front cell of (2, 2) onto (3, 2) at once, then two ticks a
+  // square to (8, 2), in row 2.
+  ASSERT_FALSE(places.empty());
+  EXPECT_EQ(places.front() & 0x1f, 3);
+  EXPECT_EQ(places.back() & 0x1f, 8);
+  for (int p : places) EXPECT_EQ(p >> 5, 2);
+  EXPECT_EQ(std::vector<int>(poison.begin(), poison.begin() + 5), (std::vector<int>{9, 6, 3, -1, -1}));
+  ASSERT_GE(death.size(), 4u);
+  EXPECT_EQ(std::vector<int>(death.begin(), death.begin() + 4), (std::vector<int>{110, 70, 30, -1}));
+  const std::vector<RN> group = things(8, 2, DB_MONSTER);
+  ASSERT_EQ(group.size(), 1u);
+  const MonsterRecord* m = GetMonsterRecord(group[0]);
+  EXPECT_EQ(m->IndexOfLastMonster(), 0);
+  EXPECT_GT(m->HitPoints(0), 100);
+  EXPECT_LT(m->HitPoints(0), 300);
+  EXPECT_FALSE(things(8, 2, DB_WEAPON).empty());    // the drop list's weapon
+  EXPECT_FALSE(things(8, 2, DB_CLOTHING).empty());  // and its clothing
+  bool dagger = false;
+  for (int x = 1; x < 9; ++x) dagger = dagger || !things(x, 1, DB_WEAPON).empty();
+  EXPECT_TRUE(dagger);
+  for (int32_t i = 0; i < timerQueue.count; ++i) {
+    const uint8_t type = timerQueue.timers[timerQueue.timerIndex[i]].type;
+    EXPECT_TRUE(type != TT_CLOUD && type != TT_MISSILE && type != TT_MISSILE_START) << int(type);
   }
 }
 

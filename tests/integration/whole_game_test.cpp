@@ -18,6 +18,7 @@
 #include "builder/dungeon_command.h"
 #include "builder/dungeon_section.h"
 #include "builder/dungeon_writer.h"
+#include "builder/save_writer.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -105,6 +106,48 @@ TEST_F(WholeGameTest, APlayedGameIsRecordedAndItsRecordingReplaysIt) {
   ASSERT_TRUE(dir.Exists("Record001.log"));
   const std::vector<std::string> a = Events(recorded), b = Events(dir.Read("Record001.log"));
   EXPECT_GE(a.size(), 40u);
+  EXPECT_EQ(a, b);
+}
+
+// A saved game with missiles and clouds in flight, as launches and
+// explosions leave them, written from its source by the data builder: the
+// party resumes it and waits while a fireball flies, passes a door, bursts
+// on a wall beside a group and kills a member, a dagger falls and a poison
+// cloud fades. Every cloud and missile timer has run out at the end, and the
+// recording plays back identically.
+TEST_F(WholeGameTest, MissilesAndCloudsOfASavedGameReplay) {
+  const std::string source = Source() + "/tests/game/replay/missiles.dungeon";
+  const std::string save = dir.path() + "/VYRGAME.DAT";
+  std::vector<char*> args = {const_cast<char*>("save"), const_cast<char*>(source.c_str()),
+                             const_cast<char*>(save.c_str())};
+  ASSERT_EQ(builder::RunSaveCommand(static_cast<int>(args.size()), args.data()), 0);
+
+  const std::string first = Run(Source() + "/tests/game/replay/missiles.play", "first.txt");
+  ASSERT_TRUE(dir.Exists("Record000.log"));
+  EXPECT_NE(first.find("party level 0 x 1 y 3 facing 0\n"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+  for (const char* type : {"type 25 ", "type 48 ", "type 49 "}) EXPECT_EQ(first.find(type), std::string::npos) << first;
+
+  const std::string recorded = dir.Read("Record000.log");
+  std::string replay;
+  std::istringstream in(recorded);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+  WriteAll(dir.path() + "/replay.log", replay);
+  const std::string second = Run(dir.path() + "/replay.log", "second.txt");
+  EXPECT_EQ(second, first);
+  ASSERT_TRUE(dir.Exists("Record001.log"));
+  // Each run writes the load signature of the game it resumes itself, so the
+  // playback of a recording holds it once more: the other events match.
+  auto withoutSignatures = [](const std::vector<std::string>& events) {
+    std::vector<std::string> out;
+    for (const std::string& e : events)
+      if (e.find(" 6669 ") == std::string::npos) out.push_back(e);
+    return out;
+  };
+  const std::vector<std::string> a = withoutSignatures(Events(recorded));
+  const std::vector<std::string> b = withoutSignatures(Events(dir.Read("Record001.log")));
+  EXPECT_GE(a.size(), 6u);
   EXPECT_EQ(a, b);
 }
 
