@@ -54,7 +54,7 @@ const ChampionService kChampionDefaults = {
     .PoisonCharacter = [](int16_t, int16_t) { MissingForChampions("PoisonCharacter"); },
     .DrawActionArea = [] {},
     .LoadSpellAreaGraphic = [] {},
-    .SelectSpellCaster = [](int16_t) {},
+    .SelectSpellCaster = [](int16_t champion) { d.spellCaster = champion; },
     .DrawMovementArrows = [] {},
     .TAG0138ec = [] {},
     .RedrawAllChampions = [] {},
@@ -64,32 +64,44 @@ const ChampionService kChampionDefaults = {
     .ShowChampionStatistics = [] { ReportMissingService("ShowChampionStatistics"); },
     .RepackChest = [] { ReportMissingService("RepackChest"); },
     .DrawChampionState = [](int16_t) {},
-    .DetermineQuickness =
-        [](int32_t) {
-          ReportMissingService("DetermineQuickness");
+    .ThrowingDistance =
+        [](int32_t, int32_t) {
+          ReportMissingService("ThrowingDistance");
           return 0;
         },
+    .DetermineQuickness =
+        [](const Character&, const char*) {
+          ReportMissingService("DetermineQuickness");
+          return 1;
+        },
     .IsCharacterLucky =
-        [](int32_t, int32_t) {
+        [](Character&, int32_t, const char*) {
           ReportMissingService("IsCharacterLucky");
           return 0;
         },
     .Tag016426 =
-        [](int32_t, int32_t, int32_t) {
+        [](const Character&, int32_t, int32_t) -> int16_t {
           ReportMissingService("Tag016426");
+          return 0;
+        },
+    .Tag01680a =
+        [](int32_t, int32_t) {
+          ReportMissingService("Tag01680a");
           return 0;
         },
     .AdjustSkills = [](int32_t, int32_t, int32_t, int32_t) { ReportMissingService("AdjustSkills"); },
     .DetermineMastery =
-        [](int32_t, int32_t) {
+        [](int32_t, int32_t, const char*) {
           ReportMissingService("DetermineMastery");
           return 1;
         },
     .RemoveCharacterPossession =
-        [](int32_t, int32_t) -> RN {
+        [](int16_t, int16_t) -> RN {
           ReportMissingService("RemoveCharacterPossession");
           return RNnul;
         },
+    .DrawHandObjectName = [] { ReportMissingService("DrawHandObjectName"); },
+    .DrawSpellCasterTabs = [] {},
     .LaunchProjectile =
         [](RN, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
           ReportMissingService("LaunchProjectile");

@@ -14,6 +14,8 @@
 #include "common/game_codes.h"
 #include "common/rn.h"
 
+struct Character;
+
 struct ChampionService {
   // The inventory of a champion (0 to 3) shown, or hidden (4).
   void (*ShowHideInventory)(int16_t champion);
@@ -70,17 +72,24 @@ struct ChampionService {
   // Default: nothing (it only draws; a game without it plays the same).
   void (*DrawChampionState)(int16_t champion);
 
-  // ---- for the monsters' blows and thefts
-  // Quickness 1-100; 1 when lucky (the luck needed); an attribute's scaling
-  // of a value; experience earned (source: a small code of the caller);
-  // a skill's mastery level; the object taken out of a possession slot
-  // (RNnul when it was empty). Defaults: the missing-service failure.
-  int32_t (*DetermineQuickness)(int32_t champion);
-  int32_t (*IsCharacterLucky)(int32_t champion, int32_t luckNeeded);
-  int32_t (*Tag016426)(int32_t champion, int32_t attribute, int32_t value);
+  // ---- the fights' formulas and the champions' skills, for the monsters,
+  // the scripts and the actions
+  int32_t (*ThrowingDistance)(int32_t champion, int32_t hand);
+  int32_t (*DetermineQuickness)(const Character& ch, const char* prefix);
+  int32_t (*IsCharacterLucky)(Character& ch, int32_t need, const char* prefix);
+  int16_t (*Tag016426)(const Character& ch, int32_t attribute, int32_t value);
+  int32_t (*Tag01680a)(int32_t champion, int32_t slot);
   void (*AdjustSkills)(int32_t champion, int32_t skill, int32_t amount, int32_t source);
-  int32_t (*DetermineMastery)(int32_t champion, int32_t skill);
-  RN (*RemoveCharacterPossession)(int32_t champion, int32_t slot);
+  int32_t (*DetermineMastery)(int32_t champion, int32_t skill, const char* prefix);
+  // ---- what the champions' upkeep asks of the possessions and the panels
+  // The object taken out of a possession slot (its bonuses undone), RNnul
+  // when the slot was empty.
+  RN (*RemoveCharacterPossession)(int16_t champion, int16_t slot);
+  // The name of the object in the hand written again.
+  void (*DrawHandObjectName)();
+  // The spell area's caster tabs drawn again. Default: nothing (drawing only).
+  void (*DrawSpellCasterTabs)();
+  // ---- for the monsters' missiles and spells
   // A missile or spell launched from a square's position in a direction:
   // the missile's timer index, -1 when none could be made. Default: the
   // missing-service failure, -1.

@@ -71,6 +71,8 @@ TemporaryBlock temporaries[kTrackedTemporaries];
 int temporaryDepth = 0;
 int graphicRangeWarnings = 0;
 int textTooLongShown = 0;
+SoundState soundState;
+TitleEntranceState titleEntrance;
 
 }  // namespace display_internal
 
@@ -99,4 +101,6 @@ void ResetDisplayState() {
   displayStacks = DisplayStacks();
   displayProgramTrace = nullptr;
   levelGraphics = LevelGraphicsState();
+  soundState = SoundState();
+  titleEntrance = TitleEntranceState();
 }

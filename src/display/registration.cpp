@@ -12,6 +12,8 @@
 #include "display/planar.h"
 #include "display/pointer.h"
 #include "display/pool.h"
+#include "display/sound.h"
+#include "display/title_entrance.h"
 #include "display/vbl_task.h"
 #include "display/view_service.h"
 #include "display/viewport.h"
@@ -63,4 +65,6 @@ void RegisterDisplaySubsystem() {
   RegisterRoutine(RID_ShowDialogBox, ShowDialogBox);
   RegisterRoutine(RID_GetDialogChoice, GetDialogChoice);
   RegisterRoutine(RID_FlashButton, FlashButton);
+  RegisterSound();
+  RegisterTitleAndEntrance();
 }

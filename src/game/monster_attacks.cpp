@@ -70,9 +70,9 @@ int32_t MonsterHitsCharacter(const MonsterType& type, int32_t chIdx, bool noPois
   const int32_t level = LevelExperienceMultiplier();
   const MonsterTypeView view{&type};
   champions.AdjustSkills(chIdx, 7, view.AttackExperience(), 6);
-  const int32_t quickness = champions.DetermineQuickness(chIdx);
+  const int32_t quickness = champions.DetermineQuickness(d.characters[chIdx], nullptr);
   if (quickness >= t[12] + RandomBelow(32) + 2 * level - 16 && Random() != 0) return 0;
-  if (champions.IsCharacterLucky(chIdx, 60)) return 0;
+  if (champions.IsCharacterLucky(d.characters[chIdx], 60, nullptr)) return 0;
   const int32_t r = NextRandom();
   uint16_t mask;
   if (r & 0x70) {
@@ -87,7 +87,7 @@ int32_t MonsterHitsCharacter(const MonsterType& type, int32_t chIdx, bool noPois
   } else {
     mask = static_cast<uint16_t>(r & 1);
   }
-  int32_t f = RandomBelow(16) + t[10] + 2 * level - 2 * champions.DetermineMastery(chIdx, 7);
+  int32_t f = RandomBelow(16) + t[10] + 2 * level - 2 * champions.DetermineMastery(chIdx, 7, nullptr);
   if (f <= 1) {
     if (RandomBool()) return 0;
     f = Random() + 2;
@@ -104,7 +104,7 @@ int32_t MonsterHitsCharacter(const MonsterType& type, int32_t chIdx, bool noPois
   if (result != 0) {
     sound.RequestSound(ChampionHitSound(chIdx), Square{d.partyX, d.partyY}, DelayedSound(1));
     if (t[11] != 0 && RandomBool()) {
-      const int32_t poison = champions.Tag016426(chIdx, 4, t[11]);
+      const int32_t poison = champions.Tag016426(d.characters[chIdx], 4, t[11]);
       if (!noPoison) champions.PoisonCharacter(static_cast<int16_t>(chIdx), static_cast<int16_t>(poison));
     }
   }

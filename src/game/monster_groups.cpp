@@ -131,14 +131,14 @@ void GenerateMonsterGroupSlot(int32_t type, int32_t multiplier, int32_t members,
 
 void StealFromCharacter(MonsterRecord* group, ActiveGroup* entry, int32_t chIdx) {
   if (chIdx < 0 || chIdx >= d.characterCount || chIdx > 3) return;
-  int32_t need = 100 - champions.DetermineQuickness(chIdx);
+  int32_t need = 100 - champions.DetermineQuickness(d.characters[chIdx], nullptr);
   int32_t i = RandomBelow(8);
   bool stolen = false;
-  while (need > 0 && !champions.IsCharacterLucky(chIdx, need)) {
+  while (need > 0 && !champions.IsCharacterLucky(d.characters[chIdx], need, nullptr)) {
     int32_t slot = d.tablesItem562.stealOrder[i];
     if (slot == 13) slot = 13 + RandomBelow(17);
     if (slot >= 0 && slot < kPossessionCount && d.characters[chIdx].possessions[slot] != RNnul) {
-      const RN o = champions.RemoveCharacterPossession(chIdx, slot);
+      const RN o = champions.RemoveCharacterPossession(static_cast<int16_t>(chIdx), static_cast<int16_t>(slot));
       if (o != RNnul) {
         const RN first = group->Possessions();
         if (first == RNeof || first == RNnul) {

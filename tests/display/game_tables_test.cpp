@@ -149,6 +149,8 @@ TEST_F(GameTablesTest, TheTablesAreSwappedRunByRunAndNothingElse) {
     std::memcpy(e558.data() + 0x1270 + 60, fixed, sizeof fixed);
     const uint16_t footprints[] = {241, 1};
     std::memcpy(e558.data() + 0x12F0, footprints, sizeof footprints);
+    // The pattern names some slots twice, so the slots fall in slot order.
+    for (int16_t i = 0; i < 30; ++i) std::memcpy(e562.data() + kItem562DropOrder + 2 * i, &i, 2);
 
     auto same = [](const Bytes& expected, const uint8_t* image, const char* name) {
       for (size_t i = 0; i < expected.size(); ++i)

@@ -117,9 +117,9 @@ class MonsterTest : public vyrtest::GameTest {
     }
     champions.FindChampionNearestCell = [](int32_t, int32_t, int32_t) -> int32_t { return 0; };
     champions.AdjustSkills = [](int32_t, int32_t, int32_t, int32_t) {};
-    champions.DetermineQuickness = [](int32_t) -> int32_t { return 1; };
-    champions.IsCharacterLucky = [](int32_t, int32_t) -> int32_t { return 0; };
-    champions.DetermineMastery = [](int32_t, int32_t) -> int32_t { return 1; };
+    champions.DetermineQuickness = [](const Character&, const char*) -> int32_t { return 1; };
+    champions.IsCharacterLucky = [](Character&, int32_t, const char*) -> int32_t { return 0; };
+    champions.DetermineMastery = [](int32_t, int32_t, const char*) -> int32_t { return 1; };
     champions.DamageCharacter = [](int32_t c, int32_t n, WoundMask, DamageKind) -> int32_t {
       Note("damage " + std::to_string(c) + " " + std::to_string(n));
       return n;
@@ -607,8 +607,8 @@ TEST_F(MonsterTest, TargetsOutsideTheLivingPartyEndTheAttack) {
 TEST_F(MonsterTest, AThiefFacingTheQuickestStealsNothingButFleesOneTimeInEight) {
   AddChampions(1);
   SetPossession(d.characters[0], 0, static_cast<RN>(0x0400));
-  champions.DetermineQuickness = [](int32_t) -> int32_t { return 100; };
-  champions.RemoveCharacterPossession = [](int32_t, int32_t) -> RN {
+  champions.DetermineQuickness = [](const Character&, const char*) -> int32_t { return 100; };
+  champions.RemoveCharacterPossession = [](int16_t, int16_t) -> RN {
     ADD_FAILURE() << "nothing is taken";
     return RNnul;
   };
