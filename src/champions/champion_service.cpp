@@ -102,11 +102,25 @@ const ChampionService kChampionDefaults = {
         },
     .DrawHandObjectName = [] { ReportMissingService("DrawHandObjectName"); },
     .DrawSpellCasterTabs = [] {},
+    .HasAmmoForLauncher =
+        [](int32_t, int32_t, int32_t) {
+          ReportMissingService("HasAmmoForLauncher");
+          return false;
+        },
+    .PlaceCharacterPossession = [](int32_t, RN, int32_t) { ReportMissingService("PlaceCharacterPossession"); },
+    .DrawChampionPortrait = [](int16_t) {},
     .LaunchProjectile =
         [](RN, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
           ReportMissingService("LaunchProjectile");
           return -1;
         },
+    .ReviveChampion = [](int16_t) { ReportMissingService("ReviveChampion"); },
+    .FetchCharacterRecord =
+        [](Character*, int32_t, bool) {
+          ReportMissingService("FetchCharacterRecord");
+          return false;
+        },
+    .StoreCharacterRecord = [](const Character&) { ReportMissingService("StoreCharacterRecord"); },
 };
 
 ChampionService champions = kChampionDefaults;

@@ -84,6 +84,8 @@ void RegisterGameSubsystem() {
   simulation.TurnPartyTo = [](int32_t facing) { TurnPartyTo(facing); };
   champions.GetMaxLoad = GetMaxLoad;
   champions.DecrementStamina = DecrementStamina;
+  champions.EndChampionAction = EndChampionAction;
+  champions.HideDamageNumber = HideDamageNumber;
   RegisterRoutine(RID_RunGameLoop, RunGameLoop);
   view.RedrawGameScreen = RedrawGameScreen;
   // Monster damage and death, explosions and clouds, missile flight.

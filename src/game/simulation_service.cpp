@@ -76,6 +76,11 @@ const SimulationService kSimulationDefaults = {
           ReportMissingService("MissileImpact");
           return 0;
         },
+    .CreateObjectOfKind =
+        [](int32_t) {
+          ReportMissingService("CreateObjectOfKind");
+          return RNnul;
+        },
 };
 
 SimulationService simulation = kSimulationDefaults;

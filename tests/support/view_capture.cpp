@@ -83,6 +83,7 @@ std::string ViewCaptureTest::StartDungeon(const std::string& source) {
   d.leader = -1;
   d.spellCaster = -1;
   d.newGame = 1;
+  d.currentLevel = -1;  // as the game record's reset leaves it: no level is current yet
   RoutineResults.shortResult = 0;
   RunRoutine(RID_LoadGame);
   if (RoutineResults.shortResult != 1) return "the dungeon does not load: " + DungeonReadError();
