@@ -7,6 +7,7 @@
 
 #include "builder/bytes.h"
 #include "builder/demo_layout.h"
+#include "builder/demo_things.h"
 #include "common/table_images.h"
 
 // Offsets that the file format fixes are written out here on their own, not
@@ -78,8 +79,9 @@ void IdentityMap(ByteImage& b, size_t at) {
   for (int i = 0; i < 16; ++i) b.U8(at + i, 10 * i);
 }
 void DarkerMap(ByteImage& b, size_t at) {
-  // Greys one step darker, the rest kept; colour 10 stays transparent.
-  static const int kMap[16] = {8, 1, 2, 3, 9, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15};
+  // Greys one step darker, the rest kept: in the view colour 0 is black,
+  // 9 and 10 are the level's creature colours and 10 stays transparent.
+  static const int kMap[16] = {0, 1, 2, 3, 0, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15};
   for (int i = 0; i < 16; ++i) b.U8(at + i, 10 * kMap[i]);
 }
 
@@ -436,6 +438,8 @@ std::vector<uint8_t> BuildItem558() {
   // Our layout: the three view tables and the last table hold small indexes.
   for (size_t i = 0; i < 3 * kViewTableSize; ++i) b.U8(kItem558ViewTables + i, static_cast<int>(i % 17));
   for (size_t i = 0; i < kItem558LastTableSize; ++i) b.U8(kItem558LastTable + i, static_cast<int>(i));
+  // The places of decorations, doors and things, from the perspective design.
+  PlaceViewThings(b);
   return b.bytes;
 }
 
@@ -478,7 +482,7 @@ std::vector<uint8_t> BuildItem559() {
     // is not material.
     const bool drops = t == 4 || t == 6 || t == 7 || t == 9 || t == 12 || t == 15 || t == 16 || t == 18 || t == 24;
     b.Be16(at + 2, t % 3 | (drops ? 0x0200 : 0) | (t == 21 ? 0x0040 : 0));
-    b.Be16(at + 4, kCreaturePictureFlags | (t % 2 ? 0x0004 : 0));
+    b.Be16(at + 4, kCreaturePictureFlags | (t % 2 ? 0x0005 : 0));  // a mirrored front: one kept copy
     b.U8(at + 6, 4 + t % 12);             // time per move
     b.U8(at + 7, 3 + t % 5);              // attack ticks
     b.U8(at + 8, 10 + 5 * (t % 10));      // defence, never 0
@@ -538,12 +542,13 @@ std::vector<uint8_t> BuildItem559() {
     b.U8(at + 1, i % 16);          // class
     b.U8(at + 2, i % 10);          // strength
     b.U8(at + 3, 10 + i % 40);     // shot energy
-    b.Be16(at + 4, (i >= 23 && i < 28 ? i - 23 : 0) | (5 + i % 20) << 8);  // missile index, damage
+    // The missile picture (the word's low byte, the file's byte 5) and the damage.
+    b.Be16(at + 4, (i >= 23 && i < 30 ? i - 23 : 0) | (5 + i % 20) << 8);
   }
   for (int i = 0; i < 180; ++i) {
     const size_t at = kObjectInfo + 6 * static_cast<size_t>(i);
     b.Be16(at, i);                              // object type = its name
-    b.U8(at + 2, i % kObjectGraphics);          // object graphic record
+    b.U8(at + 2, ObjectRecordOfInfo(i));        // object graphic record, by what it is
     b.U8(at + 3, i >= 23 && i < 69 ? 1 + i % (kActionSetCount - 1) : 0);  // weapons act
     b.Be16(at + 4, 0x0400 | (i < 23 ? 0x0001 : i < 69 ? 0x0002 : 0x0008));
   }

@@ -337,6 +337,10 @@ std::vector<Placement> Placements() {
   return out;
 }
 
+int FaceTop(int k) { return kTop[std::clamp(k, 0, 4)]; }
+int FaceBottom(int k) { return kBottom[std::clamp(k, 0, 4)]; }
+int LaneEdge(int k, double X) { return Edge(std::clamp(k, 0, 4), X); }
+
 void MirrorRects(uint8_t rect4284[4], uint8_t rect4288[4]) {
   // Picture 10 mirrored is moved 8 pixels left, picture 11 eleven: the whole
   // picture less those columns.

@@ -62,4 +62,10 @@ struct ParityProbe {
 };
 std::vector<ParityProbe> ParityProbes();
 
+// The model's boundaries for the things drawn in the view: the rows a face
+// at boundary k (0-4) spans, and where lane edge X (-2.5 ... 2.5) meets it.
+int FaceTop(int k);
+int FaceBottom(int k);
+int LaneEdge(int k, double X);
+
 }  // namespace builder::view

@@ -15,6 +15,7 @@
 #include "display/pool.h"
 #include "display/registration.h"
 #include "display/vbl_task.h"
+#include "display/view_furnishings.h"
 #include "display/viewport.h"
 
 namespace {
@@ -45,6 +46,7 @@ ViewBuffers viewBuffers;
 // The view: its random seed and kept pictures, the display programs' two
 // stacks and their trace, the level graphics' slots and counts.
 ViewState viewState;
+CustomGraphicCache customGraphicCache;
 DisplayStacks displayStacks;
 void (*displayProgramTrace)(const char* line) = nullptr;
 LevelGraphicsState levelGraphics;
@@ -98,6 +100,7 @@ void ResetDisplayState() {
   dialog = DialogState();
   textTooLongShown = 0;
   viewState = ViewState();
+  ReleaseCustomGraphicCache();
   displayStacks = DisplayStacks();
   displayProgramTrace = nullptr;
   levelGraphics = LevelGraphicsState();

@@ -136,6 +136,15 @@ class WholeGameTest : public ::testing::Test {
     WriteAll(dir.path() + "/config.txt", ReadAll(Source() + "/data/config.txt"));
   }
 
+  // Puts the dungeon of another source of data/ in the demo's place.
+  void UseDungeon(const std::string& name) {
+    const std::string source = Source() + "/data/" + name;
+    const std::string out = dir.path() + "/dungeon.dat";
+    std::vector<char*> args = {const_cast<char*>("dungeon"), const_cast<char*>(source.c_str()),
+                               const_cast<char*>(out.c_str())};
+    ASSERT_EQ(builder::RunDungeonCommand(static_cast<int>(args.size()), args.data()), 0);
+  }
+
   // One headless run of the program playing `play` and recording; its end
   // state as the program writes it.
   std::string Run(const std::string& play, const std::string& stateName) {
@@ -429,6 +438,32 @@ TEST_F(WholeGameTest, MissilesAndCloudsOfASavedGameReplay) {
   const std::vector<std::string> a = withoutSignatures(Events(recorded));
   const std::vector<std::string> b = withoutSignatures(Events(dir.Read("Record001.log")));
   EXPECT_GE(a.size(), 6u);
+  EXPECT_EQ(a, b);
+}
+
+// A walk past the view's things: the fall through a pit, the burning
+// square, the wall fittings, the doors, creatures, objects and missiles on
+// the way, every view drawn with its random draws kept apart from the game's;
+// a pad at the end wins the game.
+TEST_F(WholeGameTest, AWalkPastTheViewsThingsReplays) {
+  UseDungeon("view_things.dungeon");
+  const std::string first = Run(Source() + "/tests/game/replay/view_things.play", "first.txt");
+  ASSERT_TRUE(dir.Exists("Record000.log"));
+  EXPECT_NE(first.find("party level 1 x 12 y 8 facing 0\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("game won 1\n"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Not built yet"), std::string::npos) << first;
+  const std::string recorded = dir.Read("Record000.log");
+  std::string replay;
+  std::istringstream in(recorded);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+  WriteAll(dir.path() + "/replay.log", replay);
+  const std::string second = Run(dir.path() + "/replay.log", "second.txt");
+  EXPECT_EQ(second, first);
+  ASSERT_TRUE(dir.Exists("Record001.log"));
+  const std::vector<std::string> a = Events(recorded), b = Events(dir.Read("Record001.log"));
+  EXPECT_GE(a.size(), 80u);
   EXPECT_EQ(a, b);
 }
 

@@ -120,6 +120,10 @@ std::string ViewCaptureTest::Capture(int level, Square at, int facing, const std
   return "";
 }
 
+void ViewCaptureTest::WriteBeside(const std::string& name, const std::vector<uint8_t>& bytes) {
+  dir_->Write(name, std::string(bytes.begin(), bytes.end()));
+}
+
 int ViewCaptureTest::ColourAt(int x, int y) const {
   if (pixels.empty() || x < 0 || y < 0 || x >= kViewportWidth || y >= kViewportHeight) return -1;
   const uint8_t* g = pixels.data() + y * kViewportStride + (x / 16) * 8;

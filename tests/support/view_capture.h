@@ -27,6 +27,8 @@ class ViewCaptureTest : public FrameTest {
   std::string Capture(int level, Square at, int facing, const std::string& pngName);
   // The colour index of a viewport pixel of the last capture.
   int ColourAt(int x, int y) const;
+  // Writes a file beside the graphics and the dungeon.
+  void WriteBeside(const std::string& name, const std::vector<uint8_t>& bytes);
   // Where the PNGs go (build/tests/.../view-captures).
   std::string captureDirectory;
   std::vector<uint8_t> pixels;
