@@ -14,7 +14,11 @@
 #include "game/monster_damage.h"
 #include "game/filters.h"
 #include "game/game_loop.h"
+#include "game/monster_ai.h"
+#include "game/monster_groups.h"
 #include "game/moving_things.h"
+#include "game/object_events.h"
+#include "game/objects_in_hand.h"
 #include "game/other_timers.h"
 #include "game/party_helpers.h"
 #include "game/party_moves.h"
@@ -24,6 +28,7 @@
 #include "game/timer_dispatch.h"
 #include "game/timer_queue.h"
 #include "game/simulation_service.h"
+#include "game/view_actions.h"
 
 namespace {
 
@@ -76,6 +81,10 @@ void RegisterGameSubsystem() {
   // The game loop and its timers; the redraw of the game screen, which the
   // saves ask for through the view's slot.
   ResetTimerHandlers();
+  // The monster groups act on their timers and on what happens to them.
+  RegisterMonsterAI();
+  simulation.MonsterAI = MonsterAI;
+  simulation.GenerateMonsterGroup = GenerateMonsterGroupSlot;
   RegisterCellTimers();
   RegisterActuatorMessages();
   RegisterOtherTimers();
@@ -112,4 +121,9 @@ void RegisterGameSubsystem() {
   simulation.CreateCage = CreateCage;
   simulation.MissileImpact = MissileImpact;
   RegisterGameStandIns();
+  // The party's actions in the view; the weights of objects; the object
+  // event after a load.
+  simulation.ClickInViewport = ClickInViewport;
+  champions.GetObjectWeight = GetObjectWeight;
+  scripts.AnnounceLoadedObject = AnnounceLoadedObject;
 }
