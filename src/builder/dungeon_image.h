@@ -26,6 +26,7 @@ struct DungeonSectionImage {
   uint32_t spellFilter = 0;
   uint16_t dsaCount = 0;
   std::string information;
+  std::vector<std::array<uint8_t, 3>> levelIndex;  // {level, slot, script}, by level, then slot
   uint32_t size = 0;  // bytes of the whole section
 };
 

@@ -408,11 +408,16 @@ bool BuildDungeonImage(const DungeonSource& src, const DungeonLayout& layout, Du
     s.mapDataSize = static_cast<uint32_t>(img.map.size());
     s.spellFilter = src.spellFilter;
     s.information = src.information;
+    for (const SourceLevelIndexEntry& e : src.levelIndex)
+      s.levelIndex.push_back({static_cast<uint8_t>(e.level), static_cast<uint8_t>(e.slot), static_cast<uint8_t>(e.dsa)});
+    std::sort(s.levelIndex.begin(), s.levelIndex.end(), [](const std::array<uint8_t, 3>& a, const std::array<uint8_t, 3>& b) {
+      return a[0] != b[0] ? a[0] < b[0] : a[1] < b[1];
+    });
   } else {
     const bool sectionOnly = !src.information.empty() || src.recording || src.forceQKRules || src.qkRules ||
-                             src.hiddenGroups || src.extendedGroups || src.spellFilter;
+                             src.hiddenGroups || src.extendedGroups || src.spellFilter || !src.levelIndex.empty();
     if (sectionOnly) {
-      error = src.fileName + ": information, the options and spell-filter need the extended features section";
+      error = src.fileName + ": information, the options, spell-filter and level-index need the extended features section";
       return false;
     }
   }
@@ -534,6 +539,7 @@ bool BuildDungeonParts(const DungeonSource& source, const DungeonWriteOptions& o
     info.mapDataSize = img.section.mapDataSize;
     info.spellFilterLocation = img.section.spellFilter;
     info.information = img.section.information;
+    info.levelIndex = img.section.levelIndex;
     if (!sectionWriter(info, section, error)) {
       error = source.fileName + ": extended features: " + error;
       return false;
