@@ -404,7 +404,10 @@ bool BuildDungeonImage(const DungeonSource& src, const DungeonLayout& layout, Du
                                     (src.actuatorRepair ? 0 : kFlagARepairDone) |
                                     (src.recording ? kFlagARecording : 0) | (src.forceQKRules ? kFlagAForceQKRules : 0));
     s.flagsB = kFlagBWideTimers | (src.hiddenGroups ? kFlagBHiddenGroups : 0) |
-               (src.extendedGroups ? kFlagBExtendedGroups : 0) | (src.qkRules ? kFlagBQKRules : 0);
+               (src.extendedGroups ? kFlagBExtendedGroups : 0) | (src.qkRules ? kFlagBQKRules : 0) |
+               (src.overlay ? kFlagBOverlay : 0);
+    s.overlay = src.overlay;
+    for (int i = 0; i < 4; ++i) s.overlayParameters[i] = src.overlayParameters[i];
     s.mapDataSize = static_cast<uint32_t>(img.map.size());
     s.spellFilter = src.spellFilter;
     s.information = src.information;
@@ -415,9 +418,11 @@ bool BuildDungeonImage(const DungeonSource& src, const DungeonLayout& layout, Du
     });
   } else {
     const bool sectionOnly = !src.information.empty() || src.recording || src.forceQKRules || src.qkRules ||
-                             src.hiddenGroups || src.extendedGroups || src.spellFilter || !src.levelIndex.empty();
+                             src.hiddenGroups || src.extendedGroups || src.spellFilter || src.overlay ||
+                             !src.levelIndex.empty();
     if (sectionOnly) {
-      error = src.fileName + ": information, the options, spell-filter and level-index need the extended features section";
+      error = src.fileName +
+              ": information, the options, spell-filter, overlay and level-index need the extended features section";
       return false;
     }
   }
@@ -540,6 +545,8 @@ bool BuildDungeonParts(const DungeonSource& source, const DungeonWriteOptions& o
     info.spellFilterLocation = img.section.spellFilter;
     info.information = img.section.information;
     info.levelIndex = img.section.levelIndex;
+    info.overlay = img.section.overlay;
+    for (int i = 0; i < 4; ++i) info.overlayParameters[i] = img.section.overlayParameters[i];
     if (!sectionWriter(info, section, error)) {
       error = source.fileName + ": extended features: " + error;
       return false;

@@ -14,7 +14,10 @@
 #include "display/planar.h"
 #include "display/pointer.h"
 #include "display/pool.h"
+#include "display/portraits.h"
 #include "display/registration.h"
+#include "display/overlay.h"
+#include "display/sections.h"
 #include "display/vbl_task.h"
 #include "display/view_furnishings.h"
 #include "display/viewport.h"
@@ -75,10 +78,16 @@ TemporaryBlock temporaries[kTrackedTemporaries];
 int temporaryDepth = 0;
 int graphicRangeWarnings = 0;
 int textTooLongShown = 0;
+SectionReports sectionReports;
+OverlayMessages overlayMessages;
 SoundState soundState;
 TitleEntranceState titleEntrance;
 
 }  // namespace display_internal
+
+SectionCache sectionCache;
+ViewportOverlay viewportOverlay;
+PortraitCache portraitCache;
 
 // Kept by the reset: the screens, the pool with its temporary blocks and the
 // view's buffers (given back by the game memory's release steps and by
@@ -107,6 +116,12 @@ void ResetDisplayState() {
   displayStacks = DisplayStacks();
   displayProgramTrace = nullptr;
   levelGraphics = LevelGraphicsState();
+  FreeAllSections(sectionCache);  // the blocks it owns go with it
+  sectionReports = SectionReports();
+  FreeViewportOverlay(viewportOverlay);
+  viewportOverlay = ViewportOverlay();
+  overlayMessages = OverlayMessages();
+  portraitCache = PortraitCache();
   soundState = SoundState();
   titleEntrance = TitleEntranceState();
 }

@@ -12,7 +12,9 @@
 #include "display/message_area.h"
 #include "display/planar.h"
 #include "display/pointer.h"
+#include "display/overlay.h"
 #include "display/pool.h"
+#include "display/sections.h"
 #include "display/sound.h"
 #include "display/title_entrance.h"
 #include "display/vbl_task.h"
@@ -81,6 +83,10 @@ void RegisterDisplaySubsystem() {
   RegisterRoutine(RID_ShowDialogBox, ShowDialogBox);
   RegisterRoutine(RID_GetDialogChoice, GetDialogChoice);
   RegisterRoutine(RID_FlashButton, FlashButton);
+  // The custom designs: skins, sections, masks and sprites.
+  RegisterSectionServices();
+  // Viewport overlays for the painter and the saved game.
+  RegisterOverlayServices();
   RegisterSound();
   RegisterTitleAndEntrance();
 }

@@ -489,4 +489,32 @@ TEST_F(WholeGameTest, AWalkPastCustomLooksReplays) {
   EXPECT_GE(Events(recorded).size(), 8u);
 }
 
+// The custom designs' game: data/designs.dungeon with the custom graphics
+// file the build writes (the mist overlay from the start, the mosaic skin on
+// the hall's wall), recorded and replayed the same way.
+TEST_F(WholeGameTest, TheDesignsGameIsRecordedAndReplayed) {
+  const std::string source = Source() + "/data/designs.dungeon";
+  const std::string out = dir.path() + "/dungeon.dat";
+  std::vector<char*> args = {const_cast<char*>("dungeon"), const_cast<char*>(source.c_str()),
+                             const_cast<char*>(out.c_str())};
+  ASSERT_EQ(builder::RunDungeonCommand(static_cast<int>(args.size()), args.data()), 0);
+  const std::string custom = ReadAll(VYR_DEMO_CUSTOM);
+  ASSERT_FALSE(custom.empty()) << VYR_DEMO_CUSTOM;
+  WriteAll(dir.path() + "/VYRgraphics.dat", custom);
+
+  const std::string first = Run(Source() + "/tests/game/replay/designs.play", "first.txt");
+  EXPECT_NE(first.find("party level 0 x 5 y 2 facing 0\n"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+  EXPECT_EQ(first.find("VYRgraphics"), std::string::npos) << first;  // the file was found and read
+  ASSERT_TRUE(dir.Exists("Record000.log"));
+  std::string replay;
+  std::istringstream in(dir.Read("Record000.log"));
+  for (std::string line; std::getline(in, line);)
+    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+  WriteAll(dir.path() + "/replay.log", replay);
+  const std::string second = Run(dir.path() + "/replay.log", "second.txt");
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(Events(dir.Read("Record000.log")), Events(dir.Read("Record001.log")));
+}
+
 }  // namespace

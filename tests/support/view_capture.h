@@ -19,7 +19,8 @@ class ViewCaptureTest : public FrameTest {
   void SetUp() override;
   void TearDown() override;
   // Writes the demo graphics.dat and the dungeon of `source` (a path below
-  // the source tree's data/), then starts it as a new game. "" on success,
+  // the source tree's data/, or an absolute path) into the current
+  // directory, then starts it as a new game. "" on success,
   // else what failed.
   std::string StartDungeon(const std::string& source);
   // Draws the view from the square; "" on success, else a clear failure
