@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/custom_file.h"
 #include "builder/demo_graphics.h"
 #include "builder/demo_tables.h"
 #include "builder/dungeon_command.h"
@@ -465,6 +466,27 @@ TEST_F(WholeGameTest, AWalkPastTheViewsThingsReplays) {
   const std::vector<std::string> a = Events(recorded), b = Events(dir.Read("Record001.log"));
   EXPECT_GE(a.size(), 80u);
   EXPECT_EQ(a, b);
+}
+
+// Custom looks from the builder's custom graphics file beside the game: the
+// party walks over a custom floor decoration towards a creature drawn from
+// its level's own pictures, then up to a custom wall decoration, where a pad
+// wins the game; no box says the file or a section is missing, and the
+// recording plays back identically.
+TEST_F(WholeGameTest, AWalkPastCustomLooksReplays) {
+  const std::string source = Source() + "/tests/game/replay/custom_looks.dungeon";
+  const std::string out = dir.path() + "/dungeon.dat";
+  std::vector<char*> args = {const_cast<char*>("dungeon"), const_cast<char*>(source.c_str()),
+                             const_cast<char*>(out.c_str())};
+  ASSERT_EQ(builder::RunDungeonCommand(static_cast<int>(args.size()), args.data()), 0);
+  const std::vector<uint8_t> custom = builder::WriteCustomGraphicsFile(builder::BuildDemoCustomSections());
+  WriteAll(dir.path() + "/VYRgraphics.dat", std::string(custom.begin(), custom.end()));
+  const std::string first = RecordAndReplay(Source() + "/tests/game/replay/custom_looks.play", false);
+  EXPECT_NE(first.find("party level 0 x 4 y 1 facing 0\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("game won 1\n"), std::string::npos) << first;
+  EXPECT_EQ(first.find("VYRgraphics.dat"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Not built yet"), std::string::npos) << first;
+  EXPECT_GE(Events(recorded).size(), 8u);
 }
 
 // The custom designs' game: data/designs.dungeon with the custom graphics
