@@ -6,8 +6,9 @@
 // whose sensor opens the false wall beside it.
 // tests/game/replay/party_actions_saved.play resumes a saved game that the
 // data builder writes from tests/game/replay/party_actions.dungeon, with two
-// champions in its champion block: the same pick-up, throw and button, a
-// refill at a fountain, a drop into an alcove and a chest taken up. The
+// champions in its champion block, the second dead: the same pick-up, throw
+// and button, a refill at a fountain, a drop into an alcove, the dead
+// champion's bones laid on a rebirth altar and a chest taken up. The
 // recording of each game is played back by a second run, which must end in
 // the same state with the same record.
 //
@@ -67,6 +68,7 @@ struct Launch {
   int32_t position, direction;
 };
 std::vector<Launch> launches;
+std::vector<std::pair<uint32_t, int>> revivals;  // when, whom
 std::vector<std::string> doorStates;  // the door of level 0 the game watches, at every change
 void (*drawViewport)(int16_t facing, Square at) = nullptr;
 
@@ -139,8 +141,9 @@ void DrawViewportWithFacts(int16_t facing, Square at) {
   if (room == 0) {
     const int32_t decoration = DecorationAhead(fx, fy);
     if (decoration != 0) d.frontDecorationRect = ByteRect{80, 143, 30, 80};
-    d.facingAlcove = decoration == 1;
+    d.facingAlcove = decoration == 1 || decoration == 3;  // an altar takes objects as an alcove does
     d.facingFountain = decoration == 2;
+    d.facingRebirthAltar = decoration == 3;
     if (d.facingAlcove != 0) {
       const RN r = FirstItemAt(fx, fy, (d.partyFacing + 2) & 3);
       if (r != RNnul) {
@@ -183,6 +186,10 @@ void InstallChampionDoubles() {
   // knows the empty flask by the type the game's rules give it.
   gameTypeOf = gameTables.GetObjectType;
   gameTables.GetObjectType = [](RN r) { return GetObjectInfoIndex(r) == kEmptyFlaskInfo ? 195 : gameTypeOf(r); };
+  champions.ReviveChampion = [](int16_t champion) {
+    revivals.push_back({d.gameTime, champion});
+    d.characters[champion].health = static_cast<int16_t>(d.characters[champion].maxHealth / 2);
+  };
   champions.ReleaseEye = [] {};
   champions.ReleaseMouth = [] {};
   RegisterRoutine(RID_UpdateActionArea, [](const RoutineFrame&, const EngineEvent&) { ReturnFromRoutine(); });
@@ -251,6 +258,7 @@ class PartyActionsGameTest : public ::testing::Test {
   // game's source, the data builder writes that game to the first slot first.
   std::string Play(const std::string& play, const std::string& savedGame = "") {
     launches.clear();
+    revivals.clear();
     doorStates.clear();
     Release();  // the run before
     vyrtest::ResetHeadlessFrame();
@@ -336,8 +344,9 @@ TEST_F(PartyActionsGameTest, ThePartysActionsArePlayedRecordedAndReplayed) {
 // The same actions in a saved game the data builder writes, with its two
 // champions in the champion block: a pick-up, a throw, the door's button, a
 // refill at the fountain, a drop into the alcove (whose sensor opens a false
-// wall) and a chest with its contents taken up. A resumed game writes its
-// own load signature, so the recording's playback holds it once more.
+// wall), a rebirth at the altar and a chest with its contents taken up. A
+// resumed game writes its own load signature, so the recording's playback
+// holds it once more.
 TEST_F(PartyActionsGameTest, ThePartysActionsInASavedGameAreRecordedAndReplayed) {
   kDoorX = 3, kDoorY = 2;
   const std::string saved = source + "/tests/game/replay/party_actions.dungeon";
@@ -363,6 +372,11 @@ TEST_F(PartyActionsGameTest, ThePartysActionsInASavedGameAreRecordedAndReplayed)
   ASSERT_EQ(GetDBNumber(flask), DB_POTION);
   EXPECT_EQ(GetPotionRecord(flask)->Type(), 15);
   EXPECT_TRUE(IsFalseWallPassable(GetCellFlagsOnLevel(0, 1, 2)));
+  // The bones laid on the altar at 142 brought the second champion back
+  // six ticks on, and are gone.
+  EXPECT_EQ(revivals, (std::vector<std::pair<uint32_t, int>>{{148, 1}}));
+  EXPECT_EQ(FirstItemAt(5, 2, 2), RNnul);
+  EXPECT_EQ(FirstItemAt(5, 3, 0), RNnul);
   // The chest is in the hand and the leader carries it with its note.
   ASSERT_NE(d.objectInHand, RNnul);
   EXPECT_EQ(GetDBNumber(d.objectInHand), DB_CHEST);
