@@ -5,6 +5,7 @@
 #include "builder/bytes.h"
 #include "builder/canvas.h"
 #include "builder/demo_art.h"
+#include "builder/demo_designs.h"
 #include "builder/picture_encoder.h"
 
 namespace builder {
@@ -86,13 +87,6 @@ std::vector<uint8_t> Overlay() {
   art.Frame(2, 2, 221, 133, kWhite);
   art.Text(40, 56, "OVERLAY", kWhite, 3);
   return Bmp(224, 136, 8, 16, art);
-}
-
-std::vector<uint8_t> Portrait() {
-  Canvas art(32, 29, 1);
-  art.Ellipse(15, 13, 9, 11, kGreen, true);
-  art.Text(13, 10, "C", kBlack);
-  return Bmp(32, 29, 4, 16, art);
 }
 
 std::vector<uint8_t> Sound() {
@@ -268,7 +262,7 @@ std::vector<uint8_t> WriteCustomGraphicsFile(const std::vector<CustomSection>& s
 std::vector<CustomSection> BuildDemoCustomSections() {
   return {
       {kSectionViewportOverlay, 1, Overlay()},
-      {kSectionPortrait, 24, Portrait()},
+      {kSectionPortrait, designs::kFirstPortrait, designs::PortraitFile(designs::kFirstPortrait)},
       {kSectionSound, 0, Sound()},
       {kSectionBackgroundGraphic, 2, SectionPicture()},
       {kSectionViewportPalette, 1, Palette()},

@@ -14,6 +14,7 @@
 #include "display/level_graphics.h"
 #include "display/planar.h"
 #include "display/pool.h"
+#include "display/portraits.h"
 #include "display/view_cells.h"
 #include "display/view_drawing_service.h"
 #include "display/view_pictures.h"
@@ -97,7 +98,7 @@ void DrawPortrait(int32_t n) {
     BlitToViewport(sheet, r, 32 * (n % 8), 29 * (n / 8), 1);
     return;
   }
-  const uint8_t* custom = viewDrawing.GetPortraitBitmap(n);
+  const uint8_t* custom = GetPortraitBitmap(n);  // never fails: a portrait it cannot have is "Error"
   if (custom) BlitToViewport(Picture{custom, 464, 32, 29, 16}, r, 0, 0, 1);
 }
 

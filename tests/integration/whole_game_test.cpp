@@ -469,7 +469,8 @@ TEST_F(WholeGameTest, AWalkPastTheViewsThingsReplays) {
 
 // The custom designs' game: data/designs.dungeon with the custom graphics
 // file the build writes (the mist overlay from the start, the mosaic skin on
-// the hall's wall), recorded and replayed the same way.
+// the hall's wall, a custom portrait on its east wall), recorded and replayed
+// the same way.
 TEST_F(WholeGameTest, TheDesignsGameIsRecordedAndReplayed) {
   const std::string source = Source() + "/data/designs.dungeon";
   const std::string out = dir.path() + "/dungeon.dat";
@@ -481,7 +482,7 @@ TEST_F(WholeGameTest, TheDesignsGameIsRecordedAndReplayed) {
   WriteAll(dir.path() + "/VYRgraphics.dat", custom);
 
   const std::string first = Run(Source() + "/tests/game/replay/designs.play", "first.txt");
-  EXPECT_NE(first.find("party level 0 x 5 y 2 facing 0\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("party level 0 x 6 y 2 facing 1\n"), std::string::npos) << first;
   EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
   EXPECT_EQ(first.find("VYRgraphics"), std::string::npos) << first;  // the file was found and read
   ASSERT_TRUE(dir.Exists("Record000.log"));
