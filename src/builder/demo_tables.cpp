@@ -7,6 +7,7 @@
 
 #include "builder/bytes.h"
 #include "builder/demo_layout.h"
+#include "common/inventory_layout.h"
 #include "common/table_images.h"
 
 // Offsets that the file format fixes are written out here on their own, not
@@ -726,9 +727,14 @@ std::vector<uint8_t> BuildItem562() {
   for (int i = 0; i < 30; ++i) b.Be16(kItem562DropOrder + 2 * i, kDropOrder[i]);
   for (int c = 0; c < 4; ++c)
     for (int bar = 0; bar < 3; ++bar) {
-      b.Be16(kItem562BarOffsets + 6 * c + 2 * bar, 69 * c / 2 + 22 + bar);
-      b.Be16(kItem562BarMasks + 12 * c + 4 * bar, 0x0F00 >> (bar * 4));
-      b.Be16(kItem562BarMasks + 12 * c + 4 * bar + 2, 0);
+      // Bars four pixels wide at x + 50, 56 and 62 of each status box: the
+      // byte offset of the 16-pixel group that holds the left edge and the
+      // masks of that group and the next.
+      const int x0 = 69 * c + 50 + 6 * bar;
+      const uint32_t pixels = 0xF0000000u >> (x0 % 16);
+      b.Be16(kItem562BarOffsets + 6 * c + 2 * bar, x0 / 16 * 8);
+      b.Be16(kItem562BarMasks + 12 * c + 4 * bar, static_cast<int>(pixels >> 16));
+      b.Be16(kItem562BarMasks + 12 * c + 4 * bar + 2, static_cast<int>(pixels & 0xFFFF));
     }
   for (int p = 0; p < 4; ++p) WordRect(b, kMarchingRects + 8 * p, 274 + 23 * (p % 2), 292 + 23 * (p % 2), 1 + 14 * (p / 2), 14 + 14 * (p / 2));
   b.Text(kItem562NameEntryKeyChars, ".,;:_");
@@ -783,9 +789,10 @@ std::vector<uint8_t> BuildItem562() {
   WordRect(b, kPanelRects + 40, 80, 223, 53, 125);   // 904: item 20's panel
   for (int s = 0; s < 46; ++s) {
     const size_t at = kSlotBoxes + 6 * static_cast<size_t>(s);
-    b.Be16(at, s < 8 ? 4 + 20 * s : 8 + 18 * ((s - 8) % 12));
-    b.Be16(at + 2, s < 8 ? 10 : 40 + 18 * ((s - 8) / 12));
-    b.Be16(at + 4, 200 + s % 24);
+    const inventory_layout::Corner corner = inventory_layout::SlotBoxCorner(s);
+    b.Be16(at, corner.x);
+    b.Be16(at + 2, corner.y);
+    b.Be16(at + 4, 204);  // the plain empty slot until a slot is drawn
   }
   WordRect(b, kViewportRect, 0, 223, 33, 168);
   static const int kSheetStarts[7] = {0, 32, 64, 96, 128, 160, 192};

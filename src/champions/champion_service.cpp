@@ -102,6 +102,21 @@ const ChampionService kChampionDefaults = {
         },
     .DrawHandObjectName = [] { ReportMissingService("DrawHandObjectName"); },
     .DrawSpellCasterTabs = [] {},
+    .ObjectToCursor = [](RN, bool) { ReportMissingService("ObjectToCursor"); },
+    .PlaceCharacterPossession = [](int32_t, RN, int32_t) { ReportMissingService("PlaceCharacterPossession"); },
+    .RefreshChangedIcons = [] {},
+    .AllowedSlots =
+        [](RN) -> uint16_t {
+          ReportMissingService("AllowedSlots");
+          return 0;
+        },
+    .SlotMask =
+        [](int32_t) -> uint16_t {
+          ReportMissingService("SlotMask");
+          return 0;
+        },
+    .SetObjectCurse = [](RN, bool) { ReportMissingService("SetObjectCurse"); },
+    .SetCustomDescription = [](int32_t, int32_t, int32_t) { ReportMissingService("SetCustomDescription"); },
 };
 
 ChampionService champions = kChampionDefaults;

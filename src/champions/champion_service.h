@@ -89,6 +89,23 @@ struct ChampionService {
   void (*DrawHandObjectName)();
   // The spell area's caster tabs drawn again. Default: nothing (drawing only).
   void (*DrawSpellCasterTabs)();
+  // ---- for the party's actions in the view and the object transfers
+  // The object becomes the one held on the pointer.
+  void (*ObjectToCursor)(RN object, bool redrawLater);
+  // The object put into a free slot 0-37 the caller has checked.
+  void (*PlaceCharacterPossession)(int32_t champion, RN object, int32_t slot);
+  // The icons of the hand, the hands and the open inventory drawn again where
+  // their object changed. Default: nothing (it only draws).
+  void (*RefreshChangedIcons)();
+  // ---- the possessions for the magic, the scripts and the actions
+  // The allowed-slot mask of an object and the mask of a slot 0-37.
+  uint16_t (*AllowedSlots)(RN object);
+  uint16_t (*SlotMask)(int32_t slot);
+  // The curse bit of a weapon, clothing or misc object, the bonus of a
+  // holder taken off and put back around the change.
+  void (*SetObjectCurse)(RN object, bool cursed);
+  // The script word DESCRIBE.
+  void (*SetCustomDescription)(int32_t location, int32_t index, int32_t colour);
 };
 
 extern const ChampionService kChampionDefaults;

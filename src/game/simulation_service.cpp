@@ -76,6 +76,12 @@ const SimulationService kSimulationDefaults = {
           ReportMissingService("MissileImpact");
           return 0;
         },
+    .RemoveObjectFromHand =
+        [] {
+          ReportMissingService("RemoveObjectFromHand");
+          return RNnul;
+        },
+    .FilterObjectEvent = [](int32_t*) { ReportMissingService("FilterObjectEvent"); },
 };
 
 SimulationService simulation = kSimulationDefaults;

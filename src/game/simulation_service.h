@@ -116,6 +116,13 @@ struct SimulationService {
   RN (*CreateCage)(int32_t x, int32_t y);
   // A missile's hit: 1 when the missile ended.
   int32_t (*MissileImpact)(int32_t target, int32_t x, int32_t y, int32_t cell, RN missile, MonsterAIState* ai);
+  // ---- the hand and the object events, for the possessions and eating
+  // The object in hand taken off the pointer (the leader's load loses its
+  // weight): the RN that was held, RNnul when none.
+  RN (*RemoveObjectFromHand)();
+  // The six words of an object event (object, kind, level, x, y, position)
+  // offered to the dungeon's object-event filter; kind 20 on return cancels.
+  void (*FilterObjectEvent)(int32_t event[6]);
 };
 
 extern const SimulationService kSimulationDefaults;
