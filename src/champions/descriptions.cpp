@@ -76,7 +76,7 @@ void SetCustomDescription(int32_t location, int32_t index, int32_t colour) {
   for (int32_t steps = 0; r != RNeof && r != RNnul && steps < limit; ++steps) {
     const uint8_t* p = GetRecordAddress(r);
     if (!p) break;
-    if (GetDBNumber(r) == DB_TEXT && GetObjectPosition(r) == where.position) {
+    if (ObjectDatabase(r) == DB_TEXT && GetObjectPosition(r) == where.position) {
       char text[kCustomTextLength];
       UnpackDungeonText(text, sizeof text, GetTextRecord(r)->TextIndex());
       SetTextSlot(index, text);
@@ -97,12 +97,12 @@ void DescribeObject(RN object, bool pressed) {
   }
   PrintDescriptionLine("\f", 13);
   const int32_t champion = ShownChampion();
-  const DatabaseNumber db = GetDBNumber(object);
+  const DatabaseNumber db = ObjectDatabase(object);
   if (db == DB_SCROLL) {
     int32_t words[3] = {0, object, champion};
     RunDescribeFilter(words);
     RN shown = object;
-    if (words[1] >= 0 && words[1] < 0x10000 && GetDBNumber(static_cast<RN>(words[1])) == DB_SCROLL)
+    if (words[1] >= 0 && words[1] < 0x10000 && ObjectDatabase(static_cast<RN>(words[1])) == DB_SCROLL)
       shown = static_cast<RN>(words[1]);
     if (const ScrollRecord* s = GetScrollRecord(shown)) ShowScrollText(*s);
     DrawDescriptionIcon(pressed);

@@ -123,9 +123,9 @@ void Finish(int32_t* p) {
 void Empty(int32_t* p) {
   if (p[P_EMPTY_IT] == 0) return;
   const RN object = eating.object;
-  if (GetDBNumber(object) == DB_POTION) {
+  if (ObjectDatabase(object) == DB_POTION) {
     GetPotionRecord(object)->SetType(kEmptyFlask);
-  } else if (GetDBNumber(object) == DB_MISC) {
+  } else if (ObjectDatabase(object) == DB_MISC) {
     MiscRecord* m = GetMiscRecord(object);
     if (m->Charges() > 0) m->SetCharges(m->Charges() - 1);
   }
@@ -163,7 +163,7 @@ void AdjustAttributeCapped(Character& ch, int32_t attribute, int32_t amount) {
 void WorkOutEating(RN object, int32_t eater, int32_t* p) {
   const Character& ch = d.characters[eater];
   p[P_CONSUME] = (AllowedSlots(object) & 1) != 0 ? 1 : 0;
-  const DatabaseNumber db = GetDBNumber(object);
+  const DatabaseNumber db = ObjectDatabase(object);
   p[P_DATABASE] = db;
   p[P_OBJECT] = object;
   if (db != DB_SCROLL) p[P_TYPE] = GetDisplayedObjectType(object);
@@ -279,7 +279,7 @@ void EatOrDrink(const RoutineFrame&, const EngineEvent&) {
     return;
   }
   const RN object = d.objectInHand;
-  const DatabaseNumber db = GetDBNumber(object);
+  const DatabaseNumber db = ObjectDatabase(object);
   if (d.PressingEye != 0 || eater < 0 || eater >= d.characterCount ||
       ((db == DB_CHEST || db == DB_SCROLL) && (AllowedSlots(object) & 1) == 0)) {
     ReturnFromRoutine();

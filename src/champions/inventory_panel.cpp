@@ -162,7 +162,7 @@ void ShowInventoryInfoPanel() {
   const int32_t champion = d.inventoryChampion - 1;
   if (!IsPartyIndex(champion)) return;
   const RN held = GetPossession(d.characters[champion], SLOT_ACTION_HAND);
-  const DatabaseNumber db = GetDBNumber(held);
+  const DatabaseNumber db = ObjectDatabase(held);
   if (held != RNnul && (db == DB_CHEST || db == DB_SCROLL)) {
     d.inventoryPanel = db == DB_CHEST ? 4 : 2;
     DescribeObject(held, false);

@@ -51,7 +51,7 @@ void Trace(const char* text) {
 // the mana) and how much; false for none. The first matching row decides.
 bool FindBonus(int32_t slot, RN object, int32_t* what, int32_t* amount) {
   const int32_t type = GetObjectType(object);
-  const DatabaseNumber db = GetDBNumber(object);
+  const DatabaseNumber db = ObjectDatabase(object);
   auto give = [&](int32_t w, int32_t a) {
     *what = w;
     *amount = a;
@@ -101,6 +101,11 @@ void OfferObjectEvent(int32_t event[6]) {
   simulation.FilterObjectEvent(event);
 }
 
+DatabaseNumber ObjectDatabase(RN object) {
+  if (object == RNnul || object == RNeof || IsSpellRN(object)) return DB_NONE;
+  return GetDBNumber(object);
+}
+
 uint16_t AllowedSlots(RN object) {
   const int32_t index = GetObjectInfoIndex(object);
   if (index < 0 || index >= kObjectInfoCount) return 0;
@@ -113,7 +118,7 @@ uint16_t SlotMask(int32_t slot) {
 }
 
 bool GetObjectCurse(RN object) {
-  switch (GetDBNumber(object)) {
+  switch (ObjectDatabase(object)) {
     case DB_WEAPON: return GetWeaponRecord(object)->Cursed();
     case DB_CLOTHING: return GetClothingRecord(object)->Cursed();
     case DB_MISC: return GetMiscRecord(object)->Cursed();
@@ -193,7 +198,7 @@ RN RemoveCharacterPossession(int32_t champion, int32_t slot) {
   }
   const int32_t type = GetObjectType(object);
   ApplyPossessionBonus(ch, slot, -1, object);
-  if (slot == SLOT_NECK && GetDBNumber(object) == DB_MISC) {
+  if (slot == SLOT_NECK && ObjectDatabase(object) == DB_MISC) {
     MiscRecord* m = GetMiscRecord(object);
     if (type == 12 || type == 13) {
       m->SetCharges(0);
@@ -209,10 +214,10 @@ RN RemoveCharacterPossession(int32_t champion, int32_t slot) {
     if (slot == SLOT_ACTION_HAND) {
       SetFlags(ch, CF_REDRAW_ACTION_HAND);
       if (d.actingChampion == champion + 1) CloseActionMenu();
-      if ((type == kObjectTypeScrollClosed || type == kObjectTypeScrollOpen) && GetDBNumber(object) == DB_SCROLL)
+      if ((type == kObjectTypeScrollClosed || type == kObjectTypeScrollOpen) && ObjectDatabase(object) == DB_SCROLL)
         GetScrollRecord(object)->SetShownAsType30(false);
     }
-    if (type >= kObjectTypeTorchUnlit && type <= kObjectTypeTorchLast && GetDBNumber(object) == DB_WEAPON) {
+    if (type >= kObjectTypeTorchUnlit && type <= kObjectTypeTorchLast && ObjectDatabase(object) == DB_WEAPON) {
       GetWeaponRecord(object)->SetLit(false);
       UpdateLightLevel();
       champions.RefreshChangedIcons();
@@ -254,13 +259,13 @@ void PlaceCharacterPossession(int32_t champion, RN object, int32_t slot) {
   if (slot == SLOT_ACTION_HAND) {
     SetFlags(ch, CF_REDRAW_ACTION_HAND);
     if (d.actingChampion == champion + 1) CloseActionMenu();
-    if ((type == kObjectTypeScrollClosed || type == kObjectTypeScrollOpen) && GetDBNumber(object) == DB_SCROLL) {
+    if ((type == kObjectTypeScrollClosed || type == kObjectTypeScrollOpen) && ObjectDatabase(object) == DB_SCROLL) {
       GetScrollRecord(object)->SetShownAsType30(true);
       champions.RefreshChangedIcons();
     }
   }
   if ((slot == SLOT_READY_HAND || slot == SLOT_ACTION_HAND) && type == kObjectTypeTorchUnlit &&
-      GetDBNumber(object) == DB_WEAPON) {
+      ObjectDatabase(object) == DB_WEAPON) {
     GetWeaponRecord(object)->SetLit(true);
     UpdateLightLevel();
     champions.RefreshChangedIcons();
@@ -268,7 +273,7 @@ void PlaceCharacterPossession(int32_t champion, RN object, int32_t slot) {
              (type == kObjectTypeScrollClosed || type == kObjectTypeScrollOpen || type == kObjectTypeChest)) {
     SetFlags(ch, CF_REDRAW_LOWER_PANEL);
   }
-  if (slot == SLOT_NECK && GetDBNumber(object) == DB_MISC) {
+  if (slot == SLOT_NECK && ObjectDatabase(object) == DB_MISC) {
     MiscRecord* m = GetMiscRecord(object);
     if (type == 12 || type == 13) {
       m->SetCharges(1);
@@ -291,7 +296,7 @@ void SetObjectCurse(RN object, bool cursed) {
         at = slot;
       }
   if (holder >= 0) ApplyPossessionBonus(d.characters[holder], at, -1, object);
-  switch (GetDBNumber(object)) {
+  switch (ObjectDatabase(object)) {
     case DB_WEAPON: GetWeaponRecord(object)->SetCursed(cursed); break;
     case DB_CLOTHING: GetClothingRecord(object)->SetCursed(cursed); break;
     case DB_MISC: GetMiscRecord(object)->SetCursed(cursed); break;
@@ -306,7 +311,7 @@ bool HasAmmoForLauncher(int32_t champion, int32_t launcherSlot, int32_t slot) {
     return false;
   const Character& ch = d.characters[champion];
   const RN launcher = GetPossession(ch, launcherSlot), ammo = GetPossession(ch, slot);
-  if (GetDBNumber(launcher) != DB_WEAPON || GetDBNumber(ammo) != DB_WEAPON) return false;
+  if (ObjectDatabase(launcher) != DB_WEAPON || ObjectDatabase(ammo) != DB_WEAPON) return false;
   const int32_t lt = GetWeaponRecord(launcher)->Type(), at = GetWeaponRecord(ammo)->Type();
   if (lt >= 46 || at >= 46) return false;
   const int32_t lc = d.tablesItem559.weaponTable[lt].weaponClass, ac = d.tablesItem559.weaponTable[at].weaponClass;
@@ -315,7 +320,7 @@ bool HasAmmoForLauncher(int32_t champion, int32_t launcherSlot, int32_t slot) {
 
 int32_t MoveWeaponToHand(int32_t champion, int32_t slot, int32_t hand) {
   if (!IsPartyIndex(champion) || slot < 0 || slot >= kPossessionCount) return 0;
-  if (GetDBNumber(GetPossession(d.characters[champion], slot)) != DB_WEAPON) return 0;
+  if (ObjectDatabase(GetPossession(d.characters[champion], slot)) != DB_WEAPON) return 0;
   const RN weapon = RemoveCharacterPossession(champion, slot);
   PlaceCharacterPossession(champion, weapon, hand);
   return 1;
@@ -333,7 +338,7 @@ void ResetPossessionSlots(Character& ch) {
 }
 
 void SetObjectImportant(RN object, bool important) {
-  switch (GetDBNumber(object)) {
+  switch (ObjectDatabase(object)) {
     case DB_WEAPON: GetWeaponRecord(object)->SetImportant(important); break;
     case DB_CLOTHING: GetClothingRecord(object)->SetImportant(important); break;
     case DB_MISC: GetMiscRecord(object)->SetImportant(important); break;
@@ -347,7 +352,7 @@ void ObjectDisplayName(RN object, char* out, int32_t size, const char* separator
   const int32_t type = GetObjectType(object);
   if (type < 0 || type >= kObjectNameCount) return;
   const char* name = d.objectNames[type] ? reinterpret_cast<const char*>(d.objectNames[type]) : "";
-  if (type == kObjectTypeBones && GetDBNumber(object) == DB_MISC) {
+  if (type == kObjectTypeBones && ObjectDatabase(object) == DB_MISC) {
     // The owner is the champion whose id the keyed store keeps for the bones;
     // bones without an owner, or whose owner is not in the party, carry only
     // their own name.
@@ -474,6 +479,7 @@ void ExtractObjectIcon(int32_t icon, uint8_t* bitmap) {
   while (sheet < 7 && d.tablesItem562.iconSheetStarts[sheet] <= icon) ++sheet;
   if (sheet == 0 || icon < 0) return;
   const int32_t r = icon - d.tablesItem562.iconSheetStarts[sheet - 1];
+  if (!IsGraphicInFile(40 + sheet + 1)) return;
   const uint8_t* source = GetBasicGraphic(static_cast<uint16_t>(41 + sheet), 0, 0);
   const int32_t bytes = BasicGraphicBytes(static_cast<uint16_t>(41 + sheet));
   constexpr int32_t kSheetStride = 128;

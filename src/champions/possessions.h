@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "common/rn.h"
+#include "dungeon/database.h"
 
 struct Character;
 
@@ -41,6 +42,8 @@ void DrawHandObjectName(RN object);
 void ObjectDisplayName(RN object, char* out, int32_t size, const char* separator);
 // An object event (six words) offered to the dungeon's object-event filter.
 void OfferObjectEvent(int32_t event[6]);
+// The database of an object; DB_NONE for RNnul, RNeof and spells (no box).
+DatabaseNumber ObjectDatabase(RN object);
 // The object's allowed-slot mask from its object information; 0 for none.
 uint16_t AllowedSlots(RN object);
 // The slot's mask (slot codes 0-37); 0 outside.
