@@ -649,9 +649,9 @@ std::vector<uint8_t> BuildItem561() {
     int firstCommand;
   };
   static const ListAt kLists[] = {
-      {kItem561MirrorPanelZones, 4, 160}, {kItem561SpellAreaZones, 9, 100}, {kItem561StatusBoxZones, 13, 12},
-      {kItem561ChestZones, 9, 40},        {kItem561ActionHandZones, 5, 112}, {kItem561ActionMenuZones, 5, 113},
-      {kItem561FrozenGameZones, 3, 147},  {kItem561EndScreenZones, 3, 215},  {kItem561InventoryZones, 20, 28},
+      {kItem561MirrorPanelZones, 4, 160}, {kItem561SpellAreaZones, 9, 100},
+      {kItem561ActionHandZones, 5, 112},  {kItem561ActionMenuZones, 5, 113},
+      {kItem561FrozenGameZones, 3, 147},  {kItem561EndScreenZones, 3, 215},
       {kItem561RestingZones, 2, 146},
   };
   for (const ListAt& list : kLists)
@@ -669,19 +669,38 @@ std::vector<uint8_t> BuildItem561() {
   static const GameZone kGameZones[] = {
       {1, 234, 262, 125, 146},  {3, 263, 290, 125, 146},  {2, 291, 319, 125, 146},
       {6, 234, 262, 147, 168},  {5, 263, 290, 147, 168},  {4, 291, 319, 147, 168},
-      {80, 0, 224, 33, 169},    {100, 233, 319, 42, 74},  {111, 233, 319, 77, 121},
+      {100, 233, 319, 42, 74},  {111, 233, 319, 77, 121},
       {7, 0, 67, 0, 9},         {8, 69, 136, 0, 9},       {9, 138, 205, 0, 9},
-      {10, 207, 274, 0, 9},     {12, 4, 36, 10, 28},      {13, 73, 105, 10, 28},
-      {14, 142, 174, 10, 28},   {15, 211, 243, 10, 28},
+      {10, 207, 274, 0, 9},     {12, 0, 45, 10, 29},      {13, 69, 114, 10, 29},
+      {14, 138, 183, 10, 29},   {15, 207, 252, 10, 29},
   };
   size_t at = kItem561GameScreenZones1;
   for (const GameZone& z : kGameZones) {
     Zone(b, at, z.command, z.x1, z.x2, z.y1, z.y2, 2);
     at += 12;
   }
-  // The second game-screen list: the marching order, above the arrows.
+  // The second game-screen list: the marching order, above the arrows, and
+  // the viewport, which the inventory's list replaces while a panel shows.
   for (int k = 0; k < 4; ++k)
     Zone(b, kItem561GameScreenZones2 + 12 * k, 125 + k, 276 + 11 * k, 286 + 11 * k, 0, 29, 2);
+  Zone(b, kItem561GameScreenZones2 + 48, 80, 0, 224, 33, 169, 2);
+  // The status boxes (their name strips make the champion the leader, their
+  // hands are slot boxes 0-7), the chest's eight slots and the inventory
+  // panel: the mouth, the eye, the lower panel, then slots 0-15 (the list
+  // has room for nineteen zones).
+  auto slotZone = [&](size_t at, int command, int box) {
+    const inventory_layout::Corner c = inventory_layout::SlotBoxCorner(box);
+    const int dy = box < 8 ? 0 : 33;  // the viewport begins at screen row 33
+    Zone(b, at, command, c.x, c.x + 16, c.y + dy, c.y + dy + 16, 2);
+  };
+  for (int c = 0; c < 4; ++c) Zone(b, kItem561StatusBoxZones + 12 * c, 16 + c, 69 * c, 69 * c + 43, 0, 7, 2);
+  for (int box = 0; box < 8; ++box) slotZone(kItem561StatusBoxZones + 48 + 12 * box, 20 + box, box);
+  for (int i = 0; i < 8; ++i) slotZone(kItem561ChestZones + 12 * i, 58 + i, 38 + i);
+  const ScreenRect mouth = inventory_layout::kMouth, eye = inventory_layout::kEye;
+  Zone(b, kItem561InventoryZones, 70, mouth.x1, mouth.x2 + 1, mouth.y1 + 33, mouth.y2 + 34, 2);
+  Zone(b, kItem561InventoryZones + 12, 71, eye.x1, eye.x2 + 1, eye.y1 + 33, eye.y2 + 34, 2);
+  Zone(b, kItem561InventoryZones + 24, 81, 80, 224, 53 + 33, 126 + 33, 2);
+  for (int slot = 0; slot < 16; ++slot) slotZone(kItem561InventoryZones + 36 + 12 * slot, 28 + slot, 8 + slot);
   // The file is 2004 bytes: the loader appends the entrance zones.
   return b.bytes;
 }
