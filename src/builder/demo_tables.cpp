@@ -514,10 +514,14 @@ std::vector<uint8_t> BuildItem559() {
   }
   for (int i = 0; i < 180; ++i) {
     const size_t at = kObjectInfo + 6 * static_cast<size_t>(i);
-    b.Be16(at, i);                              // object type = its name
+    // Object type = its name, except where the game's rules name types: the
+    // scroll (30), the chest (144) and the torch (weapon type 2, 4).
+    b.Be16(at, i == 0 ? 30 : i == 1 ? 144 : i == 23 + 2 ? 4 : i);
     b.U8(at + 2, i % kObjectGraphics);          // object graphic record
     b.U8(at + 3, i >= 23 && i < 69 ? 1 + i % (kActionSetCount - 1) : 0);  // weapons act
-    b.Be16(at + 4, 0x0400 | (i < 23 ? 0x0001 : i < 69 ? 0x0002 : 0x0008));
+    // Allowed slots; bit 0 marks what the mouth takes: potions and the foods.
+    const bool food = i >= 168 && i <= 175;
+    b.Be16(at + 4, 0x0400 | (i < 23 || food ? 0x0001 : 0) | (i < 69 ? (i < 23 ? 0 : 0x0002) : 0x0008));
   }
   for (int i = 0; i < 16; ++i) b.U8(kItem559TorchTypeOffsets + i, i < 4 ? 0 : i < 8 ? 1 : i < 12 ? 2 : 3);
   for (int i = 0; i < 16; ++i) b.U8(kItem559SpareRecordCounts + i, 10 + i % 5);
