@@ -5,6 +5,7 @@
 
 #include "builder/demo_font.h"
 #include "builder/demo_layout.h"
+#include "builder/demo_things.h"
 #include "builder/entrance_art.h"
 #include "builder/inventory_art.h"
 #include "builder/view_design.h"
@@ -36,6 +37,7 @@ void Bricks(Canvas& c, int brick, int mortar, int bw, int bh) {
 Canvas DrawPictureItem(int item) {
   const PictureShape s = ShapeOfItem(item);
   Canvas c(s.width, s.height, s.background);
+  if (DrawThingPicture(item, s, c)) return c;
   const int w = s.width, h = s.height;
   switch (s.art) {
     case Art::kDialog:

@@ -102,8 +102,36 @@ const ChampionService kChampionDefaults = {
         },
     .DrawHandObjectName = [] { ReportMissingService("DrawHandObjectName"); },
     .DrawSpellCasterTabs = [] {},
-    .ObjectToCursor = [](RN, bool) { ReportMissingService("ObjectToCursor"); },
+    .HasAmmoForLauncher =
+        [](int32_t, int32_t, int32_t) {
+          ReportMissingService("HasAmmoForLauncher");
+          return false;
+        },
     .PlaceCharacterPossession = [](int32_t, RN, int32_t) { ReportMissingService("PlaceCharacterPossession"); },
+    .DrawChampionPortrait = [](int16_t) {},
+    .ObjectToCursor = [](RN, bool) { ReportMissingService("ObjectToCursor"); },
+    .LaunchProjectile =
+        [](RN, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+          ReportMissingService("LaunchProjectile");
+          return -1;
+        },
+    .ReviveChampion = [](int16_t) { ReportMissingService("ReviveChampion"); },
+    .FetchCharacterRecord =
+        [](Character*, int32_t, bool) {
+          ReportMissingService("FetchCharacterRecord");
+          return false;
+        },
+    .StoreCharacterRecord = [](const Character&) { ReportMissingService("StoreCharacterRecord"); },
+    .DisableChampionAction =
+        [](int32_t, int32_t) {
+          ReportMissingService("DisableChampionAction");
+          return 0;
+        },
+    .GetCharacterById =
+        [](Character*, int32_t) {
+          ReportMissingService("GetCharacterById");
+          return false;
+        },
     .RefreshChangedIcons = [] {},
     .AllowedSlots =
         [](RN) -> uint16_t {

@@ -23,6 +23,7 @@
 #include "dungeon/script_data.h"
 #include "frame/messages.h"
 #include "frame/trace.h"
+#include "game/objects_in_hand.h"
 #include "game/filters.h"
 
 namespace {
@@ -168,7 +169,7 @@ void DescribeObject(RN object, bool pressed) {
     default: break;
   }
   description.flags = ((b & 15) | 0x40) & (m | 0x40);
-  const int32_t w = champions.GetObjectWeight(object);
+  const int32_t w = GetObjectWeight(object);
   char n1[5], n2[5];
   char weight[40];
   std::snprintf(weight, sizeof weight, "WEIGHS %s.%s KG.", NumberToText(w / 10, false, 3, n1),

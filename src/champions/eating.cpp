@@ -25,6 +25,7 @@
 #include "frame/helpers.h"
 #include "game/filters.h"
 #include "game/party_helpers.h"
+#include "game/objects_in_hand.h"
 #include "game/simulation_service.h"
 #include "game/timer_queue.h"
 
@@ -104,7 +105,7 @@ void Finish(int32_t* p) {
   if (p[P_USE_UP] != 0) {
     int32_t event[6] = {d.objectInHand, kObjectEventEaten, 0, 0, 0, 0};
     OfferObjectEvent(event);
-    simulation.RemoveObjectFromHand();
+    RemoveObjectFromHand();
     freed = true;
   }
   if (p[P_SOUND] >= 0 && p[P_SOUND] < kSoundCount)
@@ -132,7 +133,7 @@ void Empty(int32_t* p) {
   champions.RefreshChangedIcons();
   if (d.leader >= 0 && d.leader < d.characterCount) {
     Character& leader = d.characters[d.leader];
-    const int32_t now = champions.GetObjectWeight(object);
+    const int32_t now = GetObjectWeight(object);
     leader.load = static_cast<uint16_t>(leader.load + now - eating.weightBefore);
     leader.flags = static_cast<uint16_t>(leader.flags | CF_REDRAW_LOAD);
   }
@@ -286,7 +287,7 @@ void EatOrDrink(const RoutineFrame&, const EngineEvent&) {
     return;
   }
   eating.object = object;
-  eating.weightBefore = champions.GetObjectWeight(object);
+  eating.weightBefore = GetObjectWeight(object);
   WorkOutEating(object, eater, p);
   FilterEating(p);
   if (p[P_CONSUME] == 0) {

@@ -22,6 +22,8 @@
 #include "dungeon/keyed_store.h"
 #include "dungeon/records.h"
 #include "frame/trace.h"
+#include "game/object_events.h"
+#include "game/objects_in_hand.h"
 #include "game/simulation_service.h"
 
 namespace {
@@ -41,7 +43,7 @@ bool Shown(int32_t champion) { return d.inventoryChampion == champion + 1; }
 
 void SetFlags(Character& ch, uint16_t bits) { ch.flags = static_cast<uint16_t>(ch.flags | bits); }
 
-int32_t Weight(RN object) { return object == RNnul ? 0 : champions.GetObjectWeight(object); }
+int32_t Weight(RN object) { return object == RNnul ? 0 : GetObjectWeight(object); }
 
 void Trace(const char* text) {
   if (timerTrace) WriteTrace(text);
@@ -95,10 +97,10 @@ int32_t AddSaturated(uint8_t& byte, int32_t amount) {
 }  // namespace
 
 void OfferObjectEvent(int32_t event[6]) {
-  // Without the designer's filter an event changes nothing.
-  int32_t* stored = nullptr;
-  if (FindKeyedRecord(KEY_OBJECT_EVENT_FILTER, &stored) <= 0) return;
-  simulation.FilterObjectEvent(event);
+  ObjectEvent e{event[0], event[1], event[2], event[3], event[4], event[5]};
+  FilterObjectEvent(&e);
+  const int32_t words[6] = {e.object, e.kind, e.level, e.x, e.y, e.position};
+  std::memcpy(event, words, sizeof words);
 }
 
 DatabaseNumber ObjectDatabase(RN object) {
@@ -420,7 +422,7 @@ void ExchangeCursorWithSlot(int32_t box) {
   OfferObjectEvent(event);
   if (event[1] == kObjectEventCancelled) return;
   HideMousePointer(8);
-  const RN fromHand = simulation.RemoveObjectFromHand();
+  const RN fromHand = RemoveObjectFromHand();
   const RN fromSlot = RemoveCharacterPossession(champion, slot);
   if (fromSlot != RNnul) {
     int32_t taken[6] = {fromSlot, kObjectEventFromSlot, 0, champion, slot, 0};

@@ -66,6 +66,8 @@ void RegisterChampionsSubsystem() {
   champions.SlotMask = SlotMask;
   champions.SetObjectCurse = SetObjectCurse;
   champions.SetCustomDescription = SetCustomDescription;
+  champions.HasAmmoForLauncher = HasAmmoForLauncher;
+  champions.DrawChampionPortrait = [](int16_t champion) { DrawChampionPortrait(champion); };
   view.DrawWakeUp = DrawWakeUp;
   RegisterRoutine(RID_EatOrDrink, EatOrDrink);
   RegisterRoutine(RID_HandleInventoryPanelClick, HandleInventoryPanelClick);

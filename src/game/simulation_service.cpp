@@ -76,12 +76,12 @@ const SimulationService kSimulationDefaults = {
           ReportMissingService("MissileImpact");
           return 0;
         },
-    .RemoveObjectFromHand =
-        [] {
-          ReportMissingService("RemoveObjectFromHand");
+    .CreateObjectOfKind =
+        [](int32_t) {
+          ReportMissingService("CreateObjectOfKind");
           return RNnul;
         },
-    .FilterObjectEvent = [](int32_t*) { ReportMissingService("FilterObjectEvent"); },
+    .MissileDirection = [](int32_t) { return 0; },
 };
 
 SimulationService simulation = kSimulationDefaults;

@@ -12,7 +12,6 @@
 #include "champions/status_boxes.h"
 #include "display/pool.h"
 #include "champion_test.h"
-#include "game/simulation_service.h"
 
 namespace vyrtest {
 
@@ -20,28 +19,19 @@ class PossessionsTest : public ChampionTest {
  protected:
   static inline std::vector<std::vector<int32_t>>* events = nullptr;
   static inline int32_t cancelKind = -1;  // the event kind the filter cancels
-  static inline std::map<RN, int32_t>* weights = nullptr;
   std::vector<std::vector<int32_t>> seen;
-  std::map<RN, int32_t> weightOf;
 
   void SetUp() override {
     ChampionTest::SetUp();
     events = &seen;
-    weights = &weightOf;
     cancelKind = -1;
-    simulation.FilterObjectEvent = [](int32_t e[6]) {
-      events->push_back(std::vector<int32_t>(e, e + 6));
-      if (e[1] == cancelKind) e[1] = kObjectEventCancelled;
+    // The object-event filter's script: what it saw, and a cancel of one kind.
+    script = [] {
+      std::vector<int32_t> e;
+      for (int i = 1; i <= 6; ++i) e.push_back(GetFilterParameter(i));
+      if (filterRuns->back().words.size() == 6) events->push_back(e);
+      if (e[1] == cancelKind) SetFilterParameter(2, kObjectEventCancelled);
     };
-    simulation.RemoveObjectFromHand = [] {
-      const RN r = d.objectInHand;
-      d.objectInHand = RNnul;
-      d.objectInHandIcon = -1;
-      d.EmptyHanded = 1;
-      if (r != RNnul && d.leader >= 0) d.characters[d.leader].load -= (*weights)[r];
-      return r;
-    };
-    champions.GetObjectWeight = [](RN r) { return weights->count(r) ? (*weights)[r] : 0; };
     champions.GetMaxLoad = [](int32_t) { return 400; };
     for (uint16_t& m : d.tablesItem562.slotMasks) m = 0;
     for (int slot = 0; slot < 38; ++slot) d.tablesItem562.slotMasks[slot] = static_cast<uint16_t>(1 << (slot % 16));
@@ -52,7 +42,6 @@ class PossessionsTest : public ChampionTest {
   }
   void TearDown() override {
     events = nullptr;
-    weights = nullptr;
     ChampionTest::TearDown();
   }
   void BuildWithEvents(int32_t count = 2) {
@@ -76,7 +65,10 @@ class PossessionsTest : public ChampionTest {
     }
     const int32_t index = GetObjectInfoIndex(r);
     if (index >= 0) d.tablesItem559.objectInfo[index].type = static_cast<int16_t>(objectType);
-    weightOf[r] = weight;
+    // Its weight, in the tables the weights are read from.
+    if (db == DB_WEAPON) d.tablesItem559.weaponTable[subtype].weight = static_cast<uint8_t>(weight);
+    if (db == DB_CLOTHING) d.tablesItem559.clothingTable[subtype][0] = static_cast<uint8_t>(weight);
+    if (db == DB_MISC) d.tablesItem559.miscWeights[subtype] = static_cast<uint8_t>(weight);
     return r;
   }
   static bool SameRecord(const Character& a, const Character& b) { return std::memcmp(&a, &b, sizeof a) == 0; }

@@ -48,8 +48,6 @@ class ChampionPanelsTest : public SaveTest {
     std::filesystem::create_directories(captures);
     SaveTest::SetUp();
     RegisterChampionsSubsystem();
-    // The party's actions provide the weights; a plain one here.
-    champions.GetObjectWeight = [](RN) { return 12; };
   }
   void TearDown() override {
     SetDrawingScreen(nullptr);
