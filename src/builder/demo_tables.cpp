@@ -524,9 +524,18 @@ std::vector<uint8_t> BuildItem559() {
     b.Be16(at, i == 0 ? 30 : i == 1 ? 144 : i == 23 + 2 ? 4 : i);
     b.U8(at + 2, ObjectRecordOfInfo(i));        // object graphic record, by what it is
     b.U8(at + 3, i >= 23 && i < 69 ? 1 + i % (kActionSetCount - 1) : 0);  // weapons act
-    // Allowed slots; bit 0 marks what the mouth takes: potions and the foods.
+    // Allowed slots (the bits of the slot masks, item 562): everything goes
+    // into the backpack and a chest; bit 0 marks what the mouth takes (the
+    // potions and the foods); scrolls, potions and misc things fit a pouch,
+    // weapons the quiver, clothing one part of the body by its type.
     const bool food = i >= 168 && i <= 175;
-    b.Be16(at + 4, 0x0400 | (i < 23 || food ? 0x0001 : 0) | (i < 69 ? (i < 23 ? 0 : 0x0002) : 0x0008));
+    static const uint16_t kWorn[4] = {0x0002, 0x0008, 0x0010, 0x0020};
+    uint16_t allowed = 0x0400 | (i < 23 || food ? 0x0001 : 0);
+    if (i < 23 && i != 1) allowed |= 0x0040;                  // scroll, potions
+    else if (i >= 23 && i < 69) allowed |= 0x0080;            // weapons
+    else if (i >= 69 && i < 127) allowed |= kWorn[(i - 69) % 4];  // clothing
+    else if (i >= 127) allowed |= 0x0040 | (i >= 137 && i <= 140 ? 0x0004 : 0);  // misc; four necklaces
+    b.Be16(at + 4, allowed);
   }
   for (int i = 0; i < 16; ++i) b.U8(kItem559TorchTypeOffsets + i, i < 4 ? 0 : i < 8 ? 1 : i < 12 ? 2 : 3);
   for (int i = 0; i < 16; ++i) b.U8(kItem559SpareRecordCounts + i, 10 + i % 5);
@@ -810,7 +819,12 @@ std::vector<uint8_t> BuildItem562() {
   static const int kThresholds[6] = {110, 80, 50, 25, 10, 0};
   for (int i = 0; i < 6; ++i) b.Be16(kItem562LightThresholds + 2 * i, kThresholds[i]);
   for (int i = 0; i < 16; ++i) b.Be16(kItem562LightAmounts + 2 * i, i == 0 ? 0 : 4 + 8 * i);
-  for (int i = 0; i < 38; ++i) b.Be16(kItem562SlotMasks + 2 * i, i < 2 ? 0xFFFF : 1 << (i % 16));
+  // Slot masks, against the objects' allowed slots (item 559): the hands
+  // take anything; bit 1 head, 2 neck, 3 torso, 4 legs, 5 feet, 6 the
+  // pouches, 7 the quiver, 10 the backpack and a chest.
+  static const uint16_t kBodyMasks[13] = {0xFFFF, 0xFFFF, 0x0002, 0x0008, 0x0010, 0x0020, 0x0040,
+                                          0x0080, 0x0080, 0x0080, 0x0004, 0x0040, 0x0080};
+  for (int i = 0; i < 38; ++i) b.Be16(kItem562SlotMasks + 2 * i, i < 13 ? kBodyMasks[i] : 0x0400);
   WordRect(b, kPanelRects, 105, 200, 129, 143);      // poisoned marker (item 32)
   WordRect(b, kPanelRects + 8, 120, 167, 113, 125);  // water (item 31)
   WordRect(b, kPanelRects + 16, 120, 167, 98, 110);  // food (item 30)
