@@ -78,7 +78,7 @@ std::string EndState() {
   std::ostringstream s;
   const Character& ch = d.characters[0];
   s << "time " << d.gameTime << " random " << std::hex << d.RandomNumber << std::dec << "\n";
-  s << "hand " << d.objectInHand << " panel " << d.inventoryChampion << "\n";
+  s << "hand " << d.objectInHand << " panel " << d.inventoryChampion << " eye " << d.PressingEye << "\n";
   s << "food " << ch.food << " water " << ch.water << " load " << ch.load << "\n";
   s << "strength " << GetAttributeCurrent(ch, ATTR_STRENGTH) << "/" << GetAttributeMaximum(ch, ATTR_STRENGTH) << "\n";
   const RN chest = GetPossession(ch, SLOT_ACTION_HAND);
@@ -148,10 +148,10 @@ TEST_F(InventoryGameTest, TheInventoryIsOpenedEatenFromAndRepackedAndReplayed) {
   const std::string recorded = dir.Read("Record000.log");
   std::ofstream(startFolder + "/inventory_record.log", std::ios::binary) << recorded;
   // Bread (the demo's food value 400) and the strength potion (70: +7)
-  // taken; the hand empty and the panel closed; the chest packed in slot
+  // taken; the eye let go, the hand empty and the panel closed; the chest packed in slot
   // order: the dagger, the flask the potion left, the arrow.
-  EXPECT_NE(first.find("hand 65535 panel 0\n"), std::string::npos) << first;
-  EXPECT_NE(first.find("food 1900 water 1500"), std::string::npos) << first;
+  EXPECT_NE(first.find("hand 65535 panel 0 eye 0\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("food 1898 water 1499"), std::string::npos) << first;  // 400 eaten, upkeep since
   EXPECT_NE(first.find("strength 7/"), std::string::npos) << first;
   EXPECT_NE(first.find("chest 2: 5/6 8/4 type 20 5/5\n"), std::string::npos) << first;
 
