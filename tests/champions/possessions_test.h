@@ -10,6 +10,7 @@
 #include "champions/champion_state.h"
 #include "champions/possessions.h"
 #include "champions/status_boxes.h"
+#include "display/graphics_file.h"
 #include "display/pool.h"
 #include "champion_test.h"
 
@@ -41,6 +42,8 @@ class PossessionsTest : public ChampionTest {
     for (int i = 0; i < 7; ++i) d.tablesItem562.iconSheetStarts[i] = static_cast<int16_t>(32 * i);
   }
   void TearDown() override {
+    ReleaseAllGraphics();  // the cache slots the pool's set-up made
+    FreeMemoryPool();
     events = nullptr;
     ChampionTest::TearDown();
   }
