@@ -65,7 +65,7 @@ TEST(DungeonSource, DemoDungeonParses) {
   DungeonSource s;
   std::string error;
   EXPECT_TRUE(builder::LoadDungeonSource(kFixtures + "/../../../data/demo.dungeon", s, error)) << error;
-  EXPECT_EQ(s.levels.size(), 5u);  // with the views level and the missiles corridor
+  EXPECT_EQ(s.levels.size(), 6u);  // with the views level, the missiles corridor and the lair
 }
 
 TEST(DungeonSource, TextEncoding) {
@@ -131,6 +131,11 @@ TEST(DungeonSource, ErrorsNameTheFileAndLine) {
       {"potion 0 1 0 type=21\n", 9, "type: 21 is outside 0 to 20"},
       {"chest 0 1 0 type=1\n", 9, "type: 1 is outside 0 to 0"},
       {"actuator 0 1 0 type=1 target=5,1\n", 9, "target 5,1 is outside level 0"},
+      {"level-index 1 5 255\n", 9, "level 1 is not defined above"},
+      {"level-index 0 32 255\n", 9, "slot: 32 is outside 0 to 31"},
+      {"level-index 0 5 256\n", 9, "script: 256 is outside 0 to 255"},
+      {"level-index 0 5\n", 9, "give the level, the slot"},
+      {"level-index 0 5 255\nlevel-index 0 5 3\n", 10, "given already on line 9"},
       {"skin 0 4 1 1\n", 9, "outside level 0"},
       {"skin 0 1 1 256\n", 9, "skin: 256 is outside 0 to 255"},
       {"skin 0 1 1\n", 9, "skin: give L X Y SKIN"},
