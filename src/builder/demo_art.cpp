@@ -7,6 +7,7 @@
 #include "builder/demo_layout.h"
 #include "builder/demo_things.h"
 #include "builder/entrance_art.h"
+#include "builder/inventory_art.h"
 #include "builder/view_design.h"
 
 namespace builder {
@@ -29,18 +30,6 @@ void Bricks(Canvas& c, int brick, int mortar, int bw, int bh) {
     const int shift = (y / bh) % 2 ? bw / 2 : 0;
     for (int x = shift; x < c.width; x += bw) c.Fill(x, y, x, std::min(c.height - 1, y + bh - 1), mortar);
   }
-}
-
-void DrawIcon(Canvas& c, int icon, int x, int y) {
-  // Sixteen shapes in turn, each icon numbered.
-  const int colour = 1 + icon % 8;
-  switch (icon % 4) {
-    case 0: c.Line(x + 2, y + 13, x + 13, y + 2, colour); c.Line(x + 3, y + 13, x + 13, y + 3, colour); break;  // blade
-    case 1: c.Ellipse(x + 7, y + 7, 6, 6, colour, false); break;                                              // ring
-    case 2: c.Frame(x + 2, y + 2, x + 13, y + 13, colour); break;                                             // box
-    default: c.Fill(x + 5, y + 2, x + 10, y + 13, colour); c.Fill(x + 3, y + 6, x + 12, y + 13, colour); break;  // flask
-  }
-  c.SmallNumber(x + 1, y + 10, icon, kWhite);
 }
 
 }  // namespace
@@ -73,7 +62,7 @@ Canvas DrawPictureItem(int item) {
       else DrawEntrance(c);
       break;
     case Art::kIconSheet:
-      for (int i = 0; i < 32; ++i) DrawIcon(c, (item - 42) * 32 + i, (i % 16) * 16, (i / 16) * 16);
+      for (int i = 0; i < 32; ++i) DrawObjectIcon(c, (item - 42) * 32 + i, (i % 16) * 16, (i / 16) * 16);
       break;
     case Art::kPortraits:
       for (int n = 0; n < 24; ++n) {
@@ -186,6 +175,9 @@ Canvas DrawPictureItem(int item) {
       break;
     case Art::kDesigned:
       view::DrawDesigned(item, c);
+      break;
+    case Art::kInventory:
+      DrawInventoryArt(item, c);
       break;
     case Art::kSpare:
       c.Fill(0, 0, w - 1, h - 1, kGrey1);

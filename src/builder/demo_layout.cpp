@@ -98,7 +98,14 @@ PictureShape ShapeOfItem(int item) {
     case 14: return Shape({96, 45}, Art::kPanel, 10, "BURST");
     case 15: return Shape({48, 7}, Art::kPanel, 10, "NAME");
     case 16: return Shape({32, 29}, Art::kPanel, 10, "HIT");
-    case 17: return Shape({224, 136}, Art::kPanel, 0, "INVENTORY");
+    case 8: return Shape({80, 29}, Art::kInventory, 0, "DEAD");
+    case 17: return Shape({224, 136}, Art::kInventory, 0, "INVENTORY");
+    case 33: return Shape({32, 18}, Art::kInventory, 12, "SLOT");
+    case 34: return Shape({32, 18}, Art::kInventory, 12, "WOUNDED");
+    case 35: return Shape({32, 18}, Art::kInventory, 12, "ACTING");
+    case 37: return Shape({80, 29}, Art::kInventory, 10, "SHIELD");
+    case 38: return Shape({80, 29}, Art::kInventory, 10, "FIRE SHIELD");
+    case 39: return Shape({80, 29}, Art::kInventory, 10, "SPELL SHIELD");
     case 18: return Shape({16, 16}, Art::kPanel, 8, "E");
     case 19: return Shape({16, 16}, Art::kPanel, 8, "P");
     case 20: return Shape({144, 73}, Art::kPanel, 8, "INFO");

@@ -8,6 +8,7 @@
 #include "builder/bytes.h"
 #include "builder/demo_layout.h"
 #include "builder/demo_things.h"
+#include "common/inventory_layout.h"
 #include "common/table_images.h"
 
 // Offsets that the file format fixes are written out here on their own, not
@@ -547,10 +548,23 @@ std::vector<uint8_t> BuildItem559() {
   }
   for (int i = 0; i < 180; ++i) {
     const size_t at = kObjectInfo + 6 * static_cast<size_t>(i);
-    b.Be16(at, i);                              // object type = its name
+    // Object type = its name, except where the game's rules name types: the
+    // scroll (30), the chest (144) and the torch (weapon type 2, 4).
+    b.Be16(at, i == 0 ? 30 : i == 1 ? 144 : i == 23 + 2 ? 4 : i);
     b.U8(at + 2, ObjectRecordOfInfo(i));        // object graphic record, by what it is
     b.U8(at + 3, i >= 23 && i < 69 ? 1 + i % (kActionSetCount - 1) : 0);  // weapons act
-    b.Be16(at + 4, 0x0400 | (i < 23 ? 0x0001 : i < 69 ? 0x0002 : 0x0008));
+    // Allowed slots (the bits of the slot masks, item 562): everything goes
+    // into the backpack and a chest; bit 0 marks what the mouth takes (the
+    // potions and the foods); scrolls, potions and misc things fit a pouch,
+    // weapons the quiver, clothing one part of the body by its type.
+    const bool food = i >= 168 && i <= 175;
+    static const uint16_t kWorn[4] = {0x0002, 0x0008, 0x0010, 0x0020};
+    uint16_t allowed = 0x0400 | (i < 23 || food ? 0x0001 : 0);
+    if (i < 23 && i != 1) allowed |= 0x0040;                  // scroll, potions
+    else if (i >= 23 && i < 69) allowed |= 0x0080;            // weapons
+    else if (i >= 69 && i < 127) allowed |= kWorn[(i - 69) % 4];  // clothing
+    else if (i >= 127) allowed |= 0x0040 | (i >= 137 && i <= 140 ? 0x0004 : 0);  // misc; four necklaces
+    b.Be16(at + 4, allowed);
   }
   for (int i = 0; i < 16; ++i) b.U8(kItem559TorchTypeOffsets + i, i < 4 ? 0 : i < 8 ? 1 : i < 12 ? 2 : 3);
   for (int i = 0; i < 16; ++i) b.U8(kItem559SpareRecordCounts + i, 10 + i % 5);
@@ -684,9 +698,9 @@ std::vector<uint8_t> BuildItem561() {
     int firstCommand;
   };
   static const ListAt kLists[] = {
-      {kItem561MirrorPanelZones, 4, 160}, {kItem561SpellAreaZones, 9, 100}, {kItem561StatusBoxZones, 13, 12},
-      {kItem561ChestZones, 9, 40},        {kItem561ActionHandZones, 5, 112}, {kItem561ActionMenuZones, 5, 113},
-      {kItem561FrozenGameZones, 3, 147},  {kItem561EndScreenZones, 3, 215},  {kItem561InventoryZones, 20, 28},
+      {kItem561MirrorPanelZones, 4, 160}, {kItem561SpellAreaZones, 9, 100},
+      {kItem561ActionHandZones, 5, 112},  {kItem561ActionMenuZones, 5, 113},
+      {kItem561FrozenGameZones, 3, 147},  {kItem561EndScreenZones, 3, 215},
       {kItem561RestingZones, 2, 146},
   };
   for (const ListAt& list : kLists)
@@ -704,19 +718,38 @@ std::vector<uint8_t> BuildItem561() {
   static const GameZone kGameZones[] = {
       {1, 234, 262, 125, 146},  {3, 263, 290, 125, 146},  {2, 291, 319, 125, 146},
       {6, 234, 262, 147, 168},  {5, 263, 290, 147, 168},  {4, 291, 319, 147, 168},
-      {80, 0, 224, 33, 169},    {100, 233, 319, 42, 74},  {111, 233, 319, 77, 121},
+      {100, 233, 319, 42, 74},  {111, 233, 319, 77, 121},
       {7, 0, 67, 0, 9},         {8, 69, 136, 0, 9},       {9, 138, 205, 0, 9},
-      {10, 207, 274, 0, 9},     {12, 4, 36, 10, 28},      {13, 73, 105, 10, 28},
-      {14, 142, 174, 10, 28},   {15, 211, 243, 10, 28},
+      {10, 207, 274, 0, 9},     {12, 0, 45, 10, 29},      {13, 69, 114, 10, 29},
+      {14, 138, 183, 10, 29},   {15, 207, 252, 10, 29},
   };
   size_t at = kItem561GameScreenZones1;
   for (const GameZone& z : kGameZones) {
     Zone(b, at, z.command, z.x1, z.x2, z.y1, z.y2, 2);
     at += 12;
   }
-  // The second game-screen list: the marching order, above the arrows.
+  // The second game-screen list: the marching order, above the arrows, and
+  // the viewport, which the inventory's list replaces while a panel shows.
   for (int k = 0; k < 4; ++k)
     Zone(b, kItem561GameScreenZones2 + 12 * k, 125 + k, 276 + 11 * k, 286 + 11 * k, 0, 29, 2);
+  Zone(b, kItem561GameScreenZones2 + 48, 80, 0, 224, 33, 169, 2);
+  // The status boxes (their name strips make the champion the leader, their
+  // hands are slot boxes 0-7), the chest's eight slots and the inventory
+  // panel: the mouth, the eye, the lower panel, then slots 0-15 (the list
+  // has room for nineteen zones).
+  auto slotZone = [&](size_t at, int command, int box) {
+    const inventory_layout::Corner c = inventory_layout::SlotBoxCorner(box);
+    const int dy = box < 8 ? 0 : 33;  // the viewport begins at screen row 33
+    Zone(b, at, command, c.x, c.x + 16, c.y + dy, c.y + dy + 16, 2);
+  };
+  for (int c = 0; c < 4; ++c) Zone(b, kItem561StatusBoxZones + 12 * c, 16 + c, 69 * c, 69 * c + 43, 0, 7, 2);
+  for (int box = 0; box < 8; ++box) slotZone(kItem561StatusBoxZones + 48 + 12 * box, 20 + box, box);
+  for (int i = 0; i < 8; ++i) slotZone(kItem561ChestZones + 12 * i, 58 + i, 38 + i);
+  const ScreenRect mouth = inventory_layout::kMouth, eye = inventory_layout::kEye;
+  Zone(b, kItem561InventoryZones, 70, mouth.x1, mouth.x2 + 1, mouth.y1 + 33, mouth.y2 + 34, 2);
+  Zone(b, kItem561InventoryZones + 12, 71, eye.x1, eye.x2 + 1, eye.y1 + 33, eye.y2 + 34, 2);
+  Zone(b, kItem561InventoryZones + 24, 81, 80, 224, 53 + 33, 126 + 33, 2);
+  for (int slot = 0; slot < 16; ++slot) slotZone(kItem561InventoryZones + 36 + 12 * slot, 28 + slot, 8 + slot);
   // The file is 2004 bytes: the loader appends the entrance zones.
   return b.bytes;
 }
@@ -762,9 +795,14 @@ std::vector<uint8_t> BuildItem562() {
   for (int i = 0; i < 30; ++i) b.Be16(kItem562DropOrder + 2 * i, kDropOrder[i]);
   for (int c = 0; c < 4; ++c)
     for (int bar = 0; bar < 3; ++bar) {
-      b.Be16(kItem562BarOffsets + 6 * c + 2 * bar, 69 * c / 2 + 22 + bar);
-      b.Be16(kItem562BarMasks + 12 * c + 4 * bar, 0x0F00 >> (bar * 4));
-      b.Be16(kItem562BarMasks + 12 * c + 4 * bar + 2, 0);
+      // Bars four pixels wide at x + 50, 56 and 62 of each status box: the
+      // byte offset of the 16-pixel group that holds the left edge and the
+      // masks of that group and the next.
+      const int x0 = 69 * c + 50 + 6 * bar;
+      const uint32_t pixels = 0xF0000000u >> (x0 % 16);
+      b.Be16(kItem562BarOffsets + 6 * c + 2 * bar, x0 / 16 * 8);
+      b.Be16(kItem562BarMasks + 12 * c + 4 * bar, static_cast<int>(pixels >> 16));
+      b.Be16(kItem562BarMasks + 12 * c + 4 * bar + 2, static_cast<int>(pixels & 0xFFFF));
     }
   for (int p = 0; p < 4; ++p) WordRect(b, kMarchingRects + 8 * p, 274 + 23 * (p % 2), 292 + 23 * (p % 2), 1 + 14 * (p / 2), 14 + 14 * (p / 2));
   b.Text(kItem562NameEntryKeyChars, ".,;:_");
@@ -810,7 +848,12 @@ std::vector<uint8_t> BuildItem562() {
   static const int kThresholds[6] = {110, 80, 50, 25, 10, 0};
   for (int i = 0; i < 6; ++i) b.Be16(kItem562LightThresholds + 2 * i, kThresholds[i]);
   for (int i = 0; i < 16; ++i) b.Be16(kItem562LightAmounts + 2 * i, i == 0 ? 0 : 4 + 8 * i);
-  for (int i = 0; i < 38; ++i) b.Be16(kItem562SlotMasks + 2 * i, i < 2 ? 0xFFFF : 1 << (i % 16));
+  // Slot masks, against the objects' allowed slots (item 559): the hands
+  // take anything; bit 1 head, 2 neck, 3 torso, 4 legs, 5 feet, 6 the
+  // pouches, 7 the quiver, 10 the backpack and a chest.
+  static const uint16_t kBodyMasks[13] = {0xFFFF, 0xFFFF, 0x0002, 0x0008, 0x0010, 0x0020, 0x0040,
+                                          0x0080, 0x0080, 0x0080, 0x0004, 0x0040, 0x0080};
+  for (int i = 0; i < 38; ++i) b.Be16(kItem562SlotMasks + 2 * i, i < 13 ? kBodyMasks[i] : 0x0400);
   WordRect(b, kPanelRects, 105, 200, 129, 143);      // poisoned marker (item 32)
   WordRect(b, kPanelRects + 8, 120, 167, 113, 125);  // water (item 31)
   WordRect(b, kPanelRects + 16, 120, 167, 98, 110);  // food (item 30)
@@ -819,9 +862,10 @@ std::vector<uint8_t> BuildItem562() {
   WordRect(b, kPanelRects + 40, 80, 223, 53, 125);   // 904: item 20's panel
   for (int s = 0; s < 46; ++s) {
     const size_t at = kSlotBoxes + 6 * static_cast<size_t>(s);
-    b.Be16(at, s < 8 ? 4 + 20 * s : 8 + 18 * ((s - 8) % 12));
-    b.Be16(at + 2, s < 8 ? 10 : 40 + 18 * ((s - 8) / 12));
-    b.Be16(at + 4, 200 + s % 24);
+    const inventory_layout::Corner corner = inventory_layout::SlotBoxCorner(s);
+    b.Be16(at, corner.x);
+    b.Be16(at + 2, corner.y);
+    b.Be16(at + 4, 204);  // the plain empty slot until a slot is drawn
   }
   WordRect(b, kViewportRect, 0, 223, 33, 168);
   static const int kSheetStarts[7] = {0, 32, 64, 96, 128, 160, 192};

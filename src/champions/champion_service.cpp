@@ -133,6 +133,18 @@ const ChampionService kChampionDefaults = {
           return false;
         },
     .RefreshChangedIcons = [] {},
+    .AllowedSlots =
+        [](RN) -> uint16_t {
+          ReportMissingService("AllowedSlots");
+          return 0;
+        },
+    .SlotMask =
+        [](int32_t) -> uint16_t {
+          ReportMissingService("SlotMask");
+          return 0;
+        },
+    .SetObjectCurse = [](RN, bool) { ReportMissingService("SetObjectCurse"); },
+    .SetCustomDescription = [](int32_t, int32_t, int32_t) { ReportMissingService("SetCustomDescription"); },
 };
 
 ChampionService champions = kChampionDefaults;

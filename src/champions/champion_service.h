@@ -119,6 +119,15 @@ struct ChampionService {
   // The icons of the hand, the hands and the open inventory drawn again where
   // their object changed. Default: nothing (it only draws).
   void (*RefreshChangedIcons)();
+  // ---- the possessions for the magic, the scripts and the actions
+  // The allowed-slot mask of an object and the mask of a slot 0-37.
+  uint16_t (*AllowedSlots)(RN object);
+  uint16_t (*SlotMask)(int32_t slot);
+  // The curse bit of a weapon, clothing or misc object, the bonus of a
+  // holder taken off and put back around the change.
+  void (*SetObjectCurse)(RN object, bool cursed);
+  // The script word DESCRIBE.
+  void (*SetCustomDescription)(int32_t location, int32_t index, int32_t colour);
 };
 
 extern const ChampionService kChampionDefaults;

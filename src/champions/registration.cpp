@@ -1,10 +1,19 @@
 #include "champions/registration.h"
 
+#include "common/game_record.h"
+
 #include "champions/champion_damage.h"
 #include "champions/champion_defence.h"
 #include "champions/champion_service.h"
 #include "champions/champion_upkeep.h"
+#include "champions/descriptions.h"
+#include "champions/eating.h"
+#include "champions/inventory_panel.h"
+#include "champions/possessions.h"
 #include "champions/skills.h"
+#include "champions/status_boxes.h"
+#include "display/view_service.h"
+#include "frame/routines.h"
 #include "game/simulation_service.h"
 
 void RegisterChampionsSubsystem() {
@@ -30,4 +39,36 @@ void RegisterChampionsSubsystem() {
   champions.Tag01680a = Tag01680a;
   champions.AdjustSkills = AdjustSkills;
   champions.DetermineMastery = DetermineMastery;
+  // Possessions, hands, status boxes, the inventory panel, chests,
+  // descriptions, eating and drinking.
+  champions.DrawChampionState = [](int16_t champion) { DrawChampionState(champion); };
+  champions.RedrawAllChampions = RedrawAllChampions;
+  champions.DrawMovementArrows = DrawMovementArrows;
+  champions.ShowHideInventory = [](int16_t champion) { ShowHideInventory(champion); };
+  champions.ExchangeCursorWithSlot = [](int16_t box) { ExchangeCursorWithSlot(box); };
+  champions.ExtractObjectIcon = [](int16_t icon, uint8_t* bitmap) { ExtractObjectIcon(icon, bitmap); };
+  champions.ReleaseEye = ReleaseEye;
+  champions.ReleaseMouth = ReleaseMouth;
+  champions.RefillHandFromQuiver = [](int16_t champion, int16_t hand) { RefillHandFromQuiver(champion, hand); };
+  champions.TAG0138ec = TAG0138ec;
+  champions.DescribeObject = [](RN object) { DescribeObject(object, true); };
+  champions.ShowChampionStatistics = TAG019036;
+  champions.RepackChest = RepackChest;
+  champions.RemoveCharacterPossession = [](int16_t champion, int16_t slot) {
+    return RemoveCharacterPossession(champion, slot);
+  };
+  champions.DrawHandObjectName = [] {
+    if (d.objectInHand != RNnul) DrawHandObjectName(d.objectInHand);
+  };
+  champions.ObjectToCursor = ObjectToCursor;
+  champions.PlaceCharacterPossession = PlaceCharacterPossession;
+  champions.AllowedSlots = AllowedSlots;
+  champions.SlotMask = SlotMask;
+  champions.SetObjectCurse = SetObjectCurse;
+  champions.SetCustomDescription = SetCustomDescription;
+  champions.HasAmmoForLauncher = HasAmmoForLauncher;
+  champions.DrawChampionPortrait = [](int16_t champion) { DrawChampionPortrait(champion); };
+  view.DrawWakeUp = DrawWakeUp;
+  RegisterRoutine(RID_EatOrDrink, EatOrDrink);
+  RegisterRoutine(RID_HandleInventoryPanelClick, HandleInventoryPanelClick);
 }

@@ -9,6 +9,7 @@
 #include "common/byte_order.h"
 #include "common/game_record.h"
 #include "display/graphics_file.h"
+#include "display/possession_tables.h"
 #include "display/pool.h"
 #include "dungeon/records.h"
 #include "frame/helpers.h"
@@ -356,6 +357,10 @@ bool LoadGameTables() {
   SwapItem562(b562);
   RepairDropOrder();
   SwapItem560(b560, false);
+  if (char why[120]; !CheckPossessionTables(why, sizeof why)) {
+    Fail("Graphic %d of graphics.dat is damaged\n%s", kTablesItem562, why);
+    return false;
+  }
 
   return DefineExpandedSizes();
 }

@@ -5,6 +5,7 @@
 
 #include "common/byte_order.h"
 #include "common/game_record.h"
+#include "common/inventory_layout.h"
 #include "display/draw.h"
 #include "display/game_tables.h"
 #include "display/graphics_file.h"
@@ -355,7 +356,7 @@ void DisplayFoodWater() {
 void PressEye(const RoutineFrame&, const EngineEvent&) {
   ViewState& s = viewState;
   if (s.pressEyeState == 1) {
-    DrawIconInViewport(203, 12, 13);
+    DrawIconInViewport(203, inventory_layout::kEye.x1, inventory_layout::kEye.y1);  // the open eye
     if (d.EmptyHanded) {
       champions.ShowChampionStatistics();
     } else {

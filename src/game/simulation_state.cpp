@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "champions/champion_state.h"
 #include "champions/skills.h"
 #include "game/command_queue.h"
 #include "game/game_loop.h"
@@ -59,6 +60,13 @@ bool tooManyMonstersWarned = false;
 TimerQueue timerQueue;
 int32_t timerMergeSwitch = 1;
 
+// The champions' possessions, panels, descriptions and eating.
+PossessionBonus possessionBonuses[4][30];
+DescriptionState description;
+EatState eating;
+int16_t inventoryPanelClickState = 0;
+uint16_t chestOverflow = 0xfffe;
+
 void ResetSimulationState() {
   std::memset(commandQueueEntries, 0, sizeof commandQueueEntries);
   commandQueue = commandQueueEntries;
@@ -85,4 +93,10 @@ void ResetSimulationState() {
   FreeTimerQueue(&timerQueue);
   timerMergeSwitch = 1;
   std::memset(adjustSkillsParameters, 0, sizeof adjustSkillsParameters);
+  for (auto& champion : possessionBonuses)
+    for (PossessionBonus& b : champion) b = PossessionBonus{};
+  description = DescriptionState{};
+  eating = EatState{};
+  inventoryPanelClickState = 0;
+  chestOverflow = 0xfffe;
 }

@@ -48,6 +48,8 @@ class ChampionTest : public FrameTest {
     FrameTest::SetUp();
     RegisterGameSubsystem();
     RegisterChampionsSubsystem();
+    // The rules' tests read the redraw bits the rules ask for.
+    champions.DrawChampionState = [](int16_t) {};
     gameTables.GetObjectType = GetObjectType;
     gameTables.TorchTypeOffset = TorchTypeOffset;
     // Each object is named by its own index in the information table.

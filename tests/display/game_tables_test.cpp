@@ -81,6 +81,13 @@ struct Tables {
     // 0x1FC at its second pair.
     PutBE16(t561, 0x264 + 24, 0);
     PutBE16(t561, 0x1FC + 4, 0);
+    // Slot boxes, icon sheets and bars the possessions can draw with.
+    for (int s = 0; s < 46; ++s) {
+      PutBE16(t562, 0x392 + 6 * s, 8 + s % 8);
+      PutBE16(t562, 0x392 + 6 * s + 2, 8);
+    }
+    for (int i = 0; i < 7; ++i) PutBE16(t562, 0x4C2 + 2 * i, 32 * i);
+    for (int i = 0; i < 12; ++i) PutBE16(t562, 0x130 + 2 * i, 8 * i);
   }
   std::vector<ItemSpec> Items(bool packTables) const {
     std::vector<ItemSpec> items(563);
@@ -255,6 +262,14 @@ TEST_F(GameTablesTest, ShortOrMissingTablesEndTheLoad) {
        "It names scaled graphic 730"},
       {"object graphic", [](Tables& t) { t.t559[kItem559ObjectInfo + 6 * 17 + 2] = 85; },
        "ObjectDesc byte 2 is too large (object 17)"},
+      {"a slot box off the viewport", [](Tables& t) { PutBE16(t.t562, 0x392 + 6 * 20, 210); },
+       "Slot box 20 at (210, 8) lies outside its bitmap"},
+      {"a hand box off the screen", [](Tables& t) { PutBE16(t.t562, 0x392 + 2, 0xFFF0); },
+       "Slot box 0 at (8, -16) lies outside its bitmap"},
+      {"icon sheets out of order", [](Tables& t) { PutBE16(t.t562, 0x4C2 + 6, 10); },
+       "Icon sheet 3 does not start after sheet 2"},
+      {"a bar past the row", [](Tables& t) { PutBE16(t.t562, 0x130 + 4, 152); },
+       "Bar 2 of champion 0 starts at byte 152 of a screen row"},
   };
   for (const auto& c : cases) {
     ReleaseAllGraphics();

@@ -212,10 +212,12 @@ TEST_F(GraphicsCrossCheck, TheGameScreensZonesAndKeysReachTheMoves) {
       const int16_t y = corner & 2 ? a.flashed.y2 : a.flashed.y1;
       EXPECT_EQ(FindClickZone(z.gameScreenZones1, x, y, 2), a.code) << x << "," << y;
     }
+  // The viewport is in the second list, which the inventory replaces.
   for (const auto& p : {std::pair<int16_t, int16_t>{0, 33}, {223, 168}, {112, 100}})
-    EXPECT_EQ(FindClickZone(z.gameScreenZones1, p.first, p.second, 2), CMD_CLICK_VIEWPORT);
-  EXPECT_NE(FindClickZone(z.gameScreenZones1, 224, 100, 2), CMD_CLICK_VIEWPORT);
-  EXPECT_NE(FindClickZone(z.gameScreenZones1, 100, 32, 2), CMD_CLICK_VIEWPORT);
+    EXPECT_EQ(FindClickZone(z.gameScreenZones2, p.first, p.second, 2), CMD_CLICK_VIEWPORT);
+  EXPECT_NE(FindClickZone(z.gameScreenZones2, 224, 100, 2), CMD_CLICK_VIEWPORT);
+  EXPECT_NE(FindClickZone(z.gameScreenZones2, 100, 32, 2), CMD_CLICK_VIEWPORT);
+  EXPECT_EQ(FindClickZone(z.gameScreenZones1, 112, 100, 2), 0);
 
   std::vector<ClickZone> all;
   for (const ClickZone* list : {z.gameScreenZones1, z.gameScreenZones2})
