@@ -64,6 +64,14 @@ const ChampionService kChampionDefaults = {
     .ShowChampionStatistics = [] { ReportMissingService("ShowChampionStatistics"); },
     .RepackChest = [] { ReportMissingService("RepackChest"); },
     .DrawChampionState = [](int16_t) {},
+    .DetermineMastery =
+        [](int32_t, int32_t) {
+          ReportMissingService("DetermineMastery");
+          return 1;
+        },
+    .AdjustSkills = [](int32_t, int32_t, int32_t, int32_t) { ReportMissingService("AdjustSkills"); },
+    .PlaceCharacterPossession = [](int32_t, int32_t, RN) { ReportMissingService("PlaceCharacterPossession"); },
+    .AddPartyShield = [](int32_t, ShieldKind, int32_t, bool) { ReportMissingService("AddPartyShield"); },
 };
 
 ChampionService champions = kChampionDefaults;

@@ -14,6 +14,9 @@
 #include "common/game_codes.h"
 #include "common/rn.h"
 
+// The party shields a spell or an action can raise.
+enum class ShieldKind : int16_t { kSpell = 0, kFire = 1 };
+
 struct ChampionService {
   // The inventory of a champion (0 to 3) shown, or hidden (4).
   void (*ShowHideInventory)(int16_t champion);
@@ -69,6 +72,19 @@ struct ChampionService {
   // boxes, the inventory panel, chests, descriptions, eating and drinking.
   // Default: nothing (it only draws; a game without it plays the same).
   void (*DrawChampionState)(int16_t champion);
+  // ---- for the spells
+  // The champion's mastery level (1 up) of a skill (0-19). Default: the
+  // missing-service failure, 1.
+  int32_t (*DetermineMastery)(int32_t champion, int32_t skill);
+  // Experience for a skill from a source (4 a failed spell, 5 a cast one).
+  // Default: the missing-service failure.
+  void (*AdjustSkills)(int32_t champion, int32_t skill, int32_t amount, int32_t source);
+  // An object put into one of the champion's possession slots (0-29).
+  // Default: the missing-service failure.
+  void (*PlaceCharacterPossession)(int32_t champion, int32_t slot, RN object);
+  // A shield of a kind over the party, cast by a champion, for some ticks,
+  // paid with mana or not. Default: the missing-service failure.
+  void (*AddPartyShield)(int32_t champion, ShieldKind kind, int32_t ticks, bool payMana);
 };
 
 extern const ChampionService kChampionDefaults;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "champions/projectiles.h"
 #include "common/game_file_settings.h"
 #include "common/game_record.h"
 #include "display/sound_service.h"
@@ -163,6 +164,53 @@ void UpdatePortraitState(ActuatorRecord* a, const TimerRecord& r) {
   a->SetBits(2, 9, 3, state);
 }
 
+// The first thing above the actuators lying on the wall square (x, y) in
+// cell `position`, taken off the square; RNnul none.
+RN TakeThingAt(int32_t x, int32_t y, int32_t position) {
+  const int32_t limit = ChainStepLimit();
+  RN o = GetFirstObject(x, y);
+  for (int32_t i = 0; i < limit && o != RNeof && o != RNnul; ++i, o = NextObject(o)) {
+    if (GetDBNumber(o) <= DB_ACTUATOR || GetDBNumber(o) == DB_MONSTER || GetObjectPosition(o) != (position & 3))
+      continue;
+    RemoveObjectFromCell(o, x, y, nullptr);
+    return o;
+  }
+  return RNnul;
+}
+
+// A wall launcher shoots from the square in front of its side, along it.
+void FireWallLauncher(const ActuatorRecord* a, const TimerRecord& r) {
+  const int32_t s = r.position & 3;
+  const int32_t x = r.x + d.tablesItem559.directionDX[s], y = r.y + d.tablesItem559.directionDY[s];
+  if (x < 0 || y < 0 || x >= LevelWidth(d.currentLevel) || y >= LevelHeight(d.currentLevel)) return;
+  const int32_t type = a->Type(), v = a->Value();
+  const int32_t energy = a->Bits(3, 4, 8);
+  const bool two = type == 9 || type == 10 || type == 15;
+  RN first = RNnul, second = RNnul;
+  if (type == 8 || type == 10) {
+    first = SpellRN(v);
+    if (two) second = first;
+  } else if (type == 14 || type == 15) {
+    first = TakeThingAt(r.x, r.y, s);
+    if (first == RNnul) first = TakeThingAt(r.x, r.y, s + 1);
+    if (two && first != RNnul) {
+      second = TakeThingAt(r.x, r.y, s);
+      if (second == RNnul) second = TakeThingAt(r.x, r.y, s + 1);
+    }
+  } else {
+    // Launchers of new objects make them through the objects of kinds.
+    ReportMissingService("CreateObjectOfKind");
+    return;
+  }
+  if (first == RNnul) return;
+  if (second != RNnul) {
+    LaunchProjectile(first, x, y, (s + 2) & 3, s, energy, 100, 0, LaunchKind::kFromWall);
+    LaunchProjectile(second, x, y, (s + 3) & 3, s, energy, 100, 0, LaunchKind::kFromWall);
+  } else {
+    LaunchProjectile(first, x, y, (s + 2 + RandomBool()) & 3, s, energy, 100, 0, LaunchKind::kFromWall);
+  }
+}
+
 bool ProcessCellMessage(const TimerRecord& r, uint16_t) {
   const int32_t limit = ChainStepLimit();
   RN o = GetFirstObject(r.x, r.y);
@@ -228,8 +276,7 @@ bool ProcessWallMessage(const TimerRecord& r, uint16_t index) {
       StepCounterActuator(r, a);
     } else if (atSide && ((type >= 7 && type <= 10) || type == 14 || type == 15)) {
       if (IsTimerTraceOn()) WriteTraceF("Actuator5 %03x (%02x,%02x) ", o, r.x, r.y);
-      // Launching belongs to the missiles.
-      ReportMissingService("LaunchProjectile");
+      FireWallLauncher(a, r);
       if (a->OnceOnly()) a->SetType(0);
     } else if (type == 18) {
       d.gameWon = 1;
