@@ -95,7 +95,7 @@ bool ParseSpellList(const std::string& text, SpellList& out, std::string& error)
       if (spells == 25) return fail("more than 25 spells");
       for (bool seen : rowSeen)
         if (!seen) return fail("the runes of all four rows come before the spells");
-      if (w.size() < 8) return fail("spell takes a title, runes, difficulty, skill, a kind and ticks");
+      if (w.size() < 4) return fail("spell takes a title, runes, difficulty, skill, a kind and ticks");
       SpellListSpell s;
       s.title = w[1];
       size_t k = 2;
