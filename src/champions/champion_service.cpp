@@ -72,6 +72,16 @@ const ChampionService kChampionDefaults = {
     .AdjustSkills = [](int32_t, int32_t, int32_t, int32_t) { ReportMissingService("AdjustSkills"); },
     .PlaceCharacterPossession = [](int32_t, int32_t, RN) { ReportMissingService("PlaceCharacterPossession"); },
     .AddPartyShield = [](int32_t, ShieldKind, int32_t, bool) { ReportMissingService("AddPartyShield"); },
+    .LaunchProjectile =
+        [](RN, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+          ReportMissingService("LaunchProjectile");
+          return -1;
+        },
+    .DisableChampionAction =
+        [](int32_t, int32_t) {
+          ReportMissingService("DisableChampionAction");
+          return -1;
+        },
 };
 
 ChampionService champions = kChampionDefaults;

@@ -85,6 +85,16 @@ struct ChampionService {
   // A shield of a kind over the party, cast by a champion, for some ticks,
   // paid with mana or not. Default: the missing-service failure.
   void (*AddPartyShield)(int32_t champion, ShieldKind kind, int32_t ticks, bool payMana);
+  // ---- what flies, and the delays of actions, for the layers below
+  // A missile of `thing` from cell `position` of square (x, y) of the current
+  // level in `direction` (kind 0 a throw, a shot or a spell: no impact on
+  // the start square; 1 a wall launcher's); the index of its timer, -1 when
+  // none was launched. Default: the missing-service failure, -1.
+  int32_t (*LaunchProjectile)(RN thing, int32_t x, int32_t y, int32_t position, int32_t direction,
+                              int32_t energy, int32_t damage, int32_t step, int32_t kind);
+  // The champion cannot act for `ticks` more ticks; the index of its action
+  // timer. Default: the missing-service failure, -1.
+  int32_t (*DisableChampionAction)(int32_t champion, int32_t ticks);
 };
 
 extern const ChampionService kChampionDefaults;

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint16_t kNoTimer = 0xFFFF;
-
 bool IsPartyChampion(int32_t champion) { return champion >= 0 && champion < d.characterCount && champion < 4; }
 
 }  // namespace

@@ -250,10 +250,9 @@ int32_t ExecuteSpell(int32_t champion, SpellRequest& request) {
   const int32_t c = w[SR_CASTER] != -1 ? w[SR_CASTER] : champion;
   if (w[SR_ERROR] != 0) {
     if (w[SR_ERROR] < 0 || w[SR_ERROR] > 7) return Refuse("error code", w[SR_ERROR]);
-    if (!IsLivingChampion(c)) return SPELL_NOTHING;
-    std::string text = kErrorTexts[w[SR_ERROR]];
+    const std::string text = kErrorTexts[w[SR_ERROR]];
     if (!text.empty()) PrintChampionMessage(text.c_str(), c);
-    if (w[SR_TICKS] != -1) Disable(c, w[SR_TICKS]);
+    if (w[SR_TICKS] != -1) Disable(c, w[SR_TICKS]);  // only a champion of the party
     return SPELL_NOTHING;
   }
   if (!IsLivingChampion(c)) return SPELL_NOTHING;
@@ -370,6 +369,7 @@ void AddTimedLight(int32_t amount, int32_t ticks) {
 void PrintChampionMessage(const char* text, int32_t champion) {
   std::string s = text;
   const size_t at = s.find('%');
-  if (at != std::string::npos && champion >= 0 && champion < 4) s.replace(at, 1, ChampionName(champion));
+  if (at != std::string::npos && champion >= 0 && champion < 4 && champion < d.characterCount)
+    s.replace(at, 1, ChampionName(champion));
   NewChampionLine(s);
 }

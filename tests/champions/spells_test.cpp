@@ -111,7 +111,8 @@ class SpellTest : public vyrtest::GameTest {
     for (int c = 0; c < n; ++c) {
       Character& ch = d.characters[c];
       ch = Character{};
-      std::snprintf(ch.name, sizeof ch.name, "CH%d", c);
+      const char name[4] = {'C', 'H', static_cast<char>('0' + c), 0};
+      std::memcpy(ch.name, name, sizeof name);
       ch.position = static_cast<uint8_t>(c);
       ch.health = ch.maxHealth = 50;
       ch.mana = 100;

@@ -58,7 +58,7 @@ TEST_F(SpellAreaCaptureTest, TheChosenRunesShowInTheAreaAndCostTheirMana) {
   d.characterCount = 2;
   for (int c = 0; c < 2; ++c) {
     Character& ch = d.characters[c];
-    std::snprintf(ch.name, sizeof ch.name, c ? "BRAN" : "ISOLDE");
+    std::strcpy(ch.name, c ? "BRAN" : "ISOLDE");
     ch.health = 40;
     ch.mana = 30;
     ch.maxMana = 40;

@@ -193,6 +193,8 @@ std::vector<Table> TablesAfterStartUp() {
            VYR_SLOT(champions, kChampionDefaults, AdjustSkills, missing),
            VYR_SLOT(champions, kChampionDefaults, PlaceCharacterPossession, missing),
            VYR_SLOT(champions, kChampionDefaults, AddPartyShield, missing),
+           VYR_SLOT(champions, kChampionDefaults, LaunchProjectile, built),
+           VYR_SLOT(champions, kChampionDefaults, DisableChampionAction, built),
        }},
       {"scripts",
        sizeof(ScriptService),
