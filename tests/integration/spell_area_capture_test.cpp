@@ -32,6 +32,7 @@ class SpellAreaCaptureTest : public vyrtest::ViewCaptureTest {
   }
   void TearDown() override {
     d.screen = nullptr;
+    d.font = nullptr;
     ViewCaptureTest::TearDown();
   }
   // Runs a routine to its end, with blanks for its flashes.
@@ -53,6 +54,8 @@ class SpellAreaCaptureTest : public vyrtest::ViewCaptureTest {
 
 TEST_F(SpellAreaCaptureTest, TheChosenRunesShowInTheAreaAndCostTheirMana) {
   ASSERT_EQ(StartDungeon("demo.dungeon"), "");
+  static uint8_t font[kFontBytes];  // the font kept outside the game memory, as the game keeps it
+  d.font = font;
   ASSERT_TRUE(LoadFont());
   d.screen = screen.data();
   d.characterCount = 2;
