@@ -9,7 +9,7 @@
 #include "champions/spell_casting.h"
 #include "common/game_record.h"
 #include "frame/messages.h"
-#include "game/simulation_service.h"
+#include "game/registration.h"
 #include "game/timer_queue.h"
 #include "program_state.h"
 #include "support/level_builder.h"
@@ -26,20 +26,15 @@ int32_t Word(const uint8_t* data, size_t size, size_t i) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetProgramState();
+  RegisterGameSubsystem();
   vyrtest::DungeonBuilder b;
   b.AddLevel(4, 4);
   b.Party(0, 1, 1, 0);
   b.Build();
   GrowTimerQueue(&timerQueue, 40);
-  champions.DetermineMastery = [](int32_t, int32_t) -> int32_t { return 3; };
-  champions.AdjustSkills = [](int32_t, int32_t, int32_t, int32_t) {};
-  champions.UpdateLightLevel = [] {};
   champions.GetObjectWeight = [](RN) -> int32_t { return 1; };
-  champions.PlaceCharacterPossession = [](int32_t c, int32_t slot, RN r) { SetPossession(d.characters[c], slot, r); };
+  champions.PlaceCharacterPossession = [](int32_t c, RN r, int32_t slot) { SetPossession(d.characters[c], slot, r); };
   champions.AddPartyShield = [](int32_t, ShieldKind, int32_t, bool) {};
-  simulation.MoveObject = [](RN, int32_t, int32_t, int32_t, int32_t, TeleporterRecord*, MonsterAIState*) -> int32_t {
-    return 0;
-  };
   for (int i = 0; i < 25; ++i) {
     SpellDefinition& s = d.tablesItem560.spellDefinitions[i];
     s.symbols = static_cast<uint32_t>(i % 3 ? 0 : 96 + i % 6) << 24 | static_cast<uint32_t>(102 + i % 6) << 16 |
@@ -56,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ch.maxMana = 60;
     ch.actionTimer = 0xFFFF;
     for (int s = 0; s < kPossessionCount; ++s) SetPossession(ch, s, RNnul);
+    for (int s = 0; s < kSkillCount; ++s) SetSkillExperience(ch, s, 1000u << c);
   }
   SpellRequest r;
   for (int i = 0; i < kSpellRequestWords; ++i) r.word[i] = Word(data, size, static_cast<size_t>(i));

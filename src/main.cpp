@@ -54,12 +54,13 @@ void InstallFaultGuard() {
 }
 
 constexpr const char* kUsage =
-    "usage: vyr [--headless] [--seconds N] [--state FILE] [KEY=value ...]\n"
+    "usage: vyr [--headless] [--seconds N] [--state FILE] [--frame FILE] [KEY=value ...]\n"
     "  --headless   run without a window, on a virtual clock\n"
     "  --seconds N  end a headless run after N seconds of virtual time (1 to 86400);\n"
     "               without it a headless run lasts until the game ends\n"
     "  --state FILE write the state a headless run ends in (the party, game time, the\n"
     "               generator, the timers and the boxes shown) to FILE\n"
+    "  --frame FILE write the last picture a headless run showed to FILE (a PPM image)\n"
     "  --help, -h   this text\n"
     "  KEY=value    DIRECTORY, DUNGEON, PLAY, RECORD, NORECORD, QUICK, VBLMULTIPLIER,\n"
     "               SIZE (FULL, EXTRALARGE, VERYLARGE, LARGE, SMALL), REPEAT, DIRECTX\n"
@@ -111,6 +112,13 @@ void WriteEndState(const std::string& path) {
       std::fprintf(f, "timer %u type %d time %u level %d x %d y %d\n", timerQueue.timerIndex[i], r.type,
                    static_cast<unsigned>(TimerTime(r)), TimerLevel(r), r.x, r.y);
     }
+    // The sounds the host was given to play: each image's size and FNV-1a hash.
+    for (const auto& sound : platform::headless::Get().sounds) {
+      if (!sound.accepted) continue;
+      uint32_t hash = 2166136261u;
+      for (uint8_t byte : sound.image) hash = (hash ^ byte) * 16777619u;
+      std::fprintf(f, "sound %zu bytes hash %08x\n", sound.image.size(), static_cast<unsigned>(hash));
+    }
     for (const auto& box : platform::headless::Get().boxes)
       std::fprintf(f, "box \"%s\": %s\n", box.caption.c_str(), box.text.c_str());
     return true;
@@ -119,8 +127,26 @@ void WriteEndState(const std::string& path) {
   if (!WriteFileAtomically(path, write, &why)) std::printf("vyr: %s\n", why.c_str());
 }
 
+// The last picture the headless host was shown, as a binary PPM (the 5-bit
+// channels widened to 8 bits as a window shows them).
+void WriteLastFrame(const std::string& path) {
+  const auto& frame = platform::headless::Get().lastFrame;
+  const auto write = [&frame](FILE* f) {
+    std::fprintf(f, "P6\n%d %d\n255\n", frame.width, frame.height);
+    for (uint16_t p : frame.pixels) {
+      const int r = p >> 10 & 31, g = p >> 5 & 31, b = p & 31;
+      const unsigned char rgb[3] = {static_cast<unsigned char>(r << 3 | r >> 2), static_cast<unsigned char>(g << 3 | g >> 2),
+                                    static_cast<unsigned char>(b << 3 | b >> 2)};
+      if (std::fwrite(rgb, 1, 3, f) != 3) return false;
+    }
+    return true;
+  };
+  std::string why;
+  if (!WriteFileAtomically(path, write, &why)) std::printf("vyr: %s\n", why.c_str());
+}
+
 int RunHeadless(const std::vector<std::string>& arguments, long seconds, const char* why,
-                const std::string& statePath) {
+                const std::string& statePath, const std::string& framePath) {
   namespace hl = platform::headless;
   hl::Reset();
   hl::Get().arguments = arguments;
@@ -143,6 +169,7 @@ int RunHeadless(const std::vector<std::string>& arguments, long seconds, const c
     std::printf("vyr: the party's last square: level %d, x %d, y %d, facing %d; game time %u.\n", d.partyLevel,
                 d.partyX, d.partyY, d.partyFacing, static_cast<unsigned>(d.gameTime));
   if (!statePath.empty()) WriteEndState(statePath);
+  if (!framePath.empty()) WriteLastFrame(framePath);
   std::printf("vyr: ended with exit code %d.\n", code);
   return code;
 }
@@ -157,6 +184,7 @@ int main(int argc, char** argv) {
   long seconds = 0;  // 0: no bound
   bool headless = false;
   std::string statePath;
+  std::string framePath;
   std::vector<std::string> rest;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -166,6 +194,9 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) return Refuse("--seconds needs a number of seconds (1 to 86400)");
       if (!ParseSeconds(argv[++i], &seconds))
         return Refuse("--seconds needs a whole number of seconds from 1 to 86400, not " + QuotedInput(argv[i]));
+    } else if (a == "--frame") {
+      if (i + 1 >= argc) return Refuse("--frame needs the name of a file to write");
+      framePath = argv[++i];
     } else if (a == "--state") {
       if (i + 1 >= argc) return Refuse("--state needs the name of a file to write");
       statePath = argv[++i];
@@ -200,9 +231,9 @@ int main(int argc, char** argv) {
   }
   return RunHeadless(rest, seconds,
                      headless ? "--headless was given" : "no display is set (DISPLAY and WAYLAND_DISPLAY are empty)",
-                     statePath);
+                     statePath, framePath);
 #else
   return RunHeadless(rest, seconds, headless ? "--headless was given" : "this vyr was built without the SDL2 window",
-                     statePath);
+                     statePath, framePath);
 #endif
 }

@@ -5,6 +5,8 @@
 
 #include "builder/demo_font.h"
 #include "builder/demo_layout.h"
+#include "builder/demo_things.h"
+#include "builder/entrance_art.h"
 #include "builder/view_design.h"
 
 namespace builder {
@@ -46,6 +48,7 @@ void DrawIcon(Canvas& c, int icon, int x, int y) {
 Canvas DrawPictureItem(int item) {
   const PictureShape s = ShapeOfItem(item);
   Canvas c(s.width, s.height, s.background);
+  if (DrawThingPicture(item, s, c)) return c;
   const int w = s.width, h = s.height;
   switch (s.art) {
     case Art::kDialog:
@@ -60,22 +63,14 @@ Canvas DrawPictureItem(int item) {
       }
       break;
     case Art::kTitle:
-      c.Fill(0, 0, w - 1, h - 1, kBlack);
-      c.Frame(4, 4, w - 5, h - 5, kRed);
-      c.Text(88, 40, "VYR", kRed, 8);
-      c.Text(100, 150, "DEMO GRAPHICS", kWhite, 1);
+      DrawTitle(c);
       break;
     case Art::kEntranceDoor:
-      c.Fill(0, 0, w - 1, h - 1, kRust);
-      for (int x = 0; x < w; x += 16) c.Fill(x, 0, x, h - 1, kMaroon);
-      c.Frame(0, 0, w - 1, h - 1, kBlack);
-      c.Ellipse(s.label == "L" ? w - 12 : 11, h / 2, 4, 4, kGrey5, true);
-      c.Text(w / 2 - 10, 20, s.label, kWhite, 4);
+      DrawEntranceDoor(c, s.label == "L");
       break;
     case Art::kEntrance:
-      Bricks(c, kGrey2, kGrey1, 32, 12);
-      c.Fill(96, 30, 223, 190, kBlack);
-      c.Text(120, 8, s.label, kWhite, 2);
+      if (item == 5) DrawEntrancePicture(c);
+      else DrawEntrance(c);
       break;
     case Art::kIconSheet:
       for (int i = 0; i < 32; ++i) DrawIcon(c, (item - 42) * 32 + i, (i % 16) * 16, (i / 16) * 16);

@@ -7,6 +7,7 @@
 
 #include "builder/bytes.h"
 #include "builder/demo_layout.h"
+#include "builder/demo_things.h"
 #include "builder/spell_list.h"
 #include "common/table_images.h"
 
@@ -79,8 +80,9 @@ void IdentityMap(ByteImage& b, size_t at) {
   for (int i = 0; i < 16; ++i) b.U8(at + i, 10 * i);
 }
 void DarkerMap(ByteImage& b, size_t at) {
-  // Greys one step darker, the rest kept; colour 10 stays transparent.
-  static const int kMap[16] = {8, 1, 2, 3, 9, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15};
+  // Greys one step darker, the rest kept: in the view colour 0 is black,
+  // 9 and 10 are the level's creature colours and 10 stays transparent.
+  static const int kMap[16] = {0, 1, 2, 3, 0, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15};
   for (int i = 0; i < 16; ++i) b.U8(at + i, 10 * kMap[i]);
 }
 
@@ -449,6 +451,8 @@ std::vector<uint8_t> BuildItem558() {
   // Our layout: the three view tables and the last table hold small indexes.
   for (size_t i = 0; i < 3 * kViewTableSize; ++i) b.U8(kItem558ViewTables + i, static_cast<int>(i % 17));
   for (size_t i = 0; i < kItem558LastTableSize; ++i) b.U8(kItem558LastTable + i, static_cast<int>(i));
+  // The places of decorations, doors and things, from the perspective design.
+  PlaceViewThings(b);
   return b.bytes;
 }
 
@@ -491,7 +495,7 @@ std::vector<uint8_t> BuildItem559() {
     // is not material.
     const bool drops = t == 4 || t == 6 || t == 7 || t == 9 || t == 12 || t == 15 || t == 16 || t == 18 || t == 24;
     b.Be16(at + 2, t % 3 | (drops ? 0x0200 : 0) | (t == 21 ? 0x0040 : 0));
-    b.Be16(at + 4, kCreaturePictureFlags | (t % 2 ? 0x0004 : 0));
+    b.Be16(at + 4, kCreaturePictureFlags | (t % 2 ? 0x0005 : 0));  // a mirrored front: one kept copy
     b.U8(at + 6, 4 + t % 12);             // time per move
     b.U8(at + 7, 3 + t % 5);              // attack ticks
     b.U8(at + 8, 10 + 5 * (t % 10));      // defence, never 0
@@ -522,12 +526,13 @@ std::vector<uint8_t> BuildItem559() {
     b.U8(at + 1, i % 16);          // class
     b.U8(at + 2, i % 10);          // strength
     b.U8(at + 3, 10 + i % 40);     // shot energy
-    b.Be16(at + 4, (i >= 23 && i < 28 ? i - 23 : 0) | (5 + i % 20) << 8);  // missile index, damage
+    // The missile picture (the word's low byte, the file's byte 5) and the damage.
+    b.Be16(at + 4, (i >= 23 && i < 30 ? i - 23 : 0) | (5 + i % 20) << 8);
   }
   for (int i = 0; i < 180; ++i) {
     const size_t at = kObjectInfo + 6 * static_cast<size_t>(i);
     b.Be16(at, i);                              // object type = its name
-    b.U8(at + 2, i % kObjectGraphics);          // object graphic record
+    b.U8(at + 2, ObjectRecordOfInfo(i));        // object graphic record, by what it is
     b.U8(at + 3, i >= 23 && i < 69 ? 1 + i % (kActionSetCount - 1) : 0);  // weapons act
     b.Be16(at + 4, 0x0400 | (i < 23 ? 0x0001 : i < 69 ? 0x0002 : 0x0008));
   }
@@ -725,16 +730,29 @@ std::vector<uint8_t> BuildItem562() {
   WordRect(b, kRects022, 0, 223, 33, 168);
   WordRect(b, kRects022 + 8, 0, 319, 169, 199);
   WordRect(b, kRects022 + 16, 224, 319, 33, 168);
+  // The sound table: the raw item, the priority of a delayed sound, the
+  // distance up to which it is loud and the one from which it is not heard.
+  struct SoundRange {
+    int priority, loud, silent;
+  };
+  static const SoundRange kSoundRanges[22] = {
+      {1, 1, 5}, {2, 1, 6}, {1, 1, 7}, {0, 1, 4}, {1, 1, 5}, {3, 3, 12}, {2, 2, 8}, {1, 2, 7},
+      {1, 2, 7}, {2, 1, 3}, {2, 1, 3}, {2, 1, 3}, {2, 1, 3}, {2, 2, 8}, {1, 2, 7}, {1, 2, 7},
+      {1, 1, 4}, {2, 2, 8}, {2, 1, 3}, {1, 2, 7}, {2, 2, 9}, {1, 2, 7}};
   for (int s = 0; s < 22; ++s) {
     const size_t at = kSoundTable + 8 * static_cast<size_t>(s);
     b.Be16(at, kFirstSoundItem + s);
-    b.U8(at + 4, s % 4);       // priority
-    b.U8(at + 6, 1 + s % 3);   // loud up to
-    b.U8(at + 7, 4 + s % 3);   // heard below
+    b.U8(at + 4, kSoundRanges[s].priority);
+    b.U8(at + 6, kSoundRanges[s].loud);
+    b.U8(at + 7, kSoundRanges[s].silent);
   }
   static const int kRoomTimers[8] = {6, 5, 8, 0, 10, 9, 7, 0};
   for (int i = 0; i < 8; ++i) b.U8(kItem562RoomTypeTimerTypes + i, kRoomTimers[i]);
-  for (int i = 0; i < 30; ++i) b.Be16(kItem562DropOrder + 2 * i, i);
+  // A dead champion's possessions fall hands first, then what he wears, the
+  // neck, pouches and quiver, the backpack last.
+  static const int kDropOrder[30] = {0,  1,  2,  3,  4,  5,  10, 6,  11, 7,  8,  9,  12, 13, 14,
+                                     15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
+  for (int i = 0; i < 30; ++i) b.Be16(kItem562DropOrder + 2 * i, kDropOrder[i]);
   for (int c = 0; c < 4; ++c)
     for (int bar = 0; bar < 3; ++bar) {
       b.Be16(kItem562BarOffsets + 6 * c + 2 * bar, 69 * c / 2 + 22 + bar);
@@ -779,9 +797,12 @@ std::vector<uint8_t> BuildItem562() {
   image(kHandImage, kHand);
   image(kArrowImage, kArrow);
   for (int i = 0; i < 4; ++i) b.Be16(kItem562Run2E0 + 2 * i, i);
-  static const int kThresholds[6] = {99, 75, 50, 25, 10, 0};
+  // The light: a torch's charge count indexes the amounts; a full torch (15)
+  // gives 124 and lights a dark level fully, a dying one (1) gives 12 and
+  // barely lights it. The index is the number of thresholds above the total.
+  static const int kThresholds[6] = {110, 80, 50, 25, 10, 0};
   for (int i = 0; i < 6; ++i) b.Be16(kItem562LightThresholds + 2 * i, kThresholds[i]);
-  for (int i = 0; i < 16; ++i) b.Be16(kItem562LightAmounts + 2 * i, i * 6 + (i > 0 ? 3 : 0));
+  for (int i = 0; i < 16; ++i) b.Be16(kItem562LightAmounts + 2 * i, i == 0 ? 0 : 4 + 8 * i);
   for (int i = 0; i < 38; ++i) b.Be16(kItem562SlotMasks + 2 * i, i < 2 ? 0xFFFF : 1 << (i % 16));
   WordRect(b, kPanelRects, 105, 200, 129, 143);      // poisoned marker (item 32)
   WordRect(b, kPanelRects + 8, 120, 167, 113, 125);  // water (item 31)
@@ -800,6 +821,13 @@ std::vector<uint8_t> BuildItem562() {
   for (int i = 0; i < 7; ++i) b.Be16(kItem562IconSheetStarts + 2 * i, kSheetStarts[i]);
   static const int kWoundMasks[8] = {0x03, 0x04, 0x08, 0x10, 0x20, 0, 0, 0};
   for (int i = 0; i < 8; ++i) b.U8(kItem562WoundZoneMasks + i, kWoundMasks[i]);
+  // The positions of a square (0 north-west, clockwise) nearest first to the
+  // side toward a direction, two orders a direction: the first begins at the
+  // west or north end of that side, the second at the other end.
+  static const uint8_t kPositionOrders[8][4] = {{0, 1, 3, 2}, {1, 0, 2, 3}, {1, 2, 0, 3}, {2, 1, 3, 0},
+                                                {3, 2, 0, 1}, {2, 3, 1, 0}, {0, 3, 1, 2}, {3, 0, 2, 1}};
+  for (int i = 0; i < 8; ++i)
+    for (int k = 0; k < 4; ++k) b.U8(kItem562PositionOrders + 4 * i + k, kPositionOrders[i][k]);
   // Light palettes: the view palette, darker step by step.
   static const int kView[16] = {0x777, 0x700, 0x070, 0x007, 0x111, 0x222, 0x333, 0x444,
                                 0x555, 0x000, 0x112, 0x131, 0x311, 0x520, 0x250, 0x025};
@@ -811,8 +839,10 @@ std::vector<uint8_t> BuildItem562() {
       b.Be16(kLightPalettes + 32 * p + 2 * c, r << 8 | g << 4 | bl);
     }
   for (int c = 0; c < 16; ++c) {
-    b.Be16(kEntrancePalette + 2 * c, kView[c]);
-    b.Be16(kExtraPalette + 2 * c, kView[15 - c]);
+    // The entrance and its picture: the view's colours (0 black, 9 white),
+    // so the view behind the doors looks as in the game.
+    b.Be16(kEntrancePalette + 2 * c, c == 0 ? 0x000 : c == 9 ? 0x777 : kView[c]);
+    b.Be16(kExtraPalette + 2 * c, c == 0 ? 0x000 : c == 9 ? 0x777 : kView[c]);
     b.Le16(kItem562EndPicturePalette + 2 * c, kView[c]);
   }
   for (int i = 0; i < 70; ++i) b.Be16(kPreload + 2 * i, kDemoPreloadItems[i]);
@@ -827,29 +857,19 @@ std::vector<uint8_t> BuildItem562() {
   // Entrance: right and left door on the screen, the door area taken from
   // the screen, the doors in the door picture, the view inside, the title
   // line, band and last band.
-  WordRect(b, kEntranceRects, 160, 287, 30, 190);
-  WordRect(b, kEntranceRects + 8, 32, 159, 30, 190);
-  WordRect(b, kEntranceRects + 16, 32, 287, 30, 190);
-  WordRect(b, kEntranceRects + 24, 128, 255, 0, 160);
-  WordRect(b, kEntranceRects + 32, 0, 127, 0, 160);
-  WordRect(b, kEntranceRects + 40, 64, 191, 0, 160);
+  // The doors stand in the door area {0..231} with a frame of 15 pixels
+  // either side; each door is 101 pixels wide (the width its shifted
+  // frames hold) and the view fills the doorway.
+  WordRect(b, kEntranceRects, 116, 216, 30, 190);
+  WordRect(b, kEntranceRects + 8, 15, 115, 30, 190);
+  WordRect(b, kEntranceRects + 16, 0, 231, 30, 190);
+  WordRect(b, kEntranceRects + 24, 116, 216, 0, 160);
+  WordRect(b, kEntranceRects + 32, 15, 115, 0, 160);
+  WordRect(b, kEntranceRects + 40, 15, 216, 12, 147);
   WordRect(b, kEntranceRects + 48, 0, 319, 137, 137);
   WordRect(b, kEntranceRects + 56, 0, 319, 80, 136);
   WordRect(b, kEntranceRects + 64, 0, 319, 80, 136);
   WordRect(b, kItem562ActionAreaRect, 224, 319, 77, 121);
-  return b.bytes;
-}
-
-std::vector<uint8_t> BuildSoundItem(int item) {
-  // A short tone of its own pitch: every sample a non-zero nibble.
-  const int samples = 600 + 40 * (item - kFirstSoundItem);
-  const int period = 4 + (item - kFirstSoundItem) % 12;
-  ByteImage b;
-  b.Be16(0, samples);
-  for (int i = 0; i < samples; i += 2) {
-    auto level = [&](int k) { return (k / period) % 2 ? 13 : 3; };
-    b.U8(2 + static_cast<size_t>(i / 2), level(i) << 4 | (i + 1 < samples ? level(i + 1) : 8));
-  }
   return b.bytes;
 }
 

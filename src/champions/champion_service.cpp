@@ -54,7 +54,7 @@ const ChampionService kChampionDefaults = {
     .PoisonCharacter = [](int16_t, int16_t) { MissingForChampions("PoisonCharacter"); },
     .DrawActionArea = [] {},
     .LoadSpellAreaGraphic = [] {},
-    .SelectSpellCaster = [](int16_t) {},
+    .SelectSpellCaster = [](int16_t champion) { d.spellCaster = champion; },
     .DrawMovementArrows = [] {},
     .TAG0138ec = [] {},
     .RedrawAllChampions = [] {},
@@ -64,19 +64,64 @@ const ChampionService kChampionDefaults = {
     .ShowChampionStatistics = [] { ReportMissingService("ShowChampionStatistics"); },
     .RepackChest = [] { ReportMissingService("RepackChest"); },
     .DrawChampionState = [](int16_t) {},
-    .DetermineMastery =
+    .ThrowingDistance =
         [](int32_t, int32_t) {
+          ReportMissingService("ThrowingDistance");
+          return 0;
+        },
+    .DetermineQuickness =
+        [](const Character&, const char*) {
+          ReportMissingService("DetermineQuickness");
+          return 1;
+        },
+    .IsCharacterLucky =
+        [](Character&, int32_t, const char*) {
+          ReportMissingService("IsCharacterLucky");
+          return 0;
+        },
+    .Tag016426 =
+        [](const Character&, int32_t, int32_t) -> int16_t {
+          ReportMissingService("Tag016426");
+          return 0;
+        },
+    .Tag01680a =
+        [](int32_t, int32_t) {
+          ReportMissingService("Tag01680a");
+          return 0;
+        },
+    .AdjustSkills = [](int32_t, int32_t, int32_t, int32_t) { ReportMissingService("AdjustSkills"); },
+    .DetermineMastery =
+        [](int32_t, int32_t, const char*) {
           ReportMissingService("DetermineMastery");
           return 1;
         },
-    .AdjustSkills = [](int32_t, int32_t, int32_t, int32_t) { ReportMissingService("AdjustSkills"); },
-    .PlaceCharacterPossession = [](int32_t, int32_t, RN) { ReportMissingService("PlaceCharacterPossession"); },
-    .AddPartyShield = [](int32_t, ShieldKind, int32_t, bool) { ReportMissingService("AddPartyShield"); },
+    .RemoveCharacterPossession =
+        [](int16_t, int16_t) -> RN {
+          ReportMissingService("RemoveCharacterPossession");
+          return RNnul;
+        },
+    .DrawHandObjectName = [] { ReportMissingService("DrawHandObjectName"); },
+    .DrawSpellCasterTabs = [] {},
+    .HasAmmoForLauncher =
+        [](int32_t, int32_t, int32_t) {
+          ReportMissingService("HasAmmoForLauncher");
+          return false;
+        },
+    .PlaceCharacterPossession = [](int32_t, RN, int32_t) { ReportMissingService("PlaceCharacterPossession"); },
+    .DrawChampionPortrait = [](int16_t) {},
     .LaunchProjectile =
         [](RN, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
           ReportMissingService("LaunchProjectile");
           return -1;
         },
+    .ReviveChampion = [](int16_t) { ReportMissingService("ReviveChampion"); },
+    .FetchCharacterRecord =
+        [](Character*, int32_t, bool) {
+          ReportMissingService("FetchCharacterRecord");
+          return false;
+        },
+    .StoreCharacterRecord = [](const Character&) { ReportMissingService("StoreCharacterRecord"); },
+    .AddPartyShield = [](int32_t, ShieldKind, int32_t, bool) { ReportMissingService("AddPartyShield"); },
     .DisableChampionAction =
         [](int32_t, int32_t) {
           ReportMissingService("DisableChampionAction");

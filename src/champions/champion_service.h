@@ -16,6 +16,7 @@
 
 // The party shields a spell or an action can raise.
 enum class ShieldKind : int16_t { kSpell = 0, kFire = 1 };
+struct Character;
 
 struct ChampionService {
   // The inventory of a champion (0 to 3) shown, or hidden (4).
@@ -72,26 +73,48 @@ struct ChampionService {
   // boxes, the inventory panel, chests, descriptions, eating and drinking.
   // Default: nothing (it only draws; a game without it plays the same).
   void (*DrawChampionState)(int16_t champion);
-  // ---- for the spells
-  // The champion's mastery level (1 up) of a skill (0-19). Default: the
-  // missing-service failure, 1.
-  int32_t (*DetermineMastery)(int32_t champion, int32_t skill);
-  // Experience for a skill from a source (4 a failed spell, 5 a cast one).
-  // Default: the missing-service failure.
+
+  // ---- the fights' formulas and the champions' skills, for the monsters,
+  // the scripts and the actions
+  int32_t (*ThrowingDistance)(int32_t champion, int32_t hand);
+  int32_t (*DetermineQuickness)(const Character& ch, const char* prefix);
+  int32_t (*IsCharacterLucky)(Character& ch, int32_t need, const char* prefix);
+  int16_t (*Tag016426)(const Character& ch, int32_t attribute, int32_t value);
+  int32_t (*Tag01680a)(int32_t champion, int32_t slot);
   void (*AdjustSkills)(int32_t champion, int32_t skill, int32_t amount, int32_t source);
-  // An object put into one of the champion's possession slots (0-29).
-  // Default: the missing-service failure.
-  void (*PlaceCharacterPossession)(int32_t champion, int32_t slot, RN object);
+  int32_t (*DetermineMastery)(int32_t champion, int32_t skill, const char* prefix);
+  // ---- what the champions' upkeep asks of the possessions and the panels
+  // The object taken out of a possession slot (its bonuses undone), RNnul
+  // when the slot was empty.
+  RN (*RemoveCharacterPossession)(int16_t champion, int16_t slot);
+  // The name of the object in the hand written again.
+  void (*DrawHandObjectName)();
+  // The spell area's caster tabs drawn again. Default: nothing (drawing only).
+  void (*DrawSpellCasterTabs)();
+  // ---- what the end of an action and of a damage number ask of the
+  // possessions and the status boxes
+  // Whether slot `slot` holds ammunition for the launcher in `launcherSlot`.
+  // Default: the missing-service failure, false.
+  bool (*HasAmmoForLauncher)(int32_t champion, int32_t launcherSlot, int32_t slot);
+  // The object put into a free slot 0-37 the caller has checked.
+  void (*PlaceCharacterPossession)(int32_t champion, RN object, int32_t slot);
+  // The champion's portrait in its status box. Default: nothing (drawing only).
+  void (*DrawChampionPortrait)(int16_t champion);
+  // A missile carrying the thing from a cell of the square: the index of its
+  // timer, -1 when no missile record is free.
+  int32_t (*LaunchProjectile)(RN thing, int32_t x, int32_t y, int32_t position, int32_t direction, int32_t energy,
+                              int32_t damage, int32_t step, int32_t kind);
+  // ---- what a rebirth from bones asks of the champions: a dead champion of
+  // the party lives again; a stored champion's record read (and, without
+  // keep, taken out of the store: false when it is not all there) and stored.
+  void (*ReviveChampion)(int16_t champion);
+  bool (*FetchCharacterRecord)(Character* out, int32_t id, bool keep);
+  void (*StoreCharacterRecord)(const Character& ch);
+  // ---- for the spells (until the action area is built)
   // A shield of a kind over the party, cast by a champion, for some ticks,
   // paid with mana or not. Default: the missing-service failure.
   void (*AddPartyShield)(int32_t champion, ShieldKind kind, int32_t ticks, bool payMana);
-  // ---- what flies, and the delays of actions, for the layers below
-  // A missile of `thing` from cell `position` of square (x, y) of the current
-  // level in `direction` (kind 0 a throw, a shot or a spell: no impact on
-  // the start square; 1 a wall launcher's); the index of its timer, -1 when
-  // none was launched. Default: the missing-service failure, -1.
-  int32_t (*LaunchProjectile)(RN thing, int32_t x, int32_t y, int32_t position, int32_t direction,
-                              int32_t energy, int32_t damage, int32_t step, int32_t kind);
+  // ---- the delays of actions, for the parts that reach them through the table
   // The champion cannot act for `ticks` more ticks; the index of its action
   // timer. Default: the missing-service failure, -1.
   int32_t (*DisableChampionAction)(int32_t champion, int32_t ticks);

@@ -6,7 +6,9 @@
 
 #include "champions/champion_block.h"
 #include "champions/champion_service.h"
+#include "champions/champion_upkeep.h"
 #include "champions/projectiles.h"
+#include "champions/skills.h"
 #include "champions/spell_panel.h"
 #include "common/game_file_settings.h"
 #include "common/game_record.h"
@@ -22,7 +24,7 @@
 #include "frame/helpers.h"
 #include "frame/trace.h"
 #include "game/filters.h"
-#include "game/simulation_service.h"
+#include "game/moving_things.h"
 #include "game/timer_queue.h"
 
 namespace {
@@ -145,13 +147,13 @@ bool RunEffect(int32_t c, int32_t sub, int32_t power) {
       m->SetType(kSpellMadeMiscType);
       Character& ch = d.characters[c];
       if (ch.possessions[SLOT_READY_HAND] == RNnul) {
-        champions.PlaceCharacterPossession(c, SLOT_READY_HAND, made);
+        champions.PlaceCharacterPossession(c, made, SLOT_READY_HAND);
       } else if (ch.possessions[SLOT_ACTION_HAND] == RNnul) {
-        champions.PlaceCharacterPossession(c, SLOT_ACTION_HAND, made);
+        champions.PlaceCharacterPossession(c, made, SLOT_ACTION_HAND);
       } else {
         const int32_t level = d.currentLevel;
         SetCurrentLevel(d.partyLevel);
-        simulation.MoveObject(made, -1, 0, d.partyX, d.partyY, nullptr, nullptr);
+        MoveObject(made, -1, 0, d.partyX, d.partyY, nullptr, nullptr);
         SetCurrentLevel(level);
       }
       champions.DrawChampionState(static_cast<int16_t>(c));
@@ -281,12 +283,12 @@ int32_t ExecuteSpell(int32_t champion, SpellRequest& request) {
   const int32_t level = power + spell.difficulty;
   const int32_t r = NextRandom() & 7;
   const int32_t experience = ((power - 1) * difficulty + 2 * level) * 8 + level * level + r;
-  int32_t mastery = champions.DetermineMastery(c, skill);
+  int32_t mastery = DetermineMastery(c, skill, nullptr);
   if (mastery < level) {
     const int32_t wisdom = std::min(GetAttributeCurrent(ch, ATTR_WISDOM) + 15, 115);
     for (int32_t missing = level - mastery; missing > 0; --missing) {
       if (wisdom < (NextRandom() & 127)) {
-        champions.AdjustSkills(c, skill, experience >> std::min(level - mastery, 31), kFailedSpellSource);
+        AdjustSkills(c, skill, experience >> std::min(level - mastery, 31), kFailedSpellSource);
         PrintSpellFailure(c, SF_PRACTICE, skill);
         return SPELL_NOTHING;
       }
@@ -325,7 +327,7 @@ int32_t ExecuteSpell(int32_t champion, SpellRequest& request) {
     default:
       break;
   }
-  champions.AdjustSkills(c, skill, experience, kCastSpellSource);
+  AdjustSkills(c, skill, experience, kCastSpellSource);
   Disable(c, w[SR_TICKS] != -1 ? w[SR_TICKS] : spell.word >> 10 & 0x3f);
   return SPELL_CAST;
 }
@@ -363,7 +365,7 @@ int32_t CastSpellFromScript(bool filtered) {
 
 void AddTimedLight(int32_t amount, int32_t ticks) {
   QueuePartyTimer(TT_LIGHT, static_cast<uint32_t>(ticks), static_cast<int16_t>(amount));
-  champions.UpdateLightLevel();
+  UpdateLightLevel();
 }
 
 void PrintChampionMessage(const char* text, int32_t champion) {

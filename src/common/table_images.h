@@ -497,6 +497,7 @@ constexpr size_t kItem562SlotMasks = 0x314;
 constexpr size_t kItem562NameEntryPanelRect = 888;
 constexpr size_t kItem562IconSheetStarts = 0x4C2;
 constexpr size_t kItem562WoundZoneMasks = 0x4D0;
+constexpr size_t kItem562PositionOrders = 0x4D8;  // 8 x 4 positions, nearest a side first
 constexpr size_t kItem562EndPortraitRect = 0x69A;
 constexpr size_t kItem562ActionAreaRect = 1802;
 constexpr size_t kItem562EndPicturePalette = 0x722;  // 16 words, stored low byte first
@@ -542,7 +543,8 @@ struct TablesItem562 {
   uint8_t reserved4BE[4];
   int16_t iconSheetStarts[7];
   uint8_t woundZoneMasks[8];
-  uint8_t reserved4D8[0x4FE - 0x4D8];
+  uint8_t positionOrders[8][4];
+  uint8_t reserved4F8[0x4FE - 0x4F8];
   uint16_t lightPalettes[6][16];
   uint16_t entrancePalette[16];
   uint16_t extraPicturePalette[16];
@@ -596,6 +598,7 @@ static_assert(offsetof(TablesItem562, viewportRect) == kItem562ViewportRect);
 static_assert(offsetof(TablesItem562, iconSheetStarts) == kItem562IconSheetStarts);
 static_assert(offsetof(TablesItem562, iconSheetStarts) == kItem562Run4C2);
 static_assert(offsetof(TablesItem562, woundZoneMasks) == kItem562WoundZoneMasks);
+static_assert(offsetof(TablesItem562, positionOrders) == kItem562PositionOrders);
 static_assert(offsetof(TablesItem562, lightPalettes) == kItem562LightPalettes);
 static_assert(offsetof(TablesItem562, entrancePalette) == kItem562EntrancePalette);
 static_assert(offsetof(TablesItem562, extraPicturePalette) == kItem562ExtraPicturePalette);

@@ -133,6 +133,19 @@ void SwapItem559(uint8_t* b) {
   SwapWords(b + kItem559DirectionDY, 4);
 }
 
+// A dead champion's possessions fall in the drop order: it must name each
+// of the 30 slots once, else they fall in slot order.
+void RepairDropOrder() {
+  bool seen[30] = {};
+  for (const int16_t slot : d.tablesItem562.dropOrder) {
+    if (slot < 0 || slot >= 30 || seen[slot]) {
+      for (int16_t i = 0; i < 30; ++i) d.tablesItem562.dropOrder[i] = i;
+      return;
+    }
+    seen[slot] = true;
+  }
+}
+
 void SwapItem562(uint8_t* b) {
   for (size_t at : {0x022, 0x02A, 0x032}) SwapWords(b + at, 4);
   for (int i = 0; i < 22; ++i) SwapWords(b + kItem562SoundTable + 8 * i, 1);
@@ -360,10 +373,18 @@ bool LoadGameTables() {
   FixTimesPerMove(b559);
   FixDefences(b559);
   SwapItem559(b559);
+  // The view draws object i with object graphic record objectInfo[i].graphic
+  // of the 85 that item 558 holds: a larger one is a damaged file.
+  for (int i = 0; i < 180; ++i)
+    if (d.tablesItem559.objectInfo[i].graphic > 84) {
+      Fail("Graphic 559 of graphics.dat is damaged\nObjectDesc byte 2 is too large (object %d)", i);
+      return false;
+    }
 
   uint8_t* b562 = ImageBytes(d.tablesItem562);
   if (!ReadTableItem(kTablesItem562, b562, sizeof d.tablesItem562, sizeof d.tablesItem562, nullptr)) return false;
   SwapItem562(b562);
+  RepairDropOrder();
   SwapItem560(b560, false);
 
   return DefineExpandedSizes();

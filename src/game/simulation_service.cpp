@@ -76,6 +76,12 @@ const SimulationService kSimulationDefaults = {
           ReportMissingService("MissileImpact");
           return 0;
         },
+    .CreateObjectOfKind =
+        [](int32_t) {
+          ReportMissingService("CreateObjectOfKind");
+          return RNnul;
+        },
+    .MissileDirection = [](int32_t) { return 0; },
 };
 
 SimulationService simulation = kSimulationDefaults;

@@ -116,6 +116,14 @@ struct SimulationService {
   RN (*CreateCage)(int32_t x, int32_t y);
   // A missile's hit: 1 when the missile ended.
   int32_t (*MissileImpact)(int32_t target, int32_t x, int32_t y, int32_t cell, RN missile, MonsterAIState* ai);
+  // ---- for the wall launchers (until the party's actions in the view are
+  // built): a new object of an actuator's kind, RNnul when the kind makes
+  // nothing or its database is full. Default: the missing-service failure.
+  RN (*CreateObjectOfKind)(int32_t kind);
+  // ---- the view
+  // The travel direction (0-3) of a missile, from its flight timer (the
+  // missile record's timer index). Default: 0 (the view draws it north).
+  int32_t (*MissileDirection)(int32_t timerIndex);
 };
 
 extern const SimulationService kSimulationDefaults;

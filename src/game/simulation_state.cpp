@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "champions/skills.h"
 #include "game/command_queue.h"
 #include "game/game_loop.h"
 #include "game/process_commands.h"
@@ -24,6 +25,9 @@ int16_t currentCommandX = 0;
 int16_t currentCommandY = 0;
 uint16_t currentCommandCode = 0;
 bool saveRequested = false;
+
+// The skill filter's words that a dungeon script sets.
+int32_t adjustSkillsParameters[5] = {};
 
 // The party mover.
 TurnPartyStep turnPartyState = TurnPartyStep::kStart;
@@ -73,4 +77,5 @@ void ResetSimulationState() {
   illegalTargetWarned = false;
   FreeTimerQueue(&timerQueue);
   timerMergeSwitch = 1;
+  std::memset(adjustSkillsParameters, 0, sizeof adjustSkillsParameters);
 }

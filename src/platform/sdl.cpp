@@ -43,6 +43,7 @@ struct State {
   bool aboutOpen = false;
   SDL_AudioDeviceID audio = 0;
   SDL_AudioSpec audioSpec{};
+  bool noAudioNoted = false;  // the note that sounds are not heard, once a run
   std::string statusText;
   int statusX = 0, statusY = 0;
   std::vector<std::string> arguments;
@@ -455,11 +456,18 @@ bool PlayWave(const uint8_t* image, size_t size, bool noStop) {
   Uint32 length = 0;
   SDL_RWops* rw = SDL_RWFromConstMem(image, static_cast<int>(size));
   if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &samples, &length)) return false;
+  spec.samples = 512;  // a short device buffer: a sound starts within some 50 ms
   if (!s.audio || spec.freq != s.audioSpec.freq || spec.format != s.audioSpec.format ||
       spec.channels != s.audioSpec.channels) {
     if (s.audio) SDL_CloseAudioDevice(s.audio);
     s.audio = SDL_OpenAudioDevice(nullptr, 0, &spec, &s.audioSpec, 0);
-    if (s.audio) SDL_PauseAudioDevice(s.audio, 0);
+    if (s.audio) {
+      SDL_PauseAudioDevice(s.audio, 0);
+    } else if (!s.noAudioNoted) {
+      // No sound device: the game plays on silently.
+      s.noAudioNoted = true;
+      SDL_Log("no audio device, sounds are not played: %s", SDL_GetError());
+    }
   }
   const bool played = s.audio && SDL_QueueAudio(s.audio, samples, length) == 0;
   SDL_FreeWAV(samples);

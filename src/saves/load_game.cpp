@@ -4,6 +4,7 @@
 
 #include "common/byte_order.h"
 #include "champions/champion_block.h"
+#include "champions/champion_load_checks.h"
 #include "common/game_file_settings.h"
 #include "common/game_record.h"
 #include "dsa/dsa.h"
@@ -304,6 +305,13 @@ SavedGameResult ReadSavedGame(const char** problem) {
   if (!ReadScrambledBlock(&heapBlock, 2 * static_cast<size_t>(g.timerCapacity), key(4), check(4)))
     return damaged("The timer heap is damaged");
 
+  {
+    std::vector<uint8_t> champions = championBlock;
+    ConvertChampionBlockByteOrder(champions.data());
+    if (const char* wrong = CheckLoadedChampions(champions.data(), g.characterCount, g.spellCaster); *wrong)
+      return damaged(wrong);
+  }
+
   // Into the game. The timers and the object in hand are in place before the
   // dungeon part, whose older forms convert the names they hold.
   recordedCommandCount = static_cast<int32_t>(static_cast<uint32_t>(header[SH_COMMAND_COUNT]) |
@@ -392,6 +400,7 @@ SavedGameResult ReadSavedGame(const char** problem) {
     std::memcpy(text, timerCheck.text, sizeof text);
     return damaged(text);
   }
+  RepairChampionTimerIndexes();
 
   // What the header says of the game's identity.
   d.saveKind = header[SH_SAVE_KIND];

@@ -207,18 +207,41 @@ TEST(DemoGraphicsTest, EveryPictureHasItsShapeAndShowsSomething) {
   }
 }
 
-TEST(DemoGraphicsTest, SoundItemsAreFourBitCodes) {
+// Every sound item's codes give exactly its N samples (levels 16-240) and
+// end there, but for the padding nibble of the last byte; stretches of one
+// level are packed as runs.
+TEST(DemoGraphicsTest, SoundItemsAreFourBitCodesWithRuns) {
+  int runs = 0;
   for (int item = builder::kFirstSoundItem; item <= builder::kLastSoundItem; ++item) {
     const std::vector<uint8_t>& s = DemoItems()[item].bytes;
     ASSERT_GE(s.size(), 2u);
-    const int n = Be16(s, 0);
-    EXPECT_GT(n, 0);
-    ASSERT_EQ(s.size(), 2u + (n + 1) / 2) << item;
-    for (int k = 0; k < n; ++k) {
-      const int nibble = k % 2 ? s[2 + k / 2] & 15 : s[2 + k / 2] >> 4;
-      ASSERT_NE(nibble, 0) << "a zero nibble would start a run, item " << item;
+    const size_t n = static_cast<size_t>(Be16(s, 0));
+    EXPECT_GT(n, 0u);
+    size_t nibble = 4, written = 0;
+    auto next = [&] {
+      const int v = nibble % 2 ? s[nibble / 2] & 15 : s[nibble / 2] >> 4;
+      ++nibble;
+      return v;
+    };
+    while (written < n) {
+      ASSERT_LT(nibble, s.size() * 2) << "item " << item << " ends after " << written << " samples";
+      if (next() != 0) {
+        ++written;
+        continue;
+      }
+      ASSERT_GT(written, 0u) << "a run before any sample, item " << item;
+      size_t k = 0;
+      for (int g = 8; g & 8;) {
+        ASSERT_LT(nibble, s.size() * 2) << item;
+        k = k << 3 | ((g = next()) & 7);
+      }
+      ASSERT_LE(written + k + 3, n) << "a run past the end, item " << item;
+      written += k + 3;
+      ++runs;
     }
+    EXPECT_GE(nibble + 1, s.size() * 2) << "codes left over, item " << item;
   }
+  EXPECT_GT(runs, 100);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "champions/champion_block.h"
 #include "champions/champion_service.h"
 #include "champions/projectiles.h"
+#include "champions/skills.h"
 #include "champions/spell_casting.h"
 #include "champions/spell_panel.h"
 #include "common/game_record.h"
@@ -31,7 +32,15 @@
 namespace {
 
 std::vector<std::string> calls;
-int32_t mastery = 1;
+
+// Experience that gives `mastery` in a sub-skill and its class (each level
+// doubles the experience from 500).
+void SetMastery(int c, int skill, int mastery) {
+  const uint32_t e = mastery <= 1 ? 0 : 500u << (mastery - 2);
+  SetSkillExperience(d.characters[c], skill, e);
+  SetSkillExperience(d.characters[c], ClassOfSkill(skill), e);
+}
+uint32_t Experience(int c, int skill) { return GetSkillExperience(d.characters[c], skill); }
 
 uint32_t Runes(int a, int b, int c = 0, int e = 0) {
   return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(b) << 16 | static_cast<uint32_t>(c) << 8 |
@@ -68,22 +77,13 @@ class SpellTest : public vyrtest::GameTest {
   void SetUp() override {
     GameTest::SetUp();
     calls.clear();
-    mastery = 1;
     FreeTimerQueue(&timerQueue);
     GrowTimerQueue(&timerQueue, 40);
-    gameTables.GetObjectType = [](RN r) -> int32_t {
-      return GetDBNumber(r) == DB_POTION && GetPotionRecord(r)->Type() == 20 ? 195 : 1;
-    };
-    champions.DetermineMastery = [](int32_t, int32_t) { return mastery; };
-    champions.AdjustSkills = [](int32_t c, int32_t s, int32_t n, int32_t source) {
-      calls.push_back("skill " + std::to_string(c) + " " + std::to_string(s) + " " + std::to_string(n) + " " +
-                      std::to_string(source));
-    };
+    gameTables.GetObjectType = GetObjectType;
     champions.GetObjectWeight = [](RN r) -> int32_t {
       return GetDBNumber(r) == DB_POTION && GetPotionRecord(r)->Type() == 20 ? 1 : 3;
     };
-    champions.UpdateLightLevel = [] { calls.push_back("light"); };
-    champions.PlaceCharacterPossession = [](int32_t c, int32_t slot, RN r) {
+    champions.PlaceCharacterPossession = [](int32_t c, RN r, int32_t slot) {
       SetPossession(d.characters[c], slot, r);
       calls.push_back("place " + std::to_string(slot));
     };
@@ -120,6 +120,7 @@ class SpellTest : public vyrtest::GameTest {
       ch.actionTimer = 0xFFFF;
       for (int s = 0; s < kPossessionCount; ++s) SetPossession(ch, s, RNnul);
       SetAttributeCurrent(ch, ATTR_WISDOM, 100);
+      for (int k = 0; k < kSkillCount; ++k) SetSkillExperience(ch, k, 64000);  // mastery 8: no wisdom draws
     }
     d.spellCaster = 0;
   }
@@ -226,18 +227,15 @@ TEST_F(SpellTest, FindSpellTakesTheFirstMatchAndAWildcardPowerRune) {
 TEST_F(SpellTest, EachMissingMasteryLevelIsOneWisdomDrawAndAFailureGivesLessExperience) {
   Party(1);
   SetSpell(0, Runes(0, 0x67), 2, 17, 3, 2, 7);
-  // Power 1 (rune 96), level 3, mastery 1: two draws against wisdom 100 + 15.
-  mastery = 1;
+  // Power 1 (rune 96), level 3, mastery 1: two draws against wisdom + 15.
   struct Case {
-    uint32_t seed;
     int wisdom;
     bool cast;
-  } cases[] = {{0x2468ace1, 100, true}, {0x2468ace1, 0, false}};
+  } cases[] = {{100, true}, {0, false}};
   for (const Case& c : cases) {
-    calls.clear();
-    d.RandomNumber = c.seed;
+    SetMastery(0, 17, 1);
+    d.RandomNumber = 0x2468ace1;
     SetAttributeCurrent(d.characters[0], ATTR_WISDOM, static_cast<uint8_t>(c.wisdom));
-    randomDrawCount = 0;
     // The draws the cast makes, read from a copy of the generator.
     const uint32_t saved = d.RandomNumber;
     const int32_t r = NextRandom() & 7;
@@ -247,20 +245,25 @@ TEST_F(SpellTest, EachMissingMasteryLevelIsOneWisdomDrawAndAFailureGivesLessExpe
     SpellRequest q = Request(1200);
     const int32_t result = ExecuteSpell(0, q);
     const int32_t wisdom = std::min(c.wisdom + 15, 115);
-    const bool passes = wisdom >= first && wisdom >= second;
-    ASSERT_EQ(passes, c.cast) << "the seed no longer gives the draws this case needs";
-    const int32_t x = ((1 - 1) * 2 + 2 * 3) * 8 + 9 + r;
+    ASSERT_EQ(wisdom >= first && wisdom >= second, c.cast) << "the seed no longer gives the draws this case needs";
+    const uint32_t x = ((1 - 1) * 2 + 2 * 3) * 8 + 9 + r;
     if (c.cast) {
       EXPECT_EQ(result, SPELL_CAST);
       EXPECT_EQ(randomDrawCount, 3);
-      EXPECT_EQ(calls, (std::vector<std::string>{"skill 0 17 " + std::to_string(x) + " 5"}));
+      EXPECT_EQ(Experience(0, 17), x);
     } else {
       EXPECT_EQ(result, SPELL_NOTHING);
       EXPECT_EQ(randomDrawCount, 2);  // the first draw fails
-      EXPECT_EQ(calls, (std::vector<std::string>{"skill 0 17 " + std::to_string(x >> 2) + " 4"}));
+      EXPECT_EQ(Experience(0, 17), x >> 2);
       EXPECT_EQ(Printlines().back(), "CH0 NEEDS MORE PRACTICE WITH THIS WIZARD SPELL.");
     }
   }
+  // A caster who masters the level draws no wisdom at all.
+  SetMastery(0, 17, 4);
+  randomDrawCount = 0;
+  SpellRequest q = Request(1200);
+  EXPECT_EQ(ExecuteSpell(0, q), SPELL_CAST);
+  EXPECT_EQ(randomDrawCount, 1);
 }
 
 // ---- the effects ---------------------------------------------------------------------------
@@ -311,7 +314,7 @@ TEST_F(SpellTest, EffectsQueueTheirTimersAndChangeTheLight) {
 TEST_F(SpellTest, APotionFillsTheFlaskInHandAndWithoutOneTheRunesStay) {
   Party(1);
   SetSpell(0, Runes(0, 0x66, 0x6c), 1, 12, 1, 9, 2);
-  mastery = 6;
+  SetMastery(0, 12, 6);
   Character& ch = d.characters[0];
   ch.symbols[0] = 0x61;
   ch.symbols[1] = 0x66;
@@ -320,7 +323,7 @@ TEST_F(SpellTest, APotionFillsTheFlaskInHandAndWithoutOneTheRunesStay) {
   EXPECT_EQ(CastSpell(), SPELL_NOTHING);  // no flask
   EXPECT_EQ(ch.symbols[0], 0x61);
   EXPECT_EQ(Printlines().back(), "CH0 NEEDS AN EMPTY FLASK IN HAND FOR POTION.");
-  EXPECT_TRUE(calls.empty());  // no experience
+  EXPECT_EQ(Experience(0, 12), 8000u);  // no experience
   RN flask = RNnul;
   NewPotion(flask);
   GetPotionRecord(flask)->SetType(20);
@@ -341,7 +344,7 @@ TEST_F(SpellTest, AProjectileSpellTurnsTheCasterAndLaunchesFromItsSide) {
   SetSpell(0, Runes(0, 0x66), 1, 16, 2, 0, 4);
   d.characters[0].facing = 2;
   d.characters[0].position = 3;
-  mastery = 3;
+  SetMastery(0, 16, 3);
   SpellRequest q = Request(2100);  // power 2
   EXPECT_EQ(ExecuteSpell(0, q), SPELL_CAST);
   EXPECT_EQ(d.characters[0].facing, 0);
@@ -387,13 +390,13 @@ TEST_F(SpellTest, ScriptRequestsCastPrintOrAreRefusedWithoutEndingTheGame) {
     SpellRequest r = Request(1200);
     r.word[b.word] = b.value;
     if (b.word == SR_KIND) r.word[SR_SUBKIND] = 40;
-    calls.clear();
+    const uint32_t before = Experience(0, 17);
     EXPECT_EQ(ExecuteSpell(0, r), SPELL_NOTHING) << b.word << " " << b.value;
-    EXPECT_TRUE(calls.empty()) << b.word << " " << b.value;
+    EXPECT_EQ(Experience(0, 17), before) << b.word << " " << b.value;
   }
   EXPECT_EQ(d.party.effect71Count, 1);
   EXPECT_FALSE(vyrtest::Headless().quitPosted);
-  EXPECT_TRUE(vyrtest::BoxTexts().empty());
+  for (const std::string& box : vyrtest::BoxTexts()) ADD_FAILURE() << box;
 }
 
 // ---- launches and action delays -------------------------------------------------------------

@@ -76,6 +76,7 @@ struct Tables {
       PutBE16(t559, kItem559MonsterTypes + 26 * m + 4, m == 0 ? 0x0039 : 0);  // flags
       t559[kItem559MonsterTypes + 26 * m + 6] = m == 3 ? 0 : 5;                 // time per move
     }
+    for (int i = 0; i < 180; ++i) t559[kItem559ObjectInfo + 6 * i + 2] = static_cast<uint8_t>(i % 85);  // graphics
     // Terminators: the list at 0x264 ends at its third record, the key list at
     // 0x1FC at its second pair.
     PutBE16(t561, 0x264 + 24, 0);
@@ -157,6 +158,8 @@ TEST_F(GameTablesTest, TheTablesAreSwappedRunByRunAndNothingElse) {
     std::memcpy(e558.data() + 0x1270 + 60, fixed, sizeof fixed);
     const uint16_t footprints[] = {241, 1};
     std::memcpy(e558.data() + 0x12F0, footprints, sizeof footprints);
+    // The pattern names some slots twice, so the slots fall in slot order.
+    for (int16_t i = 0; i < 30; ++i) std::memcpy(e562.data() + kItem562DropOrder + 2 * i, &i, 2);
 
     auto same = [](const Bytes& expected, const uint8_t* image, const char* name) {
       for (size_t i = 0; i < expected.size(); ++i)
@@ -282,6 +285,8 @@ TEST_F(GameTablesTest, ShortOrMissingTablesEndTheLoad) {
          for (int m = 0; m < 27; ++m) PutBE16(t.t559, kItem559MonsterTypes + 26 * m + 4, 0x003B);
        },
        "It names scaled graphic 730"},
+      {"object graphic", [](Tables& t) { t.t559[kItem559ObjectInfo + 6 * 17 + 2] = 85; },
+       "ObjectDesc byte 2 is too large (object 17)"},
   };
   for (const auto& c : cases) {
     ReleaseAllGraphics();

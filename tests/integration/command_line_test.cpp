@@ -128,7 +128,7 @@ void Check(const std::string& program, const std::vector<Case>& cases) {
 }
 
 TEST(CommandLine, VyrRefusesWhatItDoesNotTake) {
-  const std::string usage = "usage: vyr [--headless] [--seconds N] [--state FILE] [KEY=value ...]";
+  const std::string usage = "usage: vyr [--headless] [--seconds N] [--state FILE] [--frame FILE] [KEY=value ...]";
   Check(kVyr, {
                   {{"--help"}, 0, Stream::OUT, usage},
                   {{"-h"}, 0, Stream::OUT, usage},

@@ -8,13 +8,17 @@
 // Later work extends the play file with its own steps; this test stays green.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "builder/demo_graphics.h"
+#include "builder/demo_tables.h"
 #include "builder/dungeon_command.h"
 #include "builder/dungeon_section.h"
 #include "builder/dungeon_writer.h"
@@ -44,6 +48,70 @@ std::vector<std::string> Events(const std::string& text) {
   return out;
 }
 
+// The sound lines of an end state, in order.
+std::vector<std::string> SoundLines(const std::string& state) {
+  std::vector<std::string> out;
+  std::istringstream in(state);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("sound ", 0) == 0) out.push_back(line);
+  return out;
+}
+
+// A loud built-in sound item as the host gets it: the 6000-Hz synthesis
+// resampled to 11025 Hz, with its header (worked out here apart from the
+// engine).
+std::vector<uint8_t> LoudSoundImage(int item) {
+  const std::vector<uint8_t> raw = builder::BuildSoundItem(item);
+  const size_t n = static_cast<size_t>(raw[0] << 8 | raw[1]);
+  std::vector<uint8_t> samples;
+  size_t nibble = 4;
+  uint8_t last = 128;
+  auto next = [&] {
+    const uint8_t b = raw[nibble / 2];
+    return (nibble++ % 2 == 0) ? b >> 4 : b & 15;
+  };
+  while (samples.size() < n && nibble < raw.size() * 2) {
+    const int c = next();
+    if (c != 0) {
+      samples.push_back(last = static_cast<uint8_t>(c * 16));
+      continue;
+    }
+    size_t k = 0;
+    for (int g = 8; (g & 8) && nibble < raw.size() * 2;) k = k << 3 | ((g = next()) & 7);
+    for (size_t i = 0; i < k + 3 && samples.size() < n; ++i) samples.push_back(last);
+  }
+  samples.resize(n, last);
+  const size_t out = n == 0 ? 0 : (11 * n - 5) / 6;
+  std::vector<uint8_t> image(44 + out);
+  auto le32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) image[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  std::memcpy(image.data(), "RIFF", 4);
+  le32(4, static_cast<uint32_t>(out + 36));
+  std::memcpy(image.data() + 8, "WAVEfmt ", 8);
+  le32(16, 16);
+  image[20] = 1, image[22] = 1, image[32] = 1, image[34] = 8;
+  le32(24, 11025);
+  le32(28, 11025);
+  std::memcpy(image.data() + 36, "data", 4);
+  le32(40, static_cast<uint32_t>(out));
+  for (size_t k = 0; k < out; ++k) {
+    const size_t i = 6 * k / 11, r = 6 * k % 11;
+    image[44 + k] = r == 0 ? samples[i] : static_cast<uint8_t>((samples[i] * (11 - r) + samples[i + 1] * r + 5) / 11);
+  }
+  return image;
+}
+
+// The line the end state gives that image.
+std::string LoudSoundLine(int item) {
+  const std::vector<uint8_t> image = LoudSoundImage(item);
+  uint32_t hash = 2166136261u;
+  for (uint8_t byte : image) hash = (hash ^ byte) * 16777619u;
+  char line[80];
+  std::snprintf(line, sizeof line, "sound %zu bytes hash %08x", image.size(), static_cast<unsigned>(hash));
+  return line;
+}
+
 std::string Source() {
   const char* source = std::getenv("VYR_SOURCE_DIR");
   return source ? source : "";
@@ -68,6 +136,15 @@ class WholeGameTest : public ::testing::Test {
     WriteAll(dir.path() + "/config.txt", ReadAll(Source() + "/data/config.txt"));
   }
 
+  // Puts the dungeon of another source of data/ in the demo's place.
+  void UseDungeon(const std::string& name) {
+    const std::string source = Source() + "/data/" + name;
+    const std::string out = dir.path() + "/dungeon.dat";
+    std::vector<char*> args = {const_cast<char*>("dungeon"), const_cast<char*>(source.c_str()),
+                               const_cast<char*>(out.c_str())};
+    ASSERT_EQ(builder::RunDungeonCommand(static_cast<int>(args.size()), args.data()), 0);
+  }
+
   // One headless run of the program playing `play` and recording; its end
   // state as the program writes it.
   std::string Run(const std::string& play, const std::string& stateName) {
@@ -77,6 +154,42 @@ class WholeGameTest : public ::testing::Test {
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return ReadAll(state);
   }
+
+  // A game played from `play`, recorded in Record000.log; then its recording,
+  // without the playback's end marks, played back into Record001.log. Both
+  // end states must be the same text and both recordings the same events;
+  // the first run's end state is returned. With REPEAT= the recording holds
+  // game after game, each played from the file's start; as its event times
+  // start again at 0 with every game, what is played back is its first game,
+  // with REPEAT= again.
+  std::string RecordAndReplay(const std::string& play, bool repeat) {
+    const std::string options = repeat ? "REPEAT=" : "";
+    const std::string first = RunWith(play, "first.txt", options);
+    EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+    EXPECT_EQ(first.find("Fixing"), std::string::npos) << first;
+    recorded = dir.Read("Record000.log");
+    std::string replay;
+    int games = 0;
+    std::istringstream in(recorded);
+    for (std::string line; std::getline(in, line);) {
+      if (IsGameStart(line) && ++games > 1 && repeat) break;
+      if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+    }
+    WriteAll(dir.path() + "/replay.log", replay);
+    EXPECT_EQ(RunWith(dir.path() + "/replay.log", "second.txt", options), first);
+    EXPECT_EQ(Events(recorded), Events(dir.Read("Record001.log")));
+    return first;
+  }
+  // ENTER at the entrance, the first event of a new game.
+  static bool IsGameStart(const std::string& line) { return line.size() > 23 && line.compare(19, 4, "00c8") == 0; }
+  std::string RunWith(const std::string& play, const std::string& stateName, const std::string& options) {
+    const std::string state = dir.path() + "/" + stateName;
+    const std::string command = std::string("'") + VYR_PROGRAM + "' --seconds 90 --state '" + state + "' 'PLAY=" +
+                                play + "' RECORD 'DIRECTORY=" + dir.path() + "/' " + options + " >/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return ReadAll(state);
+  }
+  std::string recorded;  // the first run's recording
 };
 
 TEST_F(WholeGameTest, APlayedGameIsRecordedAndItsRecordingReplaysIt) {
@@ -108,6 +221,183 @@ TEST_F(WholeGameTest, APlayedGameIsRecordedAndItsRecordingReplaysIt) {
   EXPECT_GE(a.size(), 40u);
   EXPECT_EQ(a, b);
 }
+
+// Pads that switch a teleporter on, show a hidden text and open a pit; the
+// turned teleport, the fall to level 1, the stairs to level 2 and a pad that
+// opens the vault door, on to the end-game actuator.
+TEST_F(WholeGameTest, TheDungeonComesAliveOnTheWayToTheVault) {
+  const std::string end = RecordAndReplay(Source() + "/tests/game/replay/dungeon_alive.play", false);
+  EXPECT_NE(end.find("party level 2 x 6 y 3 facing 3\n"), std::string::npos) << end;
+  EXPECT_NE(end.find("game time 111\n"), std::string::npos) << end;
+  EXPECT_NE(end.find("game won 1\n"), std::string::npos) << end;
+  EXPECT_NE(end.find("timers 0\n"), std::string::npos) << end;
+}
+
+// With REPEAT= the won game is followed by a new one, which plays the file
+// again from its start: the recording holds the same game more than once,
+// and it plays back the same with REPEAT= too.
+TEST_F(WholeGameTest, WithRepeatAWonGameStartsAgainAndPlaysTheFileAgain) {
+  RecordAndReplay(Source() + "/tests/game/replay/dungeon_alive.play", true);
+  const std::vector<std::string> events = Events(recorded);
+  std::vector<size_t> starts;  // where each game begins
+  for (size_t i = 0; i < events.size(); ++i)
+    if (IsGameStart(events[i])) starts.push_back(i);
+  ASSERT_GE(starts.size(), 2u) << recorded;
+  // The second game is the first one again, event for event and check for
+  // check from the generator's setting on (before it, at the entrance, the
+  // generator holds whatever the host's clock gave it).
+  const std::vector<std::string> game1(events.begin() + static_cast<long>(starts[0] + 1),
+                                       events.begin() + static_cast<long>(starts[1]));
+  EXPECT_GE(game1.size(), 30u);
+  ASSERT_LE(starts[1] + 1 + game1.size(), events.size());
+  EXPECT_EQ(std::vector<std::string>(events.begin() + static_cast<long>(starts[1] + 1),
+                                     events.begin() + static_cast<long>(starts[1] + 1 + game1.size())),
+            game1);
+}
+
+// Through the title and the entrance: the choice sound, then the door sound
+// at steps 1, 4, ..., 31 of the doors (eleven); a party without champions
+// bumps into the wall unhurt and unheard. The recording replays with the
+// same sounds and the same end.
+TEST_F(WholeGameTest, TheTitleAndTheEntranceAreHeardAndReplayed) {
+  const std::string first = Run(Source() + "/tests/game/replay/entrance.play", "first.txt");
+  EXPECT_NE(first.find("party level 0 x 2 y 4 facing 1\n"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+  const std::vector<std::string> sounds = SoundLines(first);
+  ASSERT_EQ(sounds.size(), 12u) << first;
+  EXPECT_EQ(sounds[0], LoudSoundLine(534));
+  for (int i = 1; i <= 11; ++i) EXPECT_EQ(sounds[i], LoudSoundLine(535)) << i;
+
+  std::string replay;
+  std::istringstream in(dir.Read("Record000.log"));
+  for (std::string line; std::getline(in, line);)
+    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+  WriteAll(dir.path() + "/replay.log", replay);
+  const std::string second = Run(dir.path() + "/replay.log", "second.txt");
+  EXPECT_EQ(second, first);
+}
+
+#ifdef VYR_TEST_SDL
+// The same play file in the window under a virtual X display, with SDL's
+// disk audio driver: the file it writes (the device's 8-bit mono samples at
+// 11025 Hz, silence between) holds the choice sound whole and the start of
+// every door sound (each cut by the next one, which stops it), the last one
+// whole.
+TEST_F(WholeGameTest, TheWindowPlaysTheEntranceSoundsThroughTheAudioDevice) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+  const std::string audio = dir.path() + "/audio.raw";
+  // Its own runtime folder: the window's one-instance lock lives there, so
+  // other windows of the test run do not stop this one.
+  const std::string command = "XDG_RUNTIME_DIR='" + dir.path() + "' SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + audio +
+                              "' timeout 15 xvfb-run -a -s '-screen 0 800x600x24' '" + VYR_PROGRAM + "' 'PLAY=" +
+                              Source() + "/tests/game/replay/entrance.play' 'DIRECTORY=" + dir.path() +
+                              "/' >/dev/null 2>&1";
+  std::system(command.c_str());  // ended by the timeout: the window waits for its player
+  const std::string written = ReadAll(audio);
+  ASSERT_FALSE(written.empty()) << "the audio device was not opened";
+  auto count = [&](const std::vector<uint8_t>& image, size_t samples) {
+    const std::string wanted(image.begin() + 44, image.begin() + 44 + std::min(samples, image.size() - 44));
+    size_t n = 0;
+    for (size_t at = written.find(wanted); at != std::string::npos; at = written.find(wanted, at + 1)) ++n;
+    return n;
+  };
+  const std::vector<uint8_t> choice = LoudSoundImage(534), door = LoudSoundImage(535);
+  EXPECT_EQ(count(choice, choice.size()), 1u);
+  EXPECT_GE(count(door, door.size()), 1u) << "the last door sound plays to its end";
+  EXPECT_EQ(count(door, 1000), 11u) << "eleven door sounds";
+}
+// A picture of 8-bit RGB pixels.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  uint32_t At(int x, int y) const {
+    const size_t o = (static_cast<size_t>(y) * width + x) * 3;
+    return static_cast<uint32_t>(rgb[o] << 16 | rgb[o + 1] << 8 | rgb[o + 2]);
+  }
+};
+
+Picture ReadPpm(const std::string& bytes) {
+  Picture p;
+  int maxValue = 0, used = 0;
+  if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &p.width, &p.height, &maxValue, &used) != 3) return {};
+  const size_t start = static_cast<size_t>(used) + 1, size = static_cast<size_t>(p.width) * p.height * 3;
+  if (bytes.size() < start + size) return {};
+  p.rgb.assign(bytes.begin() + static_cast<long>(start), bytes.begin() + static_cast<long>(start + size));
+  return p;
+}
+
+// An X window dump of a 24- or 32-bit TrueColor screen.
+Picture ReadXwd(const std::string& bytes) {
+  auto be32 = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24 | static_cast<uint8_t>(bytes[at + 1]) << 16 |
+           static_cast<uint8_t>(bytes[at + 2]) << 8 | static_cast<uint8_t>(bytes[at + 3]);
+  };
+  if (bytes.size() < 100) return {};
+  const uint32_t header = be32(0), width = be32(16), height = be32(20), byteOrder = be32(28), bits = be32(44),
+                 line = be32(48), colours = be32(76);
+  const size_t start = header + 12ull * colours;
+  if ((bits != 24 && bits != 32) || bytes.size() < start + static_cast<size_t>(line) * height) return {};
+  Picture p;
+  p.width = static_cast<int>(width);
+  p.height = static_cast<int>(height);
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) {
+      const size_t o = start + static_cast<size_t>(y) * line + x * (bits / 8);
+      uint32_t v = 0;
+      for (uint32_t b = 0; b < 3; ++b) {
+        const uint32_t byte = static_cast<uint8_t>(bytes[o + (byteOrder == 0 ? b : bits / 8 - 1 - b)]);
+        v |= byte << (8 * b);
+      }
+      p.rgb.push_back(static_cast<uint8_t>(v >> 16));
+      p.rgb.push_back(static_cast<uint8_t>(v >> 8));
+      p.rgb.push_back(static_cast<uint8_t>(v));
+    }
+  return p;
+}
+
+// After the doors opened and the play file's steps, the window shows what
+// the headless run showed last: the game's picture is found in a grab of
+// the virtual display and its rows above the box that ends the playback
+// (which the window draws over the picture) match pixel for pixel.
+TEST_F(WholeGameTest, TheWindowShowsWhatTheHeadlessRunShowed) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xwd >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no xvfb-run or xwd";
+  const std::string play = Source() + "/tests/game/replay/entrance.play";
+  const std::string frame = dir.path() + "/headless.ppm", grab = dir.path() + "/grab.xwd";
+  const std::string headless = std::string("'") + VYR_PROGRAM + "' --headless --frame '" + frame + "' 'PLAY=" + play +
+                               "' 'DIRECTORY=" + dir.path() + "/' NORECORD >/dev/null";
+  ASSERT_EQ(std::system(headless.c_str()), 0) << headless;
+  // Grabs a few seconds apart: a busy machine may take longer to get there.
+  const std::string window = "XDG_RUNTIME_DIR='" + dir.path() + "' SDL_AUDIODRIVER=dummy timeout 40 xvfb-run -a -s '-screen 0 800x600x24' sh -c \"'" +
+                             std::string(VYR_PROGRAM) + "' 'PLAY=" + play + "' 'DIRECTORY=" + dir.path() +
+                             "/' NORECORD & sleep 6; for n in 1 2 3 4; do sleep 3; xwd -root -silent > '" + grab +
+                             "'\\$n; done; kill \\$!\" >/dev/null 2>&1";
+  std::system(window.c_str());
+  const Picture want = ReadPpm(ReadAll(frame));
+  ASSERT_GT(want.width, 0);
+  const int rows = std::min(want.height, 110);
+  int best = -1;
+  for (int n = 1; n <= 4; ++n) {
+    const Picture got = ReadXwd(ReadAll(grab + std::to_string(n)));
+    if (got.width < want.width || got.height < want.height) continue;
+    int bestX = -1, bestY = -1;
+    for (int oy = 0; oy + want.height <= got.height && bestX < 0; ++oy)
+      for (int ox = 0; ox + want.width <= got.width && bestX < 0; ++ox) {
+        bool same = true;
+        for (int y = 0; y < rows && same; y += 7)
+          for (int x = 0; x < want.width && same; x += 5) same = got.At(ox + x, oy + y) == want.At(x, y);
+        if (same) bestX = ox, bestY = oy;
+      }
+    if (bestX < 0) continue;
+    int differ = 0;
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < want.width; ++x) differ += got.At(bestX + x, bestY + y) != want.At(x, y);
+    if (best < 0 || differ < best) best = differ;
+  }
+  ASSERT_GE(best, 0) << "the game's picture is in none of the grabs";
+  EXPECT_EQ(best, 0);
+}
+#endif
 
 // A saved game with missiles and clouds in flight, as launches and
 // explosions leave them, written from its source by the data builder: the
@@ -149,6 +439,60 @@ TEST_F(WholeGameTest, MissilesAndCloudsOfASavedGameReplay) {
   const std::vector<std::string> b = withoutSignatures(Events(dir.Read("Record001.log")));
   EXPECT_GE(a.size(), 6u);
   EXPECT_EQ(a, b);
+}
+
+// A walk past the view's things: the fall through a pit, the burning
+// square, the wall fittings, the doors, creatures, objects and missiles on
+// the way, every view drawn with its random draws kept apart from the game's;
+// a pad at the end wins the game.
+TEST_F(WholeGameTest, AWalkPastTheViewsThingsReplays) {
+  UseDungeon("view_things.dungeon");
+  const std::string first = Run(Source() + "/tests/game/replay/view_things.play", "first.txt");
+  ASSERT_TRUE(dir.Exists("Record000.log"));
+  EXPECT_NE(first.find("party level 1 x 12 y 8 facing 0\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("game won 1\n"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Not built yet"), std::string::npos) << first;
+  const std::string recorded = dir.Read("Record000.log");
+  std::string replay;
+  std::istringstream in(recorded);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+  WriteAll(dir.path() + "/replay.log", replay);
+  const std::string second = Run(dir.path() + "/replay.log", "second.txt");
+  EXPECT_EQ(second, first);
+  ASSERT_TRUE(dir.Exists("Record001.log"));
+  const std::vector<std::string> a = Events(recorded), b = Events(dir.Read("Record001.log"));
+  EXPECT_GE(a.size(), 80u);
+  EXPECT_EQ(a, b);
+}
+
+// The custom designs' game: data/designs.dungeon with the custom graphics
+// file the build writes (the mist overlay from the start, the mosaic skin on
+// the hall's wall), recorded and replayed the same way.
+TEST_F(WholeGameTest, TheDesignsGameIsRecordedAndReplayed) {
+  const std::string source = Source() + "/data/designs.dungeon";
+  const std::string out = dir.path() + "/dungeon.dat";
+  std::vector<char*> args = {const_cast<char*>("dungeon"), const_cast<char*>(source.c_str()),
+                             const_cast<char*>(out.c_str())};
+  ASSERT_EQ(builder::RunDungeonCommand(static_cast<int>(args.size()), args.data()), 0);
+  const std::string custom = ReadAll(VYR_DEMO_CUSTOM);
+  ASSERT_FALSE(custom.empty()) << VYR_DEMO_CUSTOM;
+  WriteAll(dir.path() + "/VYRgraphics.dat", custom);
+
+  const std::string first = Run(Source() + "/tests/game/replay/designs.play", "first.txt");
+  EXPECT_NE(first.find("party level 0 x 5 y 2 facing 0\n"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+  EXPECT_EQ(first.find("VYRgraphics"), std::string::npos) << first;  // the file was found and read
+  ASSERT_TRUE(dir.Exists("Record000.log"));
+  std::string replay;
+  std::istringstream in(dir.Read("Record000.log"));
+  for (std::string line; std::getline(in, line);)
+    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+  WriteAll(dir.path() + "/replay.log", replay);
+  const std::string second = Run(dir.path() + "/replay.log", "second.txt");
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(Events(dir.Read("Record000.log")), Events(dir.Read("Record001.log")));
 }
 
 // Wall launchers of a saved game: the party steps onto two pads; one

@@ -176,6 +176,19 @@ void PopulateGame() {
   for (size_t i = 0; i < kChampionBlockSize; ++i) block[i] = static_cast<uint8_t>(i * 7 + 3);
   for (Character& ch : d.characters)
     for (int s = 0; s < kPossessionCount; ++s) SetPossession(ch, s, RNnul);
+  // What a game can produce: ended names and titles, runes of their rows,
+  // one champion a place, a trail the party block holds.
+  for (int c = 0; c < 4; ++c) {
+    Character& ch = d.characters[c];
+    ch.name[sizeof ch.name - 1] = 0;
+    ch.title[sizeof ch.title - 1] = 0;
+    ch.symbolCount = 1;
+    ch.symbols[0] = 97;
+    ch.symbols[1] = 0;
+    ch.position = static_cast<uint8_t>(c);
+    ch.actionTimer = ch.damageTimer = 0xFFFF;
+  }
+  d.party.scentCount = 5;
   RN sword = RNnul, flask = RNnul, held = RNnul;
   NewWeapon(sword);
   NewPotion(flask);
@@ -200,7 +213,7 @@ void PopulateGame() {
   SetTimerTimeAndLevel(&r, 1250, 0);
   r.priority = 1;
   r.x = 1;
-  AddTimer(&timerQueue, r);
+  d.characters[1].actionTimer = AddTimer(&timerQueue, r);
   InitTimerRecord(&r);
   r.type = TT_LIGHT;
   SetTimerTimeAndLevel(&r, 1400, 0);

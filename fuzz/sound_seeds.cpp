@@ -1,0 +1,32 @@
+// Writes the seeds of the sound readers' fuzz target: the data builder's raw
+// sound items and its custom sound section, one file each.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "builder/custom_file.h"
+#include "builder/demo_tables.h"
+
+namespace {
+
+bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  return std::fclose(f) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  const std::string dir = argv[1];
+  for (int item : {533, 534, 535, 538, 553}) {
+    std::vector<uint8_t> raw = builder::BuildSoundItem(item);
+    if (raw.size() > 600) raw.resize(600);  // a short piece keeps the runs quick
+    if (!Write(dir + "/item" + std::to_string(item) + ".bin", raw)) return 1;
+  }
+  for (const builder::CustomSection& s : builder::BuildDemoCustomSections())
+    if (s.type == 2 && !Write(dir + "/custom" + std::to_string(s.id) + ".bin", s.bytes)) return 1;
+  return 0;
+}
