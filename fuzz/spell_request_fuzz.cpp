@@ -8,6 +8,8 @@
 #include "champions/champion_service.h"
 #include "champions/spell_casting.h"
 #include "common/game_record.h"
+#include "display/game_tables.h"
+#include "display/game_tables_service.h"
 #include "frame/messages.h"
 #include "game/registration.h"
 #include "game/timer_queue.h"
@@ -32,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   b.Party(0, 1, 1, 0);
   b.Build();
   GrowTimerQueue(&timerQueue, 40);
+  gameTables.GetObjectType = GetObjectType;
   champions.GetObjectWeight = [](RN) -> int32_t { return 1; };
   champions.PlaceCharacterPossession = [](int32_t c, RN r, int32_t slot) { SetPossession(d.characters[c], slot, r); };
   champions.AddPartyShield = [](int32_t, ShieldKind, int32_t, bool) {};
