@@ -638,12 +638,14 @@ std::vector<uint8_t> BuildItem561() {
   for (int i = 0; i < 7; ++i)
     WordRect(b, kItem561ArrowRects + 8 * i, kArrows[i][0], kArrows[i][1], kArrows[i][2], kArrows[i][3]);
   for (int i = 0; i < 16; ++i) b.Be16(kItem561Run1B8 + 2 * i, i);
+  // The floor cells to put an object down on, as screen rectangles below
+  // the throw zones: 0 and 1 the near left and right of the party's square,
+  // 2 and 3 the far right and left (the square in front).
+  static const int kDropZones[4][4] = {{16, 111, 141, 168}, {112, 207, 141, 168}, {112, 175, 113, 140},
+                                       {48, 111, 113, 140}};
   for (int i = 0; i < 4; ++i) {
     const size_t at = kItem561DropZones + 4 * static_cast<size_t>(i);
-    b.U8(at, 56 * i);
-    b.U8(at + 1, 56 * i + 55);
-    b.U8(at + 2, 100);
-    b.U8(at + 3, 135);
+    for (int k = 0; k < 4; ++k) b.U8(at + k, kDropZones[i][k]);
   }
   auto keys = [&](size_t at, int pairs, int firstCommand) {
     for (int k = 0; k + 1 < pairs; ++k) {

@@ -306,6 +306,7 @@ int32_t ExecuteSpell(int32_t champion, SpellRequest& request) {
       potion->SetType(ownSub & 0x7f);
       potion->SetPower(40 * power + RandomBelow(16));
       ch.load = static_cast<uint16_t>(ch.load + champions.GetObjectWeight(flask) - before);
+      champions.RefreshChangedIcons();
       if (d.inventoryChampion == c + 1) {
         ch.flags |= CF_REDRAW_LOAD;
         champions.DrawChampionState(static_cast<int16_t>(c));

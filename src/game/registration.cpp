@@ -15,6 +15,8 @@
 #include "game/filters.h"
 #include "game/game_loop.h"
 #include "game/moving_things.h"
+#include "game/object_events.h"
+#include "game/objects_in_hand.h"
 #include "game/other_timers.h"
 #include "game/party_helpers.h"
 #include "game/party_moves.h"
@@ -24,6 +26,7 @@
 #include "game/timer_dispatch.h"
 #include "game/timer_queue.h"
 #include "game/simulation_service.h"
+#include "game/view_actions.h"
 
 namespace {
 
@@ -112,4 +115,9 @@ void RegisterGameSubsystem() {
   simulation.CreateCage = CreateCage;
   simulation.MissileImpact = MissileImpact;
   RegisterGameStandIns();
+  // The party's actions in the view; the weights of objects; the object
+  // event after a load.
+  simulation.ClickInViewport = ClickInViewport;
+  champions.GetObjectWeight = GetObjectWeight;
+  scripts.AnnounceLoadedObject = AnnounceLoadedObject;
 }

@@ -66,6 +66,8 @@ std::string ViewSquaresSource(const std::string& demo) {
     std::smatch m;
     if (line.rfind("level 3 ", 0) == 0) {
       line = std::regex_replace(line, std::regex("^level 3 "), "level 0 ");
+      // Lit (no darkness), so the party sees the views without a light.
+      line = std::regex_replace(line, std::regex("experience=[0-9]+"), "experience=0");
       out += std::regex_replace(line, std::regex("depth=3"), "depth=0") + "\n";
       while (std::getline(in, line)) {
         out += line + "\n";
@@ -291,10 +293,7 @@ bool WindowTestCanRun(std::string* why) {
   return true;
 }
 
-// Disabled for now: since the title and the entrance screens came in, the
-// window of a new game on a one-level dungeon keeps its viewport black (the
-// same walk passed before them, and the demo dungeon's view still shows).
-TEST_F(WindowViewTest, DISABLED_TheWindowShowsTheHeadlessViewsAsThePartyWalks) {
+TEST_F(WindowViewTest, TheWindowShowsTheHeadlessViewsAsThePartyWalks) {
   std::string why;
   if (!WindowTestCanRun(&why)) GTEST_SKIP() << why;
   const char* root = std::getenv("VYR_SOURCE_DIR");
@@ -318,8 +317,7 @@ TEST_F(WindowViewTest, DISABLED_TheWindowShowsTheHeadlessViewsAsThePartyWalks) {
 
 // designs.dungeon with the custom graphics file: its first view, under the
 // mist overlay and with the mosaic skin, as the headless painter paints it.
-// Disabled with the walk above, for the same reason.
-TEST_F(WindowViewTest, DISABLED_TheDesignsGameShowsItsMistInTheWindow) {
+TEST_F(WindowViewTest, TheDesignsGameShowsItsMistInTheWindow) {
   std::string why;
   if (!WindowTestCanRun(&why)) GTEST_SKIP() << why;
   const char* root = std::getenv("VYR_SOURCE_DIR");
