@@ -35,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   b.Build();
   GrowTimerQueue(&timerQueue, 40);
   gameTables.GetObjectType = GetObjectType;
-  champions.GetObjectWeight = [](RN) -> int32_t { return 1; };
   champions.PlaceCharacterPossession = [](int32_t c, RN r, int32_t slot) { SetPossession(d.characters[c], slot, r); };
   champions.AddPartyShield = [](int32_t, ShieldKind, int32_t, bool) {};
   for (int i = 0; i < 25; ++i) {

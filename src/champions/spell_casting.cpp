@@ -25,6 +25,7 @@
 #include "frame/trace.h"
 #include "game/filters.h"
 #include "game/moving_things.h"
+#include "game/objects_in_hand.h"
 #include "game/timer_queue.h"
 
 namespace {
@@ -302,10 +303,10 @@ int32_t ExecuteSpell(int32_t champion, SpellRequest& request) {
         PrintSpellFailure(c, SF_NO_FLASK, 0);
         return SPELL_NO_FLASK;
       }
-      const int32_t before = champions.GetObjectWeight(flask);
+      const int32_t before = GetObjectWeight(flask);
       potion->SetType(ownSub & 0x7f);
       potion->SetPower(40 * power + RandomBelow(16));
-      ch.load = static_cast<uint16_t>(ch.load + champions.GetObjectWeight(flask) - before);
+      ch.load = static_cast<uint16_t>(ch.load + GetObjectWeight(flask) - before);
       champions.RefreshChangedIcons();
       if (d.inventoryChampion == c + 1) {
         ch.flags |= CF_REDRAW_LOAD;

@@ -80,9 +80,6 @@ class SpellTest : public vyrtest::GameTest {
     FreeTimerQueue(&timerQueue);
     GrowTimerQueue(&timerQueue, 40);
     gameTables.GetObjectType = GetObjectType;
-    champions.GetObjectWeight = [](RN r) -> int32_t {
-      return GetDBNumber(r) == DB_POTION && GetPotionRecord(r)->Type() == 20 ? 1 : 3;
-    };
     champions.PlaceCharacterPossession = [](int32_t c, RN r, int32_t slot) {
       SetPossession(d.characters[c], slot, r);
       calls.push_back("place " + std::to_string(slot));
