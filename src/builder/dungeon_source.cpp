@@ -1278,6 +1278,11 @@ bool Parser::GameLine(const std::vector<Token>& t) {
       if (t[i].quoted || eq == std::string::npos || eq + 1 == t[i].text.size())
         return Fail("champion: " + QuotedInput(t[i].text) + " is not SLOT=LABEL");
       const std::string slot = t[i].text.substr(0, eq);
+      if (slot == "health") {
+        if (!Number(t[i].text.substr(eq + 1), "champion health", 0, 100, v)) return false;
+        c.health = static_cast<int>(v);
+        continue;
+      }
       // A champion's mana, wisdom and experience in every skill.
       if (slot == "mana" || slot == "wisdom" || slot == "experience") {
         const int64_t limit = slot == "mana" ? 900 : slot == "wisdom" ? 240 : 99999999;
