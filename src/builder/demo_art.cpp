@@ -168,6 +168,25 @@ Canvas DrawPictureItem(int item) {
       c.Text(w / 2 - 2, h / 2, s.label, kWhite);
       break;
     }
+    case Art::kSpellFrame:
+      // The spell area's frame: the tab row, the rune row over its six
+      // buttons, the chosen runes in the cast button and the delete button.
+      c.Fill(0, 0, w - 1, h - 1, kWhite);
+      c.Frame(0, 8, w - 1, h - 1, kGrey3);
+      for (int i = 0; i < 6; ++i) c.Frame(11 + 14 * i, 9, 22 + 14 * i, 19, kGrey4);
+      c.Frame(10, 21, 79, 31, kGrey4);
+      c.Frame(81, 21, 94, 31, kGrey4);
+      c.Line(84, 26, 91, 26, kRed);
+      break;
+    case Art::kSpellStrips:
+      // Four strips of 12 rows: the rune row's background, the chosen runes'
+      // background, the work strip and one unused.
+      c.Fill(0, 0, w - 1, h - 1, kWhite);
+      for (int i = 0; i < 6; ++i) c.Frame(11 + 14 * i, 1, 22 + 14 * i, 11, kGrey4);
+      c.Frame(10, 13, 79, 23, kGrey4);
+      c.Frame(81, 13, 94, 23, kGrey4);
+      c.Line(84, 18, 91, 18, kRed);
+      break;
     case Art::kPanel:
       if (s.background == 0) c.Fill(0, 0, w - 1, h - 1, kGrey2);
       c.Frame(0, 0, w - 1, h - 1, kGrey5);

@@ -4,6 +4,7 @@
 #include "builder/demo_font.h"
 #include "builder/demo_layout.h"
 #include "builder/demo_tables.h"
+#include "builder/spell_list.h"
 
 namespace builder {
 
@@ -32,6 +33,8 @@ std::vector<GraphicsItem> BuildDemoGraphicsItems() {
 }
 
 bool BuildDemoGraphicsFile(const ContainerOptions& options, std::vector<uint8_t>& out, std::string& error) {
+  SpellList spells;
+  if (!ParseSpellList(BuiltInSpellListText(), spells, error)) return false;
   return WriteGraphicsContainer(BuildDemoGraphicsItems(), options, out, error);
 }
 

@@ -9,6 +9,7 @@
 #include "builder/demo_layout.h"
 #include "builder/demo_things.h"
 #include "common/inventory_layout.h"
+#include "builder/spell_list.h"
 #include "common/table_images.h"
 
 // Offsets that the file format fixes are written out here on their own, not
@@ -119,6 +120,18 @@ void WordRect(ByteImage& b, size_t at, int x1, int x2, int y1, int y2) {
   b.Be16(at + 4, y1);
   b.Be16(at + 6, y2);
 }
+// Our spell area (x 224-319, y 42-73): the six rune buttons over the runes of
+// the row (drawn at x 239 + 14i, y 58), the delete button at the right of
+// the chosen runes and the cast button under the rune row (0-5, 6, 7).
+struct SpellButton {
+  int x1, x2, y1, y2;
+};
+SpellButton SpellAreaButton(int i) {
+  if (i < 6) return {235 + 14 * i, 246 + 14 * i, 51, 61};
+  if (i == 6) return {305, 318, 63, 73};
+  return {234, 303, 63, 73};
+}
+
 void WordRectLe(ByteImage& b, size_t at, int x1, int x2, int y1, int y2) {
   b.Le16(at, x1);
   b.Le16(at + 2, x2);
@@ -613,19 +626,25 @@ std::vector<uint8_t> BuildItem560() {
     }
   }
   // Our layout: the rune buttons and the delete button, low byte first.
-  for (int i = 0; i < 7; ++i)
-    WordRectLe(b, kItem560RuneButtonRects + 8 * i, 235 + 14 * i, 247 + 14 * i, 51, 61);
-  for (int s = 0; s < 25; ++s) {
-    const size_t at = kSpells + 8 * static_cast<size_t>(s);
-    const uint32_t symbols = 0u << 24 | static_cast<uint32_t>(0x66 + s % 6) << 16 |
-                             static_cast<uint32_t>(s >= 6 ? 0x6C + (s / 6) % 6 : 0) << 8 | (s >= 18 ? 0x72 + s % 6 : 0);
-    b.Be32(at, symbols);
-    b.U8(at + 4, 1 + s % 6);       // difficulty
-    b.U8(at + 5, 16 + s % 4);      // skill
-    b.Be16(at + 6, (4 + s % 60) << 10 | (s % 64) << 4 | s % 4);
+  for (int i = 0; i < 7; ++i) {
+    const SpellButton r = SpellAreaButton(i);
+    WordRectLe(b, kItem560RuneButtonRects + 8 * i, r.x1, r.x2, r.y1, r.y2);
   }
-  for (int p = 0; p < 6; ++p) b.U8(kPowerFactors + p, 8 + 2 * p);
-  for (int r = 0; r < 24; ++r) b.U8(kRuneCosts + r, 1 + r % 6 + 2 * (r / 6));
+  // The spells, rune costs and power factors of the readable list.
+  SpellList list;
+  std::string error;
+  if (ParseSpellList(BuiltInSpellListText(), list, error)) {
+    for (int s = 0; s < 25; ++s) {
+      const SpellListSpell& spell = list.spells[s];
+      const size_t at = kSpells + 8 * static_cast<size_t>(s);
+      b.Be32(at, spell.symbols);
+      b.U8(at + 4, spell.difficulty);
+      b.U8(at + 5, spell.skill);
+      b.Be16(at + 6, spell.ticks << 10 | spell.subKind << 4 | spell.kind);
+    }
+    for (int p = 0; p < 6; ++p) b.U8(kPowerFactors + p, list.powerFactors[p]);
+    for (int r = 0; r < 24; ++r) b.U8(kRuneCosts + r, list.runeCosts[r]);
+  }
   return b.bytes;
 }
 
@@ -708,6 +727,11 @@ std::vector<uint8_t> BuildItem561() {
       const int x1 = (k * 37) % 300, y1 = (k * 23) % 180;
       Zone(b, list.at + 12 * k, list.firstCommand + k, x1, x1 + 20, y1, y1 + 16, 2);
     }
+  // The spell area: zones 101-106 over the rune buttons, 107 delete, 108 cast.
+  for (int i = 0; i < 8; ++i) {
+    const SpellButton r = SpellAreaButton(i);
+    Zone(b, kItem561SpellAreaZones + 12 * i, 101 + i, r.x1, r.x2 + 1, r.y1, r.y2 + 1, 2);
+  }
   // The game screen: the six arrows at the rectangles their moves flash, the
   // viewport, and the champions' status boxes and hands, the spell area and
   // the action area clear of them. Zones are half open, the flashed

@@ -1266,7 +1266,7 @@ bool Parser::GameLine(const std::vector<Token>& t) {
     return true;
   }
   if (kw == "champion") {
-    if (t.size() < 2 || !t[1].quoted) return Fail("champion: give the name in quotes, then SLOT=LABEL for what it carries");
+    if (t.size() < 2 || !t[1].quoted) return Fail("champion: give the name in quotes, then SLOT=LABEL for what it carries (and mana=, wisdom=, experience=)");
     if (g.champions.size() >= 4) return Fail("at most four champions");
     SourceChampion c;
     c.line = line_;
@@ -1281,6 +1281,13 @@ bool Parser::GameLine(const std::vector<Token>& t) {
       if (slot == "health") {
         if (!Number(t[i].text.substr(eq + 1), "champion health", 0, 100, v)) return false;
         c.health = static_cast<int>(v);
+        continue;
+      }
+      // A champion's mana, wisdom and experience in every skill.
+      if (slot == "mana" || slot == "wisdom" || slot == "experience") {
+        const int64_t limit = slot == "mana" ? 900 : slot == "wisdom" ? 240 : 99999999;
+        if (!Number(t[i].text.substr(eq + 1), "champion " + slot, 0, limit, v)) return false;
+        (slot == "mana" ? c.mana : slot == "wisdom" ? c.wisdom : c.experience) = static_cast<int>(v);
         continue;
       }
       int n = 0;

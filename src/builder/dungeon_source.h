@@ -91,6 +91,9 @@ struct SourceChampion {
   std::string name;
   int health = 100;                                      // 0 for a dead champion; the maximum is 100
   std::vector<std::pair<int, std::string>> possessions;  // slot 0-29, label of a loose item
+  int mana = 0;        // mana and its maximum
+  int wisdom = 0;      // the wisdom attribute (maximum, current, minimum)
+  int experience = 0;  // the experience of every skill
 };
 
 struct SourceTimer {

@@ -105,6 +105,9 @@ bool WriteSavedGame(const DungeonSource& source, bool oldestForm, std::vector<ui
     party.Be16(at + 54, 100);  // the maximum health
     for (size_t f : {56, 58}) party.Be16(at + f, 1000);  // stamina, its maximum
     for (size_t f : {66, 68}) party.Be16(at + f, 1500);  // food, water
+    for (size_t f : {60, 62}) party.Be16(at + f, ch.mana);  // mana, its maximum
+    for (size_t k = 0; k < 3; ++k) party.U8(at + 70 + 3 * 3 + k, ch.wisdom);  // wisdom: maximum, current, minimum
+    for (size_t k = 0; k < 20; ++k) party.Be32(at + 92 + 6 * k + 2, static_cast<uint32_t>(ch.experience));
     for (const auto& [slot, label] : ch.possessions)
       party.Be16(at + kPossessionsAt + 2 * static_cast<size_t>(slot), NameOf(img, label));
   }

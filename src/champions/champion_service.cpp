@@ -122,6 +122,7 @@ const ChampionService kChampionDefaults = {
           return false;
         },
     .StoreCharacterRecord = [](const Character&) { ReportMissingService("StoreCharacterRecord"); },
+    .AddPartyShield = [](int32_t, ShieldKind, int32_t, bool) { ReportMissingService("AddPartyShield"); },
     .DisableChampionAction =
         [](int32_t, int32_t) {
           ReportMissingService("DisableChampionAction");

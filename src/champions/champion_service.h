@@ -14,6 +14,8 @@
 #include "common/game_codes.h"
 #include "common/rn.h"
 
+// The party shields a spell or an action can raise.
+enum class ShieldKind : int16_t { kSpell = 0, kFire = 1 };
 struct Character;
 
 struct ChampionService {
@@ -111,6 +113,10 @@ struct ChampionService {
   void (*ReviveChampion)(int16_t champion);
   bool (*FetchCharacterRecord)(Character* out, int32_t id, bool keep);
   void (*StoreCharacterRecord)(const Character& ch);
+  // ---- for the spells (until the action area is built)
+  // A shield of a kind over the party, cast by a champion, for some ticks,
+  // paid with mana or not. Default: the missing-service failure.
+  void (*AddPartyShield)(int32_t champion, ShieldKind kind, int32_t ticks, bool payMana);
   // The champion cannot act for the ticks: the index of the action timer.
   int32_t (*DisableChampionAction)(int32_t champion, int32_t ticks);
   // A copy of the champion with the id, in the party or in the dungeon's

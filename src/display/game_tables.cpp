@@ -313,6 +313,35 @@ int32_t ScaledGraphicSize(int32_t w, int32_t h, int32_t s) {
   return (bytes + 7) / 8 * 8 * rows;
 }
 
+namespace {
+
+// The spell table: every spell is cast with a skill (0-19), is a potion, a
+// projectile or an effect (kinds 1-3), and each of its runes lies in its
+// own row (96 + 6 x row to 101 + 6 x row; 0 none, and a first rune of 0
+// takes any power rune).
+bool CheckSpellTable() {
+  for (int i = 0; i < 25; ++i) {
+    const SpellDefinition& s = d.tablesItem560.spellDefinitions[i];
+    const int kind = s.word & 0x0f;
+    if (s.skill >= 20 || kind < 1 || kind > 3) {
+      Fail("Graphic 560 of graphics.dat is damaged\nSpell %d has skill %d and kind %d (skills 0-19, kinds 1-3)", i,
+           s.skill, kind);
+      return false;
+    }
+    for (int r = 0; r < 4; ++r) {
+      const int rune = static_cast<int>(s.symbols >> (24 - 8 * r) & 0xff);
+      if (rune != 0 && (rune < 96 + 6 * r || rune > 101 + 6 * r)) {
+        Fail("Graphic 560 of graphics.dat is damaged\nSpell %d has rune %d in row %d (%d-%d)", i, rune, r,
+             96 + 6 * r, 101 + 6 * r);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool LoadGameTables() {
   if (!AllocateViewBuffers()) return false;
 
@@ -335,6 +364,7 @@ bool LoadGameTables() {
   uint8_t* b560 = ImageBytes(d.tablesItem560);
   if (!ReadTableItem(kTablesItem560, b560, sizeof d.tablesItem560, sizeof d.tablesItem560, nullptr)) return false;
   SwapItem560(b560, true);
+  if (!CheckSpellTable()) return false;
 
   // The three words behind the direction tables are the reset's, not the file's.
   uint8_t* b559 = ImageBytes(d.tablesItem559);

@@ -14,7 +14,10 @@
 bool RunScriptFilter(uint32_t key, int32_t* words, int32_t count, uint8_t action, bool firstOnly) {
   int32_t* stored = nullptr;
   if (FindKeyedRecord(key, &stored) <= 0 || stored == nullptr) return false;
-  const Location where = UnpackLocation(stored[0]);
+  return RunScriptFilterAt(UnpackLocation(stored[0]), words, count, action, firstOnly);
+}
+
+bool RunScriptFilterAt(const Location& where, int32_t* words, int32_t count, uint8_t action, bool firstOnly) {
   if (!IsLocationValid(where)) return false;  // a place outside the dungeon runs nothing
   if (count > kFilterParameterCapacity) count = kFilterParameterCapacity;
 

@@ -14,5 +14,11 @@
 // only the square's first script actuator runs.
 bool RunScriptFilter(uint32_t key, int32_t* words, int32_t count, uint8_t action = 0, bool firstOnly = false);
 
+// The same for the filter whose place is given (the spell filter's place is
+// kept in the file settings): false when the place is outside the dungeon.
+struct Location;
+bool RunScriptFilterAt(const Location& where, int32_t* words, int32_t count, uint8_t action = 0,
+                       bool firstOnly = false);
+
 // The party-move filter over the thirteen words of a party-move event.
 void FilterPartyMove(int32_t event[13]);

@@ -35,6 +35,10 @@ int32_t adjustSkillsParameters[5] = {};
 TurnPartyStep turnPartyState = TurnPartyStep::kStart;
 CellFlags turnPartyFlags = 0;
 
+// The spell area's routines.
+CasterTabStep casterTabState = CasterTabStep::kStart;
+SpellPanelStep spellPanelState = SpellPanelStep::kStart;
+
 // The game loop.
 int16_t gameLoopState = GL_TICK;
 bool gameEnded = false;
@@ -79,6 +83,8 @@ void ResetSimulationState() {
   saveRequested = false;
   turnPartyState = TurnPartyStep::kStart;
   turnPartyFlags = 0;
+  casterTabState = CasterTabStep::kStart;
+  spellPanelState = SpellPanelStep::kStart;
   gameLoopState = GL_TICK;
   gameEnded = false;
   entranceState = EN_START;

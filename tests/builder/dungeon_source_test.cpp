@@ -195,6 +195,8 @@ TEST(DungeonSource, GameBlockErrors) {
       {"party 0 1 1 north\nchampion \"A\" health=101\nend\n", 15, "outside 0 to 100"},
       {"party 0 1 1 north\nchampion \"A\" 0=s\nhand s\nend\n", 16, "s is carried already on line 15"},
       {"party 0 1 1 north\nchampion \"LONGNAME\"\n", 15, "a name of 1 to 7 characters"},
+      {"party 0 1 1 north\nchampion \"A\" mana=901\nend\n", 15, "champion mana"},
+      {"party 0 1 1 north\nchampion \"A\" wisdom=-1\nend\n", 15, "champion wisdom"},
       {"party 0 1 1 north\nchampion A\n", 15, "give the name in quotes"},
       {"party 0 1 1 north\nchampion \"A\"\nchampion \"B\"\nchampion \"C\"\nchampion \"D\"\nchampion \"E\"\n", 19,
        "at most four champions"},

@@ -88,6 +88,14 @@ struct Tables {
     }
     for (int i = 0; i < 7; ++i) PutBE16(t562, 0x4C2 + 2 * i, 32 * i);
     for (int i = 0; i < 12; ++i) PutBE16(t562, 0x130 + 2 * i, 8 * i);
+    // Spells the loader accepts: a rune in each row's range, skills 0-19, kinds 1-3.
+    for (int i = 0; i < 25; ++i) {
+      const size_t at = 0x402 + 8 * static_cast<size_t>(i);
+      for (int r = 0; r < 4; ++r) t560[at + r] = static_cast<uint8_t>(r == 0 && i % 2 ? 0 : 96 + 6 * r + i % 6);
+      t560[at + 4] = static_cast<uint8_t>(i);
+      t560[at + 5] = static_cast<uint8_t>(i % 20);
+      PutBE16(t560, at + 6, static_cast<uint16_t>(i << 10 | (i % 9) << 4 | (1 + i % 3)));
+    }
   }
   std::vector<ItemSpec> Items(bool packTables) const {
     std::vector<ItemSpec> items(563);
@@ -176,6 +184,30 @@ TEST_F(GameTablesTest, TheTablesAreSwappedRunByRunAndNothingElse) {
     ASSERT_EQ(vyrtest::BoxTexts().size(), 1u);
     EXPECT_EQ(LastBox(), "Graphic File error\nMonster 'Time-per-move' == 0");
     EXPECT_EQ(vyrtest::Headless().boxes[0].caption, "Warning");
+  }
+}
+
+// A spell table the casting could not use is refused when the file loads.
+TEST_F(GameTablesTest, ASpellWithABadSkillKindOrRuneIsRefused) {
+  struct Case {
+    size_t at;
+    uint8_t value;
+    const char* says;
+  } cases[] = {
+      {0x402 + 8 * 3 + 5, 20, "Spell 3 has skill 20 and kind"},
+      {0x402 + 8 * 4 + 7, 0x40, "Spell 4 has skill 4 and kind 0"},
+      {0x402 + 8 * 5 + 7, 0x14, "kind 4"},
+      {0x402 + 8 * 6 + 2, 0x60, "Spell 6 has rune 96 in row 2 (108-113)"},
+  };
+  for (const Case& c : cases) {
+    // A fresh program for each: the refusal is fatal.
+    TearDown();
+    SetUp();
+    Tables t;
+    t.t560[c.at] = c.value;
+    EXPECT_FALSE(Load(t)) << c.says;
+    EXPECT_NE(LastBox().find("Graphic 560 of graphics.dat is damaged"), std::string::npos) << LastBox();
+    EXPECT_NE(LastBox().find(c.says), std::string::npos) << LastBox();
   }
 }
 

@@ -206,6 +206,14 @@ TEST_P(BuilderSavedGameTest, ResumesNamingTheSameThings) {
   EXPECT_TRUE(sameRecord(GetPossession(d.characters[1], 13), "apple"));
   EXPECT_EQ(GetPossession(d.characters[0], SLOT_TORSO), RNnul);
   EXPECT_TRUE(sameRecord(d.objectInHand, "torch"));
+  // A caster's mana, wisdom and experience as the game block gives them.
+  EXPECT_EQ(d.characters[1].mana, 45);
+  EXPECT_EQ(d.characters[1].maxMana, 45);
+  EXPECT_EQ(GetAttributeCurrent(d.characters[1], ATTR_WISDOM), 70);
+  EXPECT_EQ(GetAttributeMaximum(d.characters[1], ATTR_WISDOM), 70);
+  EXPECT_EQ(GetSkillExperience(d.characters[1], 17), 3000u);
+  EXPECT_EQ(d.characters[0].mana, 0);
+  EXPECT_EQ(GetSkillExperience(d.characters[0], 0), 0u);
 
   // Each timer names the object that lies on its square.
   const RN missile = OnSquare(1, 2, 2, DB_MISSILE);

@@ -589,4 +589,44 @@ TEST_F(WholeGameTest, MonstersHuntThePartyInARecordedGameThatReplaysTheSame) {
   EXPECT_EQ(Events(dir.Read("Record000.log")), Events(dir.Read("Record001.log")));
 }
 
+// Wall launchers of a saved game: the party steps onto two pads; one
+// launcher casts a fireball that breaks a door, the other throws the dagger
+// lying in its wall, which falls. No launch is left over ("Not built yet"
+// would end the run), every missile has landed at the end, and the
+// recording plays back identically.
+TEST_F(WholeGameTest, WallLaunchersOfASavedGameReplay) {
+  const std::string source = Source() + "/tests/game/replay/spells.dungeon";
+  const std::string save = dir.path() + "/VYRGAME.DAT";
+  std::vector<char*> args = {const_cast<char*>("save"), const_cast<char*>(source.c_str()),
+                             const_cast<char*>(save.c_str())};
+  ASSERT_EQ(builder::RunSaveCommand(static_cast<int>(args.size()), args.data()), 0);
+
+  const std::string first = Run(Source() + "/tests/game/replay/spells.play", "first.txt");
+  ASSERT_TRUE(dir.Exists("Record000.log"));
+  EXPECT_NE(first.find("party level 0 x 4 y 1 facing 0\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("timers 0\n"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Not built"), std::string::npos) << first;
+
+  const std::string recorded = dir.Read("Record000.log");
+  std::string replay;
+  std::istringstream in(recorded);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+  WriteAll(dir.path() + "/replay.log", replay);
+  const std::string second = Run(dir.path() + "/replay.log", "second.txt");
+  EXPECT_EQ(second, first);
+  ASSERT_TRUE(dir.Exists("Record001.log"));
+  auto withoutSignatures = [](const std::vector<std::string>& events) {
+    std::vector<std::string> out;
+    for (const std::string& e : events)
+      if (e.find(" 6669 ") == std::string::npos) out.push_back(e);
+    return out;
+  };
+  const std::vector<std::string> a = withoutSignatures(Events(recorded));
+  const std::vector<std::string> b = withoutSignatures(Events(dir.Read("Record001.log")));
+  EXPECT_GE(a.size(), 6u);
+  EXPECT_EQ(a, b);
+}
+
 }  // namespace
