@@ -102,6 +102,21 @@ const ChampionService kChampionDefaults = {
         },
     .DrawHandObjectName = [] { ReportMissingService("DrawHandObjectName"); },
     .DrawSpellCasterTabs = [] {},
+    .CloseActionMenu =
+        []() -> int16_t {
+          ReportMissingService("CloseActionMenu");
+          return 0;
+        },
+    .DrawActionHandIcon = [](int16_t) {},
+    .DisableChampionAction = [](int16_t, int16_t) { ReportMissingService("DisableChampionAction"); },
+    .CastProjectileSpell =
+        [](int16_t, RN, int32_t, int32_t) -> int32_t {
+          ReportMissingService("CastProjectileSpell");
+          return -1;
+        },
+    .LaunchFromChampion = [](int16_t, RN, int32_t, int32_t, int32_t) { ReportMissingService("LaunchFromChampion"); },
+    .AddTimedLight = [](int16_t, int32_t) { ReportMissingService("AddTimedLight"); },
+    .AddPartyShield = [](int32_t, ShieldKind, int32_t, bool) { ReportMissingService("AddPartyShield"); },
 };
 
 ChampionService champions = kChampionDefaults;

@@ -16,6 +16,8 @@
 
 struct Character;
 
+enum class ShieldKind : int16_t { kSpell = 0, kFire = 1 };
+
 struct ChampionService {
   // The inventory of a champion (0 to 3) shown, or hidden (4).
   void (*ShowHideInventory)(int16_t champion);
@@ -89,6 +91,21 @@ struct ChampionService {
   void (*DrawHandObjectName)();
   // The spell area's caster tabs drawn again. Default: nothing (drawing only).
   void (*DrawSpellCasterTabs)();
+  // ---- what the actions ask of the possessions and the magic
+  // The action menu closed: 1 when one was open. Default: the missing-service failure.
+  int16_t (*CloseActionMenu)();
+  // The box of a champion's action hand drawn. Default: nothing (drawing only).
+  void (*DrawActionHandIcon)(int16_t champion);
+  // The champion cannot act for that many ticks; a timer ends it.
+  void (*DisableChampionAction)(int16_t champion, int16_t ticks);
+  // A spell missile launched from the champion: its timer, -1 when none flew.
+  int32_t (*CastProjectileSpell)(int16_t champion, RN spell, int32_t power, int32_t mana);
+  // An object shot from the champion's hand.
+  void (*LaunchFromChampion)(int16_t champion, RN object, int32_t energy, int32_t damage, int32_t step);
+  // Light that fades back in steps of `amount` after `ticks`.
+  void (*AddTimedLight)(int16_t amount, int32_t ticks);
+  // The party's spell or fire shield raised (the fire-shield spell).
+  void (*AddPartyShield)(int32_t champion, ShieldKind kind, int32_t ticks, bool payMana);
 };
 
 extern const ChampionService kChampionDefaults;

@@ -1,10 +1,14 @@
 #include "champions/registration.h"
 
+#include "champions/action_area.h"
+#include "champions/champion_actions.h"
 #include "champions/champion_damage.h"
 #include "champions/champion_defence.h"
 #include "champions/champion_service.h"
 #include "champions/champion_upkeep.h"
 #include "champions/skills.h"
+#include "common/game_record.h"
+#include "frame/routines.h"
 #include "game/simulation_service.h"
 
 void RegisterChampionsSubsystem() {
@@ -30,4 +34,15 @@ void RegisterChampionsSubsystem() {
   champions.Tag01680a = Tag01680a;
   champions.AdjustSkills = AdjustSkills;
   champions.DetermineMastery = DetermineMastery;
+  // The action area and the champions' actions.
+  RegisterRoutine(RID_UpdateActionArea, UpdateActionArea);
+  RegisterRoutine(RID_HandleActionAreaClick, HandleActionAreaClick);
+  RegisterRoutine(RID_ExecuteAttack, ExecuteAttack);
+  RegisterRoutine(RID_RunChosenAttack, RunChosenAttack);
+  RegisterRoutine(RID_ShowAttackResult, ShowAttackResult);
+  champions.DrawActionArea = DrawActionArea;
+  champions.AddPartyShield = [](int32_t champion, ShieldKind kind, int32_t ticks, bool payMana) {
+    if (champion >= 0 && champion < d.characterCount)
+      AddPartyShield(d.characters[champion], kind == ShieldKind::kSpell, ticks, payMana);
+  };
 }

@@ -76,6 +76,11 @@ const SimulationService kSimulationDefaults = {
           ReportMissingService("MissileImpact");
           return 0;
         },
+    .ThrowObject =
+        [](int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, bool) {
+          ReportMissingService("ThrowObject");
+          return 0;
+        },
 };
 
 SimulationService simulation = kSimulationDefaults;

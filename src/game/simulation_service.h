@@ -116,6 +116,13 @@ struct SimulationService {
   RN (*CreateCage)(int32_t x, int32_t y);
   // A missile's hit: 1 when the missile ended.
   int32_t (*MissileImpact)(int32_t target, int32_t x, int32_t y, int32_t cell, RN missile, MonsterAIState* ai);
+
+  // ---- the party's actions in the view (not built yet)
+  // The object in a champion's hand slot thrown from side 0 or 1; ticks,
+  // energy, damage and step of -1 take the thrower's own. 1 when it flew.
+  // Default: the missing-service failure, 0.
+  int32_t (*ThrowObject)(int32_t champion, int32_t slot, int32_t side, int32_t ticks, int32_t energy, int32_t damage,
+                         int32_t step, bool recordEvent);
 };
 
 extern const SimulationService kSimulationDefaults;

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "champions/action_state.h"
+#include "champions/champion_actions.h"
 #include "champions/skills.h"
 #include "game/command_queue.h"
 #include "game/game_loop.h"
@@ -51,6 +53,19 @@ bool illegalTargetWarned = false;
 TimerQueue timerQueue;
 int32_t timerMergeSwitch = 1;
 
+// The action area and the champions' actions.
+ActionAreaStep actionAreaState = ActionAreaStep::kIdle;
+ActionClickStep actionClickState = ActionClickStep::kStart;
+int16_t actionClickLine = 0;
+ChosenAttackStep chosenAttackState = ChosenAttackStep::kStart;
+int16_t chosenAttackType = 255;
+AttackResultStep attackResultState = AttackResultStep::kStart;
+ExecuteAttackStep executeAttackState = ExecuteAttackStep::kStart;
+int32_t executeAttackResult = 0;
+AttackRecord attackRecord = {};
+bool partyAttackErrorShown = false;
+char actionOverrideText[100] = "";
+
 void ResetSimulationState() {
   std::memset(commandQueueEntries, 0, sizeof commandQueueEntries);
   commandQueue = commandQueueEntries;
@@ -72,4 +87,15 @@ void ResetSimulationState() {
   FreeTimerQueue(&timerQueue);
   timerMergeSwitch = 1;
   std::memset(adjustSkillsParameters, 0, sizeof adjustSkillsParameters);
+  actionAreaState = ActionAreaStep::kIdle;
+  actionClickState = ActionClickStep::kStart;
+  actionClickLine = 0;
+  chosenAttackState = ChosenAttackStep::kStart;
+  chosenAttackType = 255;
+  attackResultState = AttackResultStep::kStart;
+  executeAttackState = ExecuteAttackStep::kStart;
+  executeAttackResult = 0;
+  attackRecord = {};
+  partyAttackErrorShown = false;
+  actionOverrideText[0] = 0;
 }
