@@ -28,7 +28,7 @@ enum class Art : uint8_t {
   kPanel, kDialog, kTitle, kEntranceDoor, kEntrance, kIconSheet, kPortraits, kFloor, kCeiling,
   kWall, kStairs, kDoor, kWallFont, kPit, kCeilingPit, kMask, kPattern, kWallDecoration,
   kFloorDecoration, kDoorOrnament, kDoorButton, kMissile, kExplosion, kObject, kCreature,
-  kSpare, kDesigned,
+  kSpare, kDesigned, kActionMenu, kBurst,
 };
 
 struct PictureShape {

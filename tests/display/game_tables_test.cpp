@@ -80,6 +80,15 @@ struct Tables {
     // 0x1FC at its second pair.
     PutBE16(t561, 0x264 + 24, 0);
     PutBE16(t561, 0x1FC + 4, 0);
+    // Action tables the load accepts: 44 short names, skills below 20, sets
+    // of no action, and objects with sets inside the table.
+    for (int a = 0; a < 44; ++a) {
+      t560[372 + 3 * a + 2] = 0;
+      t560[108 + a] = static_cast<uint8_t>(a % 20);
+    }
+    for (size_t at = 672; at < 970; at += 8)
+      for (size_t k = 0; k < 3; ++k) t560[at + k] = 255;
+    for (size_t i = 0; i < 180; ++i) t559[0x7A6 + 6 * i + 3] = static_cast<uint8_t>(i % 37);
   }
   std::vector<ItemSpec> Items(bool packTables) const {
     std::vector<ItemSpec> items(563);
@@ -252,6 +261,11 @@ TEST_F(GameTablesTest, ShortOrMissingTablesEndTheLoad) {
          for (int m = 0; m < 27; ++m) PutBE16(t.t559, kItem559MonsterTypes + 26 * m + 4, 0x003B);
        },
        "It names scaled graphic 730"},
+      {"names", [](Tables& t) { std::fill(t.t560.begin() + 372, t.t560.begin() + 672, 'A'); },
+       "The action names overrun their 300 bytes"},
+      {"skill", [](Tables& t) { t.t560[108 + 43] = 20; }, "Action 43 exercises skill 20"},
+      {"set type", [](Tables& t) { t.t560[672 + 8 * 5 + 1] = 44; }, "Action set 5 names action 44"},
+      {"object set", [](Tables& t) { t.t559[0x7A6 + 6 * 179 + 3] = 37; }, "Object 179 has action set 37"},
   };
   for (const auto& c : cases) {
     ReleaseAllGraphics();
