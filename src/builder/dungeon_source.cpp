@@ -1178,7 +1178,7 @@ bool Parser::GameLine(const std::vector<Token>& t) {
     return true;
   }
   if (kw == "champion") {
-    if (t.size() < 2 || !t[1].quoted) return Fail("champion: give the name in quotes, then SLOT=LABEL for what it carries");
+    if (t.size() < 2 || !t[1].quoted) return Fail("champion: give the name in quotes, then SLOT=LABEL for what it carries (and attributes=N)");
     if (g.champions.size() >= 4) return Fail("at most four champions");
     SourceChampion c;
     c.line = line_;
@@ -1190,6 +1190,11 @@ bool Parser::GameLine(const std::vector<Token>& t) {
       if (t[i].quoted || eq == std::string::npos || eq + 1 == t[i].text.size())
         return Fail("champion: " + QuotedInput(t[i].text) + " is not SLOT=LABEL");
       const std::string slot = t[i].text.substr(0, eq);
+      if (slot == "attributes") {
+        if (!Number(t[i].text.substr(eq + 1), "champion attributes", 0, 255, v)) return false;
+        c.attributes = static_cast<int>(v);
+        continue;
+      }
       int n = 0;
       if (auto it = SlotNames().find(slot); it != SlotNames().end()) {
         n = it->second;

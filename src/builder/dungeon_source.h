@@ -79,6 +79,7 @@ struct SourceChampion {
   int line = 0;
   std::string name;
   std::vector<std::pair<int, std::string>> possessions;  // slot 0-29, label of a loose item
+  int attributes = 0;  // each of the seven attributes, current and maximum (attributes=N)
 };
 
 struct SourceTimer {

@@ -104,6 +104,11 @@ bool WriteSavedGame(const DungeonSource& source, bool oldestForm, std::vector<ui
     for (size_t f : {52, 54}) party.Be16(at + f, 100);   // health, its maximum
     for (size_t f : {56, 58}) party.Be16(at + f, 1000);  // stamina, its maximum
     for (size_t f : {66, 68}) party.Be16(at + f, 1500);  // food, water
+    for (size_t a = 0; a < 7 && ch.attributes > 0; ++a) {  // maximum, current, minimum
+      party.U8(at + 70 + 3 * a, ch.attributes);
+      party.U8(at + 71 + 3 * a, ch.attributes);
+      party.U8(at + 72 + 3 * a, std::min(ch.attributes, 30));
+    }
     for (const auto& [slot, label] : ch.possessions)
       party.Be16(at + kPossessionsAt + 2 * static_cast<size_t>(slot), NameOf(img, label));
   }

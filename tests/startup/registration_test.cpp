@@ -175,7 +175,7 @@ std::vector<Table> TablesAfterStartUp() {
            VYR_SLOT(champions, kChampionDefaults, ReleaseEye, missing),
            VYR_SLOT(champions, kChampionDefaults, ReleaseMouth, missing),
            VYR_SLOT(champions, kChampionDefaults, UpdateLightLevel, built),
-           VYR_SLOT(champions, kChampionDefaults, EndChampionAction, missing),
+           VYR_SLOT(champions, kChampionDefaults, EndChampionAction, built),
            VYR_SLOT(champions, kChampionDefaults, RefillHandFromQuiver, missing),
            VYR_SLOT(champions, kChampionDefaults, PoisonCharacter, built),
            VYR_SLOT(champions, kChampionDefaults, LoadSpellAreaGraphic, missing),
