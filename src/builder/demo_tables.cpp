@@ -539,8 +539,8 @@ std::vector<uint8_t> BuildItem560() {
   using namespace f560;
   ByteImage b(kSize);
   // Spell area, then the damage boxes and the action menu of 1, 2, 3 lines.
-  // The bursts are centred on x 274, where the damage's digits are.
-  static const int kRects[6][4] = {{224, 319, 42, 73},  {253, 294, 86, 122}, {242, 305, 86, 122},
+  // The bursts are centred on (274, 99), where the damage's digits are.
+  static const int kRects[6][4] = {{224, 319, 42, 73},  {253, 294, 81, 117}, {242, 305, 81, 117},
                                    {224, 319, 77, 97},  {224, 319, 77, 109}, {224, 319, 77, 121}};
   for (int i = 0; i < 6; ++i) WordRect(b, kActionRects + 8 * i, kRects[i][0], kRects[i][1], kRects[i][2], kRects[i][3]);
   for (int i = 0; i < 16; ++i) b.U8(kHandIconColours + i, 10 * (i == 12 ? 12 : (i + 1) % 12));
