@@ -8,6 +8,7 @@
 #include "builder/action_table.h"
 #include "builder/bytes.h"
 #include "builder/demo_layout.h"
+#include "builder/demo_things.h"
 #include "common/table_images.h"
 
 // Offsets that the file format fixes are written out here on their own, not
@@ -79,8 +80,9 @@ void IdentityMap(ByteImage& b, size_t at) {
   for (int i = 0; i < 16; ++i) b.U8(at + i, 10 * i);
 }
 void DarkerMap(ByteImage& b, size_t at) {
-  // Greys one step darker, the rest kept; colour 10 stays transparent.
-  static const int kMap[16] = {8, 1, 2, 3, 9, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15};
+  // Greys one step darker, the rest kept: in the view colour 0 is black,
+  // 9 and 10 are the level's creature colours and 10 stays transparent.
+  static const int kMap[16] = {0, 1, 2, 3, 0, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15};
   for (int i = 0; i < 16; ++i) b.U8(at + i, 10 * kMap[i]);
 }
 
@@ -437,6 +439,8 @@ std::vector<uint8_t> BuildItem558() {
   // Our layout: the three view tables and the last table hold small indexes.
   for (size_t i = 0; i < 3 * kViewTableSize; ++i) b.U8(kItem558ViewTables + i, static_cast<int>(i % 17));
   for (size_t i = 0; i < kItem558LastTableSize; ++i) b.U8(kItem558LastTable + i, static_cast<int>(i));
+  // The places of decorations, doors and things, from the perspective design.
+  PlaceViewThings(b);
   return b.bytes;
 }
 
@@ -479,7 +483,7 @@ std::vector<uint8_t> BuildItem559() {
     // is not material.
     const bool drops = t == 4 || t == 6 || t == 7 || t == 9 || t == 12 || t == 15 || t == 16 || t == 18 || t == 24;
     b.Be16(at + 2, t % 3 | (drops ? 0x0200 : 0) | (t == 21 ? 0x0040 : 0));
-    b.Be16(at + 4, kCreaturePictureFlags | (t % 2 ? 0x0004 : 0));
+    b.Be16(at + 4, kCreaturePictureFlags | (t % 2 ? 0x0005 : 0));  // a mirrored front: one kept copy
     b.U8(at + 6, 4 + t % 12);             // time per move
     b.U8(at + 7, 3 + t % 5);              // attack ticks
     b.U8(at + 8, 10 + 5 * (t % 10));      // defence, never 0
@@ -510,12 +514,13 @@ std::vector<uint8_t> BuildItem559() {
     b.U8(at + 1, i % 16);          // class
     b.U8(at + 2, i % 10);          // strength
     b.U8(at + 3, 10 + i % 40);     // shot energy
-    b.Be16(at + 4, (i >= 23 && i < 28 ? i - 23 : 0) | (5 + i % 20) << 8);  // missile index, damage
+    // The missile picture (the word's low byte, the file's byte 5) and the damage.
+    b.Be16(at + 4, (i >= 23 && i < 30 ? i - 23 : 0) | (5 + i % 20) << 8);
   }
   for (int i = 0; i < 180; ++i) {
     const size_t at = kObjectInfo + 6 * static_cast<size_t>(i);
     b.Be16(at, i);                              // object type = its name
-    b.U8(at + 2, i % kObjectGraphics);          // object graphic record
+    b.U8(at + 2, ObjectRecordOfInfo(i));        // object graphic record, by what it is
     b.U8(at + 3, 0);  // no actions unless the action table gives a set
     b.Be16(at + 4, 0x0400 | (i < 23 ? 0x0001 : i < 69 ? 0x0002 : 0x0008));
   }
@@ -619,12 +624,14 @@ std::vector<uint8_t> BuildItem561() {
   for (int i = 0; i < 7; ++i)
     WordRect(b, kItem561ArrowRects + 8 * i, kArrows[i][0], kArrows[i][1], kArrows[i][2], kArrows[i][3]);
   for (int i = 0; i < 16; ++i) b.Be16(kItem561Run1B8 + 2 * i, i);
+  // The floor cells to put an object down on, as screen rectangles below
+  // the throw zones: 0 and 1 the near left and right of the party's square,
+  // 2 and 3 the far right and left (the square in front).
+  static const int kDropZones[4][4] = {{16, 111, 141, 168}, {112, 207, 141, 168}, {112, 175, 113, 140},
+                                       {48, 111, 113, 140}};
   for (int i = 0; i < 4; ++i) {
     const size_t at = kItem561DropZones + 4 * static_cast<size_t>(i);
-    b.U8(at, 56 * i);
-    b.U8(at + 1, 56 * i + 55);
-    b.U8(at + 2, 100);
-    b.U8(at + 3, 135);
+    for (int k = 0; k < 4; ++k) b.U8(at + k, kDropZones[i][k]);
   }
   auto keys = [&](size_t at, int pairs, int firstCommand) {
     for (int k = 0; k + 1 < pairs; ++k) {

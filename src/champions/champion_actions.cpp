@@ -19,6 +19,7 @@
 #include "frame/helpers.h"
 #include "frame/trace.h"
 #include "game/moving_things.h"
+#include "game/objects_in_hand.h"
 #include "game/party_helpers.h"
 #include "game/party_moves.h"
 #include "game/simulation_service.h"
@@ -124,8 +125,8 @@ int32_t Throw(AttackRecord& r, Character& ch) {
   r.w[AW_V28] = r.w[AW_V29] = r.w[AW_V30] = -1;
   RunPartyAttackFilter(r, MSG_CLEAR);
   if (r.w[AW_V26] != 0) return 0;
-  const int32_t thrown = simulation.ThrowObject(r.w[AW_CHAMPION], kActionHand, side, r.w[AW_DISABLE], r.w[AW_V28],
-                                                r.w[AW_V29], r.w[AW_V30], false);
+  const int32_t thrown = ThrowObject(r.w[AW_CHAMPION], kActionHand, side, r.w[AW_DISABLE], r.w[AW_V28], r.w[AW_V29],
+                                     r.w[AW_V30], false, 0, 0, 0);
   if (thrown != 0) r.w[AW_DISABLE] = 0;
   return thrown;
 }
@@ -169,7 +170,7 @@ void Freeze(AttackRecord& r, Character& ch) {
 int32_t FinishAttack(AttackRecord& r, int32_t result) {
   RunPartyAttackFilter(r, MSG_TOGGLE);
   const int32_t c = r.w[AW_CHAMPION];
-  if (r.w[AW_DISABLE] > 0) champions.DisableChampionAction(static_cast<int16_t>(c), static_cast<int16_t>(std::min(r.w[AW_DISABLE], 32767)));
+  if (r.w[AW_DISABLE] > 0) champions.DisableChampionAction(c, std::min(r.w[AW_DISABLE], 32767));
   if (r.w[AW_STAMINA] != 0) DecrementStamina(c, r.w[AW_STAMINA]);
   if (r.w[AW_EXPERIENCE] != 0 && r.w[AW_SKILL] >= 0 && r.w[AW_SKILL] < kSkillCount)
     AdjustSkills(c, r.w[AW_SKILL], r.w[AW_EXPERIENCE], 3);
@@ -207,7 +208,7 @@ void UseObjectCharge(Character& ch) {
     default:
       return;
   }
-  ch.flags |= CF_REDRAW_ACTION_HAND;
+  champions.RefreshChangedIcons();
 }
 
 int32_t AddPartyShield(Character& ch, bool spellShield, int32_t amount, bool payMana) {

@@ -102,13 +102,43 @@ const ChampionService kChampionDefaults = {
         },
     .DrawHandObjectName = [] { ReportMissingService("DrawHandObjectName"); },
     .DrawSpellCasterTabs = [] {},
+    .HasAmmoForLauncher =
+        [](int32_t, int32_t, int32_t) {
+          ReportMissingService("HasAmmoForLauncher");
+          return false;
+        },
+    .PlaceCharacterPossession = [](int32_t, RN, int32_t) { ReportMissingService("PlaceCharacterPossession"); },
+    .DrawChampionPortrait = [](int16_t) {},
+    .ObjectToCursor = [](RN, bool) { ReportMissingService("ObjectToCursor"); },
+    .LaunchProjectile =
+        [](RN, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+          ReportMissingService("LaunchProjectile");
+          return -1;
+        },
+    .ReviveChampion = [](int16_t) { ReportMissingService("ReviveChampion"); },
+    .FetchCharacterRecord =
+        [](Character*, int32_t, bool) {
+          ReportMissingService("FetchCharacterRecord");
+          return false;
+        },
+    .StoreCharacterRecord = [](const Character&) { ReportMissingService("StoreCharacterRecord"); },
+    .DisableChampionAction =
+        [](int32_t, int32_t) {
+          ReportMissingService("DisableChampionAction");
+          return 0;
+        },
+    .GetCharacterById =
+        [](Character*, int32_t) {
+          ReportMissingService("GetCharacterById");
+          return false;
+        },
+    .RefreshChangedIcons = [] {},
     .CloseActionMenu =
         []() -> int16_t {
           ReportMissingService("CloseActionMenu");
           return 0;
         },
     .DrawActionHandIcon = [](int16_t) {},
-    .DisableChampionAction = [](int16_t, int16_t) { ReportMissingService("DisableChampionAction"); },
     .CastProjectileSpell =
         [](int16_t, RN, int32_t, int32_t) -> int32_t {
           ReportMissingService("CastProjectileSpell");

@@ -91,13 +91,41 @@ struct ChampionService {
   void (*DrawHandObjectName)();
   // The spell area's caster tabs drawn again. Default: nothing (drawing only).
   void (*DrawSpellCasterTabs)();
+  // ---- what the end of an action and of a damage number ask of the
+  // possessions and the status boxes
+  // Whether slot `slot` holds ammunition for the launcher in `launcherSlot`.
+  // Default: the missing-service failure, false.
+  bool (*HasAmmoForLauncher)(int32_t champion, int32_t launcherSlot, int32_t slot);
+  // The object put into a free slot 0-37 the caller has checked.
+  void (*PlaceCharacterPossession)(int32_t champion, RN object, int32_t slot);
+  // The champion's portrait in its status box. Default: nothing (drawing only).
+  void (*DrawChampionPortrait)(int16_t champion);
+  // ---- for the party's actions in the view and the object transfers
+  // The object becomes the one held on the pointer.
+  void (*ObjectToCursor)(RN object, bool redrawLater);
+  // A missile carrying the thing from a cell of the square: the index of its
+  // timer, -1 when no missile record is free.
+  int32_t (*LaunchProjectile)(RN thing, int32_t x, int32_t y, int32_t position, int32_t direction, int32_t energy,
+                              int32_t damage, int32_t step, int32_t kind);
+  // ---- what a rebirth from bones asks of the champions: a dead champion of
+  // the party lives again; a stored champion's record read (and, without
+  // keep, taken out of the store: false when it is not all there) and stored.
+  void (*ReviveChampion)(int16_t champion);
+  bool (*FetchCharacterRecord)(Character* out, int32_t id, bool keep);
+  void (*StoreCharacterRecord)(const Character& ch);
+  // The champion cannot act for the ticks: the index of the action timer.
+  int32_t (*DisableChampionAction)(int32_t champion, int32_t ticks);
+  // A copy of the champion with the id, in the party or in the dungeon's
+  // champion records; false when there is none.
+  bool (*GetCharacterById)(Character* out, int32_t id);
+  // The icons of the hand, the hands and the open inventory drawn again where
+  // their object changed. Default: nothing (it only draws).
+  void (*RefreshChangedIcons)();
   // ---- what the actions ask of the possessions and the magic
   // The action menu closed: 1 when one was open. Default: the missing-service failure.
   int16_t (*CloseActionMenu)();
   // The box of a champion's action hand drawn. Default: nothing (drawing only).
   void (*DrawActionHandIcon)(int16_t champion);
-  // The champion cannot act for that many ticks; a timer ends it.
-  void (*DisableChampionAction)(int16_t champion, int16_t ticks);
   // A spell missile launched from the champion: its timer, -1 when none flew.
   int32_t (*CastProjectileSpell)(int16_t champion, RN spell, int32_t power, int32_t mana);
   // An object shot from the champion's hand.

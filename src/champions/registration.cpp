@@ -1,7 +1,6 @@
 #include "champions/registration.h"
 
 #include "champions/action_area.h"
-#include "champions/action_end.h"
 #include "champions/champion_actions.h"
 #include "champions/champion_damage.h"
 #include "champions/champion_defence.h"
@@ -42,7 +41,6 @@ void RegisterChampionsSubsystem() {
   RegisterRoutine(RID_RunChosenAttack, RunChosenAttack);
   RegisterRoutine(RID_ShowAttackResult, ShowAttackResult);
   champions.DrawActionArea = DrawActionArea;
-  champions.EndChampionAction = EndChampionAction;
   champions.AddPartyShield = [](int32_t champion, ShieldKind kind, int32_t ticks, bool payMana) {
     if (champion >= 0 && champion < d.characterCount)
       AddPartyShield(d.characters[champion], kind == ShieldKind::kSpell, ticks, payMana);

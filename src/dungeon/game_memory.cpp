@@ -3,6 +3,7 @@
 
 #include "common/game_file_settings.h"
 #include "common/game_record.h"
+#include "dungeon/active_groups.h"
 #include "dungeon/database.h"
 #include "dungeon/dungeon_file.h"
 #include "dungeon/keyed_store.h"
@@ -77,4 +78,5 @@ void RegisterDungeonMemoryReleases() {
   SetGameMemoryRelease(RELEASE_DUNGEON_LEVELS, ReleaseLoadedDungeon);
   SetGameMemoryRelease(RELEASE_DSA_TABLE, [] { ClearDSATable(DSATable); });
   SetGameMemoryRelease(RELEASE_DSA_GLOBAL_VARIABLES, FreeDSAGlobalVariables);
+  SetGameMemoryRelease(RELEASE_ACTIVE_GROUPS, FreeActiveGroups);
 }

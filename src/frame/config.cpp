@@ -372,8 +372,11 @@ void OnGameRunning(bool running) {
     StartStopRecording(true);
   else if (!recordStoppedByUser)
     ArmRecordLineQueue();
-  if (playOnStart && !playStarted) {
+  // The PLAY= playback starts once a run; with REPEAT= every new game plays
+  // the file again from its start, after closing what the last game left open.
+  if (playOnStart && (!playStarted || repeatPlayback)) {
     playStarted = true;
+    if (repeatPlayback) StartStopPlayback(false);
     StartStopPlayback(true);
     if (IsPlaybackActive()) extraTicks = false;
   }

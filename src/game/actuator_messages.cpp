@@ -4,7 +4,10 @@
 
 #include "common/game_file_settings.h"
 #include "common/game_record.h"
+#include "display/dungeon_text.h"
+#include "display/message_area.h"
 #include "display/sound_service.h"
+#include "champions/champion_service.h"
 #include "dsa/script_service.h"
 #include "dungeon/database.h"
 #include "dungeon/keyed_store.h"
@@ -163,17 +166,100 @@ void UpdatePortraitState(ActuatorRecord* a, const TimerRecord& r) {
   a->SetBits(2, 9, 3, state);
 }
 
+namespace {
+
+// The thing a launcher of type 14 or 15 shoots: the first item (weapon,
+// clothing, scroll, potion, chest or misc) on its wall at side s or the side
+// after it, taken off the wall; RNnul when there is none.
+RN TakeLauncherItem(int32_t x, int32_t y, int32_t side) {
+  const int32_t limit = ChainStepLimit();
+  RN o = GetFirstObject(x, y);
+  for (int32_t i = 0; i < limit && o != RNeof && o != RNnul; ++i, o = NextObject(o)) {
+    const DatabaseNumber db = GetDBNumber(o);
+    if (db < DB_WEAPON || db > DB_MISC) continue;
+    const int32_t position = GetObjectPosition(o);
+    if (position != side && position != ((side + 1) & 3)) continue;
+    RemoveObjectFromCell(o, x, y, nullptr);
+    return o;
+  }
+  return RNnul;
+}
+
+}  // namespace
+
+void FireWallLauncher(ActuatorRecord* a, const TimerRecord& r) {
+  const int32_t side = r.position & 3;
+  int32_t x = r.x, y = r.y;
+  StepPosition(side, 1, 0, &x, &y);
+  // A launcher whose missiles would start outside the level shoots nothing,
+  // and takes nothing off its wall.
+  if (x < 0 || y < 0 || x >= LevelWidth(d.currentLevel) || y >= LevelHeight(d.currentLevel)) return;
+  const int32_t type = a->Type();
+  const int32_t value = a->Value();
+  const bool twice = type == 9 || type == 10 || type == 15;
+  const auto next = [&]() -> RN {
+    if (type == 8 || type == 10) return SpellRN(value);
+    if (type == 7 || type == 9) return simulation.CreateObjectOfKind(value);
+    return TakeLauncherItem(r.x, r.y, side);
+  };
+  const RN first = next();
+  if (first == RNnul) return;
+  const RN second = twice ? next() : RNnul;
+  const int32_t energy = (a->Word(3) >> 4) & 0xFF;
+  constexpr int32_t kDamage = 100;
+  constexpr int32_t kLauncherKind = 1;
+  if (second == RNnul) {
+    const int32_t cell = (side + 2 + RandomBool()) & 3;
+    champions.LaunchProjectile(first, x, y, cell, side, energy, kDamage, 0, kLauncherKind);
+    return;
+  }
+  champions.LaunchProjectile(first, x, y, (side + 2) & 3, side, energy, kDamage, 0, kLauncherKind);
+  champions.LaunchProjectile(second, x, y, (side + 3) & 3, side, energy, kDamage, 0, kLauncherKind);
+}
+
+void LaunchFromLocation(int32_t kind, const Location& source, int32_t direction, const Location& object,
+                        int32_t energy, int32_t damage, int32_t step) {
+  if (!IsLocationValid(source)) return;
+  RN thing = RNnul;
+  if (kind == 0) {
+    if (!IsLocationValid(object)) return;
+    const int32_t limit = ChainStepLimit();
+    RN o = GetFirstObjectAt(object);
+    for (int32_t i = 0; i < limit && o != RNeof && o != RNnul; ++i, o = NextObject(o)) {
+      const DatabaseNumber db = GetDBNumber(o);
+      if (db >= DB_WEAPON && db <= DB_MISC && GetObjectPosition(o) == object.position) {
+        thing = o;
+        break;
+      }
+    }
+    if (thing == RNnul) return;
+    RemoveObjectFromCellAt(thing, object);
+  } else if ((kind >= -128 && kind <= -124) || kind == -122 || kind == -121 || kind == -88) {
+    thing = SpellRN(kind & 0x7F);
+  } else {
+    return;
+  }
+  const int32_t previous = d.currentLevel;
+  SetCurrentLevel(source.level);
+  champions.LaunchProjectile(thing, source.x, source.y, source.position & 3, direction & 3, energy, damage, step, 0);
+  SetCurrentLevel(previous);
+}
+
 bool ProcessCellMessage(const TimerRecord& r, uint16_t) {
   const int32_t limit = ChainStepLimit();
   RN o = GetFirstObject(r.x, r.y);
   for (int32_t i = 0; i < limit && o != RNeof && o != RNnul; ++i, o = NextObject(o)) {
     const DatabaseNumber db = GetDBNumber(o);
     if (db == DB_TEXT) {
-      // A text that appears under the party is also to be printed in the
-      // message area, which needs the dungeon-text decoder of the screen
-      // services; until they come, it only appears.
+      // A text that appears under the party is also printed in the message
+      // area.
       TextRecord* t = GetTextRecord(o);
-      if (t != nullptr) ApplyToText(t, r.action);
+      if (t != nullptr && ApplyToText(t, r.action) && d.currentLevel == d.partyLevel && r.x == d.partyX &&
+          r.y == d.partyY) {
+        char text[kPrintedTextSize];
+        DecodeText(text, t, TEXT_MESSAGE, sizeof text);
+        QueuePrintline(kPrintedTextColour, text);
+      }
       continue;
     }
     if (db != DB_ACTUATOR) continue;
@@ -228,8 +314,7 @@ bool ProcessWallMessage(const TimerRecord& r, uint16_t index) {
       StepCounterActuator(r, a);
     } else if (atSide && ((type >= 7 && type <= 10) || type == 14 || type == 15)) {
       if (IsTimerTraceOn()) WriteTraceF("Actuator5 %03x (%02x,%02x) ", o, r.x, r.y);
-      // Launching belongs to the missiles.
-      ReportMissingService("LaunchProjectile");
+      FireWallLauncher(a, r);
       if (a->OnceOnly()) a->SetType(0);
     } else if (type == 18) {
       d.gameWon = 1;

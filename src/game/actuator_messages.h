@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "common/location.h"
 #include "dungeon/timer_record.h"
 
 struct ActuatorRecord;
@@ -18,6 +19,16 @@ void StepCounterActuator(const TimerRecord& r, ActuatorRecord* a);
 // The bit-set actuator (one bit a wall side) receiving a message for a side.
 void StepBitSetActuator(const TimerRecord& r, ActuatorRecord* a, int32_t position);
 void UpdatePortraitState(ActuatorRecord* a, const TimerRecord& r);
+// A wall launcher of type 7-10, 14 or 15 shoots from its wall, side s being
+// the timer's position, onto the square beyond that side: spells (8, 10), new
+// objects of its kind (7, 9) or the items lying at side s or s + 1 of its
+// wall (14, 15); 9, 10 and 15 shoot two when they can.
+void FireWallLauncher(ActuatorRecord* a, const TimerRecord& r);
+// A script's launch from a place: kind 0 the first item at the object
+// place's position, taken off its square; kinds -128 to -124, -122, -121 and
+// -88 a spell; any other kind, or a place not in the dungeon, nothing.
+void LaunchFromLocation(int32_t kind, const Location& source, int32_t direction, const Location& object,
+                        int32_t energy, int32_t damage, int32_t step);
 // 0 keep, 1 clear, 2 set, 3 flip bit `shift` of value by the two bits of ops there.
 int32_t ApplyMaskOp(int32_t value, int32_t ops, int32_t shift);
 

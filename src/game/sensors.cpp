@@ -3,8 +3,11 @@
 #include <cstdio>
 
 #include "champions/champion_block.h"
+#include "champions/skills.h"
 #include "common/game_record.h"
+#include "display/dungeon_text.h"
 #include "display/game_tables_service.h"
+#include "display/message_area.h"
 #include "display/sound_service.h"
 #include "dungeon/database.h"
 #include "dungeon/records.h"
@@ -45,7 +48,8 @@ struct Survey {
   bool otherType = false;
 };
 
-Survey SurveySquare(int32_t x, int32_t y, RN mover, int32_t side) {
+// The texts of the floor are shown to a party that steps onto it.
+Survey SurveySquare(int32_t x, int32_t y, RN mover, int32_t side, bool showTexts) {
   Survey s;
   const int32_t moverType = ObjectTypeOf(mover);
   const int32_t limit = ChainStepLimit();
@@ -53,6 +57,15 @@ Survey SurveySquare(int32_t x, int32_t y, RN mover, int32_t side) {
   for (int32_t i = 0; i < limit && o != RNeof && o != RNnul; ++i, o = NextObject(o)) {
     const DatabaseNumber db = GetDBNumber(o);
     bool counts = false;
+    if (side < 0 && db == DB_TEXT && showTexts) {
+      // A hidden text decodes to nothing and is not shown; one whose escape
+      // fails is not shown either.
+      const TextRecord* t = GetTextRecord(o);
+      char text[kPrintedTextSize];
+      if (t != nullptr && t->Visible() && DecodeText(text, t, TEXT_MESSAGE, sizeof text) != -1)
+        QueuePrintline(kPrintedTextColour, text);
+      continue;
+    }
     if (side < 0) {
       if (db == DB_MONSTER) s.group = true;
       counts = db >= DB_WEAPON && db <= DB_SPARE13;
@@ -147,7 +160,7 @@ void UpdateFloorSensors(int32_t x, int32_t y, RN mover, bool staying, bool on, M
   if (!on && !party) RemoveObjectFromCell(mover, x, y, ai);
   const bool wall = GetCellFlags(x, y) < 32;
   const int32_t side = wall ? (party ? 0 : GetObjectPosition(mover)) : -1;
-  const Survey s = SurveySquare(x, y, mover, side);
+  const Survey s = SurveySquare(x, y, mover, side, party && on && !staying);
   if (on && !party) AddObjectToCell(mover, RNeof, x, y, ai);
   const DatabaseNumber moverDb = party ? DB_NONE : GetDBNumber(mover);
   const int32_t limit = ChainStepLimit();
@@ -275,7 +288,14 @@ void RunActuatorSpecial(int32_t kind, int32_t x, int32_t y, int32_t position) {
   d.chainRotatePosition = static_cast<int16_t>(position);
 }
 
-void AwardPartyExperience(int32_t, int32_t, bool) {
-  // Skills belong to the champions: with none in the party nothing is given.
-  if (d.characterCount > 0) ReportMissingService("AdjustSkills");
+void AwardPartyExperience(int32_t skill, int32_t amount, bool leaderOnly) {
+  if (leaderOnly) {
+    if (d.leader >= 0 && d.leader < d.characterCount) AdjustSkills(d.leader, skill, amount, 7);
+    return;
+  }
+  // With no champions nothing is given; a dead one's share is not passed on.
+  if (d.characterCount <= 0) return;
+  const int32_t share = amount / d.characterCount;
+  for (int32_t c = 0; c < d.characterCount && c < 4; ++c)
+    if (d.characters[c].health != 0) AdjustSkills(c, skill, share, 8);
 }

@@ -10,6 +10,11 @@
 
 struct ActuatorRecord;
 
+// A dungeon text shown to the party goes to the message area in this colour,
+// decoded into a buffer of this size.
+constexpr int32_t kPrintedTextColour = 15;
+constexpr int32_t kPrintedTextSize = 990;
+
 // On the current level. For the party `staying` tells that it ends its move
 // where it began; for any other mover that the party stands on the square.
 // A mover other than the party leaves the chain when stepping off and joins

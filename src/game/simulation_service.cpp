@@ -76,11 +76,12 @@ const SimulationService kSimulationDefaults = {
           ReportMissingService("MissileImpact");
           return 0;
         },
-    .ThrowObject =
-        [](int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, bool) {
-          ReportMissingService("ThrowObject");
-          return 0;
+    .CreateObjectOfKind =
+        [](int32_t) {
+          ReportMissingService("CreateObjectOfKind");
+          return RNnul;
         },
+    .MissileDirection = [](int32_t) { return 0; },
 };
 
 SimulationService simulation = kSimulationDefaults;

@@ -116,13 +116,14 @@ struct SimulationService {
   RN (*CreateCage)(int32_t x, int32_t y);
   // A missile's hit: 1 when the missile ended.
   int32_t (*MissileImpact)(int32_t target, int32_t x, int32_t y, int32_t cell, RN missile, MonsterAIState* ai);
-
-  // ---- the party's actions in the view (not built yet)
-  // The object in a champion's hand slot thrown from side 0 or 1; ticks,
-  // energy, damage and step of -1 take the thrower's own. 1 when it flew.
-  // Default: the missing-service failure, 0.
-  int32_t (*ThrowObject)(int32_t champion, int32_t slot, int32_t side, int32_t ticks, int32_t energy, int32_t damage,
-                         int32_t step, bool recordEvent);
+  // ---- for the wall launchers (until the party's actions in the view are
+  // built): a new object of an actuator's kind, RNnul when the kind makes
+  // nothing or its database is full. Default: the missing-service failure.
+  RN (*CreateObjectOfKind)(int32_t kind);
+  // ---- the view
+  // The travel direction (0-3) of a missile, from its flight timer (the
+  // missile record's timer index). Default: 0 (the view draws it north).
+  int32_t (*MissileDirection)(int32_t timerIndex);
 };
 
 extern const SimulationService kSimulationDefaults;

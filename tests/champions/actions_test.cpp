@@ -35,7 +35,10 @@ class ActionsTest : public ChampionTest {
   void SetUp() override {
     ChampionTest::SetUp();
     self = this;
-    champions.DisableChampionAction = [](int16_t c, int16_t ticks) { self->disabled.emplace_back(c, ticks); };
+    champions.DisableChampionAction = [](int32_t c, int32_t ticks) {
+      self->disabled.emplace_back(c, ticks);
+      return 0;
+    };
     champions.CloseActionMenu = []() -> int16_t {
       d.actingChampion = 0;
       d.actionAreaDirty = 1;

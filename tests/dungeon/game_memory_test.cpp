@@ -5,6 +5,7 @@
 
 #include "common/game_file_settings.h"
 #include "common/game_record.h"
+#include "dungeon/active_groups.h"
 #include "dungeon_fixture.h"
 #include "frame/files.h"
 #include "frame/recording.h"
@@ -60,6 +61,8 @@ TEST_F(GameMemoryTest, TheDungeonsOwnStateGoesAndRecordAndTraceFilesStay) {
   d.textOffsets = static_cast<uint8_t*>(AllocateMemory(16));
   d.packedTexts = static_cast<uint8_t*>(AllocateMemory(16));
   d.packedTextWordCount = 8;
+  d.newGame = 1;
+  ASSERT_TRUE(AllocateActiveGroups());  // a game that is played again must not keep the old table
   gameInformationText = "Some text";
   fileSettings.gameInformationLength = 9;
   OpenRecordFile();
@@ -76,6 +79,8 @@ TEST_F(GameMemoryTest, TheDungeonsOwnStateGoesAndRecordAndTraceFilesStay) {
   EXPECT_EQ(d.textOffsets, nullptr);
   EXPECT_EQ(d.packedTexts, nullptr);
   EXPECT_EQ(d.packedTextWordCount, 0u);
+  EXPECT_EQ(d.activeMonsters, nullptr);
+  EXPECT_EQ(d.activeMonsterCapacity, 0);
   EXPECT_TRUE(gameInformationText.empty());
   EXPECT_EQ(fileSettings.gameInformationLength, 0);
   EXPECT_FALSE(IsFileOpen(gameFile));

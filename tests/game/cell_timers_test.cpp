@@ -10,6 +10,8 @@
 #include "game/other_timers.h"
 #include "game/wall_actuators.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,9 @@
 #include "display/game_tables_service.h"
 #include "display/sound_service.h"
 #include "dungeon/database.h"
+#include "dungeon/dungeon_file.h"
+#include "dungeon/keyed_store.h"
+#include "frame/messages.h"
 #include "game/moving_things.h"
 #include "game/party_moves.h"
 #include "game/registration.h"
@@ -694,6 +699,352 @@ TEST_F(CellTimersTest, AWaitingWandererTakesAFreeNeighbourOnAOneInFourDraw) {
     EXPECT_EQ(timerQueue.count > 0 && timerQueue.timers[timerQueue.timerIndex[0]].type == TT_MOVE_GROUP,
               !c.placedEast);
   }
+}
+
+// The texts of the floor in the message area: a visible one for the party
+// that steps on (not for a stay, a departure or another mover), a hidden one
+// only when a message makes it appear while the party stands on it.
+TEST_F(CellTimersTest, AFloorTextIsShownToThePartySteppingOnAndAHiddenOneWhenItAppearsUnderIt) {
+  b().AddLevel({"#####", "#...#", "#####"});
+  const RN shown = b().Text(0, 1, 1);
+  b().Record<TextRecord>(shown)->SetVisible(true);
+  const RN hidden = b().Text(0, 2, 1);
+  b().Record<TextRecord>(hidden)->SetVisible(false);
+  const RN sword = b().Weapon(0, 3, 1);
+  b().Party(0, 1, 1);
+  b().Build();
+  // One text, "HI", for both records.
+  uint32_t offset = 0;
+  uint8_t packed[2] = {0x1d, 0x1f};  // codes 7 (H), 8 (I), 31 (end)
+  d.textOffsets = reinterpret_cast<uint8_t*>(&offset);
+  d.packedTexts = packed;
+  d.packedTextWordCount = 1;
+  StoreWord(d.dungeonHeader + 2 * DH_TEXT_COUNT, 1);
+  const auto printed = [] {
+    std::vector<std::string> lines;
+    while (PrintlineNode* n = TakePrintline(&printlineList)) {
+      lines.push_back(std::to_string(n->colour) + ":" + n->text);
+      FreeMemory(n);
+    }
+    return lines;
+  };
+  UpdateFloorSensors(1, 1, RNparty, false, true, nullptr);
+  EXPECT_EQ(printed(), (std::vector<std::string>{"15:\nHI"}));
+  UpdateFloorSensors(1, 1, RNparty, true, true, nullptr);   // a turn in place
+  UpdateFloorSensors(1, 1, RNparty, false, false, nullptr);  // stepping off
+  RemoveObjectFromCell(sword, 3, 1, nullptr);
+  UpdateFloorSensors(1, 1, sword, false, true, nullptr);
+  EXPECT_TRUE(printed().empty());
+
+  d.partyX = 2;
+  UpdateFloorSensors(2, 1, RNparty, false, true, nullptr);
+  EXPECT_TRUE(printed().empty());
+  QueueCellTimer(TT_CELL_MESSAGE, 2, 1, 0, 2, d.gameTime);  // Toggle: it appears
+  ProcessTimers();
+  EXPECT_EQ(printed(), (std::vector<std::string>{"15:\nHI"}));
+  QueueCellTimer(TT_CELL_MESSAGE, 2, 1, 0, 2, d.gameTime);  // it goes
+  ProcessTimers();
+  d.partyX = 3;
+  QueueCellTimer(TT_CELL_MESSAGE, 2, 1, 0, 0, d.gameTime);  // Set, the party elsewhere
+  ProcessTimers();
+  EXPECT_TRUE(printed().empty());
+  EXPECT_TRUE(GetTextRecord(hidden)->Visible());
+  d.textOffsets = d.packedTexts = nullptr;
+  d.packedTextWordCount = 0;
+}
+
+// The end of an action: after a shot an empty ready hand takes ammunition
+// from the first of the slots 12, 7, 8 and 9 that holds some; then the hand
+// the timer names is refilled from the quiver and the champion redrawn. A
+// dead champion only loses his action.
+TEST_F(CellTimersTest, TheEndOfAShotRefillsTheReadyHandFromTheFirstAmmunitionSlot) {
+  b().AddLevel({"###", "#.#", "###"});
+  b().Party(0, 1, 1);
+  b().Build();
+  static std::vector<int32_t> ammunition;
+  champions.HasAmmoForLauncher = [](int32_t, int32_t launcher, int32_t slot) {
+    return launcher == 1 && std::find(ammunition.begin(), ammunition.end(), slot) != ammunition.end();
+  };
+  champions.RemoveCharacterPossession = [](int16_t c, int16_t slot) -> RN {
+    Note("remove " + std::to_string(c) + " " + std::to_string(slot));
+    return static_cast<RN>(0x1400 + slot);
+  };
+  champions.PlaceCharacterPossession = [](int32_t c, RN r, int32_t slot) {
+    Note("place " + std::to_string(c) + " " + std::to_string(r) + " " + std::to_string(slot));
+  };
+  champions.RefillHandFromQuiver = [](int16_t c, int16_t hand) {
+    Note("refill " + std::to_string(c) + " " + std::to_string(hand));
+  };
+  champions.DrawChampionState = [](int16_t c) { Note("draw " + std::to_string(c)); };
+  struct Case {
+    std::vector<int32_t> ammunition;
+    uint8_t action;
+    bool handFull, dead;
+    uint8_t timerX;
+    std::vector<std::string> calls;
+  };
+  const std::string r12 = std::to_string(0x1400 + 12), r7 = std::to_string(0x1400 + 7), r9 = std::to_string(0x1400 + 9);
+  const Case cases[] = {
+      {{12, 7, 8, 9}, 32, false, false, 0, {"remove 0 12", "place 0 " + r12 + " 0", "draw 0", "draw 0"}},
+      {{9, 7}, 32, false, false, 0, {"remove 0 7", "place 0 " + r7 + " 0", "draw 0", "draw 0"}},
+      {{9}, 32, false, false, 2, {"remove 0 9", "place 0 " + r9 + " 0", "draw 0", "refill 0 1", "draw 0"}},
+      {{}, 32, false, false, 0, {"draw 0", "draw 0"}},
+      {{12}, 32, true, false, 0, {"draw 0", "draw 0"}},   // the ready hand is not empty
+      {{12}, 10, false, false, 0, {"draw 0", "draw 0"}},  // not a shot
+      {{12}, 32, false, true, 0, {"draw 0"}},             // dead: no refill, no redraw of his own
+  };
+  AddChampion();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.calls));
+    calls.clear();
+    ammunition = c.ammunition;
+    Character& ch = d.characters[0];
+    ch.health = c.dead ? 0 : 50;
+    ch.currentAction = c.action;
+    ch.actionTimer = 3;
+    ch.flags = 0x0008;
+    ch.word64 = 7;
+    SetPossession(ch, 0, c.handFull ? static_cast<RN>(0x1401) : RNnul);
+    TimerRecord t{};
+    InitTimerRecord(&t);
+    SetTimerTimeAndLevel(&t, d.gameTime, 0);
+    t.type = TT_CHAMPION_ACTION_END;
+    t.priority = 0;
+    t.x = c.timerX;
+    AddTimer(&timerQueue, t);
+    ProcessTimers();
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(ch.actionTimer, 0xFFFF);
+    EXPECT_EQ(ch.currentAction, 255);
+    EXPECT_EQ(ch.word64, 0);
+    EXPECT_EQ(ch.flags & 0x0008, 0);
+    EXPECT_EQ((ch.flags & 0x8000) != 0, !c.dead);
+  }
+}
+
+// A damage number goes: the portrait is drawn again when the champion's
+// inventory is open, else the status box's name.
+TEST_F(CellTimersTest, ADamageNumberGoesFromThePortraitOrTheStatusBox) {
+  b().AddLevel({"###", "#.#", "###"});
+  b().Party(0, 1, 1);
+  b().Build();
+  AddChampion();
+  champions.DrawChampionPortrait = [](int16_t c) { Note("portrait " + std::to_string(c)); };
+  champions.DrawChampionState = [](int16_t c) { Note("draw " + std::to_string(c)); };
+  Character& ch = d.characters[0];
+  for (const int16_t inventory : {1, 0}) {
+    calls.clear();
+    ch.damageTimer = 5;
+    ch.flags = 0;
+    d.inventoryChampion = inventory;
+    HideDamageNumber(0);
+    EXPECT_EQ(ch.damageTimer, 0xFFFF);
+    EXPECT_EQ(calls, std::vector<std::string>{inventory ? "portrait 0" : "draw 0"});
+    EXPECT_EQ(ch.flags & 0x0080, inventory ? 0 : 0x0080);
+  }
+  d.inventoryChampion = 0;
+}
+
+// Wall launchers: a wall message to the launcher's side shoots onto the
+// square beyond it, flying that way. One missile starts in the cell behind
+// on the left or the right by one draw; two fill both. Types 14 and 15 take
+// only items, from their side or the next; a launcher facing out of the
+// level shoots and takes nothing.
+TEST_F(CellTimersTest, WallLaunchersShootByTypeFromTheirSide) {
+  static int made;
+  simulation.CreateObjectOfKind = [](int32_t kind) -> RN {
+    if (kind == 0 || made >= 1 + (kind == 9)) return RNnul;  // kind 9 makes two, others one
+    return static_cast<RN>(0x1c00 + made++);
+  };
+  champions.LaunchProjectile = [](RN thing, int32_t x, int32_t y, int32_t cell, int32_t dir, int32_t energy,
+                                  int32_t damage, int32_t step, int32_t kind) {
+    char line[80];
+    std::snprintf(line, sizeof line, "launch %04x at %d,%d cell %d dir %d %d %d %d %d", thing, x, y, cell, dir,
+                  energy, damage, step, kind);
+    Note(line);
+    return 0;
+  };
+  struct Item {
+    int db, position;
+  };
+  struct Case {
+    const char* what;
+    int type, value, wallX;
+    std::vector<Item> items;  // on the wall, in chain order after the launcher
+    std::vector<std::string> launches;  // "cell thing"; "?" for the drawn cell
+    int left;  // items left on the wall
+  };
+  const Case cases[] = {
+      {"one spell", 8, 5, 2, {}, {"? ff85"}, 0},
+      {"two spells", 10, 5, 2, {}, {"3 ff85", "0 ff85"}, 0},
+      {"one new object", 7, 3, 2, {}, {"? 1c00"}, 0},
+      {"two new objects", 9, 9, 2, {}, {"3 1c00", "0 1c01"}, 0},
+      {"a second object not made", 9, 3, 2, {}, {"? 1c00"}, 0},
+      {"nothing made", 7, 0, 2, {}, {}, 0},
+      {"items only, at the side or the next", 15, 0, 2,
+       {{DB_CLOUD, 1}, {DB_WEAPON, 3}, {DB_POTION, 2}, {DB_WEAPON, 1}}, {"3 item2", "0 item3"}, 1},
+      {"one item", 14, 0, 2, {{DB_WEAPON, 1}, {DB_POTION, 1}}, {"? item0"}, 1},
+      {"no item at the side", 14, 0, 2, {{DB_WEAPON, 3}}, {}, 1},
+      {"facing out of the level", 15, 0, 4, {{DB_WEAPON, 1}}, {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    builder = std::make_unique<vyrtest::DungeonBuilder>();
+    b().AddLevel({"#####", "#.#.#", "#####"});
+    const RN launcher = b().Actuator(0, c.wallX, 1, c.type, DIR_EAST);
+    b().Record<ActuatorRecord>(launcher)->SetValue(c.value);
+    b().Record<ActuatorRecord>(launcher)->SetBits(3, 4, 8, 0x5a);  // the energy
+    std::vector<RN> items;
+    for (const Item& item : c.items) items.push_back(b().Place(item.db, 0, c.wallX, 1, item.position));
+    b().Party(0, 1, 1);
+    b().Build();
+    FreeTimerQueue(&timerQueue);
+    GrowTimerQueue(&timerQueue, 8);
+    calls.clear();
+    made = 0;
+    d.RandomNumber = 7;
+    const int32_t drawn = RandomBool();
+    d.RandomNumber = 7;
+    const int32_t before = randomDrawCount;
+    QueueCellTimer(TT_WALL_MESSAGE, c.wallX, 1, DIR_EAST, 0, d.gameTime);
+    ProcessTimers();
+    std::vector<std::string> want;
+    for (const std::string& l : c.launches) {
+      const std::string cell = l[0] == '?' ? std::to_string((1 + 2 + drawn) & 3) : l.substr(0, 1);
+      std::string thing = l.substr(2);
+      if (thing.rfind("item", 0) == 0) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%04x", items[static_cast<size_t>(std::stoi(thing.substr(4)))]);
+        thing = hex;
+      }
+      want.push_back("launch " + thing + " at " + std::to_string(c.wallX + 1) + ",1 cell " + cell +
+                     " dir 1 90 100 0 1");
+    }
+    EXPECT_EQ(calls, want);
+    const bool single = c.launches.size() == 1;
+    EXPECT_EQ(randomDrawCount - before, single ? 1 : 0);
+    int left = 0;
+    for (RN o = GetFirstObject(c.wallX, 1); o != RNeof && o != RNnul; o = NextObject(o))
+      left += GetDBNumber(o) >= DB_WEAPON && GetDBNumber(o) <= DB_MISC;
+    EXPECT_EQ(left, c.left);
+  }
+}
+
+// A rebirth from bones, stage by stage: the explosion over the bones (a
+// cloud on their square), then
+// the bones taken for their champion (found by the owner record or by the
+// index the bones carry), then the champion revived a tick later. Bones of a
+// living champion stay; a stored champion gets half his health at once.
+TEST_F(CellTimersTest, ARebirthFindsTheBonesChampionAndRevivesHim) {
+  gameTables.GetObjectType = [](RN r) -> int32_t { return GetDBNumber(r) == DB_MISC ? 147 : 3; };
+  champions.ReviveChampion = [](int16_t c) { Note("revive " + std::to_string(c)); };
+  // Stored champion 77 is dead, 78 alive.
+  champions.FetchCharacterRecord = [](Character* out, int32_t id, bool keep) {
+    Note("fetch " + std::to_string(id) + (keep ? " keep" : ""));
+    *out = Character{};
+    out->id = static_cast<uint16_t>(id);
+    out->maxHealth = 90;
+    out->health = static_cast<int16_t>(id == 78 ? 30 : 0);
+    return true;
+  };
+  champions.StoreCharacterRecord = [](const Character& ch) {
+    Note("store " + std::to_string(ch.id) + " health " + std::to_string(ch.health));
+  };
+  struct Case {
+    const char* what;
+    int owner;           // the owner record's champion id, -1 none
+    int index;           // bits 14-15 of the bones
+    bool dead;           // champion 1
+    std::vector<std::string> calls;
+    bool bonesStay;
+  };
+  const Case cases[] = {
+      {"owner in the party", 42, 0, true, {"revive 1"}, false},
+      {"owner alive", 42, 0, false, {}, true},
+      {"owner stored", 77, 0, true, {"fetch 77", "store 77 health 45"}, false},
+      {"owner stored and alive", 78, 0, true, {"fetch 78", "store 78 health 30"}, false},  // kept in the store
+      {"index, dead", -1, 1, true, {"revive 1"}, false},
+      {"index, alive", -1, 1, false, {}, true},
+      {"index beyond the party", -1, 3, true, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    builder = std::make_unique<vyrtest::DungeonBuilder>();
+    b().AddLevel({"###", "#.#", "###"});
+    const RN bones = b().Misc(0, 1, 1, 5, 2);
+    b().Record<MiscRecord>(bones)->SetBits(1, 14, 2, c.index);
+    b().Party(0, 1, 1);
+    b().Build();
+    FreeTimerQueue(&timerQueue);
+    GrowTimerQueue(&timerQueue, 8);
+    AddChampion();
+    d.characterCount = 2;
+    d.characters[1] = d.characters[0];
+    d.characters[0].id = 10;
+    d.characters[1].id = 42;
+    d.characters[1].health = c.dead ? 0 : 50;
+    ClearKeyedRecordStore();
+    ASSERT_TRUE(OpenKeyedRecordStore());
+    if (c.owner >= 0) SetObjectOwner(bones, c.owner);
+    calls.clear();
+    TimerRecord t{};
+    InitTimerRecord(&t);
+    SetTimerTimeAndLevel(&t, d.gameTime, 0);
+    t.type = TT_REBIRTH;
+    t.priority = 2 << 2 | 2;  // stage 2, the bones' cell 2
+    t.x = 1;
+    t.y = 1;
+    SetTimerParam(&t, bones);
+    AddTimer(&timerQueue, t);
+    ProcessTimers();
+    bool burst = false;  // the explosion over the bones: a cloud on their square
+    for (RN o = GetFirstObject(1, 1); o != RNeof && o != RNnul; o = NextObject(o)) burst |= GetDBNumber(o) == DB_CLOUD;
+    EXPECT_TRUE(burst);
+    for (int tick = 0; tick < 8; ++tick) {
+      ++d.gameTime;
+      ProcessTimers();
+    }
+    std::vector<std::string> champ;  // what the champions were asked (the burst's sounds aside)
+    for (const std::string& call : calls)
+      if (call.rfind("sound", 0) != 0) champ.push_back(call);
+    EXPECT_EQ(champ, c.calls);
+    bool bonesThere = false;
+    for (RN o = GetFirstObject(1, 1); o != RNeof && o != RNnul; o = NextObject(o)) bonesThere |= o == bones;
+    EXPECT_EQ(bonesThere, c.bonesStay);
+    for (int i = 0; i < timerQueue.count; ++i) EXPECT_NE(timerQueue.timers[timerQueue.timerIndex[i]].type, TT_REBIRTH);
+  }
+  ClearKeyedRecordStore();
+}
+
+// A script's launch from a place: an item taken from the object place's
+// position, or a spell of the kinds that name one; nothing from a place off
+// the dungeon or for another kind. The source level is current only for the
+// launch.
+TEST_F(CellTimersTest, ALaunchFromAPlaceTakesTheItemThereOrNamesASpell) {
+  b().AddLevel({"####", "#..#", "####"});
+  b().AddLevel({"####", "#..#", "####"});
+  const RN sword = b().Weapon(1, 2, 1, 0, 3);
+  b().Potion(1, 2, 1, 0, 1);
+  b().Party(0, 1, 1);
+  b().Build();
+  champions.LaunchProjectile = [](RN thing, int32_t x, int32_t y, int32_t cell, int32_t dir, int32_t energy,
+                                  int32_t damage, int32_t step, int32_t kind) {
+    Note("launch " + std::to_string(thing) + " level " + std::to_string(d.currentLevel) + " at " +
+         std::to_string(x) + "," + std::to_string(y) + " cell " + std::to_string(cell) + " dir " +
+         std::to_string(dir) + " " + std::to_string(energy) + " " + std::to_string(damage) + " " +
+         std::to_string(step) + " " + std::to_string(kind));
+    return 0;
+  };
+  const Location source{1, 1, 1, 2};
+  LaunchFromLocation(0, source, 1, Location{1, 2, 1, 3}, 50, 60, 2);
+  LaunchFromLocation(0, source, 1, Location{1, 2, 1, 3}, 50, 60, 2);  // taken already
+  LaunchFromLocation(-127, source, 1, Location{}, 50, 60, 2);
+  LaunchFromLocation(-123, source, 1, Location{}, 50, 60, 2);           // no spell kind
+  LaunchFromLocation(-128, Location{5, 1, 1, 0}, 1, Location{}, 1, 1, 1);  // no such level
+  EXPECT_EQ(calls, (std::vector<std::string>{"launch " + std::to_string(sword) + " level 1 at 1,1 cell 2 dir 1 50 60 2 0",
+                                             "launch " + std::to_string(SpellRN(1)) + " level 1 at 1,1 cell 2 dir 1 50 60 2 0"}));
+  EXPECT_EQ(d.currentLevel, 0);
+  EXPECT_NE(GetFirstObjectOnLevel(1, 2, 1), sword);
 }
 
 }  // namespace

@@ -270,4 +270,30 @@ TEST_F(MovingThingsTest, MaxLoadAndStaminaFollowTheChampionsState) {
   EXPECT_EQ(calls, std::vector<std::string>{"damage 0 2 0 0"});
 }
 
+// Damage to the whole party draws one number for each champion, in index
+// order, dead ones included; no damage draws nothing.
+TEST_F(MovingThingsTest, DamageToThePartyDrawsOncePerChampion) {
+  b().AddLevel({"###", "#.#", "###"});
+  b().Party(0, 1, 1);
+  b().Build();
+  AddChampions(3);
+  d.characters[1].health = 0;
+  d.RandomNumber = 1;
+  for (int i = 0; i < 3; ++i) NextRandom();
+  const uint32_t afterThree = d.RandomNumber;
+  d.RandomNumber = 1;
+  EXPECT_EQ(DamageAllCharacters(0, WoundMask::kNone, DamageKind::kDirect), 0);
+  EXPECT_EQ(d.RandomNumber, 1u);
+  EXPECT_TRUE(calls.empty());
+  DamageAllCharacters(20, WoundMask::kNone, DamageKind::kDirect);
+  EXPECT_EQ(d.RandomNumber, afterThree);
+  ASSERT_EQ(calls.size(), 3u);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(calls[static_cast<size_t>(c)].substr(0, 9), "damage " + std::to_string(c) + " ");
+    const int amount = std::stoi(calls[static_cast<size_t>(c)].substr(9));
+    EXPECT_GE(amount, 17);
+    EXPECT_LE(amount, 22);
+  }
+}
+
 }  // namespace

@@ -136,6 +136,15 @@ class WholeGameTest : public ::testing::Test {
     WriteAll(dir.path() + "/config.txt", ReadAll(Source() + "/data/config.txt"));
   }
 
+  // Puts the dungeon of another source of data/ in the demo's place.
+  void UseDungeon(const std::string& name) {
+    const std::string source = Source() + "/data/" + name;
+    const std::string out = dir.path() + "/dungeon.dat";
+    std::vector<char*> args = {const_cast<char*>("dungeon"), const_cast<char*>(source.c_str()),
+                               const_cast<char*>(out.c_str())};
+    ASSERT_EQ(builder::RunDungeonCommand(static_cast<int>(args.size()), args.data()), 0);
+  }
+
   // One headless run of the program playing `play` and recording; its end
   // state as the program writes it.
   std::string Run(const std::string& play, const std::string& stateName) {
@@ -145,6 +154,42 @@ class WholeGameTest : public ::testing::Test {
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return ReadAll(state);
   }
+
+  // A game played from `play`, recorded in Record000.log; then its recording,
+  // without the playback's end marks, played back into Record001.log. Both
+  // end states must be the same text and both recordings the same events;
+  // the first run's end state is returned. With REPEAT= the recording holds
+  // game after game, each played from the file's start; as its event times
+  // start again at 0 with every game, what is played back is its first game,
+  // with REPEAT= again.
+  std::string RecordAndReplay(const std::string& play, bool repeat) {
+    const std::string options = repeat ? "REPEAT=" : "";
+    const std::string first = RunWith(play, "first.txt", options);
+    EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+    EXPECT_EQ(first.find("Fixing"), std::string::npos) << first;
+    recorded = dir.Read("Record000.log");
+    std::string replay;
+    int games = 0;
+    std::istringstream in(recorded);
+    for (std::string line; std::getline(in, line);) {
+      if (IsGameStart(line) && ++games > 1 && repeat) break;
+      if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+    }
+    WriteAll(dir.path() + "/replay.log", replay);
+    EXPECT_EQ(RunWith(dir.path() + "/replay.log", "second.txt", options), first);
+    EXPECT_EQ(Events(recorded), Events(dir.Read("Record001.log")));
+    return first;
+  }
+  // ENTER at the entrance, the first event of a new game.
+  static bool IsGameStart(const std::string& line) { return line.size() > 23 && line.compare(19, 4, "00c8") == 0; }
+  std::string RunWith(const std::string& play, const std::string& stateName, const std::string& options) {
+    const std::string state = dir.path() + "/" + stateName;
+    const std::string command = std::string("'") + VYR_PROGRAM + "' --seconds 90 --state '" + state + "' 'PLAY=" +
+                                play + "' RECORD 'DIRECTORY=" + dir.path() + "/' " + options + " >/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return ReadAll(state);
+  }
+  std::string recorded;  // the first run's recording
 };
 
 TEST_F(WholeGameTest, APlayedGameIsRecordedAndItsRecordingReplaysIt) {
@@ -175,6 +220,39 @@ TEST_F(WholeGameTest, APlayedGameIsRecordedAndItsRecordingReplaysIt) {
   const std::vector<std::string> a = Events(recorded), b = Events(dir.Read("Record001.log"));
   EXPECT_GE(a.size(), 40u);
   EXPECT_EQ(a, b);
+}
+
+// Pads that switch a teleporter on, show a hidden text and open a pit; the
+// turned teleport, the fall to level 1, the stairs to level 2 and a pad that
+// opens the vault door, on to the end-game actuator.
+TEST_F(WholeGameTest, TheDungeonComesAliveOnTheWayToTheVault) {
+  const std::string end = RecordAndReplay(Source() + "/tests/game/replay/dungeon_alive.play", false);
+  EXPECT_NE(end.find("party level 2 x 6 y 3 facing 3\n"), std::string::npos) << end;
+  EXPECT_NE(end.find("game time 111\n"), std::string::npos) << end;
+  EXPECT_NE(end.find("game won 1\n"), std::string::npos) << end;
+  EXPECT_NE(end.find("timers 0\n"), std::string::npos) << end;
+}
+
+// With REPEAT= the won game is followed by a new one, which plays the file
+// again from its start: the recording holds the same game more than once,
+// and it plays back the same with REPEAT= too.
+TEST_F(WholeGameTest, WithRepeatAWonGameStartsAgainAndPlaysTheFileAgain) {
+  RecordAndReplay(Source() + "/tests/game/replay/dungeon_alive.play", true);
+  const std::vector<std::string> events = Events(recorded);
+  std::vector<size_t> starts;  // where each game begins
+  for (size_t i = 0; i < events.size(); ++i)
+    if (IsGameStart(events[i])) starts.push_back(i);
+  ASSERT_GE(starts.size(), 2u) << recorded;
+  // The second game is the first one again, event for event and check for
+  // check from the generator's setting on (before it, at the entrance, the
+  // generator holds whatever the host's clock gave it).
+  const std::vector<std::string> game1(events.begin() + static_cast<long>(starts[0] + 1),
+                                       events.begin() + static_cast<long>(starts[1]));
+  EXPECT_GE(game1.size(), 30u);
+  ASSERT_LE(starts[1] + 1 + game1.size(), events.size());
+  EXPECT_EQ(std::vector<std::string>(events.begin() + static_cast<long>(starts[1] + 1),
+                                     events.begin() + static_cast<long>(starts[1] + 1 + game1.size())),
+            game1);
 }
 
 // Through the title and the entrance: the choice sound, then the door sound
@@ -361,6 +439,60 @@ TEST_F(WholeGameTest, MissilesAndCloudsOfASavedGameReplay) {
   const std::vector<std::string> b = withoutSignatures(Events(dir.Read("Record001.log")));
   EXPECT_GE(a.size(), 6u);
   EXPECT_EQ(a, b);
+}
+
+// A walk past the view's things: the fall through a pit, the burning
+// square, the wall fittings, the doors, creatures, objects and missiles on
+// the way, every view drawn with its random draws kept apart from the game's;
+// a pad at the end wins the game.
+TEST_F(WholeGameTest, AWalkPastTheViewsThingsReplays) {
+  UseDungeon("view_things.dungeon");
+  const std::string first = Run(Source() + "/tests/game/replay/view_things.play", "first.txt");
+  ASSERT_TRUE(dir.Exists("Record000.log"));
+  EXPECT_NE(first.find("party level 1 x 12 y 8 facing 0\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("game won 1\n"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Not built yet"), std::string::npos) << first;
+  const std::string recorded = dir.Read("Record000.log");
+  std::string replay;
+  std::istringstream in(recorded);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+  WriteAll(dir.path() + "/replay.log", replay);
+  const std::string second = Run(dir.path() + "/replay.log", "second.txt");
+  EXPECT_EQ(second, first);
+  ASSERT_TRUE(dir.Exists("Record001.log"));
+  const std::vector<std::string> a = Events(recorded), b = Events(dir.Read("Record001.log"));
+  EXPECT_GE(a.size(), 80u);
+  EXPECT_EQ(a, b);
+}
+
+// The custom designs' game: data/designs.dungeon with the custom graphics
+// file the build writes (the mist overlay from the start, the mosaic skin on
+// the hall's wall), recorded and replayed the same way.
+TEST_F(WholeGameTest, TheDesignsGameIsRecordedAndReplayed) {
+  const std::string source = Source() + "/data/designs.dungeon";
+  const std::string out = dir.path() + "/dungeon.dat";
+  std::vector<char*> args = {const_cast<char*>("dungeon"), const_cast<char*>(source.c_str()),
+                             const_cast<char*>(out.c_str())};
+  ASSERT_EQ(builder::RunDungeonCommand(static_cast<int>(args.size()), args.data()), 0);
+  const std::string custom = ReadAll(VYR_DEMO_CUSTOM);
+  ASSERT_FALSE(custom.empty()) << VYR_DEMO_CUSTOM;
+  WriteAll(dir.path() + "/VYRgraphics.dat", custom);
+
+  const std::string first = Run(Source() + "/tests/game/replay/designs.play", "first.txt");
+  EXPECT_NE(first.find("party level 0 x 5 y 2 facing 0\n"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+  EXPECT_EQ(first.find("VYRgraphics"), std::string::npos) << first;  // the file was found and read
+  ASSERT_TRUE(dir.Exists("Record000.log"));
+  std::string replay;
+  std::istringstream in(dir.Read("Record000.log"));
+  for (std::string line; std::getline(in, line);)
+    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+  WriteAll(dir.path() + "/replay.log", replay);
+  const std::string second = Run(dir.path() + "/replay.log", "second.txt");
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(Events(dir.Read("Record000.log")), Events(dir.Read("Record001.log")));
 }
 
 // A saved game with a party of two, written from its source by the data
