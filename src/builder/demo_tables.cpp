@@ -499,6 +499,35 @@ std::vector<uint8_t> BuildItem559() {
     b.U8(at + 23, 0x23);
     b.U8(at + 24, t % 8);
   }
+  // The types whose numbers the game gives a role of their own: the casters
+  // and spitters (1, 3, 14, 19, 22, 23, 24), the thief (2), the one that
+  // fireballs heal (11); reach 1 and 2 and beyond, every flag kind, and one
+  // type that never moves.
+  struct Role {
+    int type, flags, timePerMove, range, sight, smell, bravery;
+  };
+  static const Role kRoles[] = {
+      {1, 0x0000, 8, 2, 5, 3, 6},    // spits from two squares, bites when adjacent
+      {2, 0x0010, 4, 1, 4, 6, 2},    // the thief: quick, picks a random champion, loses heart soon
+      {3, 0x1020, 7, 1, 3, 2, 8},    // levitates, sees in the dark; bites (no spell within reach 1)
+      {9, 0x0018, 10, 1, 3, 2, 12},  // attacks from a back cell
+      {11, 0x0040, 255, 1, 2, 0, 15},  // never moves; passes doors
+      {14, 0x0800, 9, 3, 6, 4, 9},   // sees the invisible; casts from three squares
+      {19, 0x0040, 8, 2, 4, 3, 10},  // passes closed doors
+      {22, 0x0006, 12, 3, 5, 4, 15},  // fills its square, sees all ways
+      {23, 0x2004, 6, 3, 6, 5, 15},  // invincible
+      {24, 0x0004, 14, 1, 6, 5, 15},  // bites until its fireballs can be launched
+  };
+  for (const Role& r : kRoles) {
+    const size_t at = kMonsterTypes + 26 * static_cast<size_t>(r.type);
+    // The role's flags join those the type has (its drops, its size class
+    // unless the role names one).
+    const bool drops = r.type == 9 || r.type == 24;
+    b.Be16(at + 2, r.flags | (r.flags & 3 ? 0 : r.type % 3) | (drops ? 0x0200 : 0));
+    b.U8(at + 6, r.timePerMove);
+    b.Be16(at + 14, r.range << 12 | r.smell << 8 | r.sight);
+    b.Be16(at + 16, (r.type % 10) << 12 | (r.type % 8) << 8 | r.bravery << 4);
+  }
   for (int i = 0; i < 8; ++i) b.Be16(kItem559FoodValues + 2 * i, 200 + 100 * i);
   for (int i = 0; i < 53; ++i) b.U8(kItem559MiscWeights + i, 1 + i % 20);
   for (int i = 0; i < 58; ++i) {
@@ -813,6 +842,9 @@ std::vector<uint8_t> BuildItem562() {
   for (int i = 0; i < 7; ++i) b.Be16(kItem562IconSheetStarts + 2 * i, kSheetStarts[i]);
   static const int kWoundMasks[8] = {0x03, 0x04, 0x08, 0x10, 0x20, 0, 0, 0};
   for (int i = 0; i < 8; ++i) b.U8(kItem562WoundZoneMasks + i, kWoundMasks[i]);
+  // The thief's order: both hands, the pouches, the quiver, then the backpack.
+  static const int kStealOrder[8] = {0, 1, 6, 11, 7, 12, 13, 13};
+  for (int i = 0; i < 8; ++i) b.U8(kItem562StealOrder + i, kStealOrder[i]);
   // The positions of a square (0 north-west, clockwise) nearest first to the
   // side toward a direction, two orders a direction: the first begins at the
   // west or north end of that side, the second at the other end.

@@ -14,6 +14,8 @@
 #include "game/monster_damage.h"
 #include "game/filters.h"
 #include "game/game_loop.h"
+#include "game/monster_ai.h"
+#include "game/monster_groups.h"
 #include "game/moving_things.h"
 #include "game/object_events.h"
 #include "game/objects_in_hand.h"
@@ -79,6 +81,10 @@ void RegisterGameSubsystem() {
   // The game loop and its timers; the redraw of the game screen, which the
   // saves ask for through the view's slot.
   ResetTimerHandlers();
+  // The monster groups act on their timers and on what happens to them.
+  RegisterMonsterAI();
+  simulation.MonsterAI = MonsterAI;
+  simulation.GenerateMonsterGroup = GenerateMonsterGroupSlot;
   RegisterCellTimers();
   RegisterActuatorMessages();
   RegisterOtherTimers();

@@ -495,6 +495,40 @@ TEST_F(WholeGameTest, TheDesignsGameIsRecordedAndReplayed) {
   EXPECT_EQ(Events(dir.Read("Record000.log")), Events(dir.Read("Record001.log")));
 }
 
+// The monsters' game, on its own small dungeon: a hunter sees the party,
+// heads for it and fights beside it, a wanderer roams, a pad sets off a
+// generator; the groups close in around the party. Recorded and replayed the
+// same way.
+TEST_F(WholeGameTest, MonstersHuntThePartyInARecordedGameThatReplaysTheSame) {
+  const std::string source = Source() + "/tests/game/replay/monsters.dungeon";
+  const std::string out = dir.path() + "/dungeon.dat";
+  std::vector<char*> args = {const_cast<char*>("dungeon"), const_cast<char*>(source.c_str()),
+                             const_cast<char*>(out.c_str())};
+  ASSERT_EQ(builder::RunDungeonCommand(static_cast<int>(args.size()), args.data()), 0);
+  const std::string first = Run(Source() + "/tests/game/replay/monsters.play", "first.txt");
+  ASSERT_TRUE(dir.Exists("Record000.log"));
+  EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Not built yet"), std::string::npos) << first;
+  EXPECT_NE(first.find("party level 0 x 3 y 3 facing 0\n"), std::string::npos) << first;
+  // Four groups (the generator's too), three of them beside the party and
+  // fighting as individuals (member timers 38).
+  size_t members = 0, groups = 0;
+  for (size_t at = first.find(" type 38 "); at != std::string::npos; at = first.find(" type 38 ", at + 1)) ++members;
+  for (size_t at = first.find(" type 37 "); at != std::string::npos; at = first.find(" type 37 ", at + 1)) ++groups;
+  EXPECT_EQ(members, 3u) << first;
+  EXPECT_EQ(groups, 1u) << first;
+
+  std::string replay;
+  std::istringstream in(dir.Read("Record000.log"));
+  for (std::string line; std::getline(in, line);)
+    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+  WriteAll(dir.path() + "/replay.log", replay);
+  const std::string second = Run(dir.path() + "/replay.log", "second.txt");
+  EXPECT_EQ(second, first);
+  ASSERT_TRUE(dir.Exists("Record001.log"));
+  EXPECT_EQ(Events(dir.Read("Record000.log")), Events(dir.Read("Record001.log")));
+}
+
 // A saved game with a party of two, written from its source by the data
 // builder: a hand opens its champion's menu, a blow of the first line hits
 // the group ahead, the party slides to a closed door that a blow of the
