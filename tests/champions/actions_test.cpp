@@ -404,4 +404,35 @@ TEST_F(ActionsTest, TheShieldPaysManaAndQueuesItsTimer) {
   }
 }
 
+// The action-text filter sees the champion, the line, the count and the
+// line's type; it may give the line another action and a stored text.
+TEST_F(ActionsTest, TheActionTextFilterMayRenameALineAndChangeItsAction) {
+  BuildWith(0);
+  EXPECT_STREQ(OverrideActionName("JAB", 0, 0, 1), "JAB");  // no filter: the name as it is
+  EXPECT_TRUE(runs.empty());
+  PlaceFilter(KEY_ACTION_TEXT_FILTER);
+  int32_t text[2] = {};
+  std::memcpy(text, "HELLO", 6);
+  ASSERT_TRUE(StoreKeyedRecord(KEY_TEXT + 7, text, 2));
+  d.actionList[1] = 9;
+  script = [] {
+    SetFilterParameter(3, 7);
+    SetFilterParameter(5, 23);
+  };
+  EXPECT_STREQ(OverrideActionName("SLASH", 1, 1, 2), "HELLO");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].words, (std::vector<int32_t>{1, 1, -1, 2, 9}));
+  EXPECT_EQ(d.actionList[1], 23);
+  // A type beyond the table leaves the line empty; a text id of 0x10000 or
+  // more, or one with no stored text, leaves the name.
+  script = [] {
+    SetFilterParameter(3, 0x10000);
+    SetFilterParameter(5, 200);
+  };
+  EXPECT_STREQ(OverrideActionName("SLASH", 1, 1, 2), "SLASH");
+  EXPECT_EQ(d.actionList[1], 255);
+  script = [] { SetFilterParameter(3, 8); };
+  EXPECT_STREQ(OverrideActionName("SLASH", 1, 1, 2), "SLASH");
+}
+
 }  // namespace
