@@ -435,4 +435,39 @@ TEST_F(ActionsTest, TheActionTextFilterMayRenameALineAndChangeItsAction) {
   EXPECT_STREQ(OverrideActionName("SLASH", 1, 1, 2), "SLASH");
 }
 
+// A launcher of class 16-31 shoots only ammunition of class 10; one of
+// another class shoots any weapon, its class the step.
+TEST_F(ActionsTest, AShotNeedsAmmunitionOfTheLaunchersClass) {
+  BuildWith(0);
+  static std::vector<int> shots;
+  shots.clear();
+  champions.LaunchFromChampion = [](int16_t, RN, int32_t, int32_t, int32_t step) { shots.push_back(step); };
+  champions.RemoveCharacterPossession = [](int16_t c, int16_t slot) {
+    const RN r = d.characters[c].possessions[slot];
+    d.characters[c].possessions[slot] = RNnul;
+    return r;
+  };
+  struct Case {
+    int launcherClass, ammoClass;
+    int result, step;  // step -1: no shot
+  } const cases[] = {{16, 10, 1, 0}, {18, 10, 1, 2}, {16, 11, 0, -1}, {33, 11, 1, 1}, {5, 0, 1, 5}};
+  for (const Case& c : cases) {
+    shots.clear();
+    d.attackDamageShown = 0;
+    d.tablesItem559.weaponTable[6].weaponClass = static_cast<uint8_t>(c.launcherClass);
+    d.tablesItem559.weaponTable[30].weaponClass = static_cast<uint8_t>(c.ammoClass);
+    d.characters[0].possessions[1] = Weapon(6);
+    d.characters[0].possessions[0] = Weapon(30);
+    EXPECT_EQ(Run(0, 32), c.result) << c.launcherClass << " " << c.ammoClass;
+    if (c.step < 0) {
+      EXPECT_TRUE(shots.empty());
+      EXPECT_EQ(d.attackDamageShown, -2);  // NEED AMMO
+      EXPECT_NE(d.characters[0].possessions[0], RNnul);
+    } else {
+      EXPECT_EQ(shots, std::vector<int>{c.step});
+      EXPECT_EQ(d.characters[0].possessions[0], RNnul);
+    }
+  }
+}
+
 }  // namespace
