@@ -16,6 +16,7 @@
 #include "common/game_record.h"
 #include "champions/champion_block.h"
 #include "common/message_text.h"
+#include "display/sections.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
 #include "frame/messages.h"
@@ -180,6 +181,7 @@ int RunHeadless(const std::vector<std::string>& arguments, long seconds, const c
     hl::Get().keepRunning = PlaybackNotOver;
   }
   int code = RunProgram(&hl::GetApi());
+  FreeCustomDesignsAtExit();
   if (FatalErrorPending() && code == 0) code = 1;  // a fatal error is a failed run
   std::printf("vyr: %s, so the game ran headless on a virtual clock.\n", why);
   std::printf("vyr: %u ms of virtual time, %u emulated vertical blanks, %zu message box(es).\n",
@@ -240,6 +242,7 @@ int main(int argc, char** argv) {
   if (!headless && platform::sdl::DisplayAvailable()) {
     platform::sdl::SetArguments(rest);
     int code = RunProgram(&platform::sdl::GetApi());
+    FreeCustomDesignsAtExit();
     if (code == kNoWindowExitCode) {
       std::fprintf(stderr,
                    "vyr: cannot open the game's window on %s (%s).\n"

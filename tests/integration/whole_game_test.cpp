@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/custom_file.h"
 #include "builder/demo_graphics.h"
 #include "builder/demo_tables.h"
 #include "builder/dungeon_command.h"
@@ -467,9 +468,31 @@ TEST_F(WholeGameTest, AWalkPastTheViewsThingsReplays) {
   EXPECT_EQ(a, b);
 }
 
+// Custom looks from the builder's custom graphics file beside the game: the
+// party walks over a custom floor decoration towards a creature drawn from
+// its level's own pictures, then up to a custom wall decoration, where a pad
+// wins the game; no box says the file or a section is missing, and the
+// recording plays back identically.
+TEST_F(WholeGameTest, AWalkPastCustomLooksReplays) {
+  const std::string source = Source() + "/tests/game/replay/custom_looks.dungeon";
+  const std::string out = dir.path() + "/dungeon.dat";
+  std::vector<char*> args = {const_cast<char*>("dungeon"), const_cast<char*>(source.c_str()),
+                             const_cast<char*>(out.c_str())};
+  ASSERT_EQ(builder::RunDungeonCommand(static_cast<int>(args.size()), args.data()), 0);
+  const std::vector<uint8_t> custom = builder::WriteCustomGraphicsFile(builder::BuildDemoCustomSections());
+  WriteAll(dir.path() + "/VYRgraphics.dat", std::string(custom.begin(), custom.end()));
+  const std::string first = RecordAndReplay(Source() + "/tests/game/replay/custom_looks.play", false);
+  EXPECT_NE(first.find("party level 0 x 4 y 1 facing 0\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("game won 1\n"), std::string::npos) << first;
+  EXPECT_EQ(first.find("VYRgraphics.dat"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Not built yet"), std::string::npos) << first;
+  EXPECT_GE(Events(recorded).size(), 8u);
+}
+
 // The custom designs' game: data/designs.dungeon with the custom graphics
 // file the build writes (the mist overlay from the start, the mosaic skin on
-// the hall's wall), recorded and replayed the same way.
+// the hall's wall, a custom portrait on its east wall), recorded and replayed
+// the same way.
 TEST_F(WholeGameTest, TheDesignsGameIsRecordedAndReplayed) {
   const std::string source = Source() + "/data/designs.dungeon";
   const std::string out = dir.path() + "/dungeon.dat";
@@ -481,7 +504,7 @@ TEST_F(WholeGameTest, TheDesignsGameIsRecordedAndReplayed) {
   WriteAll(dir.path() + "/VYRgraphics.dat", custom);
 
   const std::string first = Run(Source() + "/tests/game/replay/designs.play", "first.txt");
-  EXPECT_NE(first.find("party level 0 x 5 y 2 facing 0\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("party level 0 x 6 y 2 facing 1\n"), std::string::npos) << first;
   EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
   EXPECT_EQ(first.find("VYRgraphics"), std::string::npos) << first;  // the file was found and read
   ASSERT_TRUE(dir.Exists("Record000.log"));
