@@ -124,7 +124,11 @@ int32_t Throw(AttackRecord& r, Character& ch) {
   r.w[AW_V27] = d.partyFacing;
   r.w[AW_V28] = r.w[AW_V29] = r.w[AW_V30] = -1;
   RunPartyAttackFilter(r, MSG_CLEAR);
-  if (r.w[AW_V26] != 0) return 0;
+  // A throw the filter cancels delays the champion as the table says.
+  if (r.w[AW_V26] != 0) {
+    if (r.w[AW_DISABLE] < 0) r.w[AW_DISABLE] = d.tablesItem560.AttackExtra[42];
+    return 0;
+  }
   const int32_t thrown = ThrowObject(r.w[AW_CHAMPION], kActionHand, side, r.w[AW_DISABLE], r.w[AW_V28], r.w[AW_V29],
                                      r.w[AW_V30], false, 0, 0, 0);
   if (thrown != 0) r.w[AW_DISABLE] = 0;

@@ -470,4 +470,16 @@ TEST_F(ActionsTest, AShotNeedsAmmunitionOfTheLaunchersClass) {
   }
 }
 
+TEST_F(ActionsTest, AThrowTheFilterCancelsThrowsNothingAndDelaysAsTheTableSays) {
+  BuildWith(0);
+  PlaceFilter(KEY_PARTY_ATTACK_FILTER);
+  d.characters[0].possessions[1] = Weapon(8);
+  script = [] {
+    if (GetFilterParameter(1 + AW_PHASE) == 15) SetFilterParameter(1 + AW_V26, 1);
+  };
+  EXPECT_EQ(Run(0, 42), 0);
+  EXPECT_NE(d.characters[0].possessions[1], RNnul);
+  EXPECT_EQ(disabled, (std::vector<std::pair<int, int>>{{0, 8}}));
+}
+
 }  // namespace
