@@ -14,8 +14,11 @@
 #include <unistd.h>
 
 #include "common/game_record.h"
+#include "champions/champion_block.h"
 #include "common/message_text.h"
 #include "display/sections.h"
+#include "dungeon/levels.h"
+#include "dungeon/records.h"
 #include "frame/messages.h"
 #include "frame/playback.h"
 #include "frame/vbl.h"
@@ -113,6 +116,25 @@ void WriteEndState(const std::string& path) {
       std::fprintf(f, "timer %u type %d time %u level %d x %d y %d\n", timerQueue.timerIndex[i], r.type,
                    static_cast<unsigned>(TimerTime(r)), TimerLevel(r), r.x, r.y);
     }
+    // With a party: each champion, and the doors and groups of its level.
+    for (int c = 0; c < d.characterCount && c < 4; ++c) {
+      const Character& ch = d.characters[c];
+      uint32_t experience = 0;
+      for (int k = 0; k < kSkillCount; ++k) experience += GetSkillExperience(ch, k);
+      std::fprintf(f, "champion %d health %d stamina %d mana %d flags %04x action %d experience %u\n", c,
+                   ch.health, ch.stamina, ch.mana, ch.flags, ch.currentAction, static_cast<unsigned>(experience));
+    }
+    for (int y = 0; d.characterCount > 0 && y < LevelHeight(d.partyLevel); ++y)
+      for (int x = 0; x < LevelWidth(d.partyLevel); ++x) {
+        const CellFlags cell = GetCellFlagsOnLevel(d.partyLevel, x, y);
+        if (RoomTypeOf(cell) == ROOM_DOOR) std::fprintf(f, "door x %d y %d state %d\n", x, y, cell & 7);
+        const RN group = FindMonsterGroupOnLevel(d.partyLevel, x, y);
+        const MonsterRecord* m = group == RNeof ? nullptr : GetMonsterRecord(group);
+        if (m == nullptr) continue;
+        std::fprintf(f, "group x %d y %d type %d hit points", x, y, m->MonsterType());
+        for (int k = 0; k <= m->IndexOfLastMonster(); ++k) std::fprintf(f, " %d", m->HitPoints(k));
+        std::fprintf(f, "\n");
+      }
     // The sounds the host was given to play: each image's size and FNV-1a hash.
     for (const auto& sound : platform::headless::Get().sounds) {
       if (!sound.accepted) continue;

@@ -198,6 +198,30 @@ Canvas DrawPictureItem(int item) {
     case Art::kInventory:
       DrawInventoryArt(item, c);
       break;
+    case Art::kActionMenu:
+      // The champion's name band (colour 4) with the pass box at its right,
+      // and three lines of colour 0 framed in colour 4, where the action
+      // area writes the name and the actions.
+      c.Fill(0, 0, w - 1, h - 1, 0);
+      c.Fill(0, 0, 59, 6, 4);
+      c.Frame(61, 0, 95, 6, 4);
+      c.Line(74, 1, 82, 5, 4);
+      c.Line(74, 5, 82, 1, 4);
+      for (int line = 0; line < 3; ++line) c.Frame(10, 9 + 12 * line, 94, 19 + 12 * line, 4);
+      break;
+    case Art::kBurst: {
+      // A star of rays about a clear middle, where the damage is written.
+      c.Fill(0, 0, w - 1, h - 1, 0);
+      const int cx = w / 2, cy = h / 2;
+      static const int kRays[16][2] = {{0, -22}, {8, -20}, {16, -16}, {30, -14}, {46, 0}, {30, 14}, {16, 16}, {8, 20},
+                                       {0, 22},  {-8, 20}, {-16, 16}, {-30, 14}, {-46, 0}, {-30, -14}, {-16, -16},
+                                       {-8, -20}};
+      for (const auto& ray : kRays)
+        for (int k = -1; k <= 1; ++k) c.Line(cx + k, cy, cx + ray[0] + k, cy + ray[1], k == 0 ? kRust : kRed);
+      c.Ellipse(cx, cy, 30, 13, kOlive, true);
+      c.Ellipse(cx, cy, 20, 7, 0, true);
+      break;
+    }
     case Art::kSpare:
       c.Fill(0, 0, w - 1, h - 1, kGrey1);
       c.Frame(0, 0, w - 1, h - 1, kGrey4);

@@ -92,10 +92,10 @@ PictureShape ShapeOfItem(int item) {
     case 5: return Shape({320, 200}, Art::kEntrance, 0, "THE END");
     case 6: return Shape({80, 14}, Art::kPanel, 0, "GAME OVER");
     case 9: return Shape({96, 32}, Art::kSpellFrame, 0, "");
-    case 10: return Shape({96, 45}, Art::kPanel, 0, "MENU");
+    case 10: return Shape({96, 45}, Art::kActionMenu, 0, "");
     case 11: return Shape({96, 48}, Art::kSpellStrips, 0, "");
     case 13: return Shape({96, 45}, Art::kPanel, 0, "MOVE");
-    case 14: return Shape({96, 45}, Art::kPanel, 10, "BURST");
+    case 14: return Shape({96, 45}, Art::kBurst, 0, "");
     case 15: return Shape({48, 7}, Art::kPanel, 10, "NAME");
     case 16: return Shape({32, 29}, Art::kPanel, 10, "HIT");
     case 8: return Shape({80, 29}, Art::kInventory, 0, "DEAD");

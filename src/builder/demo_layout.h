@@ -28,7 +28,7 @@ enum class Art : uint8_t {
   kPanel, kDialog, kTitle, kEntranceDoor, kEntrance, kIconSheet, kPortraits, kFloor, kCeiling,
   kWall, kStairs, kDoor, kWallFont, kPit, kCeilingPit, kMask, kPattern, kWallDecoration,
   kFloorDecoration, kDoorOrnament, kDoorButton, kMissile, kExplosion, kObject, kCreature,
-  kSpare, kDesigned, kInventory, kSpellFrame, kSpellStrips,
+  kSpare, kDesigned, kInventory, kSpellFrame, kSpellStrips, kActionMenu, kBurst,
 };
 
 struct PictureShape {

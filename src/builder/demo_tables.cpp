@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/action_table.h"
 #include "builder/bytes.h"
 #include "builder/demo_layout.h"
 #include "builder/demo_things.h"
@@ -565,7 +566,7 @@ std::vector<uint8_t> BuildItem559() {
     // scroll (30), the chest (144) and the torch (weapon type 2, 4).
     b.Be16(at, i == 0 ? 30 : i == 1 ? 144 : i == 23 + 2 ? 4 : i);
     b.U8(at + 2, ObjectRecordOfInfo(i));        // object graphic record, by what it is
-    b.U8(at + 3, i >= 23 && i < 69 ? 1 + i % (kActionSetCount - 1) : 0);  // weapons act
+    b.U8(at + 3, 0);  // no actions unless the action table gives a set
     // Allowed slots (the bits of the slot masks, item 562): everything goes
     // into the backpack and a chest; bit 0 marks what the mouth takes (the
     // potions and the foods); scrolls, potions and misc things fit a pouch,
@@ -579,6 +580,9 @@ std::vector<uint8_t> BuildItem559() {
     else if (i >= 127) allowed |= 0x0040 | (i >= 137 && i <= 140 ? 0x0004 : 0);  // misc; four necklaces
     b.Be16(at + 4, allowed);
   }
+  for (const auto& [info, set] : BuiltInActionTable().objectSets) b.U8(kObjectInfo + 6 * static_cast<size_t>(info) + 3, set);
+  for (const auto& [type, weaponClass] : BuiltInActionTable().weaponClasses)
+    b.U8(kWeapons + 6 * static_cast<size_t>(type) + 1, weaponClass);
   for (int i = 0; i < 16; ++i) b.U8(kItem559TorchTypeOffsets + i, i < 4 ? 0 : i < 8 ? 1 : i < 12 ? 2 : 3);
   for (int i = 0; i < 16; ++i) b.U8(kItem559SpareRecordCounts + i, 10 + i % 5);
   static const int kDX[4] = {0, 1, 0, -1}, kDY[4] = {-1, 0, 1, 0};  // north, east, south, west
@@ -596,33 +600,34 @@ std::vector<uint8_t> BuildItem560() {
   using namespace f560;
   ByteImage b(kSize);
   // Spell area, then the damage boxes and the action menu of 1, 2, 3 lines.
-  static const int kRects[6][4] = {{224, 319, 42, 73},  {233, 274, 86, 122}, {233, 296, 86, 122},
+  // The bursts are centred on (274, 99), where the damage's digits are.
+  static const int kRects[6][4] = {{224, 319, 42, 73},  {253, 294, 81, 117}, {242, 305, 81, 117},
                                    {224, 319, 77, 97},  {224, 319, 77, 109}, {224, 319, 77, 121}};
   for (int i = 0; i < 6; ++i) WordRect(b, kActionRects + 8 * i, kRects[i][0], kRects[i][1], kRects[i][2], kRects[i][3]);
   for (int i = 0; i < 16; ++i) b.U8(kHandIconColours + i, 10 * (i == 12 ? 12 : (i + 1) % 12));
+  const ActionTable& table = BuiltInActionTable();
   for (int a = 0; a < kAttackTypeCount; ++a) {
-    b.U8(kAttackTables + a, 1 + a % 10);                                       // experience
-    b.U8(kAttackTables + 44 + a, a % 20);                                      // skill
-    b.U8(kAttackTables + 88 + a, static_cast<uint8_t>(static_cast<int8_t>(a % 7 - 3)));  // defence
-    b.U8(kAttackTables + 132 + a, 2 + a % 8);                                  // stamina
-    b.U8(kAttackTables + 176 + a, 10 + a % 30);                                // to hit
-    b.U8(kAttackTables + 220 + a, 8 + a % 40);                                 // damage
-    b.U8(kAttackTables + 264 + a, 2 + a % 10);                                 // ticks
+    const ActionTypeRow& r = table.types[static_cast<size_t>(a)];
+    b.U8(kAttackTables + a, r.experience);
+    b.U8(kAttackTables + 44 + a, r.skill);
+    b.U8(kAttackTables + 88 + a, static_cast<uint8_t>(static_cast<int8_t>(r.defence)));
+    b.U8(kAttackTables + 132 + a, r.stamina);
+    b.U8(kAttackTables + 176 + a, r.hit);
+    b.U8(kAttackTables + 220 + a, r.damage);
+    b.U8(kAttackTables + 264 + a, r.ticks);
   }
   {
     size_t at = kActionNames;
-    for (int a = 0; a < kAttackTypeCount; ++a) {
-      const std::string name = "ACT " + std::to_string(a);
-      b.Text(at, name.c_str());
-      at += name.size() + 1;  // NUL
+    for (const ActionTypeRow& r : table.types) {
+      b.Text(at, r.name.c_str());
+      at += r.name.size() + 1;  // NUL
     }
   }
-  for (int s = 0; s < kActionSetCount; ++s) {
-    const size_t at = kActionSets + 8 * static_cast<size_t>(s);
+  for (size_t s = 0; s < table.sets.size(); ++s) {
+    const size_t at = kActionSets + 8 * s;
     for (int k = 0; k < 3; ++k) {
-      const bool used = s > 0 && k <= s % 3;
-      b.U8(at + k, used ? (s * 3 + k) % kAttackTypeCount : 255);
-      b.U8(at + 3 + k, used ? (k == 2 ? 0x80 : 0) | (s % 5) : 0);
+      b.U8(at + k, table.sets[s].types[static_cast<size_t>(k)]);
+      b.U8(at + 3 + k, table.sets[s].levels[static_cast<size_t>(k)]);
     }
   }
   // Our layout: the rune buttons and the delete button, low byte first.
@@ -718,7 +723,6 @@ std::vector<uint8_t> BuildItem561() {
   };
   static const ListAt kLists[] = {
       {kItem561MirrorPanelZones, 4, 160}, {kItem561SpellAreaZones, 9, 100},
-      {kItem561ActionHandZones, 5, 112},  {kItem561ActionMenuZones, 5, 113},
       {kItem561FrozenGameZones, 3, 147},  {kItem561EndScreenZones, 3, 215},
       {kItem561RestingZones, 2, 146},
   };
@@ -732,6 +736,15 @@ std::vector<uint8_t> BuildItem561() {
     const SpellButton r = SpellAreaButton(i);
     Zone(b, kItem561SpellAreaZones + 12 * i, 101 + i, r.x1, r.x2 + 1, r.y1, r.y2 + 1, 2);
   }
+  // The action area: a hand box per champion (116 + its index), then the
+  // menu's pass box (112) and its three lines (113-115), at the boxes the
+  // area draws and flashes.
+  for (int c = 0; c < 4; ++c)
+    Zone(b, kItem561ActionHandZones + 12 * static_cast<size_t>(c), 116 + c, 233 + 22 * c, 253 + 22 * c, 86, 121, 2);
+  Zone(b, kItem561ActionMenuZones, 112, 285, 320, 77, 84, 2);
+  for (int line = 0; line < 3; ++line)
+    Zone(b, kItem561ActionMenuZones + 12 * static_cast<size_t>(line + 1), 113 + line, 234, 319, 86 + 12 * line,
+         97 + 12 * line, 2);
   // The game screen: the six arrows at the rectangles their moves flash, the
   // viewport, and the champions' status boxes and hands, the spell area and
   // the action area clear of them. Zones are half open, the flashed

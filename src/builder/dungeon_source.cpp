@@ -1266,7 +1266,7 @@ bool Parser::GameLine(const std::vector<Token>& t) {
     return true;
   }
   if (kw == "champion") {
-    if (t.size() < 2 || !t[1].quoted) return Fail("champion: give the name in quotes, then SLOT=LABEL for what it carries (and mana=, wisdom=, experience=)");
+    if (t.size() < 2 || !t[1].quoted) return Fail("champion: give the name in quotes, then SLOT=LABEL for what it carries (and mana=, wisdom=, experience=, attributes=N)");
     if (g.champions.size() >= 4) return Fail("at most four champions");
     SourceChampion c;
     c.line = line_;
@@ -1288,6 +1288,11 @@ bool Parser::GameLine(const std::vector<Token>& t) {
         const int64_t limit = slot == "mana" ? 900 : slot == "wisdom" ? 240 : 99999999;
         if (!Number(t[i].text.substr(eq + 1), "champion " + slot, 0, limit, v)) return false;
         (slot == "mana" ? c.mana : slot == "wisdom" ? c.wisdom : c.experience) = static_cast<int>(v);
+        continue;
+      }
+      if (slot == "attributes") {
+        if (!Number(t[i].text.substr(eq + 1), "champion attributes", 0, 255, v)) return false;
+        c.attributes = static_cast<int>(v);
         continue;
       }
       int n = 0;

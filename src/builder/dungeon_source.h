@@ -94,6 +94,7 @@ struct SourceChampion {
   int mana = 0;        // mana and its maximum
   int wisdom = 0;      // the wisdom attribute (maximum, current, minimum)
   int experience = 0;  // the experience of every skill
+  int attributes = 0;  // each of the seven attributes, current and maximum (attributes=N)
 };
 
 struct SourceTimer {

@@ -108,6 +108,11 @@ bool WriteSavedGame(const DungeonSource& source, bool oldestForm, std::vector<ui
     for (size_t f : {60, 62}) party.Be16(at + f, ch.mana);  // mana, its maximum
     for (size_t k = 0; k < 3; ++k) party.U8(at + 70 + 3 * 3 + k, ch.wisdom);  // wisdom: maximum, current, minimum
     for (size_t k = 0; k < 20; ++k) party.Be32(at + 92 + 6 * k + 2, static_cast<uint32_t>(ch.experience));
+    for (size_t a = 0; a < 7 && ch.attributes > 0; ++a) {  // maximum, current, minimum
+      party.U8(at + 70 + 3 * a, ch.attributes);
+      party.U8(at + 71 + 3 * a, ch.attributes);
+      party.U8(at + 72 + 3 * a, std::min(ch.attributes, 30));
+    }
     for (const auto& [slot, label] : ch.possessions)
       party.Be16(at + kPossessionsAt + 2 * static_cast<size_t>(slot), NameOf(img, label));
   }

@@ -146,6 +146,19 @@ const ChampionService kChampionDefaults = {
         },
     .SetObjectCurse = [](RN, bool) { ReportMissingService("SetObjectCurse"); },
     .SetCustomDescription = [](int32_t, int32_t, int32_t) { ReportMissingService("SetCustomDescription"); },
+    .CloseActionMenu =
+        []() -> int16_t {
+          ReportMissingService("CloseActionMenu");
+          return 0;
+        },
+    .DrawActionHandIcon = [](int16_t) {},
+    .CastProjectileSpell =
+        [](int16_t, RN, int32_t, int32_t) -> int32_t {
+          ReportMissingService("CastProjectileSpell");
+          return -1;
+        },
+    .LaunchFromChampion = [](int16_t, RN, int32_t, int32_t, int32_t) { ReportMissingService("LaunchFromChampion"); },
+    .AddTimedLight = [](int16_t, int32_t) { ReportMissingService("AddTimedLight"); },
 };
 
 ChampionService champions = kChampionDefaults;

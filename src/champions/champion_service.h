@@ -134,6 +134,17 @@ struct ChampionService {
   void (*SetObjectCurse)(RN object, bool cursed);
   // The script word DESCRIBE.
   void (*SetCustomDescription)(int32_t location, int32_t index, int32_t colour);
+  // ---- what the actions ask of the possessions and the magic
+  // The action menu closed: 1 when one was open. Default: the missing-service failure.
+  int16_t (*CloseActionMenu)();
+  // The box of a champion's action hand drawn. Default: nothing (drawing only).
+  void (*DrawActionHandIcon)(int16_t champion);
+  // A spell missile launched from the champion: its timer, -1 when none flew.
+  int32_t (*CastProjectileSpell)(int16_t champion, RN spell, int32_t power, int32_t mana);
+  // An object shot from the champion's hand.
+  void (*LaunchFromChampion)(int16_t champion, RN object, int32_t energy, int32_t damage, int32_t step);
+  // Light that fades back in steps of `amount` after `ticks`.
+  void (*AddTimedLight)(int16_t amount, int32_t ticks);
 };
 
 extern const ChampionService kChampionDefaults;

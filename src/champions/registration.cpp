@@ -1,7 +1,7 @@
 #include "champions/registration.h"
 
-#include "common/game_record.h"
-
+#include "champions/action_area.h"
+#include "champions/champion_actions.h"
 #include "champions/champion_damage.h"
 #include "champions/champion_defence.h"
 #include "champions/champion_service.h"
@@ -12,6 +12,7 @@
 #include "champions/possessions.h"
 #include "champions/projectiles.h"
 #include "champions/skills.h"
+#include "champions/spell_casting.h"
 #include "champions/spell_panel.h"
 #include "champions/status_boxes.h"
 #include "common/game_record.h"
@@ -89,4 +90,25 @@ void RegisterChampionsSubsystem() {
                             kind == 0 ? LaunchKind::kFromParty : LaunchKind::kFromWall);
   };
   champions.DisableChampionAction = DisableChampionAction;
+  // The action area and the champions' actions.
+  RegisterRoutine(RID_UpdateActionArea, UpdateActionArea);
+  RegisterRoutine(RID_HandleActionAreaClick, HandleActionAreaClick);
+  RegisterRoutine(RID_ExecuteAttack, ExecuteAttack);
+  RegisterRoutine(RID_RunChosenAttack, RunChosenAttack);
+  RegisterRoutine(RID_ShowAttackResult, ShowAttackResult);
+  champions.DrawActionArea = DrawActionArea;
+  champions.AddPartyShield = [](int32_t champion, ShieldKind kind, int32_t ticks, bool payMana) {
+    if (champion >= 0 && champion < d.characterCount)
+      AddPartyShield(d.characters[champion], kind == ShieldKind::kSpell, ticks, payMana);
+  };
+  // What the actions ask of the possessions and the magic.
+  champions.CloseActionMenu = [] { return static_cast<int16_t>(CloseActionMenu()); };
+  champions.DrawActionHandIcon = [](int16_t champion) { DrawActionHandIcon(champion); };
+  champions.CastProjectileSpell = [](int16_t champion, RN spell, int32_t energy, int32_t mana) {
+    return CastProjectileSpell(champion, spell, energy, mana);
+  };
+  champions.LaunchFromChampion = [](int16_t champion, RN object, int32_t energy, int32_t damage, int32_t step) {
+    LaunchFromChampion(champion, object, energy, damage, step);
+  };
+  champions.AddTimedLight = [](int16_t amount, int32_t ticks) { AddTimedLight(amount, ticks); };
 }

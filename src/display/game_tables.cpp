@@ -1,4 +1,5 @@
 #include "display/game_tables.h"
+#include "display/action_tables_check.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -389,6 +390,10 @@ bool LoadGameTables() {
   SwapItem560(b560, false);
   if (char why[120]; !CheckPossessionTables(why, sizeof why)) {
     Fail("Graphic %d of graphics.dat is damaged\n%s", kTablesItem562, why);
+    return false;
+  }
+  if (char why[120]; CheckActionTables(d.tablesItem559, d.tablesItem560, why, sizeof why) != nullptr) {
+    Fail("Graphic %d of graphics.dat is damaged\n%s", kTablesItem560, why);
     return false;
   }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "champions/champion_state.h"
+#include "champions/action_state.h"
+#include "champions/champion_actions.h"
 #include "champions/skills.h"
 #include "game/command_queue.h"
 #include "game/game_loop.h"
@@ -70,6 +72,18 @@ DescriptionState description;
 EatState eating;
 int16_t inventoryPanelClickState = 0;
 uint16_t chestOverflow = 0xfffe;
+// The action area and the champions' actions.
+ActionAreaStep actionAreaState = ActionAreaStep::kIdle;
+ActionClickStep actionClickState = ActionClickStep::kStart;
+int16_t actionClickLine = 0;
+ChosenAttackStep chosenAttackState = ChosenAttackStep::kStart;
+int16_t chosenAttackType = 255;
+AttackResultStep attackResultState = AttackResultStep::kStart;
+ExecuteAttackStep executeAttackState = ExecuteAttackStep::kStart;
+int32_t executeAttackResult = 0;
+AttackRecord attackRecord = {};
+bool partyAttackErrorShown = false;
+char actionOverrideText[100] = "";
 
 void ResetSimulationState() {
   std::memset(commandQueueEntries, 0, sizeof commandQueueEntries);
@@ -105,4 +119,15 @@ void ResetSimulationState() {
   eating = EatState{};
   inventoryPanelClickState = 0;
   chestOverflow = 0xfffe;
+  actionAreaState = ActionAreaStep::kIdle;
+  actionClickState = ActionClickStep::kStart;
+  actionClickLine = 0;
+  chosenAttackState = ChosenAttackStep::kStart;
+  chosenAttackType = 255;
+  attackResultState = AttackResultStep::kStart;
+  executeAttackState = ExecuteAttackStep::kStart;
+  executeAttackResult = 0;
+  attackRecord = {};
+  partyAttackErrorShown = false;
+  actionOverrideText[0] = 0;
 }

@@ -88,10 +88,6 @@ void ShowEndOfGame(const RoutineFrame&, const EngineEvent&) {
   ReturnFromRoutine();
 }
 
-void UpdateActionArea(const RoutineFrame&, const EngineEvent&) {
-  if (d.characterCount > 0) ReportMissingService("UpdateActionArea");
-  ReturnFromRoutine();
-}
 
 
 }  // namespace
@@ -114,5 +110,4 @@ void RegisterGameStandIns() {
   StandIn(RID_RunUtility, RunUtility);
   StandIn(RID_RunHintSession, RunHintSession);
   StandIn(RID_ShowEndOfGame, ShowEndOfGame);
-  StandIn(RID_UpdateActionArea, UpdateActionArea);
 }

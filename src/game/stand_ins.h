@@ -13,5 +13,5 @@ enum EntranceState : int16_t { EN_START = 0, EN_COMMANDS = 1, EN_BLANK = 2 };
 extern int16_t entranceState;
 
 // Registers every stand-in routine: the title, the entrance and its picture,
-// the tools, the end-of-game screen, the action area.
+// the tools, the end-of-game screen.
 void RegisterGameStandIns();

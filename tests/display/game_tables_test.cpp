@@ -96,6 +96,15 @@ struct Tables {
       t560[at + 5] = static_cast<uint8_t>(i % 20);
       PutBE16(t560, at + 6, static_cast<uint16_t>(i << 10 | (i % 9) << 4 | (1 + i % 3)));
     }
+    // Action tables the load accepts: 44 short names, skills below 20, sets
+    // of no action, and objects with sets inside the table.
+    for (int a = 0; a < 44; ++a) {
+      t560[372 + 3 * a + 2] = 0;
+      t560[108 + a] = static_cast<uint8_t>(a % 20);
+    }
+    for (size_t at = 672; at < 970; at += 8)
+      for (size_t k = 0; k < 3; ++k) t560[at + k] = 255;
+    for (size_t i = 0; i < 180; ++i) t559[0x7A6 + 6 * i + 3] = static_cast<uint8_t>(i % 37);
   }
   std::vector<ItemSpec> Items(bool packTables) const {
     std::vector<ItemSpec> items(563);
@@ -302,6 +311,11 @@ TEST_F(GameTablesTest, ShortOrMissingTablesEndTheLoad) {
        "Icon sheet 3 does not start after sheet 2"},
       {"a bar past the row", [](Tables& t) { PutBE16(t.t562, 0x130 + 4, 152); },
        "Bar 2 of champion 0 starts at byte 152 of a screen row"},
+      {"names", [](Tables& t) { std::fill(t.t560.begin() + 372, t.t560.begin() + 672, 'A'); },
+       "The action names overrun their 300 bytes"},
+      {"skill", [](Tables& t) { t.t560[108 + 43] = 20; }, "Action 43 exercises skill 20"},
+      {"set type", [](Tables& t) { t.t560[672 + 8 * 5 + 1] = 44; }, "Action set 5 names action 44"},
+      {"object set", [](Tables& t) { t.t559[0x7A6 + 6 * 179 + 3] = 37; }, "Object 179 has action set 37"},
   };
   for (const auto& c : cases) {
     ReleaseAllGraphics();

@@ -629,4 +629,58 @@ TEST_F(WholeGameTest, WallLaunchersOfASavedGameReplay) {
   EXPECT_EQ(a, b);
 }
 
+// A saved game with a party of two, written from its source by the data
+// builder: a hand opens its champion's menu, a blow of the first line hits
+// the group ahead, the party slides to a closed door that a blow of the
+// second line breaks, and walks through it. The recording plays back
+// identically.
+TEST_F(WholeGameTest, TheChampionsActionsOfASavedGameReplay) {
+  const std::string source = Source() + "/tests/game/replay/actions.dungeon";
+  const std::string save = dir.path() + "/VYRGAME.DAT";
+  std::vector<char*> args = {const_cast<char*>("save"), const_cast<char*>(source.c_str()),
+                             const_cast<char*>(save.c_str())};
+  ASSERT_EQ(builder::RunSaveCommand(static_cast<int>(args.size()), args.data()), 0);
+
+  // The actions close the menu and delay the champion through the
+  // possessions' and the magic's services; until both are built the game
+  // stops there with the box that names the missing one.
+  {
+    const std::string command = std::string("'") + VYR_PROGRAM + "' --seconds 90 --state '" + dir.path() +
+                                "/probe.txt' 'PLAY=" + Source() + "/tests/game/replay/actions.play' 'DIRECTORY=" +
+                                dir.path() + "/' >/dev/null";
+    [[maybe_unused]] const int status = std::system(command.c_str());
+    const std::string probe = dir.Read("probe.txt");
+    if (const size_t missing = probe.find("is not built yet"); missing != std::string::npos)
+      GTEST_SKIP() << probe.substr(probe.rfind("box", missing), missing - probe.rfind("box", missing) + 16);
+  }
+  const std::string first = Run(Source() + "/tests/game/replay/actions.play", "first.txt");
+  ASSERT_TRUE(dir.Exists("Record000.log"));
+  EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+  // Through the broken door, one square north of the slide.
+  EXPECT_NE(first.find("party level 0 x 1 y 2 facing 0\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("door x 1 y 2 state 5\n"), std::string::npos) << first;
+  // Both champions earned experience from their blows.
+  EXPECT_EQ(first.find("experience 0\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("champion 1 "), std::string::npos) << first;
+
+  const std::string recorded = dir.Read("Record000.log");
+  std::string replay;
+  std::istringstream in(recorded);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+  WriteAll(dir.path() + "/replay.log", replay);
+  const std::string second = Run(dir.path() + "/replay.log", "second.txt");
+  EXPECT_EQ(second, first);
+  auto withoutSignatures = [](const std::vector<std::string>& events) {
+    std::vector<std::string> out;
+    for (const std::string& e : events)
+      if (e.find(" 6669 ") == std::string::npos) out.push_back(e);
+    return out;
+  };
+  const std::vector<std::string> a = withoutSignatures(Events(recorded));
+  const std::vector<std::string> b = withoutSignatures(Events(dir.Read("Record001.log")));
+  EXPECT_GE(a.size(), 8u);
+  EXPECT_EQ(a, b);
+}
+
 }  // namespace
