@@ -17,15 +17,21 @@ namespace {
 
 constexpr int kScreenRowBytes = 160;
 
-uint8_t PlanarPixel(const uint8_t* screen, int x, int y) {
-  const uint8_t* group = screen + y * kScreenRowBytes + (x >> 4) * 8;
-  const int bit = 15 - (x & 15);
-  uint8_t colour = 0;
-  for (int plane = 0; plane < 4; ++plane) {
-    const unsigned word = static_cast<unsigned>(group[2 * plane]) << 8 | group[2 * plane + 1];
-    colour |= static_cast<uint8_t>(((word >> bit) & 1u) << plane);
+// Pixels x .. x + count - 1 of row y, one colour number (0-15) each, into out.
+// Sixteen pixels share a group of four plane words; each group is read once.
+void PlanarRow(const uint8_t* screen, int x, int y, int count, uint8_t* out) {
+  const uint8_t* row = screen + y * kScreenRowBytes;
+  int i = 0;
+  while (i < count) {
+    const int px = x + i;
+    const uint8_t* group = row + (px >> 4) * 8;
+    unsigned words[4];
+    for (int plane = 0; plane < 4; ++plane)
+      words[plane] = static_cast<unsigned>(group[2 * plane]) << 8 | group[2 * plane + 1];
+    for (int bit = 15 - (px & 15); bit >= 0 && i < count; --bit, ++i)
+      out[i] = static_cast<uint8_t>(((words[0] >> bit) & 1u) | ((words[1] >> bit) & 1u) << 1 |
+                                    ((words[2] >> bit) & 1u) << 2 | ((words[3] >> bit) & 1u) << 3);
   }
-  return colour;
 }
 
 int ShownWidth(const ScreenArea& a) { return a.mode == 1 ? 60 : a.width; }
@@ -42,8 +48,23 @@ uint32_t HashPixels(const std::vector<uint8_t>& pixels) {
   return h;
 }
 
+// The owners depend only on the window's size and the listed areas' places and
+// sizes; while those stay the same the map is kept.
+std::vector<int32_t>& OwnersKey() {
+  static std::vector<int32_t> key;
+  return key;
+}
+
 void BuildOwners(const ScreenAreaList& list) {
+  std::vector<int32_t> key = {windowPicture.width, windowPicture.height, static_cast<int32_t>(owner.size())};
+  for (int i = 0; i < list.count; ++i) {
+    const ScreenArea& a = screenAreas[list.records[i]];
+    key.insert(key.end(), {list.records[i], a.windowX, a.windowY, ShownWidth(a), a.height});
+  }
+  if (owner.size() == windowPicture.pixels.size() && key == OwnersKey()) return;
   owner.assign(windowPicture.pixels.size(), 0);
+  key[2] = static_cast<int32_t>(owner.size());
+  OwnersKey() = key;
   for (int i = 0; i < list.count; ++i) {
     const int r = list.records[i];
     const ScreenArea& a = screenAreas[r];
@@ -121,9 +142,7 @@ void PaintWindow() {
     ScreenArea& a = screenAreas[r];
     if (a.width <= 0 || a.height <= 0) continue;
     pixels.resize(static_cast<size_t>(a.width) * a.height);
-    for (int y = 0; y < a.height; ++y)
-      for (int x = 0; x < a.width; ++x)
-        pixels[static_cast<size_t>(y) * a.width + x] = PlanarPixel(screen, a.x + x, a.y + y);
+    for (int y = 0; y < a.height; ++y) PlanarRow(screen, a.x, a.y + y, a.width, &pixels[static_cast<size_t>(y) * a.width]);
 
     const uint8_t* overlayMap = nullptr;
     const uint16_t* overlayTable = nullptr;
