@@ -44,7 +44,8 @@ int SqueezedSource(int i) {
 
 uint32_t HashPixels(const std::vector<uint8_t>& pixels) {
   uint32_t h = 0;
-  for (uint8_t p : pixels) h = ((h << 1) ^ ((h >> 31) ? 0x8dU : 0U)) ^ p;
+  // Without a branch: the top bit is a coin toss, which a branch predictor loses.
+  for (uint8_t p : pixels) h = ((h << 1) ^ (0x8dU & (0U - (h >> 31)))) ^ p;
   return h;
 }
 
