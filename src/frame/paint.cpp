@@ -1,5 +1,6 @@
 #include "frame/paint.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/game_record.h"
@@ -159,14 +160,17 @@ void PaintWindow() {
     uint16_t colours[16];
     for (int c = 0; c < 16; ++c) colours[c] = PaletteColourToRGB555(palettes[a.palette & 1][c]);
     const int shown = ShownWidth(a);
+    // The columns that fall inside the window.
+    const int firstX = a.windowX < 0 ? -a.windowX : 0;
+    const int endX = std::min(shown, windowPicture.width - a.windowX);
+    const uint8_t ownerId = static_cast<uint8_t>(r + 1);
     for (int y = 0; y < a.height; ++y) {
       const int wy = a.windowY + y;
       if (wy < 0 || wy >= windowPicture.height) continue;
-      for (int x = 0; x < shown; ++x) {
-        const int wx = a.windowX + x;
-        if (wx < 0 || wx >= windowPicture.width) continue;
-        const size_t at = static_cast<size_t>(wy) * windowPicture.width + wx;
-        if (owner[at] != r + 1) continue;  // an area above covers it
+      const size_t rowAt = static_cast<size_t>(wy) * windowPicture.width + a.windowX;
+      for (int x = firstX; x < endX; ++x) {
+        const size_t at = rowAt + x;
+        if (owner[at] != ownerId) continue;  // an area above covers it
         const int sx = a.mode == 1 ? SqueezedSource(x) : x;
         // A squeezed area narrower than 64 pixels has nothing past its width: colour 0.
         const uint8_t value = sx < a.width ? pixels[static_cast<size_t>(y) * a.width + sx] : 0;
