@@ -20,11 +20,30 @@ constexpr int kScreenRowBytes = 160;
 
 // Pixels x .. x + count - 1 of row y, one colour number (0-15) each, into out.
 // Sixteen pixels share a group of four plane words; each group is read once.
+// Byte j of entry b is bit 7 - j of b: one plane byte spread over eight pixels.
+struct PlaneSpread {
+  uint64_t bytes[256];
+  constexpr PlaneSpread() : bytes() {
+    for (int b = 0; b < 256; ++b)
+      for (int j = 0; j < 8; ++j) bytes[b] |= static_cast<uint64_t>((b >> (7 - j)) & 1) << (8 * j);
+  }
+};
+constexpr PlaneSpread kSpread;
+
 void PlanarRow(const uint8_t* screen, int x, int y, int count, uint8_t* out) {
   const uint8_t* row = screen + y * kScreenRowBytes;
   int i = 0;
   while (i < count) {
     const int px = x + i;
+    if ((px & 7) == 0 && count - i >= 8) {
+      // Eight pixels on a byte boundary at once (bytes in memory order).
+      const uint8_t* half = row + (px >> 4) * 8 + ((px >> 3) & 1);
+      const uint64_t v = kSpread.bytes[half[0]] | kSpread.bytes[half[2]] << 1 | kSpread.bytes[half[4]] << 2 |
+                         kSpread.bytes[half[6]] << 3;
+      for (int j = 0; j < 8; ++j) out[i + j] = static_cast<uint8_t>(v >> (8 * j));
+      i += 8;
+      continue;
+    }
     const uint8_t* group = row + (px >> 4) * 8;
     unsigned words[4];
     for (int plane = 0; plane < 4; ++plane)
