@@ -1278,6 +1278,11 @@ bool Parser::GameLine(const std::vector<Token>& t) {
       if (t[i].quoted || eq == std::string::npos || eq + 1 == t[i].text.size())
         return Fail("champion: " + QuotedInput(t[i].text) + " is not SLOT=LABEL");
       const std::string slot = t[i].text.substr(0, eq);
+      if (slot == "health") {
+        if (!Number(t[i].text.substr(eq + 1), "champion health", 0, 100, v)) return false;
+        c.health = static_cast<int>(v);
+        continue;
+      }
       int n = 0;
       if (auto it = SlotNames().find(slot); it != SlotNames().end()) {
         n = it->second;

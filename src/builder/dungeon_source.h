@@ -89,6 +89,7 @@ struct SourceStoreEntry {
 struct SourceChampion {
   int line = 0;
   std::string name;
+  int health = 100;                                      // 0 for a dead champion; the maximum is 100
   std::vector<std::pair<int, std::string>> possessions;  // slot 0-29, label of a loose item
 };
 

@@ -192,6 +192,7 @@ TEST(DungeonSource, GameBlockErrors) {
       {"party 0 1 1 north\nchampion \"A\" 0=t\nend\n", 15, "t is a text, which cannot be carried"},
       {"party 0 1 1 north\nchampion \"A\" 30=s\nend\n", 15, "outside 0 to 29"},
       {"party 0 1 1 north\nchampion \"A\" 0=s 0=s\nend\n", 15, "slot 0 is filled twice"},
+      {"party 0 1 1 north\nchampion \"A\" health=101\nend\n", 15, "outside 0 to 100"},
       {"party 0 1 1 north\nchampion \"A\" 0=s\nhand s\nend\n", 16, "s is carried already on line 15"},
       {"party 0 1 1 north\nchampion \"LONGNAME\"\n", 15, "a name of 1 to 7 characters"},
       {"party 0 1 1 north\nchampion A\n", 15, "give the name in quotes"},
