@@ -135,6 +135,7 @@ void UnflashButton() {
       if (FatalErrorPending()) return;
       if (vblMultiplier == 1) SleepStub(20);
       EmulateVBL();
+      if (!BlankMayStillCome()) break;  // a virtual clock that stands still: no blank can come
     }
     if (d.flashPending) {
       d.flashPending = 0;

@@ -67,6 +67,8 @@ uint64_t emulatedBlanks = 0;
 uint32_t lastTick = 0;
 uint64_t tickHigh = 0;
 bool synchronised = false;
+bool nothingWasDue = false;
+uint32_t nothingDueAt = 0;
 }  // namespace frame_internal
 
 // The message dispatcher.
@@ -242,6 +244,8 @@ void ResetFrame() {
   synchronised = false;
   lastTick = 0;
   tickHigh = 0;
+  nothingWasDue = false;
+  nothingDueAt = 0;
   vblPerTimerTick = 10;
   vblMultiplier = 1;
   quickPlay = 0;

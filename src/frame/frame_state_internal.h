@@ -38,6 +38,8 @@ extern uint64_t emulatedBlanks;
 extern uint32_t lastTick;
 extern uint64_t tickHigh;    // the 32-bit tick count widened to 64 bits
 extern bool synchronised;    // the first call always resynchronises
+extern bool nothingWasDue;   // the last EmulateVBL made no blank ...
+extern uint32_t nothingDueAt;  // ... at this tick count
 
 // dispatcher.cpp: the last character key.
 extern int lastCharacter;

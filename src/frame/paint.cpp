@@ -1,5 +1,6 @@
 #include "frame/paint.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/game_record.h"
@@ -17,15 +18,40 @@ namespace {
 
 constexpr int kScreenRowBytes = 160;
 
-uint8_t PlanarPixel(const uint8_t* screen, int x, int y) {
-  const uint8_t* group = screen + y * kScreenRowBytes + (x >> 4) * 8;
-  const int bit = 15 - (x & 15);
-  uint8_t colour = 0;
-  for (int plane = 0; plane < 4; ++plane) {
-    const unsigned word = static_cast<unsigned>(group[2 * plane]) << 8 | group[2 * plane + 1];
-    colour |= static_cast<uint8_t>(((word >> bit) & 1u) << plane);
+// Pixels x .. x + count - 1 of row y, one colour number (0-15) each, into out.
+// Sixteen pixels share a group of four plane words; each group is read once.
+// Byte j of entry b is bit 7 - j of b: one plane byte spread over eight pixels.
+struct PlaneSpread {
+  uint64_t bytes[256];
+  constexpr PlaneSpread() : bytes() {
+    for (int b = 0; b < 256; ++b)
+      for (int j = 0; j < 8; ++j) bytes[b] |= static_cast<uint64_t>((b >> (7 - j)) & 1) << (8 * j);
   }
-  return colour;
+};
+constexpr PlaneSpread kSpread;
+
+void PlanarRow(const uint8_t* screen, int x, int y, int count, uint8_t* out) {
+  const uint8_t* row = screen + y * kScreenRowBytes;
+  int i = 0;
+  while (i < count) {
+    const int px = x + i;
+    if ((px & 7) == 0 && count - i >= 8) {
+      // Eight pixels on a byte boundary at once (bytes in memory order).
+      const uint8_t* half = row + (px >> 4) * 8 + ((px >> 3) & 1);
+      const uint64_t v = kSpread.bytes[half[0]] | kSpread.bytes[half[2]] << 1 | kSpread.bytes[half[4]] << 2 |
+                         kSpread.bytes[half[6]] << 3;
+      for (int j = 0; j < 8; ++j) out[i + j] = static_cast<uint8_t>(v >> (8 * j));
+      i += 8;
+      continue;
+    }
+    const uint8_t* group = row + (px >> 4) * 8;
+    unsigned words[4];
+    for (int plane = 0; plane < 4; ++plane)
+      words[plane] = static_cast<unsigned>(group[2 * plane]) << 8 | group[2 * plane + 1];
+    for (int bit = 15 - (px & 15); bit >= 0 && i < count; --bit, ++i)
+      out[i] = static_cast<uint8_t>(((words[0] >> bit) & 1u) | ((words[1] >> bit) & 1u) << 1 |
+                                    ((words[2] >> bit) & 1u) << 2 | ((words[3] >> bit) & 1u) << 3);
+  }
 }
 
 int ShownWidth(const ScreenArea& a) { return a.mode == 1 ? 60 : a.width; }
@@ -38,12 +64,28 @@ int SqueezedSource(int i) {
 
 uint32_t HashPixels(const std::vector<uint8_t>& pixels) {
   uint32_t h = 0;
-  for (uint8_t p : pixels) h = ((h << 1) ^ ((h >> 31) ? 0x8dU : 0U)) ^ p;
+  // Without a branch: the top bit is a coin toss, which a branch predictor loses.
+  for (uint8_t p : pixels) h = ((h << 1) ^ (0x8dU & (0U - (h >> 31)))) ^ p;
   return h;
 }
 
+// The owners depend only on the window's size and the listed areas' places and
+// sizes; while those stay the same the map is kept.
+std::vector<int32_t>& OwnersKey() {
+  static std::vector<int32_t> key;
+  return key;
+}
+
 void BuildOwners(const ScreenAreaList& list) {
+  std::vector<int32_t> key = {windowPicture.width, windowPicture.height, static_cast<int32_t>(owner.size())};
+  for (int i = 0; i < list.count; ++i) {
+    const ScreenArea& a = screenAreas[list.records[i]];
+    key.insert(key.end(), {list.records[i], a.windowX, a.windowY, ShownWidth(a), a.height});
+  }
+  if (owner.size() == windowPicture.pixels.size() && key == OwnersKey()) return;
   owner.assign(windowPicture.pixels.size(), 0);
+  key[2] = static_cast<int32_t>(owner.size());
+  OwnersKey() = key;
   for (int i = 0; i < list.count; ++i) {
     const int r = list.records[i];
     const ScreenArea& a = screenAreas[r];
@@ -121,9 +163,7 @@ void PaintWindow() {
     ScreenArea& a = screenAreas[r];
     if (a.width <= 0 || a.height <= 0) continue;
     pixels.resize(static_cast<size_t>(a.width) * a.height);
-    for (int y = 0; y < a.height; ++y)
-      for (int x = 0; x < a.width; ++x)
-        pixels[static_cast<size_t>(y) * a.width + x] = PlanarPixel(screen, a.x + x, a.y + y);
+    for (int y = 0; y < a.height; ++y) PlanarRow(screen, a.x, a.y + y, a.width, &pixels[static_cast<size_t>(y) * a.width]);
 
     const uint8_t* overlayMap = nullptr;
     const uint16_t* overlayTable = nullptr;
@@ -139,14 +179,17 @@ void PaintWindow() {
     uint16_t colours[16];
     for (int c = 0; c < 16; ++c) colours[c] = PaletteColourToRGB555(palettes[a.palette & 1][c]);
     const int shown = ShownWidth(a);
+    // The columns that fall inside the window.
+    const int firstX = a.windowX < 0 ? -a.windowX : 0;
+    const int endX = std::min(shown, windowPicture.width - a.windowX);
+    const uint8_t ownerId = static_cast<uint8_t>(r + 1);
     for (int y = 0; y < a.height; ++y) {
       const int wy = a.windowY + y;
       if (wy < 0 || wy >= windowPicture.height) continue;
-      for (int x = 0; x < shown; ++x) {
-        const int wx = a.windowX + x;
-        if (wx < 0 || wx >= windowPicture.width) continue;
-        const size_t at = static_cast<size_t>(wy) * windowPicture.width + wx;
-        if (owner[at] != r + 1) continue;  // an area above covers it
+      const size_t rowAt = static_cast<size_t>(wy) * windowPicture.width + a.windowX;
+      for (int x = firstX; x < endX; ++x) {
+        const size_t at = rowAt + x;
+        if (owner[at] != ownerId) continue;  // an area above covers it
         const int sx = a.mode == 1 ? SqueezedSource(x) : x;
         // A squeezed area narrower than 64 pixels has nothing past its width: colour 0.
         const uint8_t value = sx < a.width ? pixels[static_cast<size_t>(y) * a.width + sx] : 0;

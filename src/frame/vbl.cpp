@@ -3,6 +3,7 @@
 #include "common/game_record.h"
 #include "frame/dispatcher.h"
 #include "frame/host.h"
+#include "platform/platform.h"
 #include "frame/routines.h"
 #include "frame/services.h"
 #include "display/view_service.h"
@@ -79,6 +80,8 @@ void SetGameSpeed(int value) {
 
 void EmulateVBL() {
   const bool blank = BlankIsDue();
+  nothingWasDue = !blank;
+  nothingDueAt = lastTick;
   PollStylus();
   if (!blank) return;
   if (quickPlay == 0 ? (vblCount % 2 == 0) : (vblCount % 20 == 0)) InvalidateWindow(false);
@@ -88,6 +91,15 @@ void EmulateVBL() {
     view.RunVBLTask();
     InvalidateWindow(false);
   }
+}
+
+// Once a call at some tick count found nothing due, every later call at the
+// same count finds nothing either: the count of blanks real time allowed was
+// brought up to date and the remainder left is under one blank. So a wait for
+// a blank on a clock that stands still between events can stop there.
+bool BlankMayStillCome() {
+  if (!nothingWasDue || !HasPlatform() || !Host().clockStandsStillBetweenEvents) return true;
+  return Host().TickCount() != nothingDueAt;
 }
 
 uint64_t RealBlanks() { return realBlanks; }

@@ -33,6 +33,12 @@ void SetGameSpeed(int value);
 // At most one blank; see the implementation for the rule.
 void EmulateVBL();
 
+// False when calling EmulateVBL again, with no event delivered in between,
+// cannot make a blank: the last call found none due and the host's clock is
+// virtual and has not moved since. A loop waiting for a blank may stop then;
+// spinning on would change nothing.
+bool BlankMayStillCome();
+
 // Blanks that real time allowed and blanks made (for diagnostics and tests).
 uint64_t RealBlanks();
 uint64_t EmulatedBlanks();

@@ -123,6 +123,7 @@ const Api api = {
     .SetMenu = SetMenu,
     .ClaimSingleInstance = ClaimSingleInstance,
     .TickCount = TickCount,
+    .clockStandsStillBetweenEvents = true,
     .PresentPicture = PresentPicture,
     .DrawStatusText = DrawStatusText,
     .MessageBox = MessageBox,

@@ -95,6 +95,9 @@ struct Api {
 
   // Time: milliseconds since an arbitrary start, wrapping at 2^32.
   uint32_t (*TickCount)();
+  // True when the clock is virtual and moves only as GetEvent delivers events:
+  // between two events it stands still, so waiting on it cannot see time pass.
+  bool clockStandsStillBetweenEvents;
 
   // Painting: the whole client area as RGB555 pixels (x1 bits 0-4 blue,
   // 5-9 green, 10-14 red), row by row, stride in pixels.

@@ -494,6 +494,7 @@ const Api api = {
     .SetMenu = SetMenu,
     .ClaimSingleInstance = ClaimSingleInstance,
     .TickCount = TickCount,
+    .clockStandsStillBetweenEvents = false,
     .PresentPicture = PresentPicture,
     .DrawStatusText = DrawStatusText,
     .MessageBox = MessageBox,

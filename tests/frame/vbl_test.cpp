@@ -64,6 +64,23 @@ TEST_F(VBLTest, AStallOfASecondOrMoreIsForgotten) {
   EXPECT_EQ(vblCount, 3u);
 }
 
+// A wait for a blank may stop once a call at the same tick count found none:
+// calling on, with the virtual clock standing still, never makes one.
+TEST_F(VBLTest, AWaitOnAStandingClockStopsAfterOneEmptyCall) {
+  EXPECT_TRUE(Call());
+  EXPECT_TRUE(BlankMayStillCome());  // the last call made a blank
+  EXPECT_TRUE(Call(40));             // two blanks due: the first now ...
+  EXPECT_TRUE(BlankMayStillCome());
+  EXPECT_TRUE(Call());  // ... the second on the next call at the same count
+  EXPECT_FALSE(Call());
+  EXPECT_FALSE(BlankMayStillCome());
+  for (int i = 0; i < 1000; ++i) ASSERT_FALSE(Call()) << i;
+  platform::headless::AdvanceClock(11);  // 6 + 11 = 17: the clock moved, a blank is due
+  EXPECT_TRUE(BlankMayStillCome());
+  EXPECT_TRUE(Call());
+  EXPECT_EQ(vblCount, 4u);
+}
+
 TEST_F(VBLTest, QuickPlayMakesABlankEveryCall) {
   quickPlay = 1;
   for (int i = 0; i < 50; ++i) EXPECT_TRUE(Call());
