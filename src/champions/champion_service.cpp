@@ -121,6 +121,11 @@ const ChampionService kChampionDefaults = {
           return false;
         },
     .StoreCharacterRecord = [](const Character&) { ReportMissingService("StoreCharacterRecord"); },
+    .GetCharacterById =
+        [](Character*, int32_t) {
+          ReportMissingService("GetCharacterById");
+          return false;
+        },
 };
 
 ChampionService champions = kChampionDefaults;

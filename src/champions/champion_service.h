@@ -108,6 +108,9 @@ struct ChampionService {
   void (*ReviveChampion)(int16_t champion);
   bool (*FetchCharacterRecord)(Character* out, int32_t id, bool keep);
   void (*StoreCharacterRecord)(const Character& ch);
+  // A copy of the party champion with the id, else of the stored one; false
+  // when there is none (for the view's actions and the tools).
+  bool (*GetCharacterById)(Character* out, int32_t id);
 };
 
 extern const ChampionService kChampionDefaults;

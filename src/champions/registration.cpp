@@ -4,6 +4,9 @@
 #include "champions/champion_defence.h"
 #include "champions/champion_service.h"
 #include "champions/champion_upkeep.h"
+#include "champions/resurrection.h"
+#include "champions/roster.h"
+#include "frame/routines.h"
 #include "champions/skills.h"
 #include "game/simulation_service.h"
 
@@ -30,4 +33,10 @@ void RegisterChampionsSubsystem() {
   champions.Tag01680a = Tag01680a;
   champions.AdjustSkills = AdjustSkills;
   champions.DetermineMastery = DetermineMastery;
+  // Champions joining from mirrors, the store of champions and rebirth.
+  champions.ReviveChampion = [](int16_t champion) { ReviveChampion(champion); };
+  champions.FetchCharacterRecord = FetchCharacterRecord;
+  champions.StoreCharacterRecord = [](const Character& ch) { StoreCharacterRecord(ch); };
+  champions.GetCharacterById = GetCharacterById;
+  RegisterRoutine(RID_ResurrectOrReincarnate, ResurrectOrReincarnate);
 }

@@ -68,6 +68,11 @@ const ViewService kViewDefaults = {
     .RefreshPointerShape = [] {},
     .UnflashButton = [] {},
     .PlayPendingSound = [] {},
+    .GetPortraitBitmap =
+        [](int32_t) -> const uint8_t* {
+          ReportMissingService("GetPortraitBitmap");
+          return nullptr;
+        },
 };
 
 ViewService view = kViewDefaults;

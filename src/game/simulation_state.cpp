@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "champions/joining_state.h"
 #include "champions/skills.h"
 #include "game/command_queue.h"
 #include "game/game_loop.h"
@@ -36,6 +37,12 @@ CellFlags turnPartyFlags = 0;
 // The game loop.
 int16_t gameLoopState = GL_TICK;
 bool gameEnded = false;
+
+// The champions joining from mirrors, their names, the end of the game.
+ReincarnationFactors mirrorFactors;
+RebirthStep rebirthState = RebirthStep::kStart;
+NameEntryState nameEntry;
+EndScreenState endScreen;
 
 // The stand-ins of routines not built yet.
 int16_t entranceState = EN_START;
@@ -72,4 +79,8 @@ void ResetSimulationState() {
   FreeTimerQueue(&timerQueue);
   timerMergeSwitch = 1;
   std::memset(adjustSkillsParameters, 0, sizeof adjustSkillsParameters);
+  mirrorFactors = ReincarnationFactors{};
+  rebirthState = RebirthStep::kStart;
+  nameEntry = NameEntryState{};
+  endScreen = EndScreenState{};
 }

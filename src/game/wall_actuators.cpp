@@ -8,6 +8,7 @@
 #include "dungeon/records.h"
 #include "frame/services.h"
 #include "game/sensors.h"
+#include "champions/roster.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ int32_t OperateWallActuators(int32_t x, int32_t y, int32_t side) {
       case 127:
         if (!mirrorUsed && !a->Bit(2, 9)) {
           mirrorUsed = true;
-          NotBuilt("AddChampionFromMirror");
+          AddChampionFromMirror(v);
         }
         skip = true;
         break;
