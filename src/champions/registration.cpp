@@ -4,6 +4,7 @@
 #include "champions/champion_defence.h"
 #include "champions/champion_service.h"
 #include "champions/champion_upkeep.h"
+#include "champions/name_entry.h"
 #include "champions/resurrection.h"
 #include "champions/roster.h"
 #include "frame/routines.h"
@@ -39,4 +40,5 @@ void RegisterChampionsSubsystem() {
   champions.StoreCharacterRecord = [](const Character& ch) { StoreCharacterRecord(ch); };
   champions.GetCharacterById = GetCharacterById;
   RegisterRoutine(RID_ResurrectOrReincarnate, ResurrectOrReincarnate);
+  RegisterRoutine(RID_EnterChampionName, EnterChampionName);
 }
