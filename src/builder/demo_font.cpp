@@ -83,6 +83,7 @@ constexpr Glyph kGlyphs[] = {
 uint8_t GlyphRow(int c, int r) {
   if (c < 0 || c >= kFontCodes || r < 0 || r >= kFontRows) return 0;
   if (c >= 'f' && c <= 'z') c -= 'a' - 'A';
+  if (c >= 1 && c <= 26) c += 'A' - 1;  // the end screen writes its capitals as codes 1-26
   for (const Glyph& g : kGlyphs) {
     if (g.c != c) continue;
     uint8_t bits = 0;

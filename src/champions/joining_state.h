@@ -26,8 +26,16 @@ struct NameEntryState {
 };
 extern NameEntryState nameEntry;
 
+// A picture of the end screen as it lies in the work buffer.
+struct EndPictureView {
+  const uint8_t* bytes = nullptr;
+  int32_t width = 0, height = 0, size = 0;
+  int16_t Stride() const { return static_cast<int16_t>((width + 15) / 16 * 8); }
+};
+
 // ShowEndOfGame's step (0-25) and what it keeps between calls.
 struct EndScreenState {
+  EndPictureView gameOver, frame, endPicture;
   int16_t step = 0;
   bool first = true;
   int32_t counter = 0;

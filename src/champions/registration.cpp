@@ -41,4 +41,7 @@ void RegisterChampionsSubsystem() {
   champions.GetCharacterById = GetCharacterById;
   RegisterRoutine(RID_ResurrectOrReincarnate, ResurrectOrReincarnate);
   RegisterRoutine(RID_EnterChampionName, EnterChampionName);
+  // The end-of-game screen (ShowEndOfGame) is not registered yet: the
+  // recorded games expect a won game to end at once, as the stand-in does;
+  // the screen waits for the player.
 }
