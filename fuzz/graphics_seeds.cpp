@@ -47,5 +47,25 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7);
   vyrtest::WriteFileBytes(customDir + "/widen.dat", vyrtest::CustomFile({{4, 1, big}}));
   vyrtest::WriteFileBytes(customDir + "/empty.dat", vyrtest::CustomFile({}));
+  // Background sections as the custom designs use them: a skin table (id 1)
+  // naming program set 2, a 32 x 8 picture (3), a directory with a 32 x 8 mask
+  // and a transform record (4) and a sprite section (5).
+  auto le = [](Bytes& b, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  Bytes skins, set(400, 0), picture, directory, sprites;
+  le(skins, 1, 2), le(skins, 4, 2);
+  for (uint32_t w : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 2u, 0u, 2u, 9u, 9u}) le(skins, w, 2);
+  le(picture, 32, 4);
+  for (int i = 0; i < 128; ++i) picture.push_back(static_cast<uint8_t>(i * 37));
+  le(directory, 2, 4), le(directory, 12, 4), le(directory, 12 + 12 + 32, 4);
+  for (uint32_t w : {0u, 0u, 8u, 4u, 32u, 8u}) le(directory, w, 2);
+  for (int i = 0; i < 32; ++i) directory.push_back(0xF0);
+  for (uint32_t w : {32u, 0u, 0u, 0u, 32u, 0u, 0u, 0u, 32u, 8u, 32u, 8u}) le(directory, w, 4);
+  le(sprites, 1, 2), le(sprites, 8, 2), le(sprites, 1, 2), sprites.push_back(16), sprites.push_back(2);
+  sprites.push_back(16), sprites.push_back(2);
+  for (int i = 0; i < 20; ++i) sprites.push_back(static_cast<uint8_t>(i * 29));
+  vyrtest::WriteFileBytes(customDir + "/designs.dat", vyrtest::CustomFile({{3, 1, skins}, {3, 2, set}, {3, 3, picture},
+                                                                           {3, 4, directory}, {3, 5, sprites}}));
   return 0;
 }

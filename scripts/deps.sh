@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang-14 libclang-rt-14-dev libgtest-dev libgmock-dev
           libbenchmark-dev libpng-dev pkg-config libsdl2-dev libimgui-dev libgl-dev
-          libgl1-mesa-dri libstb-dev ncompress zlib1g-dev)
+          libgl1-mesa-dri libstb-dev ncompress zlib1g-dev xvfb x11-apps xdotool)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

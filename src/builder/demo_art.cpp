@@ -5,6 +5,7 @@
 
 #include "builder/demo_font.h"
 #include "builder/demo_layout.h"
+#include "builder/demo_things.h"
 #include "builder/entrance_art.h"
 #include "builder/view_design.h"
 
@@ -47,6 +48,7 @@ void DrawIcon(Canvas& c, int icon, int x, int y) {
 Canvas DrawPictureItem(int item) {
   const PictureShape s = ShapeOfItem(item);
   Canvas c(s.width, s.height, s.background);
+  if (DrawThingPicture(item, s, c)) return c;
   const int w = s.width, h = s.height;
   switch (s.art) {
     case Art::kDialog:

@@ -1,5 +1,6 @@
 #include "builder/demo_layout.h"
 
+#include "builder/demo_things.h"
 #include "builder/view_design.h"
 
 namespace builder {
@@ -17,7 +18,7 @@ Size CreatureSize(int record, int /*view*/) {
   return kBySize[record % 3];
 }
 
-Size ObjectSize(int record) { return record % 2 ? Size{32, 20} : Size{16, 16}; }
+Size ObjectSize(int record) { return ObjectPictureSize(record); }
 
 int MissileMode(int record) {
   if (record < 4) return 0;
@@ -44,10 +45,7 @@ Size ExplosionSize(int kind) {
   return kSizes[kind & 3];
 }
 
-Size WallDecorationSize(int descriptor, bool front) {
-  if (descriptor == 7) return front ? Size{64, 43} : Size{16, 43};
-  return front ? Size{32, 20 + 4 * descriptor} : Size{16, 20 + 4 * descriptor};
-}
+Size WallDecorationSize(int descriptor, bool front) { return DecorationPictureSize(descriptor, front); }
 
 Size FloorDecorationSize(int picture) {
   static const Size kSizes[3] = {{32, 6}, {48, 10}, {64, 14}};
@@ -117,7 +115,7 @@ PictureShape ShapeOfItem(int item) {
     case 41: return Shape({96, 48}, Art::kPanel, 10, "MARK");
     case 75: return Shape({224, 70}, Art::kFloor, 0, "FLOOR");
     case 76: return Shape({224, 29}, Art::kCeiling, 0, "CEILING");
-    case 120: return Shape({288, 8}, Art::kWallFont, 9, "");
+    case 120: return Shape({288, 8}, Art::kWallFont, 10, "");
     case 208: return Shape(WallDecorationSize(7, true), Art::kPanel, 10, "FRAME");
     case 315: return Shape(DoorButtonSize(), Art::kDoorButton, 10, "B");
     default: break;
@@ -137,7 +135,7 @@ PictureShape ShapeOfItem(int item) {
   }
   if (item >= 241 && item <= 246) return Shape(FloorDecorationSize(item - 241), Art::kFloorDecoration, 10, "F");
   if (item >= 247 && item <= 300) return Shape(FloorDecorationSize((item - 247) % 6), Art::kFloorDecoration, 10, std::to_string((item - 247) / 6));
-  if (item >= 301 && item <= 314) return Shape(DoorOrnamentSize(), Art::kDoorOrnament, 10, item <= 302 ? (item == 301 ? "X" : "!") : std::to_string(item - 303));
+  if (item >= 301 && item <= 314) return Shape(DoorOrnamentSize(), Art::kDoorOrnament, 9, item <= 302 ? (item == 301 ? "X" : "!") : std::to_string(item - 303));
   if (item >= kFirstMissileItem && item < kFirstExplosionItem) {
     for (int r = 0; r < kMissileGraphics; ++r) {
       const int first = kFirstMissileItem + MissileOrdinal(r);
@@ -149,7 +147,9 @@ PictureShape ShapeOfItem(int item) {
   if (item >= 348 && item <= 350) return Shape(ExplosionSize(item - 348), Art::kExplosion, 10, "");
   if (item >= 351 && item <= 359) return Shape({48, 32}, Art::kPattern, 0, "BOOM");
   if (item >= kFirstObjectItem && item <= 445) {
-    const int record = item - kFirstObjectItem < kAlcoveObjectRecord ? item - kFirstObjectItem : kAlcoveObjectRecord;
+    // The torch's alcove variant follows its picture; the rest are spares.
+    const int ordinal = item - kFirstObjectItem;
+    const int record = ordinal <= kAlcoveObjectRecord ? ordinal : ordinal == kAlcoveObjectRecord + 1 ? kAlcoveObjectRecord : 0;
     return Shape(ObjectSize(record), Art::kObject, 10, std::to_string(record));
   }
   if (item >= kFirstCreatureItem && item < kFirstCreatureItem + kCreatureGraphics * kCreatureViews) {

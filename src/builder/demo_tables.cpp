@@ -7,6 +7,7 @@
 
 #include "builder/bytes.h"
 #include "builder/demo_layout.h"
+#include "builder/demo_things.h"
 #include "common/table_images.h"
 
 // Offsets that the file format fixes are written out here on their own, not
@@ -78,8 +79,9 @@ void IdentityMap(ByteImage& b, size_t at) {
   for (int i = 0; i < 16; ++i) b.U8(at + i, 10 * i);
 }
 void DarkerMap(ByteImage& b, size_t at) {
-  // Greys one step darker, the rest kept; colour 10 stays transparent.
-  static const int kMap[16] = {8, 1, 2, 3, 9, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15};
+  // Greys one step darker, the rest kept: in the view colour 0 is black,
+  // 9 and 10 are the level's creature colours and 10 stays transparent.
+  static const int kMap[16] = {0, 1, 2, 3, 0, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15};
   for (int i = 0; i < 16; ++i) b.U8(at + i, 10 * kMap[i]);
 }
 
@@ -436,6 +438,8 @@ std::vector<uint8_t> BuildItem558() {
   // Our layout: the three view tables and the last table hold small indexes.
   for (size_t i = 0; i < 3 * kViewTableSize; ++i) b.U8(kItem558ViewTables + i, static_cast<int>(i % 17));
   for (size_t i = 0; i < kItem558LastTableSize; ++i) b.U8(kItem558LastTable + i, static_cast<int>(i));
+  // The places of decorations, doors and things, from the perspective design.
+  PlaceViewThings(b);
   return b.bytes;
 }
 
@@ -478,7 +482,7 @@ std::vector<uint8_t> BuildItem559() {
     // is not material.
     const bool drops = t == 4 || t == 6 || t == 7 || t == 9 || t == 12 || t == 15 || t == 16 || t == 18 || t == 24;
     b.Be16(at + 2, t % 3 | (drops ? 0x0200 : 0) | (t == 21 ? 0x0040 : 0));
-    b.Be16(at + 4, kCreaturePictureFlags | (t % 2 ? 0x0004 : 0));
+    b.Be16(at + 4, kCreaturePictureFlags | (t % 2 ? 0x0005 : 0));  // a mirrored front: one kept copy
     b.U8(at + 6, 4 + t % 12);             // time per move
     b.U8(at + 7, 3 + t % 5);              // attack ticks
     b.U8(at + 8, 10 + 5 * (t % 10));      // defence, never 0
@@ -493,6 +497,35 @@ std::vector<uint8_t> BuildItem559() {
     b.U8(at + 22, 0x45);
     b.U8(at + 23, 0x23);
     b.U8(at + 24, t % 8);
+  }
+  // The types whose numbers the game gives a role of their own: the casters
+  // and spitters (1, 3, 14, 19, 22, 23, 24), the thief (2), the one that
+  // fireballs heal (11); reach 1 and 2 and beyond, every flag kind, and one
+  // type that never moves.
+  struct Role {
+    int type, flags, timePerMove, range, sight, smell, bravery;
+  };
+  static const Role kRoles[] = {
+      {1, 0x0000, 8, 2, 5, 3, 6},    // spits from two squares, bites when adjacent
+      {2, 0x0010, 4, 1, 4, 6, 2},    // the thief: quick, picks a random champion, loses heart soon
+      {3, 0x1020, 7, 1, 3, 2, 8},    // levitates, sees in the dark; bites (no spell within reach 1)
+      {9, 0x0018, 10, 1, 3, 2, 12},  // attacks from a back cell
+      {11, 0x0040, 255, 1, 2, 0, 15},  // never moves; passes doors
+      {14, 0x0800, 9, 3, 6, 4, 9},   // sees the invisible; casts from three squares
+      {19, 0x0040, 8, 2, 4, 3, 10},  // passes closed doors
+      {22, 0x0006, 12, 3, 5, 4, 15},  // fills its square, sees all ways
+      {23, 0x2004, 6, 3, 6, 5, 15},  // invincible
+      {24, 0x0004, 14, 1, 6, 5, 15},  // bites until its fireballs can be launched
+  };
+  for (const Role& r : kRoles) {
+    const size_t at = kMonsterTypes + 26 * static_cast<size_t>(r.type);
+    // The role's flags join those the type has (its drops, its size class
+    // unless the role names one).
+    const bool drops = r.type == 9 || r.type == 24;
+    b.Be16(at + 2, r.flags | (r.flags & 3 ? 0 : r.type % 3) | (drops ? 0x0200 : 0));
+    b.U8(at + 6, r.timePerMove);
+    b.Be16(at + 14, r.range << 12 | r.smell << 8 | r.sight);
+    b.Be16(at + 16, (r.type % 10) << 12 | (r.type % 8) << 8 | r.bravery << 4);
   }
   for (int i = 0; i < 8; ++i) b.Be16(kItem559FoodValues + 2 * i, 200 + 100 * i);
   for (int i = 0; i < 53; ++i) b.U8(kItem559MiscWeights + i, 1 + i % 20);
@@ -509,12 +542,13 @@ std::vector<uint8_t> BuildItem559() {
     b.U8(at + 1, i % 16);          // class
     b.U8(at + 2, i % 10);          // strength
     b.U8(at + 3, 10 + i % 40);     // shot energy
-    b.Be16(at + 4, (i >= 23 && i < 28 ? i - 23 : 0) | (5 + i % 20) << 8);  // missile index, damage
+    // The missile picture (the word's low byte, the file's byte 5) and the damage.
+    b.Be16(at + 4, (i >= 23 && i < 30 ? i - 23 : 0) | (5 + i % 20) << 8);
   }
   for (int i = 0; i < 180; ++i) {
     const size_t at = kObjectInfo + 6 * static_cast<size_t>(i);
     b.Be16(at, i);                              // object type = its name
-    b.U8(at + 2, i % kObjectGraphics);          // object graphic record
+    b.U8(at + 2, ObjectRecordOfInfo(i));        // object graphic record, by what it is
     b.U8(at + 3, i >= 23 && i < 69 ? 1 + i % (kActionSetCount - 1) : 0);  // weapons act
     b.Be16(at + 4, 0x0400 | (i < 23 ? 0x0001 : i < 69 ? 0x0002 : 0x0008));
   }
@@ -614,12 +648,14 @@ std::vector<uint8_t> BuildItem561() {
   for (int i = 0; i < 7; ++i)
     WordRect(b, kItem561ArrowRects + 8 * i, kArrows[i][0], kArrows[i][1], kArrows[i][2], kArrows[i][3]);
   for (int i = 0; i < 16; ++i) b.Be16(kItem561Run1B8 + 2 * i, i);
+  // The floor cells to put an object down on, as screen rectangles below
+  // the throw zones: 0 and 1 the near left and right of the party's square,
+  // 2 and 3 the far right and left (the square in front).
+  static const int kDropZones[4][4] = {{16, 111, 141, 168}, {112, 207, 141, 168}, {112, 175, 113, 140},
+                                       {48, 111, 113, 140}};
   for (int i = 0; i < 4; ++i) {
     const size_t at = kItem561DropZones + 4 * static_cast<size_t>(i);
-    b.U8(at, 56 * i);
-    b.U8(at + 1, 56 * i + 55);
-    b.U8(at + 2, 100);
-    b.U8(at + 3, 135);
+    for (int k = 0; k < 4; ++k) b.U8(at + k, kDropZones[i][k]);
   }
   auto keys = [&](size_t at, int pairs, int firstCommand) {
     for (int k = 0; k + 1 < pairs; ++k) {
@@ -792,6 +828,9 @@ std::vector<uint8_t> BuildItem562() {
   for (int i = 0; i < 7; ++i) b.Be16(kItem562IconSheetStarts + 2 * i, kSheetStarts[i]);
   static const int kWoundMasks[8] = {0x03, 0x04, 0x08, 0x10, 0x20, 0, 0, 0};
   for (int i = 0; i < 8; ++i) b.U8(kItem562WoundZoneMasks + i, kWoundMasks[i]);
+  // The thief's order: both hands, the pouches, the quiver, then the backpack.
+  static const int kStealOrder[8] = {0, 1, 6, 11, 7, 12, 13, 13};
+  for (int i = 0; i < 8; ++i) b.U8(kItem562StealOrder + i, kStealOrder[i]);
   // The positions of a square (0 north-west, clockwise) nearest first to the
   // side toward a direction, two orders a direction: the first begins at the
   // west or north end of that side, the second at the other end.

@@ -24,6 +24,8 @@ struct DungeonSectionImage {
   std::vector<uint16_t> indexRecord;
   uint32_t mapDataSize = 0;
   uint32_t spellFilter = 0;
+  int32_t overlay = 0;
+  int32_t overlayParameters[4] = {0, 0, 0, 0};
   uint16_t dsaCount = 0;
   std::string information;
   uint32_t size = 0;  // bytes of the whole section

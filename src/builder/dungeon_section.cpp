@@ -19,6 +19,8 @@ bool WriteDungeonSection(const DungeonSectionInfo& info, std::vector<uint8_t>& o
   input.gameInformation = info.information;
   input.mapDataSize = info.mapDataSize;
   input.spellFilterLocation = static_cast<int32_t>(info.spellFilterLocation);
+  input.overlay = info.overlay;
+  for (int i = 0; i < 4; ++i) input.overlayParameters[i] = info.overlayParameters[i];
   const std::vector<uint8_t> section = WriteExtendedFeaturesSection(input);
   out.insert(out.end(), section.begin(), section.end());
   return true;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 #include <tuple>
@@ -78,6 +79,9 @@ class Parser {
   bool LevelSettings(const std::vector<Token>& tokens, SourceLevel& level);
   bool Cell(const std::vector<Token>& tokens);
   bool Store(const std::vector<Token>& tokens);
+  bool Skin(const std::vector<Token>& tokens);
+  bool LevelSkin(const std::vector<Token>& tokens);
+  void SkinRecords();
   bool GameLine(const std::vector<Token>& tokens);
   bool CheckGame(const std::map<std::string, size_t>& labels);
   bool Record(const std::vector<Token>& tokens, int db);
@@ -116,6 +120,11 @@ class Parser {
   std::vector<std::string> mapRows_;
   bool named_ = false;
   bool gameOpen_ = false;
+  // skin and level-skin lines: the blocks of two columns (level * 16 + x / 2)
+  // and the levels' default skins, stored as keyed records at the end.
+  std::map<int, std::array<uint8_t, 64>> skinBlocks_;
+  std::array<uint8_t, 64> levelSkins_{};
+  int skinLine_ = 0;
 };
 
 void SetBitsIn(uint8_t* record, int word, int shift, int width, uint32_t value) {
@@ -212,8 +221,8 @@ std::string Suggest(const std::string& word, const std::vector<std::string>& nam
 }
 
 const std::vector<std::string> kKeywords = {
-    "dungeon", "start", "identity", "word0", "header-byte5", "information", "option", "spell-filter",
-    "level", "map", "end", "cell", "store", "door", "teleporter", "text", "actuator", "monster",
+    "dungeon", "start", "identity", "word0", "header-byte5", "information", "option", "spell-filter", "overlay",
+    "level", "map", "end", "cell", "store", "skin", "level-skin", "door", "teleporter", "text", "actuator", "monster",
     "weapon", "clothing", "scroll", "potion", "chest", "misc", "spare12", "spare13", "missile", "cloud"};
 const std::vector<std::string> kLevelSettings = {"depth", "offset", "door-types", "experience", "floor-set",
                                                  "wall-set", "spare", "monsters", "list1", "list2", "list3"};
@@ -409,7 +418,7 @@ bool Parser::Line(const std::vector<Token>& tokens) {
     return true;
   }
   if (kw == "dungeon" || kw == "start" || kw == "identity" || kw == "word0" || kw == "header-byte5" ||
-      kw == "information" || kw == "option" || kw == "spell-filter")
+      kw == "information" || kw == "option" || kw == "spell-filter" || kw == "overlay")
     return Header(tokens);
   if (kw == "level") {
     const size_t before = out_.levels.size();
@@ -437,6 +446,8 @@ bool Parser::Line(const std::vector<Token>& tokens) {
   if (kw == "end") return Fail("'end' without a 'map' or a 'game'");
   if (kw == "cell") return Cell(tokens);
   if (kw == "store") return Store(tokens);
+  if (kw == "skin") return Skin(tokens);
+  if (kw == "level-skin") return LevelSkin(tokens);
   const int db = DatabaseOfKind(kw);
   if (db < 0) return Fail("unknown keyword " + QuotedInput(kw) + Suggest(kw, kKeywords));
   return Record(tokens, db);
@@ -483,6 +494,17 @@ bool Parser::Header(const std::vector<Token>& t) {
   if (kw == "information") {
     if (t.size() != 2 || !t[1].quoted) return Fail("information: give one quoted text");
     out_.information = t[1].text;
+    return true;
+  }
+  if (kw == "overlay") {
+    // overlay ID P1 P2 P3 P4: the game starts with this viewport overlay
+    long long id = 0, p[4] = {};
+    if (t.size() != 6) return Fail("overlay: give ID P1 P2 P3 P4");
+    if (!Number(t[1].text, "overlay id", 0, 0x7ffffffeLL, id)) return false;
+    for (int i = 0; i < 4; ++i)
+      if (!Number(t[2 + i].text, "overlay parameter", -2147483648LL, 2147483647LL, p[i])) return false;
+    out_.overlay = static_cast<int32_t>(id + 1);
+    for (int i = 0; i < 4; ++i) out_.overlayParameters[i] = static_cast<int32_t>(p[i]);
     return true;
   }
   if (kw == "spell-filter") {
@@ -705,6 +727,52 @@ bool Parser::Store(const std::vector<Token>& t) {
     return Fail("store: at most 29 words a record, " + std::to_string(e.words.size()) + " given");
   out_.store.push_back(e);
   return true;
+}
+
+bool Parser::Skin(const std::vector<Token>& t) {
+  // skin L X Y N: the skin of a square (0 the built-in look)
+  long long l = 0, x = 0, y = 0, n = 0;
+  if (t.size() != 5) return Fail("skin: give L X Y SKIN");
+  if (!Number(t[1].text, "level", 0, 63, l) || !Number(t[2].text, "x", 0, 31, x) || !Number(t[3].text, "y", 0, 31, y) ||
+      !Number(t[4].text, "skin", 0, 255, n))
+    return false;
+  if (!CheckCell(static_cast<int>(l), static_cast<int>(x), static_cast<int>(y), "skin")) return false;
+  auto& block = skinBlocks_[static_cast<int>(l * 16 + x / 2)];
+  block[static_cast<size_t>(y * 2 + (x & 1))] = static_cast<uint8_t>(n);
+  if (!skinLine_) skinLine_ = line_;
+  return true;
+}
+
+bool Parser::LevelSkin(const std::vector<Token>& t) {
+  // level-skin L N: the skin of the level's squares whose own skin is 0
+  long long l = 0, n = 0;
+  if (t.size() != 3) return Fail("level-skin: give L SKIN");
+  if (!Number(t[1].text, "level", 0, 63, l) || !Number(t[2].text, "skin", 0, 255, n)) return false;
+  levelSkins_[static_cast<size_t>(l)] = static_cast<uint8_t>(n);
+  if (!skinLine_) skinLine_ = line_;
+  return true;
+}
+
+// The skins as the game's store keeps them: 32-bit words of four bytes, byte
+// 0 in the low byte, cut after the last skin that is not 0.
+void Parser::SkinRecords() {
+  auto add = [&](uint32_t key, const std::array<uint8_t, 64>& bytes) {
+    int last = -1;
+    for (int k = 63; k >= 0 && last < 0; --k)
+      if (bytes[static_cast<size_t>(k)] != 0) last = k;
+    if (last < 0) return;
+    SourceStoreEntry e;
+    e.line = skinLine_;
+    e.key = key;
+    for (int w = 0; w < (last + 4) / 4; ++w) {
+      uint32_t v = 0;
+      for (int b = 0; b < 4; ++b) v |= static_cast<uint32_t>(bytes[static_cast<size_t>(4 * w + b)]) << (8 * b);
+      e.words.push_back(v);
+    }
+    out_.store.push_back(e);
+  };
+  for (const auto& [block, bytes] : skinBlocks_) add(0x04000000u + static_cast<uint32_t>(block), bytes);
+  add(0x04800000u, levelSkins_);
 }
 
 bool Parser::Take(Options& o, const char* key, long long lo, long long hi, long long& value, bool& given) {
@@ -1290,6 +1358,7 @@ bool Parser::CheckGame(const std::map<std::string, size_t>& labels) {
 
 bool Parser::Finish() {
   const size_t before = errors_.size();
+  SkinRecords();
   if (!named_) FailAt(1, "the source has no 'dungeon \"Name\"' line");
   if (out_.levels.empty()) return FailAt(line_, "the dungeon has no level");
   for (size_t i = 0; i < out_.levels.size(); ++i)

@@ -123,6 +123,8 @@ struct DungeonSource {
   bool extendedGroups = false;
   bool actuatorRepair = false;  // leave the load-time repair of type-127 actuators to run
   uint32_t spellFilter = 0;
+  int32_t overlay = 0;                   // overlay ID: ID + 1 (0 none)
+  int32_t overlayParameters[4] = {0, 0, 0, 0};
   std::vector<SourceLevel> levels;
   std::vector<SourceObject> objects;
   std::vector<SourceStoreEntry> store;

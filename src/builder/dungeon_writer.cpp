@@ -404,15 +404,18 @@ bool BuildDungeonImage(const DungeonSource& src, const DungeonLayout& layout, Du
                                     (src.actuatorRepair ? 0 : kFlagARepairDone) |
                                     (src.recording ? kFlagARecording : 0) | (src.forceQKRules ? kFlagAForceQKRules : 0));
     s.flagsB = kFlagBWideTimers | (src.hiddenGroups ? kFlagBHiddenGroups : 0) |
-               (src.extendedGroups ? kFlagBExtendedGroups : 0) | (src.qkRules ? kFlagBQKRules : 0);
+               (src.extendedGroups ? kFlagBExtendedGroups : 0) | (src.qkRules ? kFlagBQKRules : 0) |
+               (src.overlay ? kFlagBOverlay : 0);
+    s.overlay = src.overlay;
+    for (int i = 0; i < 4; ++i) s.overlayParameters[i] = src.overlayParameters[i];
     s.mapDataSize = static_cast<uint32_t>(img.map.size());
     s.spellFilter = src.spellFilter;
     s.information = src.information;
   } else {
     const bool sectionOnly = !src.information.empty() || src.recording || src.forceQKRules || src.qkRules ||
-                             src.hiddenGroups || src.extendedGroups || src.spellFilter;
+                             src.hiddenGroups || src.extendedGroups || src.spellFilter || src.overlay;
     if (sectionOnly) {
-      error = src.fileName + ": information, the options and spell-filter need the extended features section";
+      error = src.fileName + ": information, the options, spell-filter and overlay need the extended features section";
       return false;
     }
   }
@@ -534,6 +537,8 @@ bool BuildDungeonParts(const DungeonSource& source, const DungeonWriteOptions& o
     info.mapDataSize = img.section.mapDataSize;
     info.spellFilterLocation = img.section.spellFilter;
     info.information = img.section.information;
+    info.overlay = img.section.overlay;
+    for (int i = 0; i < 4; ++i) info.overlayParameters[i] = img.section.overlayParameters[i];
     if (!sectionWriter(info, section, error)) {
       error = source.fileName + ": extended features: " + error;
       return false;

@@ -39,6 +39,8 @@ struct DungeonSectionInfo {
   uint32_t mapDataSize = 0;
   uint32_t spellFilterLocation = 0;
   std::string information;
+  int32_t overlay = 0;  // 0 none, else overlay id + 1
+  int32_t overlayParameters[4] = {0, 0, 0, 0};
 };
 using DungeonSectionWriter = bool (*)(const DungeonSectionInfo& info, std::vector<uint8_t>& out, std::string& error);
 

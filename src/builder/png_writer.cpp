@@ -60,7 +60,36 @@ bool WritePng(std::FILE* f, const uint8_t* bitmap, int32_t width, int32_t height
   return !std::ferror(f);
 }
 
+// Rows of 8-bit red, green and blue onto an open stream.
+bool WriteRgb(std::FILE* f, const uint8_t* rgb, int32_t width, int32_t height) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int32_t y = 0; y < height; ++y) png_write_row(png, rgb + static_cast<size_t>(y) * width * 3);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return !std::ferror(f);
+}
+
 }  // namespace
+
+bool WriteRgbPng(const char* path, const uint8_t* rgb, int32_t width, int32_t height, std::string* why) {
+  if (!path || !rgb || width <= 0 || height <= 0) return false;
+  std::string ignored;
+  return WriteFileAtomically(
+      path, [&](std::FILE* f) { return WriteRgb(f, rgb, width, height); }, why ? why : &ignored);
+}
 
 bool WritePlanarPng(const char* path, const uint8_t* bitmap, int32_t width, int32_t height,
                     int32_t stride, const uint16_t* palette, std::string* why) {

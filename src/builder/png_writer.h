@@ -14,4 +14,8 @@ namespace builder {
 bool WritePlanarPng(const char* path, const uint8_t* bitmap, int32_t width, int32_t height,
                     int32_t stride, const uint16_t* palette, std::string* why = nullptr);
 
+// A picture of 8-bit red, green and blue bytes, row after row (a window
+// grab), written the same way.
+bool WriteRgbPng(const char* path, const uint8_t* rgb, int32_t width, int32_t height, std::string* why = nullptr);
+
 }  // namespace builder

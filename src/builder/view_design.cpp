@@ -200,6 +200,47 @@ void PaintFront(Canvas& c, int x0, int width, int height) {
     }
 }
 
+// The door frames. A door face-on at depth d (1-3) stands in the front face
+// of its square (boundary d) between two posts, bottom-aligned with the face
+// and as wide as the face leaves beside the door; the lintel sits above the
+// door's middle. Elements: 1, 2, 3 the posts at depths 1, 2, 3 (the right post
+// is the left one mirrored); 5, 6 the lintels at depths 1 and 2; 4 the inner
+// post of a door beside the lane at depth 3; 0 the frame beside the party
+// standing in a doorway.
+struct FramePiece {
+  int element;
+  int width, height;  // of the piece inside its picture (from its top left)
+};
+
+int DoorWidth(int depth) { return DoorPieceSize(3 - depth).w; }
+int PostWidth(int depth) { return (Edge(depth, 0.5) - Edge(depth, -0.5) - DoorWidth(depth)) / 2; }
+
+FramePiece FramePieceOf(int element) {
+  const Size s = WallElementSize(element);
+  switch (element) {
+    case 1: return {1, PostWidth(1), s.h};
+    case 2: return {2, PostWidth(2), s.h};
+    case 3: return {3, PostWidth(3), s.h};
+    case 4: return {4, PostWidth(3), WallElementSize(3).h};  // as tall as the posts ahead
+    case 0: return {0, 16, s.h};
+    default: return {element, s.w, s.h};  // the lintels fill their pictures
+  }
+}
+
+void PaintDoorFrame(Canvas& c, int item) {
+  const FramePiece f = FramePieceOf(item - 77);
+  const bool lintel = f.element == 5 || f.element == 6;
+  const int w = std::min(f.width, c.width), h = std::min(f.height, c.height);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int colour = kFrame;
+      if (x == 0 || x == w - 1 || y == 0 || (lintel && y == h - 1)) colour = kFrameEdge;
+      else if (lintel ? y == 1 : x == w - 2) colour = kFrameLight;  // the edge that catches the light
+      else if (lintel ? (x == w / 2 && y > 2) : (w >= 8 && x == w / 2 && y % 12 == 6)) colour = lintel ? kFrameEdge : kFrameBolt;
+      c.Pixel(x, y, colour);
+    }
+}
+
 }  // namespace
 
 bool DesignedSize(int item, int* width, int* height) {
@@ -268,8 +309,8 @@ void DrawDesigned(int item, Canvas& c) {
     for (int j = 0; j < 32; ++j) PaintSide(c, item == 85 ? j : 31 - j, 0, -0.5, j, 0);
     return;
   }
-  if (item >= 77 && item <= 83) {  // door frames: stone
-    PaintFront(c, 0, c.width, c.height);
+  if (item >= 77 && item <= 83) {
+    PaintDoorFrame(c, item);
     return;
   }
   if (const FootprintItem* f = FootprintOf(item)) {
@@ -290,7 +331,11 @@ std::vector<Placement> Placements() {
     if (n <= 25) return 4452 - 8 * (n - 14);
     if (n <= 36) return 4604 - 8 * (n - 26);
     if (n <= 47) return 4692 - 8 * (n - 37);
-    return 4516 - 8 * (n - 60);  // 60 to 67
+    if (n <= 67) return 4516 - 8 * (n - 60);
+    static const int k85[8] = {4164, 4156, 4108, 4116, 4124, 4132, 4140, 4148};
+    if (n <= 73) return 4092 - 8 * (n - 68);
+    if (n == 74) return 4100;
+    return k85[n - 85];  // 85 to 92
   };
   auto add = [&](int rect, int item, int x1, int x2, int y1, int y2, int sx, bool mirrored) {
     int w = 0, h = 0;
@@ -334,8 +379,52 @@ std::vector<Placement> Placements() {
     if (f.mirrored) add(f.rect, f.item, kW - 1 - b.x2, kW - 1 - b.x1, b.y1, b.y2, padded - w, true);
     else add(f.rect, f.item, b.x1, b.x2, b.y1, b.y2, 0, false);
   }
+  // Door frames: a piece at x1 (left) or ending at x2 (mirrored, right),
+  // bottom-aligned at row `bottom` or top-aligned at `top`.
+  auto frame = [&](int rect, int element, int x1, int y1, bool mirrored) {
+    const FramePiece f = FramePieceOf(element);
+    const int item = 77 + element, padded = BytesPerRow(WallElementSize(element).w) * 2;
+    const int x2 = x1 + f.width - 1, y2 = y1 + f.height - 1;
+    if (x2 < 0 || x1 >= kW) {  // wholly outside the view: nothing is drawn
+      out.push_back({rect, rectOffset(rect), item, 0, 0, 0, 0, 0, 0, 0, 0, mirrored});
+      return;
+    }
+    add(rect, item, x1, x2, y1, y2, mirrored ? padded - f.width : 0, mirrored);
+  };
+  for (int depth = 1; depth <= 3; ++depth) {
+    const int post = depth == 1 ? 1 : depth == 2 ? 2 : 3;
+    const FramePiece p = FramePieceOf(post);
+    const int y1 = kBottom[depth] - p.height + 1;
+    const int left = depth == 1 ? 88 : depth == 2 ? 90 : 92, right = depth == 1 ? 87 : depth == 2 ? 89 : 91;
+    frame(left, post, Edge(depth, -0.5), y1, false);
+    frame(right, post, Edge(depth, 0.5) - p.width, y1, true);
+  }
+  // Lintels over the doors ahead and beside, at depths 1 (71-73) and 2 (68-70).
+  for (int depth = 1; depth <= 2; ++depth) {
+    const int element = depth == 1 ? 5 : 6, first = depth == 1 ? 71 : 68;
+    const FramePiece l = FramePieceOf(element);
+    const int doorTop = kBottom[depth] - DoorPieceSize(3 - depth).h + 1;
+    const int y1 = std::max(kTop[depth], doorTop - l.height);
+    for (int lateral = -1; lateral <= 1; ++lateral) {
+      const int centre = (Edge(depth, lateral - 0.5) + Edge(depth, lateral + 0.5)) / 2;
+      frame(first + lateral + 1, element, centre - l.width / 2, y1, false);
+    }
+  }
+  // The inner posts of the doors beside the lane at depth 3 (85 left, 86 right).
+  {
+    const FramePiece p = FramePieceOf(4);
+    const int y1 = kBottom[3] - p.height + 1;
+    frame(85, 4, Edge(3, -0.5) - p.width, y1, false);
+    frame(86, 4, Edge(3, 0.5), y1, true);
+  }
+  // Standing in a doorway: the frame at the left edge of the view.
+  frame(74, 0, 0, kH - FramePieceOf(0).height, false);
   return out;
 }
+
+int FaceTop(int k) { return kTop[std::clamp(k, 0, 4)]; }
+int FaceBottom(int k) { return kBottom[std::clamp(k, 0, 4)]; }
+int LaneEdge(int k, double X) { return Edge(std::clamp(k, 0, 4), X); }
 
 void MirrorRects(uint8_t rect4284[4], uint8_t rect4288[4]) {
   // Picture 10 mirrored is moved 8 pixels left, picture 11 eleven: the whole
@@ -377,6 +466,7 @@ Probe ProbeOf(int rect, const std::string& name) {
     std::vector<int> colours{colour};
     if (colour == kStairs || colour == kStairEdge) colours = {kStairs, kStairEdge};
     if (colour == kFrontWall || colour == kMortar) colours = {kFrontWall, kMortar};
+    if (colour == kFrame || colour == kFrameLight || colour == kFrameBolt) colours = {kFrame, kFrameLight, kFrameBolt};
     if (colour == kSideWall) colours = {kSideWall, kSideMortar};
     return {name, x, y, colours};
   }

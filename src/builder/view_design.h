@@ -23,6 +23,7 @@ constexpr int kFrontWall = 7, kMortar = 8, kSideWall = 6, kSideMortar = 8;
 constexpr int kFloorA = 13, kFloorB = 12, kFloorLine = 4;
 constexpr int kCeilingA = 5, kCeilingB = 4, kCeilingLine = 0;
 constexpr int kPitHole = 0, kPitRim = 15, kStairs = 11, kStairEdge = 14;
+constexpr int kFrame = 12, kFrameLight = 13, kFrameEdge = 0, kFrameBolt = 8;  // door frames: dark wood
 
 // The size of a picture the design draws (items 49-62, 75-89, 90-107); false
 // for other items.
@@ -61,5 +62,11 @@ struct ParityProbe {
   int stored, mirrored;
 };
 std::vector<ParityProbe> ParityProbes();
+
+// The model's boundaries for the things drawn in the view: the rows a face
+// at boundary k (0-4) spans, and where lane edge X (-2.5 ... 2.5) meets it.
+int FaceTop(int k);
+int FaceBottom(int k);
+int LaneEdge(int k, double X);
 
 }  // namespace builder::view

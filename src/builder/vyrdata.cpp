@@ -28,6 +28,7 @@
 #include "builder/check_command.h"
 #include "builder/command_support.h"
 #include "builder/custom_file.h"
+#include "builder/demo_designs.h"
 #include "builder/demo_graphics.h"
 #include "builder/dungeon_command.h"
 #include "builder/dungeon_reference_reader.h"
@@ -79,8 +80,23 @@ int Graphics(int argc, char** argv) {
 }
 
 int Custom(int argc, char** argv) {
-  if (argc != 1) return 2;
-  const std::vector<builder::CustomSection> sections = builder::BuildDemoCustomSections();
+  if (argc < 1 || argc > 4) return 2;
+  std::vector<builder::CustomSection> sections = builder::BuildDemoCustomSections();
+  if (argc >= 2) {
+    // The demo's designs, with the skins' assembled program sets.
+    std::vector<std::vector<uint8_t>> sets;
+    for (int i = 1; i < argc; ++i) {
+      std::FILE* f = std::fopen(argv[i], "rb");
+      if (!f) {
+        std::fprintf(stderr, "vyrdata custom: cannot read the program set %s\n", QuotedInput(argv[i]).c_str());
+        return 1;
+      }
+      std::vector<uint8_t>& set = sets.emplace_back();
+      for (int c; (c = std::fgetc(f)) != EOF;) set.push_back(static_cast<uint8_t>(c));
+      std::fclose(f);
+    }
+    for (builder::CustomSection& s : builder::designs::BuildDesignSections(sets)) sections.push_back(std::move(s));
+  }
   const std::vector<uint8_t> file = builder::WriteCustomGraphicsFile(sections);
   if (!WriteOutput("custom", argv[0], file.data(), file.size())) return 1;
   std::printf("wrote %s: %zu sections, %s bytes\n", argv[0], sections.size(), builder::WithCommas(file.size()).c_str());
@@ -163,7 +179,8 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"graphics", "graphics OUT [--little-endian] [--pack]", "write the main graphics file", Graphics},
-    {"custom", "custom OUT", "write the custom graphics file", Custom},
+    {"custom", "custom OUT [MOSAIC_SET [MOSS_SET [TILES_SET]]]", "write the custom graphics file (with the demo's designs)",
+     Custom},
     {"dungeon",
      "dungeon SOURCE OUT [--compressed] [--enciphered] [--form=@|A|B] [--old-form] [--narrow-actuators] [--old-texts]",
      "write a dungeon file from its source", Dungeon},

@@ -109,6 +109,7 @@ const ChampionService kChampionDefaults = {
         },
     .PlaceCharacterPossession = [](int32_t, RN, int32_t) { ReportMissingService("PlaceCharacterPossession"); },
     .DrawChampionPortrait = [](int16_t) {},
+    .ObjectToCursor = [](RN, bool) { ReportMissingService("ObjectToCursor"); },
     .LaunchProjectile =
         [](RN, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
           ReportMissingService("LaunchProjectile");
@@ -121,11 +122,17 @@ const ChampionService kChampionDefaults = {
           return false;
         },
     .StoreCharacterRecord = [](const Character&) { ReportMissingService("StoreCharacterRecord"); },
+    .DisableChampionAction =
+        [](int32_t, int32_t) {
+          ReportMissingService("DisableChampionAction");
+          return 0;
+        },
     .GetCharacterById =
         [](Character*, int32_t) {
           ReportMissingService("GetCharacterById");
           return false;
         },
+    .RefreshChangedIcons = [] {},
 };
 
 ChampionService champions = kChampionDefaults;

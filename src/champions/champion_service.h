@@ -98,6 +98,9 @@ struct ChampionService {
   void (*PlaceCharacterPossession)(int32_t champion, RN object, int32_t slot);
   // The champion's portrait in its status box. Default: nothing (drawing only).
   void (*DrawChampionPortrait)(int16_t champion);
+  // ---- for the party's actions in the view and the object transfers
+  // The object becomes the one held on the pointer.
+  void (*ObjectToCursor)(RN object, bool redrawLater);
   // A missile carrying the thing from a cell of the square: the index of its
   // timer, -1 when no missile record is free.
   int32_t (*LaunchProjectile)(RN thing, int32_t x, int32_t y, int32_t position, int32_t direction, int32_t energy,
@@ -108,9 +111,14 @@ struct ChampionService {
   void (*ReviveChampion)(int16_t champion);
   bool (*FetchCharacterRecord)(Character* out, int32_t id, bool keep);
   void (*StoreCharacterRecord)(const Character& ch);
-  // A copy of the party champion with the id, else of the stored one; false
-  // when there is none (for the view's actions and the tools).
+  // The champion cannot act for the ticks: the index of the action timer.
+  int32_t (*DisableChampionAction)(int32_t champion, int32_t ticks);
+  // A copy of the champion with the id, in the party or in the dungeon's
+  // champion records; false when there is none.
   bool (*GetCharacterById)(Character* out, int32_t id);
+  // The icons of the hand, the hands and the open inventory drawn again where
+  // their object changed. Default: nothing (it only draws).
+  void (*RefreshChangedIcons)();
 };
 
 extern const ChampionService kChampionDefaults;

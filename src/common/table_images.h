@@ -497,6 +497,7 @@ constexpr size_t kItem562SlotMasks = 0x314;
 constexpr size_t kItem562NameEntryPanelRect = 888;
 constexpr size_t kItem562IconSheetStarts = 0x4C2;
 constexpr size_t kItem562WoundZoneMasks = 0x4D0;
+constexpr size_t kItem562StealOrder = 0x4A6;
 constexpr size_t kItem562PositionOrders = 0x4D8;  // 8 x 4 positions, nearest a side first
 constexpr size_t kItem562EndPortraitRect = 0x69A;
 constexpr size_t kItem562ActionAreaRect = 1802;
@@ -538,7 +539,8 @@ struct TablesItem562 {
   WordRect rect904;
   uint8_t reserved390[2];
   SlotBox slotBoxes[46];
-  uint8_t reserved4A6[16];
+  uint8_t stealOrder[8];  // the possession slots a thief tries in turn (13: a random backpack slot)
+  uint8_t reserved4AE[8];
   WordRect viewportRect;
   uint8_t reserved4BE[4];
   int16_t iconSheetStarts[7];
@@ -599,6 +601,7 @@ static_assert(offsetof(TablesItem562, iconSheetStarts) == kItem562IconSheetStart
 static_assert(offsetof(TablesItem562, iconSheetStarts) == kItem562Run4C2);
 static_assert(offsetof(TablesItem562, woundZoneMasks) == kItem562WoundZoneMasks);
 static_assert(offsetof(TablesItem562, positionOrders) == kItem562PositionOrders);
+static_assert(offsetof(TablesItem562, stealOrder) == kItem562StealOrder);
 static_assert(offsetof(TablesItem562, lightPalettes) == kItem562LightPalettes);
 static_assert(offsetof(TablesItem562, entrancePalette) == kItem562EntrancePalette);
 static_assert(offsetof(TablesItem562, extraPicturePalette) == kItem562ExtraPicturePalette);

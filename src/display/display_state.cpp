@@ -13,8 +13,12 @@
 #include "display/planar.h"
 #include "display/pointer.h"
 #include "display/pool.h"
+#include "display/portraits.h"
 #include "display/registration.h"
+#include "display/overlay.h"
+#include "display/sections.h"
 #include "display/vbl_task.h"
+#include "display/view_furnishings.h"
 #include "display/viewport.h"
 
 namespace {
@@ -45,6 +49,7 @@ ViewBuffers viewBuffers;
 // The view: its random seed and kept pictures, the display programs' two
 // stacks and their trace, the level graphics' slots and counts.
 ViewState viewState;
+CustomGraphicCache customGraphicCache;
 DisplayStacks displayStacks;
 void (*displayProgramTrace)(const char* line) = nullptr;
 LevelGraphicsState levelGraphics;
@@ -71,10 +76,16 @@ TemporaryBlock temporaries[kTrackedTemporaries];
 int temporaryDepth = 0;
 int graphicRangeWarnings = 0;
 int textTooLongShown = 0;
+SectionReports sectionReports;
+OverlayMessages overlayMessages;
 SoundState soundState;
 TitleEntranceState titleEntrance;
 
 }  // namespace display_internal
+
+SectionCache sectionCache;
+ViewportOverlay viewportOverlay;
+PortraitCache portraitCache;
 
 // Kept by the reset: the screens, the pool with its temporary blocks and the
 // view's buffers (given back by the game memory's release steps and by
@@ -98,9 +109,16 @@ void ResetDisplayState() {
   dialog = DialogState();
   textTooLongShown = 0;
   viewState = ViewState();
+  ReleaseCustomGraphicCache();
   displayStacks = DisplayStacks();
   displayProgramTrace = nullptr;
   levelGraphics = LevelGraphicsState();
+  FreeAllSections(sectionCache);  // the blocks it owns go with it
+  sectionReports = SectionReports();
+  FreeViewportOverlay(viewportOverlay);
+  viewportOverlay = ViewportOverlay();
+  overlayMessages = OverlayMessages();
+  portraitCache = PortraitCache();
   soundState = SoundState();
   titleEntrance = TitleEntranceState();
 }

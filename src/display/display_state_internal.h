@@ -44,6 +44,18 @@ extern int graphicRangeWarnings;
 // dungeon_text.cpp: the once-a-run warning of a text too long for its buffer.
 extern int textTooLongShown;
 
+// sections.cpp: the two "Design Error" boxes, each shown once a run.
+struct SectionReports {
+  bool maskExists = false;
+  bool affineMaskExists = false;
+};
+extern SectionReports sectionReports;
+// overlay.cpp: the overlay loader's boxes, on until one of them switches
+// them off for the run.
+struct OverlayMessages {
+  bool on = true;
+};
+extern OverlayMessages overlayMessages;
 // sound.cpp: the player's two images (the one playing and the one before it,
 // kept alive while the host may still read them), the volume map and the
 // divisor it was built for (0: none yet), the custom sound held, the sound

@@ -343,6 +343,13 @@ bool LoadGameTables() {
   FixTimesPerMove(b559);
   FixDefences(b559);
   SwapItem559(b559);
+  // The view draws object i with object graphic record objectInfo[i].graphic
+  // of the 85 that item 558 holds: a larger one is a damaged file.
+  for (int i = 0; i < 180; ++i)
+    if (d.tablesItem559.objectInfo[i].graphic > 84) {
+      Fail("Graphic 559 of graphics.dat is damaged\nObjectDesc byte 2 is too large (object %d)", i);
+      return false;
+    }
 
   uint8_t* b562 = ImageBytes(d.tablesItem562);
   if (!ReadTableItem(kTablesItem562, b562, sizeof d.tablesItem562, sizeof d.tablesItem562, nullptr)) return false;

@@ -11,11 +11,16 @@
 #include "display/message_area.h"
 #include "display/planar.h"
 #include "display/pointer.h"
+#include "display/overlay.h"
 #include "display/pool.h"
+#include "display/sections.h"
 #include "display/sound.h"
 #include "display/title_entrance.h"
 #include "display/vbl_task.h"
 #include "display/view_service.h"
+#include "display/view_drawing_service.h"
+#include "display/view_furnishings.h"
+#include "display/view_things.h"
 #include "display/viewport.h"
 #include "dungeon/game_memory.h"
 #include "frame/routines.h"
@@ -36,6 +41,17 @@ void RegisterDisplaySubsystem() {
   view.LoadFloorSet = [](int16_t set) { LoadFloorSet(set); };
   view.LoadWallSet = [](int16_t set) { LoadWallSet(set); };
   view.PrepareLevelGraphics = PrepareLevelGraphics;
+  // What the display programs draw on walls, floors and squares.
+  viewDrawing.DrawWallDecoration = DrawWallDecoration;
+  viewDrawing.DrawFloorDecoration = [](int32_t decoration, int32_t position) {
+    DrawFloorDecoration(decoration, position);
+  };
+  viewDrawing.DrawCeilingPit = DrawCeilingPit;
+  viewDrawing.DrawCellThings = DrawCellThings;
+  viewDrawing.DrawDoorButton = DrawDoorButton;
+  viewDrawing.DrawTeleporterField = DrawTeleporterField;
+  viewDrawing.DrawDoor = DrawDoor;
+  AddGraphicsReleaseStep(ReleaseCustomGraphicCache);
   gameTables.GetObjectType = GetObjectType;
   gameTables.TorchTypeOffset = TorchTypeOffset;
   gameTables.MonsterTypeFlags = MonsterTypeFlags;
@@ -65,6 +81,10 @@ void RegisterDisplaySubsystem() {
   RegisterRoutine(RID_ShowDialogBox, ShowDialogBox);
   RegisterRoutine(RID_GetDialogChoice, GetDialogChoice);
   RegisterRoutine(RID_FlashButton, FlashButton);
+  // The custom designs: skins, sections, masks and sprites.
+  RegisterSectionServices();
+  // Viewport overlays for the painter and the saved game.
+  RegisterOverlayServices();
   RegisterSound();
   RegisterTitleAndEntrance();
 }

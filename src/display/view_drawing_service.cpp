@@ -28,6 +28,7 @@ const ViewDrawingService kViewDrawingDefaults = {
     .CreateVirtualAffineMask = [](const int16_t*, int32_t, int32_t) {},
     .CreateVirtualMask = [](const int16_t*, int32_t, int32_t) { return false; },
     .MakeAffineSection = [](int32_t, int32_t, const int16_t*, int32_t, int32_t) {},
+    .GetPortraitBitmap = [](int32_t) -> const uint8_t* { return nullptr; },
 };
 
 ViewDrawingService viewDrawing = kViewDrawingDefaults;

@@ -46,6 +46,10 @@ struct ViewDrawingService {
   // Makes mask item i from the header words; true when it was made.
   bool (*CreateVirtualMask)(const int16_t* w, int32_t section, int32_t i);
   void (*MakeAffineSection)(int32_t source, int32_t j, const int16_t* p, int32_t section, int32_t i);
+
+  // The 464-byte picture (32 x 29, 16 bytes a row) of custom portrait id.
+  // Default: null (the portrait is not drawn).
+  const uint8_t* (*GetPortraitBitmap)(int32_t id);
 };
 
 extern const ViewDrawingService kViewDrawingDefaults;

@@ -1,5 +1,7 @@
 #include "dsa/registration.h"
 
+#include "display/graphics_file.h"
+#include "dsa/cell_skins.h"
 #include "dsa/dsa.h"
 #include "dsa/script_service.h"
 
@@ -8,4 +10,8 @@
 // The DSA table's release steps are the dungeon's.
 void RegisterDSASubsystem() {
   scripts.StopDSATrace = StopDSATrace;
+  // The view reads the squares' skins; they are read again after the graphics go.
+  scripts.GetCellSkin = GetCellSkin;
+  scripts.GetLevelSkin = GetLevelSkin;
+  AddGraphicsReleaseStep(ForgetCellSkins);
 }

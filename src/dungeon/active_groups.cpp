@@ -111,6 +111,8 @@ int32_t ActivateMonsterGroup(RN r, int32_t x, int32_t y) {
   return index;
 }
 
+bool GrowActiveGroups() { return GrowTable() >= 0; }
+
 void DeactivateMonsterGroup(int32_t index) {
   ActiveGroup* g = GetActiveGroup(index);
   if (!g || IsFree(*g)) return;
@@ -164,6 +166,7 @@ void QueueMonsterMoveTimer(int32_t x, int32_t y) {
   t.x = static_cast<uint8_t>(x);
   t.y = static_cast<uint8_t>(y);
   t.action = 0;
+  t.position = 0;  // no alternate update pending yet
   const RN group = FindMonsterGroup(x, y);
   if (MonsterRecord* m = group == RNeof ? nullptr : GetMonsterRecord(group)) {
     if (m->FearFactor() >= 4) m->SetFearFactor(0);

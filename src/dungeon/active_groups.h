@@ -53,6 +53,9 @@ void FreeActiveGroups();
 // "Cannot reallocate monster data" and SystemError 0).
 int32_t ActivateMonsterGroup(RN r, int32_t x, int32_t y);
 void DeactivateMonsterGroup(int32_t index);
+// Grows the table by 50 free entries (never beyond 255): false when it
+// cannot grow.
+bool GrowActiveGroups();
 void DeactivateAllMonsterGroups();
 // The first group of every cell of the current level with objects, in column
 // order: its monster timers deleted, activated, its move timer queued.

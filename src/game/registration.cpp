@@ -15,7 +15,11 @@
 #include "game/monster_damage.h"
 #include "game/filters.h"
 #include "game/game_loop.h"
+#include "game/monster_ai.h"
+#include "game/monster_groups.h"
 #include "game/moving_things.h"
+#include "game/object_events.h"
+#include "game/objects_in_hand.h"
 #include "game/other_timers.h"
 #include "game/party_helpers.h"
 #include "game/party_moves.h"
@@ -25,6 +29,7 @@
 #include "game/timer_dispatch.h"
 #include "game/timer_queue.h"
 #include "game/simulation_service.h"
+#include "game/view_actions.h"
 
 namespace {
 
@@ -38,6 +43,12 @@ bool IsGameFrozenNow() { return gameFrozen != 0; }
 bool IsSaveRequested() { return saveRequested; }
 int32_t GameTimerCapacity() { return timerQueue.capacity; }
 void ResetGameTimers() { ResetTimerQueue(&timerQueue); }
+// Bits 10-11 of word 4 of the missile's flight timer; 0 for a timer the
+// queue does not hold.
+int32_t MissileDirection(int32_t timer) {
+  if (timer < 0 || timer >= timerQueue.capacity || !timerQueue.timers) return 0;
+  return (TimerParam(timerQueue.timers[timer]) >> 10) & 3;
+}
 
 }  // namespace
 
@@ -51,6 +62,8 @@ void RegisterGameSubsystem() {
   simulation.GrowTimerQueue = GrowGameTimers;
   simulation.TimerQueueCapacity = GameTimerCapacity;
   simulation.ResetTimerQueue = ResetGameTimers;
+  // The view turns a missile's picture by the direction its timer holds.
+  simulation.MissileDirection = MissileDirection;
   // Taps and releases of the stylus become commands.
   simulation.QueueClick = QueueGameClick;
   simulation.FlushCommandQueue = FlushCommandQueue;
@@ -71,6 +84,10 @@ void RegisterGameSubsystem() {
   // The game loop and its timers; the redraw of the game screen, which the
   // saves ask for through the view's slot.
   ResetTimerHandlers();
+  // The monster groups act on their timers and on what happens to them.
+  RegisterMonsterAI();
+  simulation.MonsterAI = MonsterAI;
+  simulation.GenerateMonsterGroup = GenerateMonsterGroupSlot;
   RegisterCellTimers();
   RegisterActuatorMessages();
   RegisterOtherTimers();
@@ -107,4 +124,9 @@ void RegisterGameSubsystem() {
   simulation.CreateCage = CreateCage;
   simulation.MissileImpact = MissileImpact;
   RegisterGameStandIns();
+  // The party's actions in the view; the weights of objects; the object
+  // event after a load.
+  simulation.ClickInViewport = ClickInViewport;
+  champions.GetObjectWeight = GetObjectWeight;
+  scripts.AnnounceLoadedObject = AnnounceLoadedObject;
 }

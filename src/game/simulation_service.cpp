@@ -81,6 +81,7 @@ const SimulationService kSimulationDefaults = {
           ReportMissingService("CreateObjectOfKind");
           return RNnul;
         },
+    .MissileDirection = [](int32_t) { return 0; },
 };
 
 SimulationService simulation = kSimulationDefaults;

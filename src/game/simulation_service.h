@@ -120,6 +120,10 @@ struct SimulationService {
   // built): a new object of an actuator's kind, RNnul when the kind makes
   // nothing or its database is full. Default: the missing-service failure.
   RN (*CreateObjectOfKind)(int32_t kind);
+  // ---- the view
+  // The travel direction (0-3) of a missile, from its flight timer (the
+  // missile record's timer index). Default: 0 (the view draws it north).
+  int32_t (*MissileDirection)(int32_t timerIndex);
 };
 
 extern const SimulationService kSimulationDefaults;

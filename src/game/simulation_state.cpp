@@ -7,6 +7,7 @@
 #include "champions/skills.h"
 #include "game/command_queue.h"
 #include "game/game_loop.h"
+#include "game/monster_state.h"
 #include "game/process_commands.h"
 #include "game/registration.h"
 #include "game/stand_ins.h"
@@ -54,6 +55,13 @@ TimerHandler timerHandlers[256] = {};
 char infiniteTeleportation[48] = "";
 bool illegalTargetWarned = false;
 
+// The monsters.
+MonsterAIFilterEntry monsterAIFilterCache[kMonsterAIFilterEntries];
+uint8_t monsterBlockedDirections[4] = {};
+char monsterTimerNameText[16] = "";
+int32_t monsterAttackRecord[20] = {};
+bool tooManyMonstersWarned = false;
+
 // The timer queue.
 TimerQueue timerQueue;
 int32_t timerMergeSwitch = 1;
@@ -76,6 +84,11 @@ void ResetSimulationState() {
   for (TimerHandler& h : timerHandlers) h = nullptr;
   infiniteTeleportation[0] = 0;
   illegalTargetWarned = false;
+  ResetMonsterAIFilterCache();
+  std::memset(monsterBlockedDirections, 0, sizeof monsterBlockedDirections);
+  monsterTimerNameText[0] = 0;
+  std::memset(monsterAttackRecord, 0, sizeof monsterAttackRecord);
+  tooManyMonstersWarned = false;
   FreeTimerQueue(&timerQueue);
   timerMergeSwitch = 1;
   std::memset(adjustSkillsParameters, 0, sizeof adjustSkillsParameters);

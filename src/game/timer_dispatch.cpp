@@ -8,6 +8,7 @@
 #include "dungeon/records.h"
 #include "frame/messages.h"
 #include "frame/services.h"
+#include "frame/trace.h"
 
 namespace {
 
@@ -160,12 +161,10 @@ void ResetTimerHandlers() {
   RegisterTimerHandler(TT_SPELL_SHIELD, SpellShield);
   RegisterTimerHandler(TT_FIRE_SHIELD, FireShield);
   RegisterTimerHandler(TT_FOOTPRINTS, Footprints);
-  // The monsters are not built: their timers are taken and dropped, so the
-  // groups stand still.
-  for (int t = TT_29; t <= TT_MONSTER_B3; ++t) RegisterTimerHandler(static_cast<uint8_t>(t), Nothing);
 }
 
 void DeleteMonsterTimersAt(int32_t x, int32_t y) {
+  if (aiTrace) WriteTraceF("      MAI Delete all Monster Timers at (%d,%d)\n", x, y);
   if (BeginTimerSearch(&timerQueue) < 0) return;
   TimerSearchCursor c;
   while (NextTimerSearch(&timerQueue, &c)) {

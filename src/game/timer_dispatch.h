@@ -20,8 +20,7 @@ TimerHandler GetTimerHandler(uint8_t type);
 // The handler name of a known type ("StepDoor" for 1), else null.
 const char* TimerHandlerName(uint8_t type);
 // Empties the registry and puts the game loop's own handlers back: 20, 22,
-// 24, 53, 71 to 75 and 77 to 79, and the monster timers 29 to 41, which are
-// dropped until the monsters are built (the groups stand still).
+// 24, 53, 71 to 75 and 77 to 79 (the monster AI registers 29 to 41).
 void ResetTimerHandlers();
 
 // Deletes every queued monster timer (types 29 to 41) of square (x, y) of

@@ -1,5 +1,7 @@
 #include "game/timer_queue.h"
 
+#include "game/monster_ai.h"
+
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -374,6 +376,8 @@ void FreeTimerQueue(TimerQueue* q) {
 }
 
 void ResetTimerQueue(TimerQueue* q) {
+  // A game was read: its monster-AI filters are looked up afresh.
+  ResetMonsterAIFilterCache();
   GrowTimerQueue(q, q->capacity);
   if (!d.newGame) return;
   EmptyTimerQueue(q);

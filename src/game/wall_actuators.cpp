@@ -7,6 +7,9 @@
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
 #include "frame/services.h"
+#include "champions/champion_service.h"
+#include "game/object_events.h"
+#include "game/objects_in_hand.h"
 #include "game/sensors.h"
 #include "champions/roster.h"
 
@@ -22,9 +25,9 @@ bool IsFixture(RN o) {
 
 int32_t TypeInHand(RN h) { return h == RNnul || h == RNeof ? kNoType : gameTables.GetObjectType(h); }
 
-// The hand, the object events and the dispensers belong to the view's
-// actions and the champions, which are not part of this program yet.
-void NotBuilt(const char* what) { ReportMissingService(what); }
+bool Cancelled(ObjectEventKind kind, RN object, int32_t x, int32_t y, int32_t p) {
+  return IsObjectEventCancelled(MakeObjectEvent(kind, object, d.currentLevel, x, y, p));
+}
 
 }  // namespace
 
@@ -104,11 +107,52 @@ int32_t OperateWallActuators(int32_t x, int32_t y, int32_t side) {
         notTriggered = !emptyHand;
         if (!notTriggered) RunActuatorSpecial(2, x, y, p);
         break;
-      case 13:
-      case 16:
-        NotBuilt("FilterObjectEvent");
-        skip = true;
+      case 13: {
+        // A receptacle for one object of type v at p: it takes the object
+        // in hand, or gives its own to an empty hand.
+        if (!emptyHand) {
+          if (TypeInHand(h) != v || FindObjectInCell(x, y, p, v) != RNnul ||
+              Cancelled(OE_PUT_INTO_WALL, h, x, y, p)) {
+            skip = true;
+            break;
+          }
+          RemoveObjectFromHand();
+          SetObjectPosition(h, p);
+          AddObjectToCell(h, RNeof, x, y, nullptr);
+          h = RNnul;
+        } else {
+          const RN o = FindObjectInCell(x, y, p, v);
+          if (o == RNnul || Cancelled(OE_TAKEN_FROM_WALL, o, x, y, p)) {
+            skip = true;
+            break;
+          }
+          champions.ObjectToCursor(o, true);
+          RemoveObjectFromCell(o, x, y, nullptr);
+        }
+        RunActuatorSpecial(2, x, y, p);
+        notTriggered = false;
+        if (action == 3) action = d.objectInHand != RNnul ? 1 : 0;
         break;
+      }
+      case 16: {
+        // An exchanger: the object in hand of type v for the square's first object.
+        const RN o = count[p] == 0 ? FindFirstNonFixture(x, y) : RNnul;
+        if (o == RNnul || o == RNeof || TypeInHand(h) != v || Cancelled(OE_EXCHANGE_GIVEN, h, x, y, p)) {
+          skip = true;
+          break;
+        }
+        RemoveObjectFromHand();
+        RemoveObjectFromCell(o, x, y, nullptr);
+        SetObjectPosition(h, p);
+        AddObjectToCell(h, RNeof, x, y, nullptr);
+        {
+          ObjectEvent taken = MakeObjectEvent(OE_EXCHANGE_TAKEN, o, d.currentLevel, x, y, p);
+          FilterObjectEvent(&taken);  // its answer is not used
+        }
+        champions.ObjectToCursor(o, true);
+        notTriggered = false;
+        break;
+      }
       case 127:
         if (!mirrorUsed && !a->Bit(2, 9)) {
           mirrorUsed = true;
@@ -135,10 +179,17 @@ int32_t OperateWallActuators(int32_t x, int32_t y, int32_t side) {
     result = 1;
     if (a->Audible()) sound.RequestSound(SoundId::kActuator, Square{d.partyX, d.partyY}, SoundMode::kPartyLevel);
     if (d.EmptyHanded == 0 && !emptyHand && (t == 4 || t == 11 || t == 17)) {
-      NotBuilt("RemoveObjectFromHand");  // the key is used up
-      h = RNnul;
+      // The key is used up.
+      if (!Cancelled(OE_USED_UP, h, x, y, p)) {
+        const RN key = RemoveObjectFromHand();
+        if (key != RNnul) FreeRecord(GetRecordAddress(key));
+        h = RNnul;
+      }
     }
-    if (emptyHand && t == 12) NotBuilt("CreateObjectOfKind");
+    if (emptyHand && t == 12 && !Cancelled(OE_DISPENSED, RNnul, x, y, p)) {
+      const RN made = CreateObjectOfKind(v);
+      if (made != RNnul) champions.ObjectToCursor(made, true);
+    }
     TriggerActuatorTarget(a, action, x, y, p);
     if (removeAfter) {
       RemoveObjectFromCell(o, x, y, nullptr);

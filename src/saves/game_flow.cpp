@@ -1,5 +1,7 @@
 #include "saves/game_flow.h"
 
+#include "dsa/cell_skins.h"
+
 #include <cstring>
 
 #include "champions/champion_service.h"
@@ -10,6 +12,7 @@
 #include "display/planar.h"
 #include "display/pool.h"
 #include "display/view_service.h"
+#include "dsa/cell_skins.h"
 #include "dungeon/game_memory.h"
 #include "dungeon/smart_discard.h"
 #include "frame/config.h"
@@ -243,6 +246,9 @@ void InitializeGame(const RoutineFrame& frame, const EngineEvent&) {
     default:
       SmartDiscard(true);
       if (RoutineResults.shortResult == 1) {
+        // The entrance drew its view before this game's keyed store was
+        // there: the cell skins it looked up belong to no game.
+        ForgetCellSkins();
         OpenGraphicsFile();
         RecordLine(qkRules ? "#QKRules\n" : "#NoQKRules\n");
         ReserveGraphicsArea();

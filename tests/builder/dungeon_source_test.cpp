@@ -65,7 +65,7 @@ TEST(DungeonSource, DemoDungeonParses) {
   DungeonSource s;
   std::string error;
   EXPECT_TRUE(builder::LoadDungeonSource(kFixtures + "/../../../data/demo.dungeon", s, error)) << error;
-  EXPECT_EQ(s.levels.size(), 5u);  // with the views level and the missiles corridor
+  EXPECT_EQ(s.levels.size(), 6u);  // with the views level, the missiles corridor and the lair
 }
 
 TEST(DungeonSource, TextEncoding) {
@@ -131,6 +131,11 @@ TEST(DungeonSource, ErrorsNameTheFileAndLine) {
       {"potion 0 1 0 type=21\n", 9, "type: 21 is outside 0 to 20"},
       {"chest 0 1 0 type=1\n", 9, "type: 1 is outside 0 to 0"},
       {"actuator 0 1 0 type=1 target=5,1\n", 9, "target 5,1 is outside level 0"},
+      {"skin 0 4 1 1\n", 9, "outside level 0"},
+      {"skin 0 1 1 256\n", 9, "skin: 256 is outside 0 to 255"},
+      {"skin 0 1 1\n", 9, "skin: give L X Y SKIN"},
+      {"level-skin 64 1\n", 9, "level: 64 is outside 0 to 63"},
+      {"overlay 2 1 40\n", 9, "overlay: give ID P1 P2 P3 P4"},
   };
   for (const Case& c : cases) {
     DungeonSource s;
@@ -139,6 +144,22 @@ TEST(DungeonSource, ErrorsNameTheFileAndLine) {
     EXPECT_EQ(error.rfind("test.dungeon:" + std::to_string(c.line) + ": ", 0), 0u) << c.tail << " -> " << error;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.tail << " -> " << error;
   }
+}
+
+// Skins become the game's keyed-store blocks: two columns a record, byte
+// y * 2 + (x & 1), cut after the last skin; the levels' defaults in one record.
+TEST(DungeonSource, SkinsBecomeStoreRecords) {
+  const std::string text =
+      "dungeon \"S\"\nstart 1 1 north\nlevel 0 size 4x3\nmap\n#..#\n#..#\n####\nend\n"
+      "skin 0 3 2 5\nskin 0 2 0 7\nskin 0 1 1 0\nlevel-skin 1 3\n";
+  DungeonSource s;
+  std::string error;
+  ASSERT_TRUE(ParseDungeonSource(text, "s.dungeon", s, error)) << error;
+  ASSERT_EQ(s.store.size(), 2u);  // the block of columns 0 and 1 holds only zeros
+  EXPECT_EQ(s.store[0].key, 0x04000001u);
+  EXPECT_EQ(s.store[0].words, (std::vector<uint32_t>{7u, 5u << 8}));  // bytes 0 and 5
+  EXPECT_EQ(s.store[1].key, 0x04800000u);
+  EXPECT_EQ(s.store[1].words, (std::vector<uint32_t>{3u << 8}));
 }
 
 // The game block: the party's square, what the champions carry and what the

@@ -76,6 +76,7 @@ struct Tables {
       PutBE16(t559, kItem559MonsterTypes + 26 * m + 4, m == 0 ? 0x0039 : 0);  // flags
       t559[kItem559MonsterTypes + 26 * m + 6] = m == 3 ? 0 : 5;                 // time per move
     }
+    for (int i = 0; i < 180; ++i) t559[kItem559ObjectInfo + 6 * i + 2] = static_cast<uint8_t>(i % 85);  // graphics
     // Terminators: the list at 0x264 ends at its third record, the key list at
     // 0x1FC at its second pair.
     PutBE16(t561, 0x264 + 24, 0);
@@ -252,6 +253,8 @@ TEST_F(GameTablesTest, ShortOrMissingTablesEndTheLoad) {
          for (int m = 0; m < 27; ++m) PutBE16(t.t559, kItem559MonsterTypes + 26 * m + 4, 0x003B);
        },
        "It names scaled graphic 730"},
+      {"object graphic", [](Tables& t) { t.t559[kItem559ObjectInfo + 6 * 17 + 2] = 85; },
+       "ObjectDesc byte 2 is too large (object 17)"},
   };
   for (const auto& c : cases) {
     ReleaseAllGraphics();

@@ -399,7 +399,6 @@ TEST_F(TimerDispatchTest, TheGameLoopsOwnTimers) {
   AddTimer(&timerQueue, amount(Timer(TT_FIRE_SHIELD, 0), 7));
   AddTimer(&timerQueue, Timer(TT_73, 0));
   AddTimer(&timerQueue, Timer(TT_FOOTPRINTS, 0));
-  AddTimer(&timerQueue, Timer(TT_MONSTER_A0, 0));  // dropped: the groups stand still
   AddTimer(&timerQueue, Timer(TT_WATCHDOG, 0));
   EXPECT_EQ(ProcessTimers(), 0);
   EXPECT_TRUE(vyrtest::BoxTexts().empty());

@@ -291,6 +291,12 @@ TEST_F(PartyUpkeepTest, ATorchBurnsDownEveryFiveHundredTwelveTicksAndTheLightFol
   SetPossession(d.characters[1], SLOT_READY_HAND, torch);
   ChangePartyLevel(1);  // the demo's level 1 is dark (difficulty 2)
   ASSERT_EQ(d.lightPaletteIndex, 0);  // a full torch: 124
+  // The cellars' creatures are kept still: this run is about the torch.
+  for (int32_t i = timerQueue.count - 1; i >= 0; --i) {
+    const uint16_t index = timerQueue.timerIndex[i];
+    const uint8_t type = timerQueue.timers[index].type;
+    if (type >= TT_29 && type <= TT_MONSTER_B3) DeleteTimer(&timerQueue, index);
+  }
   StartLoop();
   std::vector<std::pair<uint32_t, int>> burns;
   int charges = 15;

@@ -136,6 +136,15 @@ class WholeGameTest : public ::testing::Test {
     WriteAll(dir.path() + "/config.txt", ReadAll(Source() + "/data/config.txt"));
   }
 
+  // Puts the dungeon of another source of data/ in the demo's place.
+  void UseDungeon(const std::string& name) {
+    const std::string source = Source() + "/data/" + name;
+    const std::string out = dir.path() + "/dungeon.dat";
+    std::vector<char*> args = {const_cast<char*>("dungeon"), const_cast<char*>(source.c_str()),
+                               const_cast<char*>(out.c_str())};
+    ASSERT_EQ(builder::RunDungeonCommand(static_cast<int>(args.size()), args.data()), 0);
+  }
+
   // One headless run of the program playing `play` and recording; its end
   // state as the program writes it.
   std::string Run(const std::string& play, const std::string& stateName) {
@@ -430,6 +439,94 @@ TEST_F(WholeGameTest, MissilesAndCloudsOfASavedGameReplay) {
   const std::vector<std::string> b = withoutSignatures(Events(dir.Read("Record001.log")));
   EXPECT_GE(a.size(), 6u);
   EXPECT_EQ(a, b);
+}
+
+// A walk past the view's things: the fall through a pit, the burning
+// square, the wall fittings, the doors, creatures, objects and missiles on
+// the way, every view drawn with its random draws kept apart from the game's;
+// a pad at the end wins the game.
+TEST_F(WholeGameTest, AWalkPastTheViewsThingsReplays) {
+  UseDungeon("view_things.dungeon");
+  const std::string first = Run(Source() + "/tests/game/replay/view_things.play", "first.txt");
+  ASSERT_TRUE(dir.Exists("Record000.log"));
+  EXPECT_NE(first.find("party level 1 x 12 y 8 facing 0\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("game won 1\n"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Not built yet"), std::string::npos) << first;
+  const std::string recorded = dir.Read("Record000.log");
+  std::string replay;
+  std::istringstream in(recorded);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+  WriteAll(dir.path() + "/replay.log", replay);
+  const std::string second = Run(dir.path() + "/replay.log", "second.txt");
+  EXPECT_EQ(second, first);
+  ASSERT_TRUE(dir.Exists("Record001.log"));
+  const std::vector<std::string> a = Events(recorded), b = Events(dir.Read("Record001.log"));
+  EXPECT_GE(a.size(), 80u);
+  EXPECT_EQ(a, b);
+}
+
+// The custom designs' game: data/designs.dungeon with the custom graphics
+// file the build writes (the mist overlay from the start, the mosaic skin on
+// the hall's wall), recorded and replayed the same way.
+TEST_F(WholeGameTest, TheDesignsGameIsRecordedAndReplayed) {
+  const std::string source = Source() + "/data/designs.dungeon";
+  const std::string out = dir.path() + "/dungeon.dat";
+  std::vector<char*> args = {const_cast<char*>("dungeon"), const_cast<char*>(source.c_str()),
+                             const_cast<char*>(out.c_str())};
+  ASSERT_EQ(builder::RunDungeonCommand(static_cast<int>(args.size()), args.data()), 0);
+  const std::string custom = ReadAll(VYR_DEMO_CUSTOM);
+  ASSERT_FALSE(custom.empty()) << VYR_DEMO_CUSTOM;
+  WriteAll(dir.path() + "/VYRgraphics.dat", custom);
+
+  const std::string first = Run(Source() + "/tests/game/replay/designs.play", "first.txt");
+  EXPECT_NE(first.find("party level 0 x 5 y 2 facing 0\n"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+  EXPECT_EQ(first.find("VYRgraphics"), std::string::npos) << first;  // the file was found and read
+  ASSERT_TRUE(dir.Exists("Record000.log"));
+  std::string replay;
+  std::istringstream in(dir.Read("Record000.log"));
+  for (std::string line; std::getline(in, line);)
+    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+  WriteAll(dir.path() + "/replay.log", replay);
+  const std::string second = Run(dir.path() + "/replay.log", "second.txt");
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(Events(dir.Read("Record000.log")), Events(dir.Read("Record001.log")));
+}
+
+// The monsters' game, on its own small dungeon: a hunter sees the party,
+// heads for it and fights beside it, a wanderer roams, a pad sets off a
+// generator; the groups close in around the party. Recorded and replayed the
+// same way.
+TEST_F(WholeGameTest, MonstersHuntThePartyInARecordedGameThatReplaysTheSame) {
+  const std::string source = Source() + "/tests/game/replay/monsters.dungeon";
+  const std::string out = dir.path() + "/dungeon.dat";
+  std::vector<char*> args = {const_cast<char*>("dungeon"), const_cast<char*>(source.c_str()),
+                             const_cast<char*>(out.c_str())};
+  ASSERT_EQ(builder::RunDungeonCommand(static_cast<int>(args.size()), args.data()), 0);
+  const std::string first = Run(Source() + "/tests/game/replay/monsters.play", "first.txt");
+  ASSERT_TRUE(dir.Exists("Record000.log"));
+  EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Not built yet"), std::string::npos) << first;
+  EXPECT_NE(first.find("party level 0 x 3 y 3 facing 0\n"), std::string::npos) << first;
+  // Four groups (the generator's too), three of them beside the party and
+  // fighting as individuals (member timers 38).
+  size_t members = 0, groups = 0;
+  for (size_t at = first.find(" type 38 "); at != std::string::npos; at = first.find(" type 38 ", at + 1)) ++members;
+  for (size_t at = first.find(" type 37 "); at != std::string::npos; at = first.find(" type 37 ", at + 1)) ++groups;
+  EXPECT_EQ(members, 3u) << first;
+  EXPECT_EQ(groups, 1u) << first;
+
+  std::string replay;
+  std::istringstream in(dir.Read("Record000.log"));
+  for (std::string line; std::getline(in, line);)
+    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+  WriteAll(dir.path() + "/replay.log", replay);
+  const std::string second = Run(dir.path() + "/replay.log", "second.txt");
+  EXPECT_EQ(second, first);
+  ASSERT_TRUE(dir.Exists("Record001.log"));
+  EXPECT_EQ(Events(dir.Read("Record000.log")), Events(dir.Read("Record001.log")));
 }
 
 }  // namespace

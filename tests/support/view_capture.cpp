@@ -66,7 +66,7 @@ void ViewCaptureTest::TearDown() {
 std::string ViewCaptureTest::StartDungeon(const std::string& source) {
   const char* root = std::getenv("VYR_SOURCE_DIR");
   if (!root) return "VYR_SOURCE_DIR is not set";
-  const std::string path = std::string(root) + "/data/" + source;
+  const std::string path = source.starts_with('/') ? source : std::string(root) + "/data/" + source;
   builder::SetDungeonSectionWriter(builder::WriteDungeonSection);
   std::vector<char*> args = {const_cast<char*>("dungeon"), const_cast<char*>(path.c_str()),
                              const_cast<char*>("dungeon.dat")};
@@ -118,6 +118,10 @@ std::string ViewCaptureTest::Capture(int level, Square at, int facing, const std
                                d.tablesItem562.lightPalettes[0]))
     return "cannot write " + png;
   return "";
+}
+
+void ViewCaptureTest::WriteBeside(const std::string& name, const std::vector<uint8_t>& bytes) {
+  dir_->Write(name, std::string(bytes.begin(), bytes.end()));
 }
 
 int ViewCaptureTest::ColourAt(int x, int y) const {

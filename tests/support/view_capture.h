@@ -19,7 +19,8 @@ class ViewCaptureTest : public FrameTest {
   void SetUp() override;
   void TearDown() override;
   // Writes the demo graphics.dat and the dungeon of `source` (a path below
-  // the source tree's data/), then starts it as a new game. "" on success,
+  // the source tree's data/, or an absolute path) into the current
+  // directory, then starts it as a new game. "" on success,
   // else what failed.
   std::string StartDungeon(const std::string& source);
   // Draws the view from the square; "" on success, else a clear failure
@@ -27,6 +28,8 @@ class ViewCaptureTest : public FrameTest {
   std::string Capture(int level, Square at, int facing, const std::string& pngName);
   // The colour index of a viewport pixel of the last capture.
   int ColourAt(int x, int y) const;
+  // Writes a file beside the graphics and the dungeon.
+  void WriteBeside(const std::string& name, const std::vector<uint8_t>& bytes);
   // Where the PNGs go (build/tests/.../view-captures).
   std::string captureDirectory;
   std::vector<uint8_t> pixels;
