@@ -11,6 +11,7 @@
 #include "display/draw.h"
 #include "display/dungeon_text.h"
 #include "display/graphics_file.h"
+#include "display/portraits.h"
 #include "display/view_service.h"
 #include "dungeon/database.h"
 #include "dungeon/keyed_store.h"
@@ -91,7 +92,7 @@ void CopyPortrait(int32_t portrait, Character& ch) {
       std::memcpy(ch.portrait + kPortraitStride * row, from + kSheetStride * row, kPortraitStride);
     return;
   }
-  const uint8_t* p = view.GetPortraitBitmap(portrait);
+  const uint8_t* p = GetPortraitBitmap(portrait);
   if (p != nullptr) std::memcpy(ch.portrait, p, sizeof ch.portrait);
 }
 

@@ -68,11 +68,6 @@ const ViewService kViewDefaults = {
     .RefreshPointerShape = [] {},
     .UnflashButton = [] {},
     .PlayPendingSound = [] {},
-    .GetPortraitBitmap =
-        [](int32_t) -> const uint8_t* {
-          ReportMissingService("GetPortraitBitmap");
-          return nullptr;
-        },
 };
 
 ViewService view = kViewDefaults;

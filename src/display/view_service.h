@@ -82,9 +82,6 @@ struct ViewService {
   void (*RefreshPointerShape)();
   void (*UnflashButton)();
   void (*PlayPendingSound)();
-  // A 32 by 29 portrait (464 bytes) of the second graphics file's portraits,
-  // or the built-in one. Default: the missing-service failure, null.
-  const uint8_t* (*GetPortraitBitmap)(int32_t id);
 };
 
 extern const ViewService kViewDefaults;

@@ -82,7 +82,6 @@ std::vector<Table> TablesAfterStartUp() {
            VYR_SLOT(view, kViewDefaults, RefreshPointerShape, built),
            VYR_SLOT(view, kViewDefaults, UnflashButton, built),
            VYR_SLOT(view, kViewDefaults, PlayPendingSound, built),
-           VYR_SLOT(view, kViewDefaults, GetPortraitBitmap, missing),
        }},
       {"viewDrawing",
        sizeof(ViewDrawingService),
