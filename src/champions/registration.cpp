@@ -4,6 +4,7 @@
 #include "champions/champion_defence.h"
 #include "champions/champion_service.h"
 #include "champions/champion_upkeep.h"
+#include "champions/endgame.h"
 #include "champions/name_entry.h"
 #include "champions/resurrection.h"
 #include "champions/roster.h"
@@ -41,6 +42,10 @@ void RegisterChampionsSubsystem() {
   champions.GetCharacterById = GetCharacterById;
   RegisterRoutine(RID_ResurrectOrReincarnate, ResurrectOrReincarnate);
   RegisterRoutine(RID_EnterChampionName, EnterChampionName);
+  // The fuse on the final creature and the closing sequence.
+  RegisterRoutine(RID_AttemptFuse, AttemptFuse);
+  RegisterRoutine(RID_RunEndgame, RunEndgame);
+  RegisterRoutine(RID_RunEndgameTick, RunEndgameTick);
   // The end-of-game screen (ShowEndOfGame) is not registered yet: the
   // recorded games expect a won game to end at once, as the stand-in does;
   // the screen waits for the player.

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "champions/endgame.h"
 #include "champions/joining_state.h"
 #include "champions/skills.h"
 #include "game/command_queue.h"
@@ -44,6 +45,7 @@ ReincarnationFactors mirrorFactors;
 RebirthStep rebirthState = RebirthStep::kStart;
 NameEntryState nameEntry;
 EndScreenState endScreen;
+EndgameState endgame;
 
 // The stand-ins of routines not built yet.
 int16_t entranceState = EN_START;
@@ -96,4 +98,5 @@ void ResetSimulationState() {
   rebirthState = RebirthStep::kStart;
   nameEntry = NameEntryState{};
   endScreen = EndScreenState{};
+  endgame = EndgameState{};
 }

@@ -246,6 +246,7 @@ std::vector<Table> TablesAfterStartUp() {
            VYR_SLOT(tools, kToolsDefaults, ShowItemsRemaining, missing),
            VYR_SLOT(tools, kToolsDefaults, AreItemListsAvailable, missing),
            VYR_SLOT(tools, kToolsDefaults, WriteAsciiDump, missing),
+           VYR_SLOT(tools, kToolsDefaults, ResetErrorHandlers, missing),
        }},
   };
 }
