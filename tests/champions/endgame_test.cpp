@@ -162,3 +162,40 @@ TEST_F(EndgameTest, TheClosingSequenceRunsToTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// The closing texts on square (0, 0), in the order of their first letters:
+// A and B are shown; D, after the missing C, is not.
+TEST_F(EndgameTest, TheLetteredClosingTextsUpToTheFirstMissingLetter) {
+  std::vector<RN> texts;
+  Room([&] {
+    Cage(3, 2), Cage(2, 3), Cage(3, 4), Cage(4, 3);
+    for (int i = 0; i < 3; ++i) texts.push_back(dungeon.Text(level, 0, 0));
+  });
+  // Texts 0-2, in chain order: "BY", "DZ", "AX" (codes: A is 0, 31 ends a text).
+  const int codes[3][3] = {{1, 24, 31}, {3, 25, 31}, {0, 23, 31}};
+  std::vector<uint8_t> packed;
+  std::vector<uint32_t> offsets;
+  for (const auto& c : codes) {
+    offsets.push_back(static_cast<uint32_t>(packed.size() / 2));
+    const uint16_t w = static_cast<uint16_t>(c[0] << 10 | c[1] << 5 | c[2]);
+    packed.push_back(static_cast<uint8_t>(w >> 8));
+    packed.push_back(static_cast<uint8_t>(w));
+  }
+  for (int i = 0; i < 3; ++i) GetTextRecord(texts[static_cast<size_t>(i)])->SetTextIndex(i);
+  d.packedTexts = packed.data();
+  d.textOffsets = reinterpret_cast<uint8_t*>(offsets.data());
+  d.packedTextWordCount = static_cast<uint32_t>(packed.size() / 2);
+  d.dungeonHeader[6] = 3;
+  d.dungeonHeader[7] = 0;
+  CallRoutine2(RID_AttemptFuse, 3, 3);
+  for (int i = 0; i < 10 && RoutineStackDepth() > 0; ++i) Drain();  // and 780 blanks a text
+  EXPECT_EQ(RoutineStackDepth(), 0);
+  EXPECT_EQ(printed, (std::vector<std::string>{"\nX", "\nY", "\n", "THE END.", "\n"}));
+  d.packedTexts = nullptr;
+  d.textOffsets = nullptr;
+  d.packedTextWordCount = 0;
+}
+
+}  // namespace
