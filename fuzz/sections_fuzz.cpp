@@ -3,6 +3,7 @@
 // section pictures and sprite sections, drawn into the viewport and copied
 // through their transform records. Nothing may read or write outside a
 // section or the viewport. Its portraits, overlays and palettes are read too.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -27,15 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::WriteInput(kCustomGraphicsFileName, data, size);
   std::vector<uint8_t> viewport(kViewportBytes, 0);
   d.viewportBuffer = viewport.data();
-  // The ids the directory names, and a few small ones.
+  // The ids the directory names (each once), and a few small ones.
   std::vector<int32_t> ids = {1, 2, 3};
-  for (size_t e = 0; e < 8; ++e) {
+  for (size_t e = 0; e < 24; ++e) {
     const size_t at = 12 + 36 * e + 4;
     int32_t id = 0;
     if (at + 4 > size) break;
     std::memcpy(&id, data + at, 4);
     ids.push_back(id);
   }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   int32_t words = 0, v = 0, bytes = 0;
   for (int32_t skin = 0; skin < 6; ++skin) {
     viewDrawing.GetCustomProgramSet(skin, &words);

@@ -15,6 +15,7 @@
 
 #include "common/game_record.h"
 #include "common/message_text.h"
+#include "display/sections.h"
 #include "frame/messages.h"
 #include "frame/playback.h"
 #include "frame/vbl.h"
@@ -158,6 +159,7 @@ int RunHeadless(const std::vector<std::string>& arguments, long seconds, const c
     hl::Get().keepRunning = PlaybackNotOver;
   }
   int code = RunProgram(&hl::GetApi());
+  FreeCustomDesignsAtExit();
   if (FatalErrorPending() && code == 0) code = 1;  // a fatal error is a failed run
   std::printf("vyr: %s, so the game ran headless on a virtual clock.\n", why);
   std::printf("vyr: %u ms of virtual time, %u emulated vertical blanks, %zu message box(es).\n",
@@ -218,6 +220,7 @@ int main(int argc, char** argv) {
   if (!headless && platform::sdl::DisplayAvailable()) {
     platform::sdl::SetArguments(rest);
     int code = RunProgram(&platform::sdl::GetApi());
+    FreeCustomDesignsAtExit();
     if (code == kNoWindowExitCode) {
       std::fprintf(stderr,
                    "vyr: cannot open the game's window on %s (%s).\n"

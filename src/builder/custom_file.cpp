@@ -5,6 +5,8 @@
 #include "builder/bytes.h"
 #include "builder/canvas.h"
 #include "builder/demo_art.h"
+#include "builder/demo_designs.h"
+#include "builder/demo_things.h"
 #include "builder/picture_encoder.h"
 
 namespace builder {
@@ -88,13 +90,6 @@ std::vector<uint8_t> Overlay() {
   return Bmp(224, 136, 8, 16, art);
 }
 
-std::vector<uint8_t> Portrait() {
-  Canvas art(32, 29, 1);
-  art.Ellipse(15, 13, 9, 11, kGreen, true);
-  art.Text(13, 10, "C", kBlack);
-  return Bmp(32, 29, 4, 16, art);
-}
-
 std::vector<uint8_t> Sound() {
   // Decoded: a 44-byte WAVE header (only the sample count at 40 is read)
   // and the samples; stored as differences to the previous byte.
@@ -143,24 +138,63 @@ std::vector<uint8_t> Palette() {
   return b.bytes;
 }
 
+// A hooded wraith holding a lantern in its right hand (the picture's left),
+// in one of its four views: 0 front, 1 side, 2 back, 3 attack.
+Canvas Wraith(int view) {
+  Canvas c(kAlternateWidth, kAlternateRows, kNavy);
+  const bool side = view == 1, back = view == 2, attack = view == 3;
+  // The cloak, wider at the hem, and the hood.
+  for (int y = 10; y < kAlternateRows; ++y) {
+    const int half = 6 + (y - 10) * 8 / (kAlternateRows - 10);
+    const int middle = side ? 18 : 16;
+    c.Fill(middle - half, y, middle + half - 1, y, kGrey2);
+  }
+  c.Ellipse(side ? 18 : 16, 8, 7, 7, kGrey3, true);
+  if (!back) {
+    c.Ellipse(side ? 22 : 16, 9, side ? 3 : 4, 4, kBlack, true);
+    if (side) {
+      c.Fill(23, 8, 24, 9, kRed);
+    } else {
+      c.Fill(13, 8, 14, 9, kRed);
+      c.Fill(18, 8, 19, 9, kRed);
+    }
+  } else {
+    c.Line(16, 12, 16, kAlternateRows - 2, kGrey1);  // the cloak's seam
+  }
+  if (attack) {
+    // Both arms raised, claws spread, the mouth open.
+    c.Line(8, 16, 1, 4, kGrey3);
+    c.Line(23, 16, 30, 4, kGrey3);
+    for (int k = -1; k <= 1; ++k) {
+      c.Line(1, 4, 1 + 2 * k, 0, kOlive);
+      c.Line(30, 4, 30 + 2 * k, 0, kOlive);
+    }
+    c.Fill(15, 11, 16, 12, kRed);
+  } else if (!back) {
+    // The lantern on its chain, on the picture's left only.
+    const int x = side ? 27 : 4;
+    c.Line(x, 18, x, 24, kGrey4);
+    c.Fill(x - 2, 25, x + 2, 30, kOlive);
+    c.Fill(x - 1, 26, x + 1, 29, kWhite);
+  }
+  return c;
+}
+
 std::vector<uint8_t> AlternateMonster() {
   ByteImage b(188);
-  b.Le16(4, 0);                     // picture flags: the front view only
-  b.U8(30, 16); b.U8(31, 32);       // front: bytes a row, rows
-  b.U8(32, 16); b.U8(33, 32);       // side
-  b.U8(34, 16); b.U8(35, 32);       // attack
-  b.U8(36, 10);                     // transparent colour
-  for (int slot = 0; slot < 11; ++slot)
-    for (int code = 0; code < 5; ++code) {
-      const size_t at = 38 + (static_cast<size_t>(slot) * 5 + code) * 2;
-      b.U8(at, 40 + 16 * (slot % 8) + 4 * code);
-      b.U8(at + 1, 60 + 4 * (slot / 4));
-    }
-  for (int i = 0; i < 10; ++i) b.Le32(148 + 4 * static_cast<size_t>(i), 0);  // all from the one picture
-  Canvas art(32, 32, kNavy);
-  art.Ellipse(15, 17, 13, 13, kRed, true);
-  art.Text(13, 14, "M", kWhite);
-  b.Append(art.bitmap);
+  b.Le16(4, 0x3c);  // picture flags: a mirrorable front, side, back and attack views
+  for (int v = 0; v < 3; ++v) {  // front, side, attack: bytes a row, rows
+    b.U8(30 + 2 * static_cast<size_t>(v), kAlternateWidth / 2);
+    b.U8(31 + 2 * static_cast<size_t>(v), kAlternateRows);
+  }
+  b.U8(36, kNavy);  // transparent colour
+  // The same places as the tables' creatures.
+  WriteCreaturePlaces(b, 38);
+  for (int v = 0; v < 4; ++v) {
+    const Canvas art = Wraith(v);
+    b.Le32(148 + 4 * static_cast<size_t>(v), static_cast<uint32_t>(b.bytes.size() - 188));
+    b.Append(art.bitmap);
+  }
   return b.bytes;
 }
 
@@ -268,7 +302,7 @@ std::vector<uint8_t> WriteCustomGraphicsFile(const std::vector<CustomSection>& s
 std::vector<CustomSection> BuildDemoCustomSections() {
   return {
       {kSectionViewportOverlay, 1, Overlay()},
-      {kSectionPortrait, 24, Portrait()},
+      {kSectionPortrait, designs::kFirstPortrait, designs::PortraitFile(designs::kFirstPortrait)},
       {kSectionSound, 0, Sound()},
       {kSectionBackgroundGraphic, 2, SectionPicture()},
       {kSectionViewportPalette, 1, Palette()},

@@ -32,6 +32,10 @@ struct CustomSection {
 // split over two words has its high bits in the first).
 std::vector<uint8_t> EncodeCustomLzw(const std::vector<uint8_t>& data);
 
+// The demo's alternate creature: a wraith of 32 x 40 pixels in four views,
+// section id 1.
+constexpr int kAlternateWidth = 32, kAlternateRows = 40;
+
 std::vector<uint8_t> WriteCustomGraphicsFile(const std::vector<CustomSection>& sections);
 
 // One section of each of the eight kinds, each at least as large as its

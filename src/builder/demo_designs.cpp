@@ -44,34 +44,70 @@ std::vector<uint8_t> SkinTable() {
   return b;
 }
 
-// Sprite section: one sprite, one placement; the sprite's rows of groups of
-// five words (the mask, then the four planes).
-std::vector<uint8_t> MossSprites() {
-  std::vector<uint8_t> b;
-  Le16(b, 1);
-  Le16(b, 8);  // the sprite's offset
-  Le16(b, 1);
-  b.push_back(static_cast<uint8_t>(kMossX));
-  b.push_back(static_cast<uint8_t>(kMossY));
-  b.push_back(static_cast<uint8_t>(kMossWidth));
-  b.push_back(static_cast<uint8_t>(kMossHeight));
-  for (int y = 0; y < kMossHeight; ++y)
-    for (int g = 0; g < kMossWidth / 16; ++g) {
+// One sprite's bytes: its width and height, then rows of groups of five
+// words (the mask, then the four planes), high byte first.
+void AppendSprite(std::vector<uint8_t>& b, int width, int height, bool (*bit)(int, int), int (*colour)(int, int)) {
+  b.push_back(static_cast<uint8_t>(width));
+  b.push_back(static_cast<uint8_t>(height));
+  for (int y = 0; y < height; ++y)
+    for (int g = 0; g < width / 16; ++g) {
       uint32_t words[5] = {};
       for (int i = 0; i < 16; ++i) {
         const int x = 16 * g + i;
-        if (!MossBit(x, y)) continue;
+        if (!bit(x, y)) continue;
         words[0] |= 0x8000u >> i;
         for (int p = 0; p < 4; ++p)
-          if (MossColour(x, y) >> p & 1) words[1 + p] |= 0x8000u >> i;
+          if (colour(x, y) >> p & 1) words[1 + p] |= 0x8000u >> i;
       }
       for (uint32_t w : words) {
         b.push_back(static_cast<uint8_t>(w >> 8));
         b.push_back(static_cast<uint8_t>(w));
       }
     }
+}
+
+// Sprite section: the sprites' offsets, the placements (x, y), the sprites:
+// sprite 0 the moss at placement 0, sprite 1 the banner at placement 1.
+std::vector<uint8_t> Sprites() {
+  std::vector<uint8_t> b;
+  Le16(b, 2);
+  Le16(b, 0);  // the offsets, filled below
+  Le16(b, 0);
+  Le16(b, 2);
+  b.push_back(static_cast<uint8_t>(kMossX));
+  b.push_back(static_cast<uint8_t>(kMossY));
+  b.push_back(static_cast<uint8_t>(kBannerX));
+  b.push_back(static_cast<uint8_t>(kBannerY));
+  b[2] = static_cast<uint8_t>(b.size()), b[3] = static_cast<uint8_t>(b.size() >> 8);
+  AppendSprite(b, kMossWidth, kMossHeight, MossBit, MossColour);
+  b[4] = static_cast<uint8_t>(b.size()), b[5] = static_cast<uint8_t>(b.size() >> 8);
+  AppendSprite(b, kBannerWidth, kBannerHeight, BannerBit, BannerColour);
   return b;
 }
+
+}  // namespace
+
+std::vector<uint8_t> PortraitFile(int id) {
+  constexpr int kWidth = 32, kHeight = 29;
+  std::vector<uint8_t> b(54, 0);
+  b[0] = 'B', b[1] = 'M';
+  Put32(b, 2, 54 + 64 + kWidth / 2 * kHeight);
+  Put32(b, 10, 54 + 64);
+  Put32(b, 14, 40);
+  Put32(b, 18, kWidth);
+  Put32(b, 22, kHeight);
+  b[26] = 1;
+  b[28] = 4;
+  Put32(b, 34, kWidth / 2 * kHeight);
+  Put32(b, 46, 16);
+  for (int c = 0; c < 16; ++c) Le32(b, static_cast<uint32_t>(c * 17 * 0x010101));
+  for (int y = kHeight - 1; y >= 0; --y)
+    for (int x = 0; x < kWidth; x += 2)
+      b.push_back(static_cast<uint8_t>(PortraitColour(id, x, y) << 4 | PortraitColour(id, x + 1, y)));
+  return b;
+}
+
+namespace {
 
 std::vector<uint8_t> TilePicture() {
   std::vector<uint8_t> b;
@@ -131,6 +167,67 @@ std::vector<uint8_t> WarmPalette() {
 bool MossBit(int x, int y) { return y < 5 + (x * 7) % 16; }  // drips of 5 to 20 rows
 int MossColour(int x, int y) { return (x / 3 + y / 4) % 3 == 0 ? 11 : 14; }
 
+bool BannerBit(int x, int y) {
+  if (y == 0) return true;  // the rod
+  if (x < 2 || x > 29) return false;
+  if (y < 46) return true;
+  const int fromMiddle = x < 16 ? 15 - x : x - 16;  // 0 to 13
+  return fromMiddle >= y - 44;  // the swallowtail's notch
+}
+
+int BannerColour(int x, int y) {
+  if (y == 0) return 9;  // the rod
+  if (x == 2 || x == 29 || y == 1) return 14;  // a hem
+  const int fromMiddle = x < 16 ? 15 - x : x - 16;
+  if (fromMiddle + (y > 20 ? y - 20 : 20 - y) <= 7) return 0;  // a diamond
+  return 12;                                                     // on the cloth
+}
+
+namespace {
+
+// What tells the portraits apart: the colours of the background, skin,
+// hair (or hood) and eyes, how the hair is worn, and a beard.
+enum class Hair { kShort, kLong, kBald, kHood };
+struct Face {
+  int background, skin, hair, eyes, clothes;
+  Hair style;
+  bool beard;
+};
+constexpr Face kFaces[kPortraitCount] = {
+    {10, 13, 9, 3, 15, Hair::kShort, false},  // 24
+    {15, 8, 12, 9, 11, Hair::kLong, false},   // 25
+    {4, 14, 0, 11, 12, Hair::kBald, true},    // 26
+    {11, 6, 5, 9, 5, Hair::kHood, false},     // 27
+    {12, 13, 14, 15, 3, Hair::kLong, true},   // 28
+    {5, 8, 9, 2, 10, Hair::kShort, true},     // 29
+};
+
+bool InEllipse(int x, int y, int cx, int cy, int rx, int ry) {
+  const int64_t dx = x - cx, dy = y - cy;
+  return dx * dx * ry * ry + dy * dy * rx * rx <= int64_t{rx} * rx * ry * ry;
+}
+
+}  // namespace
+
+int PortraitColour(int id, int x, int y) {
+  if (id < kFirstPortrait || id >= kFirstPortrait + kPortraitCount) return 9;
+  const Face& f = kFaces[id - kFirstPortrait];
+  if (x <= 0 || y <= 0 || x >= 31 || y >= 28) return 7;  // the frame
+  const bool head = InEllipse(x, y, 16, 13, 8, 10);
+  const bool around = InEllipse(x, y, 16, 14, 11, 13);
+  if (y >= 24 && !head) return f.clothes;
+  if (f.style == Hair::kHood && around && !InEllipse(x, y, 16, 14, 6, 8)) return f.hair;
+  if (f.style == Hair::kLong && around && !head && y < 24) return f.hair;
+  if (!head) return f.background;
+  if ((f.style == Hair::kShort || f.style == Hair::kLong) && y < 7) return f.hair;
+  if (y == 11 && (x == 12 || x == 13 || x == 19 || x == 20)) return f.eyes;
+  if (y == 9 && ((x >= 11 && x <= 14) || (x >= 18 && x <= 21))) return f.style == Hair::kBald ? 9 : f.hair;
+  if (x == 16 && y >= 13 && y <= 15) return 9;           // the nose
+  if (y == 18 && x >= 13 && x <= 19) return 12;          // the mouth
+  if (f.beard && y >= 17) return f.hair;
+  return f.skin;
+}
+
 int MistAt(int x, int y) {
   // Bands drifting across the lower view, thin (see-through) between them.
   const int band = (y + (x / 12) % 5) % 24;
@@ -156,12 +253,15 @@ int MosaicColour(int x, int y) {
 std::vector<CustomSection> BuildDesignSections(const std::vector<std::vector<uint8_t>>& programSets) {
   std::vector<CustomSection> out = {
       {kSectionBackgroundGraphic, kSkinTable, SkinTable()},
-      {kSectionBackgroundGraphic, kMossSprites, MossSprites()},
+      {kSectionBackgroundGraphic, kMossSprites, Sprites()},
       {kSectionBackgroundGraphic, kMosaicPicture, TilePicture()},
       {kSectionBackgroundGraphic, kMosaicMasks, Masks()},
       {kSectionViewportOverlay, kMistOverlay, MistOverlay()},
       {kSectionViewportPalette, kWarmPalette, WarmPalette()},
   };
+  // Portrait 24 is among the demo's one section of each kind.
+  for (int id = kFirstPortrait + 1; id < kFirstPortrait + kPortraitCount; ++id)
+    out.push_back({kSectionPortrait, static_cast<uint32_t>(id), PortraitFile(id)});
   for (size_t i = 0; i < programSets.size() && i < 3; ++i)
     out.push_back({kSectionBackgroundGraphic, kMosaicSet + static_cast<uint32_t>(i), programSets[i]});
   return out;

@@ -214,6 +214,29 @@ void PlaceCeilingPits(ByteImage& b) {
   }
 }
 
+void PlaceThings(ByteImage& b);
+
+}  // namespace
+
+void WriteCreaturePlaces(ByteImage& b, size_t at) {
+  // The x without the column's offset of -100 or +100, which the view adds.
+  for (int ts = 0; ts < 11; ++ts)
+    for (int code = 0; code < 5; ++code) {
+      const int slot = ts <= 8 ? ts : ts + 1;
+      int n, lane;
+      SlotPlace(slot, &n, &lane);
+      double dz, dX, x, y;
+      IndexOffset(code, &dz, &dX);
+      FloorPoint(n + dz, lane + dX, &x, &y);
+      x -= lane * 100;
+      const size_t to = at + (static_cast<size_t>(ts) * 5 + code) * 2;
+      b.U8(to, std::clamp(Round(x), 0, 255));
+      b.U8(to + 1, std::clamp(Round(y), 1, 135));
+    }
+}
+
+namespace {
+
 void PlaceThings(ByteImage& b) {
   // Objects: 3 classes x 10 slots x 5 positions x {x, y bottom}.
   for (int cls = 0; cls < 3; ++cls)
@@ -233,22 +256,8 @@ void PlaceThings(ByteImage& b) {
         b.U8(at, std::clamp(Round(x), 1, 223));
         b.U8(at + 1, std::clamp(Round(y) - 2 * cls, 1, 135));
       }
-  // Creatures: 3 classes x 11 slots x 5 codes; the x without the column's
-  // offset of -100 or +100, which the view adds.
-  for (int cls = 0; cls < 3; ++cls)
-    for (int ts = 0; ts < 11; ++ts)
-      for (int code = 0; code < 5; ++code) {
-        const int slot = ts <= 8 ? ts : ts + 1;
-        int n, lane;
-        SlotPlace(slot, &n, &lane);
-        double dz, dX, x, y;
-        IndexOffset(code, &dz, &dX);
-        FloorPoint(n + dz, lane + dX, &x, &y);
-        x -= lane * 100;
-        const size_t at = kCreaturePlaces + ((cls * 11 + ts) * 5 + code) * 2;
-        b.U8(at, std::clamp(Round(x), 0, 255));
-        b.U8(at + 1, std::clamp(Round(y), 1, 135));
-      }
+  // Creatures: 3 classes x 11 slots x 5 codes.
+  for (int cls = 0; cls < 3; ++cls) WriteCreaturePlaces(b, kCreaturePlaces + static_cast<size_t>(cls) * 110);
   // Clouds by explosion slot (slot + 3): the left and right halves, the
   // middle; explosions and impacts with their sizes.
   for (int es = 0; es < 15; ++es) {

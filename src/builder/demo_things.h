@@ -30,6 +30,10 @@ int ObjectRecordOfInfo(int info);
 // Wall decoration picture sizes by descriptor (0-7), front or side.
 Size DecorationPictureSize(int descriptor, bool front);
 
+// Writes one placement class of the creatures' places (11 slots x 5 codes x
+// {x, bottom y}) at `at`: the tables' classes and the alternate pictures'.
+void WriteCreaturePlaces(ByteImage& b, size_t at);
+
 // Writes the places of the view's things into item 558.
 void PlaceViewThings(ByteImage& b);
 

@@ -28,6 +28,7 @@ struct DungeonSectionImage {
   int32_t overlayParameters[4] = {0, 0, 0, 0};
   uint16_t dsaCount = 0;
   std::string information;
+  std::vector<std::array<uint8_t, 3>> levelIndex;  // {level, slot, script}, by level, then slot
   uint32_t size = 0;  // bytes of the whole section
 };
 

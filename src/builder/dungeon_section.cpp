@@ -12,7 +12,10 @@ bool WriteDungeonSection(const DungeonSectionInfo& info, std::vector<uint8_t>& o
   }
   ExtendedFeaturesInput input;
   input.version = info.version;
-  input.flagsA = static_cast<uint8_t>(info.flagsA & ~kFlagALevelIndex);  // no scripts: no level index
+  // The level index follows only when the source gives one.
+  input.flagsA = static_cast<uint8_t>(info.levelIndex.empty() ? info.flagsA & ~kFlagALevelIndex
+                                                                : info.flagsA | kFlagALevelIndex);
+  for (const auto& e : info.levelIndex) input.levelIndex.push_back({e[0], e[1], e[2]});
   input.flagsB = info.flagsB;
   input.indexDatabase = *info.indexDB;
   input.indexRecord = *info.indexRecord;

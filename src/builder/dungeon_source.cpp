@@ -79,6 +79,7 @@ class Parser {
   bool LevelSettings(const std::vector<Token>& tokens, SourceLevel& level);
   bool Cell(const std::vector<Token>& tokens);
   bool Store(const std::vector<Token>& tokens);
+  bool LevelIndex(const std::vector<Token>& tokens);
   bool Skin(const std::vector<Token>& tokens);
   bool LevelSkin(const std::vector<Token>& tokens);
   void SkinRecords();
@@ -222,7 +223,8 @@ std::string Suggest(const std::string& word, const std::vector<std::string>& nam
 
 const std::vector<std::string> kKeywords = {
     "dungeon", "start", "identity", "word0", "header-byte5", "information", "option", "spell-filter", "overlay",
-    "level", "map", "end", "cell", "store", "skin", "level-skin", "door", "teleporter", "text", "actuator", "monster",
+    "level", "map", "end", "cell", "store", "level-index", "skin", "level-skin", "door", "teleporter", "text",
+    "actuator", "monster",
     "weapon", "clothing", "scroll", "potion", "chest", "misc", "spare12", "spare13", "missile", "cloud"};
 const std::vector<std::string> kLevelSettings = {"depth", "offset", "door-types", "experience", "floor-set",
                                                  "wall-set", "spare", "monsters", "list1", "list2", "list3"};
@@ -446,6 +448,7 @@ bool Parser::Line(const std::vector<Token>& tokens) {
   if (kw == "end") return Fail("'end' without a 'map' or a 'game'");
   if (kw == "cell") return Cell(tokens);
   if (kw == "store") return Store(tokens);
+  if (kw == "level-index") return LevelIndex(tokens);
   if (kw == "skin") return Skin(tokens);
   if (kw == "level-skin") return LevelSkin(tokens);
   const int db = DatabaseOfKind(kw);
@@ -687,6 +690,23 @@ bool Parser::Cell(const std::vector<Token>& t) {
   SourceLevel& lv = out_.levels[static_cast<size_t>(l)];
   uint8_t& c = lv.cells[static_cast<size_t>(x * lv.height + y)];
   c = static_cast<uint8_t>((c & 0xe0) | bits);
+  return true;
+}
+
+bool Parser::LevelIndex(const std::vector<Token>& t) {
+  // level-index LEVEL SLOT N
+  if (t.size() != 4) return Fail("level-index: give the level, the slot (0-31) and the script (0-255)");
+  long long level = 0, slot = 0, dsa = 0;
+  if (!Number(t[1].text, "level-index level", 0, 63, level) || !Number(t[2].text, "level-index slot", 0, 31, slot) ||
+      !Number(t[3].text, "level-index script", 0, 255, dsa))
+    return false;
+  if (level >= static_cast<long long>(out_.levels.size()))
+    return Fail("level-index: level " + std::to_string(level) + " is not defined above");
+  for (const SourceLevelIndexEntry& e : out_.levelIndex)
+    if (e.level == level && e.slot == slot)
+      return Fail("level-index: slot " + std::to_string(slot) + " of level " + std::to_string(level) +
+                  " is given already on line " + std::to_string(e.line));
+  out_.levelIndex.push_back({line_, static_cast<int>(level), static_cast<int>(slot), static_cast<int>(dsa)});
   return true;
 }
 
@@ -1258,6 +1278,11 @@ bool Parser::GameLine(const std::vector<Token>& t) {
       if (t[i].quoted || eq == std::string::npos || eq + 1 == t[i].text.size())
         return Fail("champion: " + QuotedInput(t[i].text) + " is not SLOT=LABEL");
       const std::string slot = t[i].text.substr(0, eq);
+      if (slot == "health") {
+        if (!Number(t[i].text.substr(eq + 1), "champion health", 0, 100, v)) return false;
+        c.health = static_cast<int>(v);
+        continue;
+      }
       int n = 0;
       if (auto it = SlotNames().find(slot); it != SlotNames().end()) {
         n = it->second;

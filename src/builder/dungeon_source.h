@@ -11,6 +11,7 @@
 //   door L X Y [door-type=1] [upwards] ...
 //   weapon L X Y [pos=P] type=T ...      (or in=LABEL, or loose)
 //   store KEY WORD...
+//   level-index L SLOT N                 (N 0-255; 255 custom decorations)
 //
 // Every error names the file and the line and says what is wrong.
 #pragma once
@@ -66,6 +67,16 @@ struct SourceObject {
   uint8_t record[16] = {};
 };
 
+// A slot of a level's script index: the actuators of the level whose slot
+// (word 1 bits 7-11) it is run that script; 255 makes the level's type-47
+// actuators of that slot show custom wall and floor decorations.
+struct SourceLevelIndexEntry {
+  int line = 0;
+  int level = 0;
+  int slot = 0;
+  int dsa = 0;
+};
+
 struct SourceStoreEntry {
   int line = 0;
   uint32_t key = 0;
@@ -78,6 +89,7 @@ struct SourceStoreEntry {
 struct SourceChampion {
   int line = 0;
   std::string name;
+  int health = 100;                                      // 0 for a dead champion; the maximum is 100
   std::vector<std::pair<int, std::string>> possessions;  // slot 0-29, label of a loose item
 };
 
@@ -128,6 +140,7 @@ struct DungeonSource {
   std::vector<SourceLevel> levels;
   std::vector<SourceObject> objects;
   std::vector<SourceStoreEntry> store;
+  std::vector<SourceLevelIndexEntry> levelIndex;  // in source order, one line a slot
   SourceGame game;
   // "FILE:LINE: warning: ..." for what builds but is likely a mistake.
   std::vector<std::string> warnings;

@@ -411,11 +411,18 @@ bool BuildDungeonImage(const DungeonSource& src, const DungeonLayout& layout, Du
     s.mapDataSize = static_cast<uint32_t>(img.map.size());
     s.spellFilter = src.spellFilter;
     s.information = src.information;
+    for (const SourceLevelIndexEntry& e : src.levelIndex)
+      s.levelIndex.push_back({static_cast<uint8_t>(e.level), static_cast<uint8_t>(e.slot), static_cast<uint8_t>(e.dsa)});
+    std::sort(s.levelIndex.begin(), s.levelIndex.end(), [](const std::array<uint8_t, 3>& a, const std::array<uint8_t, 3>& b) {
+      return a[0] != b[0] ? a[0] < b[0] : a[1] < b[1];
+    });
   } else {
     const bool sectionOnly = !src.information.empty() || src.recording || src.forceQKRules || src.qkRules ||
-                             src.hiddenGroups || src.extendedGroups || src.spellFilter || src.overlay;
+                             src.hiddenGroups || src.extendedGroups || src.spellFilter || src.overlay ||
+                             !src.levelIndex.empty();
     if (sectionOnly) {
-      error = src.fileName + ": information, the options, spell-filter and overlay need the extended features section";
+      error = src.fileName +
+              ": information, the options, spell-filter, overlay and level-index need the extended features section";
       return false;
     }
   }
@@ -537,6 +544,7 @@ bool BuildDungeonParts(const DungeonSource& source, const DungeonWriteOptions& o
     info.mapDataSize = img.section.mapDataSize;
     info.spellFilterLocation = img.section.spellFilter;
     info.information = img.section.information;
+    info.levelIndex = img.section.levelIndex;
     info.overlay = img.section.overlay;
     for (int i = 0; i < 4; ++i) info.overlayParameters[i] = img.section.overlayParameters[i];
     if (!sectionWriter(info, section, error)) {

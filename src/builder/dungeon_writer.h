@@ -18,6 +18,7 @@
 // SetDungeonSectionWriter; without one, the current form cannot be written.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,8 +29,8 @@
 namespace builder {
 
 // What the section writer is given. It appends the whole section (header,
-// index arrays, game information; no scripts, no level index unless it adds
-// them) to `out`, in plain bytes: the dungeon writer enciphers afterwards.
+// index arrays, game information, the level index the source gives; no
+// scripts) to `out`, in plain bytes: the dungeon writer enciphers afterwards.
 struct DungeonSectionInfo {
   char version = 'B';
   uint8_t flagsA = 0;   // enciphered bit included when the file is enciphered
@@ -39,6 +40,7 @@ struct DungeonSectionInfo {
   uint32_t mapDataSize = 0;
   uint32_t spellFilterLocation = 0;
   std::string information;
+  std::vector<std::array<uint8_t, 3>> levelIndex;  // {level, slot, script}; none: no index
   int32_t overlay = 0;  // 0 none, else overlay id + 1
   int32_t overlayParameters[4] = {0, 0, 0, 0};
 };

@@ -101,7 +101,8 @@ bool WriteSavedGame(const DungeonSource& source, bool oldestForm, std::vector<ui
     party.U8(at + 32, 255);  // no action
     party.Be16(at + 44, 0xFFFF);  // no action timer
     party.Be16(at + 46, 0xFFFF);  // no damage number timer
-    for (size_t f : {52, 54}) party.Be16(at + f, 100);   // health, its maximum
+    party.Be16(at + 52, ch.health);
+    party.Be16(at + 54, 100);  // the maximum health
     for (size_t f : {56, 58}) party.Be16(at + f, 1000);  // stamina, its maximum
     for (size_t f : {66, 68}) party.Be16(at + f, 1500);  // food, water
     for (const auto& [slot, label] : ch.possessions)

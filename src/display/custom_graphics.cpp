@@ -182,6 +182,8 @@ bool DecodeCustomSection(const uint8_t* packed, size_t packedBytes, uint8_t* out
   return ok;
 }
 
+void ReportDamagedCustomSection(int32_t type, int32_t id) { SectionBox("Damaged", type, id); }
+
 void OpenCustomGraphicsFile() {
   if (customGraphicsFileHandle >= 0) {
     SeekFile(0, customGraphicsFileHandle, FILE_SEEK_SET);

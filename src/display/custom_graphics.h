@@ -72,6 +72,10 @@ void CloseCustomGraphicsFile();
 uint8_t* ReadCustomGraphic(int32_t type, int32_t id, int32_t minimumSize, int32_t* sizeOut,
                            int32_t reportMissing);
 
+// The box a damaged section gives, for a reader that finds a section's
+// contents unusable (one error box in the whole run, as the file's own).
+void ReportDamagedCustomSection(int32_t type, int32_t id);
+
 // The variant decoder: 9-bit codes at first, taken from the low end of each
 // 32-bit little-endian word, a code split across two words taking the bits
 // left in the first as its high part; the code capacity - 1 doubles the

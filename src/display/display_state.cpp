@@ -1,6 +1,7 @@
 // Every mutable variable of the display, and its one reset.
 #include <cstring>
 
+#include "display/alternate_creatures.h"
 #include "display/custom_graphics.h"
 #include "display/dialog_box.h"
 #include "display/display_program.h"
@@ -50,6 +51,7 @@ ViewBuffers viewBuffers;
 // stacks and their trace, the level graphics' slots and counts.
 ViewState viewState;
 CustomGraphicCache customGraphicCache;
+AlternateMonsterGraphic alternateMonsterGraphics[kAlternateCreatureTypes][kAlternateVariants];
 DisplayStacks displayStacks;
 void (*displayProgramTrace)(const char* line) = nullptr;
 LevelGraphicsState levelGraphics;
@@ -110,6 +112,7 @@ void ResetDisplayState() {
   textTooLongShown = 0;
   viewState = ViewState();
   ReleaseCustomGraphicCache();
+  FreeAllAlternateMonsterGraphics();
   displayStacks = DisplayStacks();
   displayProgramTrace = nullptr;
   levelGraphics = LevelGraphicsState();

@@ -2,6 +2,7 @@
 
 #include "common/game_record.h"
 
+#include "display/alternate_creatures.h"
 #include "display/custom_graphics.h"
 #include "display/dialog_box.h"
 #include "display/game_tables.h"
@@ -52,6 +53,7 @@ void RegisterDisplaySubsystem() {
   viewDrawing.DrawTeleporterField = DrawTeleporterField;
   viewDrawing.DrawDoor = DrawDoor;
   AddGraphicsReleaseStep(ReleaseCustomGraphicCache);
+  AddGraphicsReleaseStep(FreeAllAlternateMonsterGraphics);
   gameTables.GetObjectType = GetObjectType;
   gameTables.TorchTypeOffset = TorchTypeOffset;
   gameTables.MonsterTypeFlags = MonsterTypeFlags;

@@ -8,6 +8,7 @@
 #include "display/custom_graphics.h"
 #include "display/display_state_internal.h"
 #include "display/graphics_file.h"
+#include "display/overlay.h"
 #include "display/planar.h"
 #include "display/portraits.h"
 #include "display/view_drawing_service.h"
@@ -419,6 +420,12 @@ void FreeAllSections(SectionCache& cache) {
   }
   cache.entries = nullptr;
   cache.capacity = cache.count = 0;
+}
+
+void FreeCustomDesignsAtExit() {
+  FreeAllSections(sectionCache);
+  FreeViewportOverlay(viewportOverlay);
+  portraitCache = PortraitCache();
 }
 
 void RegisterSectionServices() {

@@ -92,6 +92,9 @@ void BlitMaskedPicture(const uint8_t* mask, int32_t maskBytes, uint8_t* picture,
 void BlitSpriteToViewport(const uint8_t* sprite, const uint8_t* placement, int32_t bytes);
 // Frees every section (a graphics release step, and at exit).
 void FreeAllSections(SectionCache& cache);
+// As the program ends: every section, the viewport overlay and the converted
+// portraits are freed.
+void FreeCustomDesignsAtExit();
 
 // Fills the custom-design slots of the viewDrawing table.
 void RegisterSectionServices();

@@ -14,6 +14,7 @@
 #include "display/level_graphics.h"
 #include "display/planar.h"
 #include "display/pool.h"
+#include "display/portraits.h"
 #include "display/view_cells.h"
 #include "display/view_drawing_service.h"
 #include "display/view_pictures.h"
@@ -97,7 +98,7 @@ void DrawPortrait(int32_t n) {
     BlitToViewport(sheet, r, 32 * (n % 8), 29 * (n / 8), 1);
     return;
   }
-  const uint8_t* custom = viewDrawing.GetPortraitBitmap(n);
+  const uint8_t* custom = GetPortraitBitmap(n);  // never fails: a portrait it cannot have is "Error"
   if (custom) BlitToViewport(Picture{custom, 464, 32, 29, 16}, r, 0, 0, 1);
 }
 
@@ -160,6 +161,11 @@ void DrawDecorationPicture(const uint8_t* records, int32_t p, const Picture& ful
     shown = mirrored ? MirroredInScratch(full) : full;
     if (mirrored) sourceX = MirrorOffset(shown);
   }
+  if (graphicTrace) {
+    WriteTrace("Drawing decoration\n");
+    WriteTraceF("A3 -> %x,%x,%x,%x srcOffsetX=%x srcByteWidth=%x\n", place[0], place[1], place[2], place[3],
+                static_cast<unsigned>(sourceX), place[4]);
+  }
   BlitToViewport(shown, PlaceRect(place), sourceX, 0, 10);
 }
 
@@ -196,6 +202,7 @@ int32_t DrawWallDecoration(int32_t a, int32_t p, RN text, int32_t portrait, int3
   const bool wallText = !custom && h == d.levelDecorationCount;
   if (wallText && text == RNeof) return 0;
   if (a == 0 && portrait == 0) return 0;
+  if (a == 0 && graphicTrace) WriteTrace("Drawing portrait without graphic\n");
   int32_t result = 0;
   if (wallText) {
     if (p == 12) DrawWallText(text, flag == 1);

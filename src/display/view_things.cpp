@@ -5,6 +5,7 @@
 
 #include "common/game_file_settings.h"
 #include "common/game_record.h"
+#include "display/alternate_creatures.h"
 #include "display/draw.h"
 #include "display/graphics_file.h"
 #include "display/planar.h"
@@ -176,6 +177,7 @@ struct Group {
   ActiveGroup entry{};
   const uint8_t* type = nullptr;     // the MonsterType bytes
   const uint8_t* graphic = nullptr;  // the MonsterGraphic record
+  AlternateMonsterGraphic* alternate = nullptr;  // the level's own pictures of the type, or null
   uint16_t pictureFlags = 0;
   int32_t members = 0;
 };
@@ -190,38 +192,54 @@ void DrawMember(const Pass& pass, const Group& g, int32_t member, int32_t code) 
   if (slot < 0 || slot > 10 || code < 0 || code > 4 || member < 0 || member > 3) return;
   const uint8_t* t = Table558();
   const uint8_t* gr = g.graphic;
-  const int32_t cls = gr[10] >> 4;
-  if (cls >= kPlacementClasses) return;
-  const uint8_t* place = t + kCreaturePlaces + ((cls * 11 + slot) * 5 + code) * 2;
+  // The tables' record, or an alternate section: sizes {front, side,
+  // attack}, the transparent colour and the placement table.
+  const uint8_t* sizes = g.alternate ? g.alternate->data + 30 : gr + 4;
+  const int32_t ownTransparent = (g.alternate ? g.alternate->data[36] : gr[10]) & 15;
+  const uint8_t* places = nullptr;
+  if (g.alternate) {
+    places = g.alternate->data + 38;
+  } else {
+    const int32_t cls = gr[10] >> 4;
+    if (cls >= kPlacementClasses) return;
+    places = t + kCreaturePlaces + cls * 11 * 5 * 2;
+  }
+  const uint8_t* place = places + (slot * 5 + code) * 2;
   if (place[1] == 0) return;
   const uint8_t state = g.entry.memberState[member];
   const int32_t scale = pass.slot >= 6 ? 32 : pass.slot >= 3 ? 20 : 16;
   const CreatureLook look = CreatureOrientation(g.pictureFlags, RelativeFacing(g, member, pass.facing), state, scale);
   const bool hasSide = g.pictureFlags & 0x08, hasBack = g.pictureFlags & 0x10, hasAttack = g.pictureFlags & 0x20;
-  int32_t ordinal = 0, bpr = gr[4], rows = gr[5];
+  int32_t ordinal = 0, bpr = sizes[0], rows = sizes[1];
   switch (look.view) {
     case CreatureView::kFront: break;
-    case CreatureView::kSide: ordinal = 1; bpr = gr[6]; rows = gr[7]; break;
+    case CreatureView::kSide: ordinal = 1; bpr = sizes[2]; rows = sizes[3]; break;
     case CreatureView::kBack: ordinal = 1 + hasSide; break;
-    case CreatureView::kAttack: ordinal = 1 + hasSide + hasBack; bpr = gr[8]; rows = gr[9]; break;
+    case CreatureView::kAttack: ordinal = 1 + hasSide + hasBack; bpr = sizes[4]; rows = sizes[5]; break;
   }
   const int32_t views = 1 + hasSide + hasBack + hasAttack;
   const int32_t first = Word(gr), firstExpanded = Word(gr + 2);
-  const Picture picture = BasicPicture(static_cast<uint16_t>(first + 446 + ordinal), bpr * 2, rows);
-  const bool kept = look.mirroredFront && (g.pictureFlags & 3) != 0;
+  const Picture picture = g.alternate ? AlternatePicture(*g.alternate, ordinal, bpr, rows)
+                                      : BasicPicture(static_cast<uint16_t>(first + 446 + ordinal), bpr * 2, rows);
+  // An alternate section always has room for the mirrored front's copies.
+  const bool kept = look.mirroredFront && (g.alternate || (g.pictureFlags & 3) != 0);
   const uint8_t* map = t + (scale == 20 ? kCreatureMap20 : kCreatureMap16);
+  // Copy k of the type: an expanded picture, or a slot of the alternate entry.
+  auto copy = [&](int32_t k, int32_t w, int32_t h, const uint8_t* colours, bool mirrored) {
+    return g.alternate ? AlternateScaledCopy(*g.alternate, k, picture, w, h, colours, mirrored)
+                       : ScaledCopy(firstExpanded + k, picture, w, h, colours, mirrored);
+  };
   Picture shown;
   if (scale == 32) {
-    if (kept) shown = ScaledCopy(firstExpanded + 2 * views, picture, picture.width, picture.height, kIdentityMap, true);
+    if (kept) shown = copy(2 * views, picture.width, picture.height, kIdentityMap, true);
     else shown = look.mirrored ? MirroredInScratch(picture) : picture;
   } else {
-    const int32_t n = kept ? firstExpanded + 2 * views + (scale == 16 ? 1 : 2)
-                           : firstExpanded + 2 * ordinal + (scale == 20 ? 1 : 0);
-    shown = ScaledCopy(n, picture, 2 * ScaledBytes(scale, bpr), ScaledBytes(scale, rows), map, kept);
+    const int32_t k = kept ? 2 * views + (scale == 16 ? 1 : 2) : 2 * ordinal + (scale == 20 ? 1 : 0);
+    shown = copy(k, 2 * ScaledBytes(scale, bpr), ScaledBytes(scale, rows), map, kept);
     if (look.mirrored && !kept) shown = MirroredInScratch(shown);
   }
   if (!shown.Valid()) return;
-  int16_t transparent = static_cast<int16_t>(gr[10] & 15);
+  int16_t transparent = static_cast<int16_t>(ownTransparent);
   if (scale != 32) transparent = static_cast<int16_t>((map[transparent] / 10) & 15);
   const int32_t group = scale == 32 ? 0 : scale == 20 ? 1 : 2;
   const int32_t ox = static_cast<int8_t>(t[kThingOffsets + 8 * group + (state & 7)]);
@@ -242,9 +260,12 @@ void DrawCreatureGroup(Pass& pass, RN groupThing, int32_t index) {
   if (gi < d.activeMonsterCapacity)
     if (const ActiveGroup* e = GetActiveGroup(gi)) g.entry = *e;
   g.type = d.tablesItem559.monsterTypes[type].bytes;
-  if (g.type[0] >= 27) return;
-  g.graphic = Table558() + kCreatureGraphics + 12 * g.type[0];
-  g.pictureFlags = Word(g.type + 4);
+  // The level's own pictures of the type, when the custom file has them.
+  g.alternate = LoadAlternateMonsterGraphic(g.record);
+  if (g.type[0] >= 27 && !g.alternate) return;
+  g.graphic = Table558() + kCreatureGraphics + 12 * (g.type[0] % 27);
+  g.pictureFlags = g.alternate ? static_cast<uint16_t>(g.alternate->data[4] | g.alternate->data[5] << 8)
+                               : Word(g.type + 4);
   g.members = g.record->IndexOfLastMonster() + 1;
   const bool flagged = fileSettings.extendedGroupFlags && (g.record->Word(7) & 0x1000);
   const int32_t size = flagged ? 2 : Word(g.type + 2) & 3;

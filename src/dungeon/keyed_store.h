@@ -44,6 +44,7 @@ constexpr uint32_t KEY_EMPTY_CHEST_WEIGHT = 0x05000000;   // absent: 50
 constexpr uint32_t KEY_DSA_GLOBALS = 0x05040000;          // + i: 16 global variables a record
 constexpr uint32_t KEY_SAVES_DISABLED = 0x05050000;       // 0 words
 constexpr uint32_t KEY_DSA_FLAGS = 0x05070000;            // 8 words
+constexpr uint32_t KEY_ALTERNATE_MONSTER_GRAPHIC = 0x05080000;  // + level * 256 + type: a section id a variant
 constexpr uint32_t KEY_KILL_COUNT = 0x06000000;           // + cause * 256 + monster type: 4 counters
 constexpr uint32_t KEY_COLOUR_MAPS = 0x07000000;          // + i, i = 0..23: 64 bytes a record
 constexpr uint32_t KEY_CHAMPION_RECORD = 0x08000000;      // + i * 65536 + id: 25 words

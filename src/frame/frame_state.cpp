@@ -165,6 +165,7 @@ bool timerTrace = false;
 bool attackTrace = false;
 bool aiTrace = false;
 bool dsaTrace = false;
+bool graphicTrace = false;
 uint8_t* scratchBuffer = nullptr;
 int32_t scratchBufferSize = 0;
 namespace frame_internal {
@@ -310,6 +311,7 @@ void ResetFrame() {
   CloseTraceFile();
   traceFailureReported = false;
   timerTrace = attackTrace = aiTrace = dsaTrace = false;
+  graphicTrace = false;
   FreeScratchBuffer();
 
   CloseEveryFile();

@@ -14,6 +14,10 @@ extern bool timerTrace;
 extern bool attackTrace;
 extern bool aiTrace;
 extern bool dsaTrace;
+// The view's drawing trace (decorations drawn and where): off, and no menu
+// command or play-file option switches it on; its lines go into the trace
+// file while it is on and a file is open.
+extern bool graphicTrace;
 
 enum TraceSwitch : int {
   TRACE_TIMER = 0,

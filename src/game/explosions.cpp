@@ -25,15 +25,7 @@ bool IsOnCurrentLevel(int32_t x, int32_t y) {
 bool PartyIsOn(int32_t x, int32_t y) { return d.currentLevel == d.partyLevel && x == d.partyX && y == d.partyY; }
 
 void QueueCloudTimer(uint8_t type, RN cloud, int32_t x, int32_t y, uint32_t time) {
-  TimerRecord t{};
-  InitTimerRecord(&t);
-  SetTimerTimeAndLevel(&t, time, static_cast<uint8_t>(d.currentLevel));
-  t.type = type;
-  t.priority = 0;
-  t.x = static_cast<uint8_t>(x);
-  t.y = static_cast<uint8_t>(y);
-  SetTimerParam(&t, cloud);
-  AddTimer(&timerQueue, t);
+  QueueThingTimer(type, cloud, At(x, y), d.currentLevel, time);
 }
 
 }  // namespace

@@ -119,6 +119,18 @@ int32_t RotateGroupOnTeleport(const TeleporterRecord& t, RN group, int32_t level
   return 1;
 }
 
+uint16_t QueueThingTimer(uint8_t type, RN thing, Square at, int32_t level, uint32_t time) {
+  TimerRecord t{};
+  InitTimerRecord(&t);
+  SetTimerTimeAndLevel(&t, time, static_cast<uint8_t>(level));
+  t.type = type;
+  t.priority = 0;
+  t.x = static_cast<uint8_t>(at.x);
+  t.y = static_cast<uint8_t>(at.y);
+  SetTimerParam(&t, thing);
+  return AddTimer(&timerQueue, t);
+}
+
 void QueueGroupArrival(RN r, int32_t x, int32_t y, int32_t level, bool audible) {
   const uint8_t type = audible ? TT_MOVE_GROUP_AUDIBLE : TT_MOVE_GROUP;
   int32_t waiting = 0;
@@ -137,15 +149,7 @@ void QueueGroupArrival(RN r, int32_t x, int32_t y, int32_t level, bool audible) 
       return;
     }
   }
-  TimerRecord t{};
-  InitTimerRecord(&t);
-  SetTimerTimeAndLevel(&t, d.gameTime + 5, static_cast<uint8_t>(level));
-  t.type = type;
-  t.priority = 0;
-  t.x = static_cast<uint8_t>(x);
-  t.y = static_cast<uint8_t>(y);
-  SetTimerParam(&t, r);
-  AddTimer(&timerQueue, t);
+  QueueThingTimer(type, r, Square{static_cast<int16_t>(x), static_cast<int16_t>(y)}, level, d.gameTime + 5);
 }
 
 bool IsInDirectionCone(int32_t dir, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

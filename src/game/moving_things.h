@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "common/geometry.h"
 #include "common/rn.h"
 #include "dungeon/levels.h"
 
@@ -28,6 +29,10 @@ bool CanFallThroughPit(int32_t level, int32_t x, int32_t y);
 
 int32_t RotateGroupOnTeleport(const TeleporterRecord& t, RN group, int32_t level, bool notActive);
 RN RotateObjectOnTeleport(const TeleporterRecord& t, RN r);
+
+// Queues a timer of `type` that carries `thing` to square `at` of `level`,
+// due at `time`, at the first priority; returns the queue's index for it.
+uint16_t QueueThingTimer(uint8_t type, RN thing, Square at, int32_t level, uint32_t time);
 
 // A group that cannot enter a square waits for it: a type-60 (61 audible)
 // timer five ticks from now; above 30 waiting ones the thing is freed.

@@ -399,6 +399,7 @@ TEST(DungeonWriter, RefusesWhatTheFormCannotHold) {
       {"actuator 0 1 1 type=47 a=0x4000\n", old, false, "inline.dungeon:9: 8-byte actuators keep 16-bit"},
       {"actuator 0 1 1 type=1 byte8=1\n", old, false, "inline.dungeon:9: byte 8 of an actuator"},
       {"information \"X\"\n", old, false, "need the extended features section"},
+      {"level-index 0 3 255\n", old, false, "level-index need the extended features section"},
       {"weapon 0 1 1 type=1 index-keep\n", old, false, "inline.dungeon:9: index-keep"},
       {"", enciphered, false, "an enciphered file needs the extended features section"},
       {"word0 0x8104\n", DungeonWriteOptions{}, true, "would make the file read as compressed"},

@@ -7,6 +7,7 @@
 #include "champion_test.h"
 #include "champions/champion_upkeep.h"
 #include "support/level_builder.h"
+#include "support/noted_removals.h"
 
 namespace {
 
@@ -106,20 +107,13 @@ TEST_F(DamageTest, AHitWakesTheRestingParty) {
 // their owner, and passes the lead and the spells on.
 class DeathTest : public DamageTest {
  protected:
-  static inline std::vector<int>* removed = nullptr;
   std::vector<int> slots;
   RN sword = RNnul, helmet = RNnul;
 
   void SetUp() override {
     DamageTest::SetUp();
-    removed = &slots;
-    champions.RemoveCharacterPossession = [](int16_t champion, int16_t slot) {
-      removed->push_back(slot);
-      Character& ch = d.characters[champion];
-      const RN r = GetPossession(ch, slot);
-      SetPossession(ch, slot, RNnul);
-      return r;
-    };
+    vyrtest::removedSlots = &slots;
+    champions.RemoveCharacterPossession = vyrtest::RemovePossessionNoted;
     Build(3);
     for (int i = 0; i < 30; ++i) d.tablesItem562.dropOrder[i] = static_cast<int16_t>(29 - i);
     sword = Weapon(3);
@@ -131,7 +125,7 @@ class DeathTest : public DamageTest {
     d.spellCaster = 0;
   }
   void TearDown() override {
-    removed = nullptr;
+    vyrtest::removedSlots = nullptr;
     DamageTest::TearDown();
   }
 };

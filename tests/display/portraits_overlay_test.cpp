@@ -9,6 +9,7 @@
 #include "display/graphics_writer.h"
 #include "display/overlay.h"
 #include "display/portraits.h"
+#include "display/sections.h"
 #include "display_fixture.h"
 #include "frame/paint.h"
 #include "support/temp_dir.h"
@@ -122,9 +123,13 @@ TEST_F(PortraitOverlayTest, BadPortraitsAreRefusedBeforeTheyAreRead) {
 TEST_F(PortraitOverlayTest, OverlaysLoadAtTheirOwnSizeOnly) {
   Bytes cut = OverlayFile(224, 136);
   cut.resize(54 + 1024 + 100);
+  Bytes colours = OverlayFile(224, 136);
+  Put(colours, 46, 257, 4);
   WriteFile({{SECTION_VIEWPORT_OVERLAY, 0, OverlayFile(224, 136)},
              {SECTION_VIEWPORT_OVERLAY, 1, OverlayFile(225, 136)},
-             {SECTION_VIEWPORT_OVERLAY, 2, cut}});
+             {SECTION_VIEWPORT_OVERLAY, 2, cut},
+             {SECTION_VIEWPORT_OVERLAY, 3, OverlayFile(224, 137)},
+             {SECTION_VIEWPORT_OVERLAY, 4, colours}});
   ViewportOverlay o;
   EXPECT_EQ(LoadViewportOverlay(o, 0), 1);
   EXPECT_EQ(o.pixels[223], 223);
@@ -133,6 +138,11 @@ TEST_F(PortraitOverlayTest, OverlaysLoadAtTheirOwnSizeOnly) {
   EXPECT_EQ(Boxes("Incomplete Overlay Bitmap"), 1);
   EXPECT_EQ(LoadViewportOverlay(o, 1), 0);
   EXPECT_EQ(Boxes("Overlay too big"), 1);
+  // A row more, or a colour more, is refused too (its box is off for the run
+  // now); what was loaded stays.
+  EXPECT_EQ(LoadViewportOverlay(o, 3), 0);
+  EXPECT_EQ(LoadViewportOverlay(o, 4), 0);
+  EXPECT_EQ(o.pixels[223], 223);
   EXPECT_EQ(LoadViewportOverlay(o, 9), 0);  // its box is off for the run now
   EXPECT_EQ(Boxes("Cannot find overlay"), 0);
   FreeViewportOverlay(o);
@@ -190,6 +200,25 @@ TEST_F(PortraitOverlayTest, APaletteSectionBlendsTheChannels) {
   EXPECT_EQ(colourChannelRed[7], 255);
   BlendViewportPalette(-1, 0);
   EXPECT_EQ(colourChannelGreen[100], green);
+}
+
+// As the program ends the sections, the overlay and the portraits go.
+TEST_F(PortraitOverlayTest, TheCustomDesignsAreFreedAtExit) {
+  WriteFile({{SECTION_VIEWPORT_OVERLAY, 0, OverlayFile(224, 136)},
+             {SECTION_PORTRAIT, 3, PortraitFile(32, 29, Diagonal)},
+             {SECTION_BACKGROUND_GRAPHIC, 9, Bytes(8, 1)}});
+  ASSERT_EQ(SelectViewportOverlay(0, 1, 50, 0, 5), 1);
+  GetPortraitBitmap(3);
+  int32_t words = 0;
+  ASSERT_NE(GetSectionData(sectionCache, 9, 8, &words), nullptr);
+  FreeCustomDesignsAtExit();
+  EXPECT_EQ(sectionCache.count, 0);
+  EXPECT_EQ(sectionCache.entries, nullptr);
+  EXPECT_FALSE(viewportOverlay.loaded);
+  EXPECT_EQ(viewportOverlay.pixels, nullptr);
+  EXPECT_EQ(portraitCache.first, nullptr);
+  FreeCustomDesignsAtExit();  // twice is harmless
+  EXPECT_TRUE(vyrtest::Headless().boxes.empty());
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "frame/settings.h"
 #include "frame/vbl.h"
 #include "game/simulation_service.h"
+#include "support/demo_graphics_start.h"
 #include "support/level_builder.h"
 #include "support/temp_dir.h"
 
@@ -241,13 +242,7 @@ class SoundRequestTest : public SoundTest {
 
   void SetUp() override {
     SoundTest::SetUp();
-    std::vector<uint8_t> file;
-    std::string error;
-    ASSERT_TRUE(builder::BuildDemoGraphicsFile(builder::ContainerOptions(), file, error)) << error;
-    dir.Write("graphics.dat", std::string(file.begin(), file.end()));
-    InitMemoryPool(0);
-    ASSERT_TRUE(LoadGraphicsIndex()) << LastBox();
-    ASSERT_TRUE(LoadGameTables()) << LastBox();
+    ASSERT_EQ(vyrtest::LoadDemoGraphics(dir), "") << LastBox();
     dungeon.AddLevel({"......", "......", "......"});
     dungeon.AddLevel({"......", "......", "......"});
     filterA = dungeon.Actuator(1, 5, 2, ACTUATOR_DSA, 3);

@@ -26,12 +26,13 @@
 #include "game/timer_dispatch.h"
 #include "game/timer_queue.h"
 #include "game_test.h"
+#include "moving_game_test.h"
 #include "support/level_builder.h"
 
 namespace {
 
-std::vector<std::string> calls;
-void Note(const std::string& s) { calls.push_back(s); }
+using vyrtest::calls;
+using vyrtest::Note;
 
 constexpr uint32_t kSeed = 0x12345678;
 
@@ -54,19 +55,13 @@ int32_t CountTimers(uint8_t type) {
   return n;
 }
 
-class MissileTest : public vyrtest::GameTest {
+class MissileTest : public vyrtest::MovingGameTest {
  protected:
   void SetUp() override {
-    GameTest::SetUp();
-    calls.clear();
-    FreeTimerQueue(&timerQueue);
-    GrowTimerQueue(&timerQueue, 80);
-    gameTables.GetObjectType = [](RN r) -> int32_t { return GetDBNumber(r) * 10; };
+    MovingGameTest::SetUp();
     gameTables.MonsterTypeFlags = [](int32_t) -> uint16_t { return 0; };
-    sound.RequestSound = [](SoundId id, Square at, SoundMode mode) { Note(vyrtest::SoundLine(id, at, mode)); };
     champions.DamageCharacter = [](int32_t c, int32_t n, WoundMask wounds, DamageKind kind) {
-      Note("damage " + std::to_string(c) + " " + std::to_string(n) + " " + std::to_string(Bits(wounds)) + " " +
-           std::to_string(static_cast<int>(kind)));
+      Note(vyrtest::DamageLine(c, n, wounds, kind));
       return n;
     };
     champions.PoisonCharacter = [](int16_t c, int16_t n) { Note("poison " + std::to_string(c) + " " + std::to_string(n)); };
@@ -76,19 +71,7 @@ class MissileTest : public vyrtest::GameTest {
     };
     for (auto& t : d.tablesItem559.monsterTypes) t = MonsterType{};
     for (int t = 0; t < 27; ++t) d.tablesItem559.monsterTypes[t].bytes[8] = 64;  // defence: damage = strength
-    d.pendingPartyLevel = -1;
-    d.characterCount = 0;
-    d.gameTime = 100;
     d.RandomNumber = kSeed;
-  }
-  void AddChampions(int n) {
-    d.characterCount = static_cast<int16_t>(n);
-    for (int c = 0; c < n; ++c) {
-      d.characters[c] = Character{};
-      d.characters[c].position = static_cast<uint8_t>(c);
-      d.characters[c].health = 50;
-      for (int s = 0; s < kPossessionCount; ++s) SetPossession(d.characters[c], s, RNnul);
-    }
   }
   // A group of `members` on level 0 with the given hit points and cells
   // (member i in cell i), not active.

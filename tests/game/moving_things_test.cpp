@@ -19,13 +19,14 @@
 #include "game/simulation_service.h"
 #include "game/timer_queue.h"
 #include "game_test.h"
+#include "moving_game_test.h"
 #include "support/frame_fixture.h"
 #include "support/level_builder.h"
 
 namespace {
 
-std::vector<std::string> calls;
-void Note(const std::string& s) { calls.push_back(s); }
+using vyrtest::calls;
+using vyrtest::Note;
 
 // The queued timers as "type x,y level action" lines, in queue order.
 std::vector<std::string> QueuedTimers() {
@@ -38,38 +39,23 @@ std::vector<std::string> QueuedTimers() {
   return out;
 }
 
-class MovingThingsTest : public vyrtest::GameTest {
+class MovingThingsTest : public vyrtest::MovingGameTest {
  protected:
   void SetUp() override {
-    GameTest::SetUp();
-    calls.clear();
-    FreeTimerQueue(&timerQueue);
-    GrowTimerQueue(&timerQueue, 80);
-    gameTables.GetObjectType = [](RN r) -> int32_t { return GetDBNumber(r) * 10; };
+    MovingGameTest::SetUp();
     gameTables.MonsterTypeFlags = [](int32_t type) -> uint16_t { return type == 9 ? 0x20 : 0; };
-    sound.RequestSound = [](SoundId id, Square at, SoundMode mode) { Note(vyrtest::SoundLine(id, at, mode)); };
     champions.DamageCharacter = [](int32_t c, int32_t n, WoundMask wounds, DamageKind kind) {
-      const int mask = Bits(wounds), type = static_cast<int>(kind);
-      Note("damage " + std::to_string(c) + " " + std::to_string(n) + " " + std::to_string(mask) + " " +
-           std::to_string(type));
+      Note(vyrtest::DamageLine(c, n, wounds, kind));
       return 1;
     };
     // Pad messages go to open squares (type 5) in these tests.
     for (int i = 0; i < 8; ++i) d.tablesItem562.roomTypeTimerTypes[i] = 5;
-    d.pendingPartyLevel = -1;
-    d.characterCount = 0;
-    d.gameTime = 100;
     d.chainRotateKind = -1;
   }
+  // Champions as the fixture adds them, rested: stamina 100 of 100.
   void AddChampions(int n) {
-    d.characterCount = static_cast<int16_t>(n);
-    for (int c = 0; c < n; ++c) {
-      d.characters[c] = Character{};
-      d.characters[c].position = static_cast<uint8_t>(c);
-      d.characters[c].health = 50;
-      d.characters[c].stamina = d.characters[c].maxStamina = 100;
-      for (int s = 0; s < kPossessionCount; ++s) SetPossession(d.characters[c], s, RNnul);
-    }
+    MovingGameTest::AddChampions(n);
+    for (int c = 0; c < n; ++c) d.characters[c].stamina = d.characters[c].maxStamina = 100;
   }
   // A constant-pressure pad on (x, y) of level 0 that reacts to the party
   // facing south (value 3), sending to (1, 1).

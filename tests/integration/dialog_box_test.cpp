@@ -22,6 +22,7 @@
 #include "frame/vbl.h"
 #include "game/command_queue.h"
 #include "game/registration.h"
+#include "support/demo_graphics_start.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -36,13 +37,7 @@ class DialogBoxTest : public vyrtest::DisplayTest {
   void SetUp() override {
     DisplayTest::SetUp();
     RegisterGameSubsystem();
-    std::vector<uint8_t> file;
-    std::string error;
-    ASSERT_TRUE(builder::BuildDemoGraphicsFile(builder::ContainerOptions(), file, error)) << error;
-    dir.Write("graphics.dat", std::string(file.begin(), file.end()));
-    InitMemoryPool(0);
-    ASSERT_TRUE(LoadGraphicsIndex()) << LastBox();
-    ASSERT_TRUE(LoadGameTables()) << LastBox();
+    ASSERT_EQ(vyrtest::LoadDemoGraphics(dir), "") << LastBox();
     ASSERT_TRUE(LoadFont()) << LastBox();
     SetDialogZoneLists();
     d.screen = MainScreenImage();
@@ -55,17 +50,7 @@ class DialogBoxTest : public vyrtest::DisplayTest {
   // Runs the routines on the stack to their end, a blank whenever no event
   // waits; `step` is called after every event or blank.
   void Drive(const std::function<void()>& step = nullptr) {
-    EngineEvent e;
-    for (int guard = 0; guard < 5000 && RoutineStackDepth() > 0 && !FatalErrorPending(); ++guard) {
-      if (PopEvent(&e)) {
-        if (e.kind == UIM_QUIT) break;
-        ResumeRoutine(e);
-      } else {
-        vyrtest::Headless().clock += 17;
-        EmulateVBL();
-      }
-      if (step) step();
-    }
+    vyrtest::DriveRoutines(5000, step);
     ASSERT_EQ(RoutineStackDepth(), 0) << LastBox();
   }
 

@@ -34,6 +34,7 @@
 #include "game/timer_queue.h"
 #include "support/dialog_driver.h"
 #include "support/level_builder.h"
+#include "support/noted_removals.h"
 #include "support/party_game.h"
 #include "support/save_fixture.h"
 #include "support/save_test.h"
@@ -41,8 +42,6 @@
 namespace {
 
 using namespace vyrtest;
-
-std::vector<int>* removedSlots = nullptr;
 
 class PartyUpkeepTest : public SaveTest {
  protected:
@@ -55,13 +54,7 @@ class PartyUpkeepTest : public SaveTest {
     // The action area (built later) has nothing to do in these runs.
     RegisterRoutine(RID_UpdateActionArea, [](const RoutineFrame&, const EngineEvent&) { ReturnFromRoutine(); });
     // Until the possessions are built: the slot emptied and its object handed back.
-    champions.RemoveCharacterPossession = [](int16_t champion, int16_t slot) {
-      removedSlots->push_back(slot);
-      Character& ch = d.characters[champion];
-      const RN r = GetPossession(ch, slot);
-      SetPossession(ch, slot, RNnul);
-      return r;
-    };
+    champions.RemoveCharacterPossession = RemovePossessionNoted;
   }
   void TearDown() override {
     removedSlots = nullptr;

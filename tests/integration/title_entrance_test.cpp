@@ -28,6 +28,7 @@
 #include "frame/vbl.h"
 #include "game/command_queue.h"
 #include "game/registration.h"
+#include "support/demo_graphics_start.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -45,13 +46,7 @@ class TitleEntranceTest : public vyrtest::DisplayTest {
     RegisterGameSubsystem();
     InitPacingTables();
     SetVBLMultiplier(1);
-    std::vector<uint8_t> file;
-    std::string error;
-    ASSERT_TRUE(builder::BuildDemoGraphicsFile(builder::ContainerOptions(), file, error)) << error;
-    dir.Write("graphics.dat", std::string(file.begin(), file.end()));
-    InitMemoryPool(0);
-    ASSERT_TRUE(LoadGraphicsIndex()) << LastBox();
-    ASSERT_TRUE(LoadGameTables()) << LastBox();
+    ASSERT_EQ(vyrtest::LoadDemoGraphics(dir), "") << LastBox();
     ASSERT_TRUE(LoadFont()) << LastBox();
     d.currentFloorSet = d.currentWallSet = -1;  // as a game record's reset leaves them
     LoadFloorSet(0);
@@ -65,17 +60,7 @@ class TitleEntranceTest : public vyrtest::DisplayTest {
   }
 
   void Drive(const std::function<void()>& step = nullptr) {
-    EngineEvent e;
-    for (int guard = 0; guard < 20000 && RoutineStackDepth() > 0 && !FatalErrorPending(); ++guard) {
-      if (PopEvent(&e)) {
-        if (e.kind == UIM_QUIT) break;
-        ResumeRoutine(e);
-      } else {
-        vyrtest::Headless().clock += 17;
-        EmulateVBL();
-      }
-      if (step) step();
-    }
+    vyrtest::DriveRoutines(20000, step);
     ASSERT_EQ(RoutineStackDepth(), 0) << LastBox();
   }
 

@@ -244,28 +244,39 @@ TEST_F(NamedViewTest, TheOverlayComesBackWithASavedGame) {
   EXPECT_TRUE(vyrtest::Headless().boxes.empty());
 }
 
-// Moss as a sprite over the built-in wall ahead, covering every row of the
-// sprite; a tiled floor whose picture and mask the skin's program makes at
+// Moss and a banner as sprites over the built-in wall ahead, each covering
+// every row of its sprite; a tiled floor whose picture and mask the skin's program makes at
 // run time, once: a second view leaves the cache as it was.
-TEST_F(NamedViewTest, MossAndTilesOverTheBuiltInLook) {
+TEST_F(NamedViewTest, MossBannerAndTilesOverTheBuiltInLook) {
   ASSERT_EQ(StartDungeon("demo.dungeon"), "");
   ASSERT_NO_FATAL_FAILURE(WriteDemoCustomFile());
   scripts.GetCellSkin = GetCellSkin;
   scripts.GetLevelSkin = GetLevelSkin;
   namespace ds = builder::designs;
   ASSERT_EQ(Capture(3, {12, 10}, kSouth, "moss.png"), "");
-  for (int y = 0; y < ds::kMossHeight; ++y) {
-    int covered = 0;
-    for (int x = 0; x < ds::kMossWidth; ++x) {
-      const int c = ColourAt(ds::kMossX + x, ds::kMossY + y);
-      if (ds::MossBit(x, y)) {
-        ASSERT_EQ(c, ds::MossColour(x, y)) << x << "," << y;
-        ++covered;
-      } else {
-        ASSERT_TRUE(c == builder::view::kFrontWall || c == builder::view::kMortar) << x << "," << y << ": " << c;
+  struct Sprite {
+    const char* name;
+    int x, y, width, height;
+    bool (*bit)(int, int);
+    int (*colour)(int, int);
+  };
+  for (const Sprite& s : {Sprite{"moss", ds::kMossX, ds::kMossY, ds::kMossWidth, ds::kMossHeight, ds::MossBit, ds::MossColour},
+                          Sprite{"banner", ds::kBannerX, ds::kBannerY, ds::kBannerWidth, ds::kBannerHeight, ds::BannerBit,
+                                 ds::BannerColour}}) {
+    SCOPED_TRACE(s.name);
+    for (int y = 0; y < s.height; ++y) {
+      int covered = 0;
+      for (int x = 0; x < s.width; ++x) {
+        const int c = ColourAt(s.x + x, s.y + y);
+        if (s.bit(x, y)) {
+          ASSERT_EQ(c, s.colour(x, y)) << x << "," << y;
+          ++covered;
+        } else {
+          ASSERT_TRUE(c == builder::view::kFrontWall || c == builder::view::kMortar) << x << "," << y << ": " << c;
+        }
       }
+      EXPECT_GT(covered, 0) << "row " << y;
     }
-    EXPECT_GT(covered, 0) << "row " << y;
   }
   ASSERT_EQ(Capture(3, {12, 8}, kSouth, "tiles.png"), "");
   const int32_t count = sectionCache.count;
@@ -285,6 +296,46 @@ TEST_F(NamedViewTest, MossAndTilesOverTheBuiltInLook) {
       }
     }
   EXPECT_GT(tiles, near.width);
+  EXPECT_TRUE(vyrtest::Headless().boxes.empty());
+}
+
+// A portrait from the custom graphics file on a wall ahead: the portrait's
+// place shows its picture pixel by pixel; the custom file's portraits are
+// different faces.
+class WallPortraitTest : public NamedViewTest {
+ protected:
+  void ExpectPortraitAhead(int id) const {
+    constexpr int kPlaceX = 96, kPlaceY = 30;  // the portrait's place in item 558
+    for (int y = 0; y < 29; ++y)
+      for (int x = 0; x < 32; ++x)
+        ASSERT_EQ(ColourAt(kPlaceX + x, kPlaceY + y), builder::designs::PortraitColour(id, x, y))
+            << "portrait " << id << " at " << x << "," << y;
+  }
+};
+
+TEST_F(WallPortraitTest, AWallPortraitFromTheCustomFileShows) {
+  ASSERT_EQ(StartDungeon("demo.dungeon"), "");
+  ASSERT_NO_FATAL_FAILURE(WriteDemoCustomFile());
+  namespace ds = builder::designs;
+  ASSERT_EQ(Capture(3, {9, 1}, kNorth, "custom-portrait.png"), "");
+  ExpectPortraitAhead(25);
+  for (int a = ds::kFirstPortrait; a < ds::kFirstPortrait + ds::kPortraitCount; ++a)
+    for (int b = a + 1; b < ds::kFirstPortrait + ds::kPortraitCount; ++b) {
+      int unlike = 0;
+      for (int y = 0; y < 29; ++y)
+        for (int x = 0; x < 32; ++x) unlike += ds::PortraitColour(a, x, y) != ds::PortraitColour(b, x, y);
+      EXPECT_GT(unlike, 50) << a << " and " << b;
+    }
+  EXPECT_TRUE(vyrtest::Headless().boxes.empty());
+}
+
+// The designs game's hall: portrait 26 on its east wall, where its recorded
+// game ends.
+TEST_F(WallPortraitTest, TheDesignsHallShowsItsPortrait) {
+  ASSERT_NO_FATAL_FAILURE(WriteDemoCustomFile());
+  ASSERT_EQ(StartDungeon("designs.dungeon"), "");
+  ASSERT_EQ(Capture(0, {6, 2}, kEast, "designs-portrait.png"), "");
+  ExpectPortraitAhead(26);
   EXPECT_TRUE(vyrtest::Headless().boxes.empty());
 }
 

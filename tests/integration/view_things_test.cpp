@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "common/game_file_settings.h"
 #include "common/game_record.h"
 #include "display/display_program.h"
+#include "display/level_graphics.h"
 #include "display/view_furnishings.h"
 #include "display/pool.h"
 #include "display/view_pictures.h"
@@ -30,6 +34,7 @@
 #include "dungeon/records.h"
 #include "frame/helpers.h"
 #include "frame/messages.h"
+#include "frame/trace.h"
 #include "support/view_capture.h"
 
 namespace {
@@ -351,6 +356,38 @@ TEST_F(ViewThingsTest, ACustomFloorDecorationIsDrawnNearAndFar) {
   DrawFloorDecoration(0x4009, 4);  // no such section: nothing
   EXPECT_EQ(std::vector<uint8_t>(d.viewportBuffer, d.viewportBuffer + kViewportBytes), before);
   EXPECT_FALSE(FatalErrorPending());
+}
+
+// The drawing trace: each decoration drawn names its place record, source x
+// and bytes a row; a portrait without a decoration says so; nothing while
+// the switch is off.
+TEST_F(ViewThingsTest, TheGraphicTraceNamesEachDecorationDrawn) {
+  ASSERT_EQ(StartOnLevel4(), "");
+  ASSERT_TRUE(OpenTraceFile());
+  ASSERT_EQ(Capture(kLevel, {4, 2}, kNorth, "fountain.png"), "");  // switch off: no line
+  graphicTrace = true;
+  ASSERT_EQ(Capture(kLevel, {4, 2}, kNorth, "fountain.png"), "");
+  DrawWallDecoration(0, 12, RNeof, 1, 0);
+  graphicTrace = false;
+  DrawWallDecoration(0, 12, RNeof, 1, 0);
+  CloseTraceFile();
+  std::ifstream in("TRACE000.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string trace = text.str();
+  // The fountain ahead: place record 12 of its descriptor, drawn from x 0.
+  const uint8_t* t = reinterpret_cast<const uint8_t*>(&d.tablesItem558);
+  const int entry = 2 - 1;  // decoration 2 of the level's list
+  uint16_t descriptor;
+  std::memcpy(&descriptor, t + kWallDecorationEntries + 4 * entry + 2, 2);
+  const uint8_t* r = t + 2410 + 78 * descriptor + 6 * 12;
+  char line[96];
+  std::snprintf(line, sizeof line, "Drawing decoration\nA3 -> %x,%x,%x,%x srcOffsetX=0 srcByteWidth=%x\n", r[0], r[1],
+                r[2], r[3], r[4]);
+  EXPECT_NE(trace.find(line), std::string::npos) << trace;
+  const size_t portrait = trace.find("Drawing portrait without graphic\n");
+  EXPECT_NE(portrait, std::string::npos) << trace;
+  EXPECT_EQ(trace.find("Drawing portrait", portrait + 1), std::string::npos) << trace;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/custom_file.h"
 #include "builder/demo_graphics.h"
 #include "builder/demo_tables.h"
 #include "builder/dungeon_command.h"
@@ -355,27 +356,24 @@ Picture ReadXwd(const std::string& bytes) {
   return p;
 }
 
-// After the doors opened and the play file's steps, the window shows what
-// the headless run showed last: the game's picture is found in a grab of
-// the virtual display and its rows above the box that ends the playback
-// (which the window draws over the picture) match pixel for pixel.
-TEST_F(WholeGameTest, TheWindowShowsWhatTheHeadlessRunShowed) {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xwd >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "no xvfb-run or xwd";
-  const std::string play = Source() + "/tests/game/replay/entrance.play";
-  const std::string frame = dir.path() + "/headless.ppm", grab = dir.path() + "/grab.xwd";
+// Plays `play` headless and in the SDL window on a virtual X display, with
+// the files of the test's folder; the window's last picture, found in a grab
+// of the display, must match the headless run's last picture pixel for pixel
+// in its rows above `rows` (the box that ends the playback covers the rest).
+void ExpectTheWindowShowsTheHeadlessPicture(const std::string& folder, const std::string& play, int rows) {
+  const std::string frame = folder + "/headless.ppm", grab = folder + "/grab.xwd";
   const std::string headless = std::string("'") + VYR_PROGRAM + "' --headless --frame '" + frame + "' 'PLAY=" + play +
-                               "' 'DIRECTORY=" + dir.path() + "/' NORECORD >/dev/null";
+                               "' 'DIRECTORY=" + folder + "/' NORECORD >/dev/null";
   ASSERT_EQ(std::system(headless.c_str()), 0) << headless;
   // Grabs a few seconds apart: a busy machine may take longer to get there.
-  const std::string window = "XDG_RUNTIME_DIR='" + dir.path() + "' SDL_AUDIODRIVER=dummy timeout 40 xvfb-run -a -s '-screen 0 800x600x24' sh -c \"'" +
-                             std::string(VYR_PROGRAM) + "' 'PLAY=" + play + "' 'DIRECTORY=" + dir.path() +
+  const std::string window = "XDG_RUNTIME_DIR='" + folder + "' SDL_AUDIODRIVER=dummy timeout 40 xvfb-run -a -s '-screen 0 800x600x24' sh -c \"'" +
+                             std::string(VYR_PROGRAM) + "' 'PLAY=" + play + "' 'DIRECTORY=" + folder +
                              "/' NORECORD & sleep 6; for n in 1 2 3 4; do sleep 3; xwd -root -silent > '" + grab +
                              "'\\$n; done; kill \\$!\" >/dev/null 2>&1";
   std::system(window.c_str());
   const Picture want = ReadPpm(ReadAll(frame));
   ASSERT_GT(want.width, 0);
-  const int rows = std::min(want.height, 110);
+  rows = std::min(want.height, rows);
   int best = -1;
   for (int n = 1; n <= 4; ++n) {
     const Picture got = ReadXwd(ReadAll(grab + std::to_string(n)));
@@ -396,6 +394,46 @@ TEST_F(WholeGameTest, TheWindowShowsWhatTheHeadlessRunShowed) {
   }
   ASSERT_GE(best, 0) << "the game's picture is in none of the grabs";
   EXPECT_EQ(best, 0);
+}
+
+bool WindowGrabsCanRun() {
+  return std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xwd >/dev/null 2>&1") == 0;
+}
+
+// After the doors opened and the play file's steps, the window shows what
+// the headless run showed last.
+TEST_F(WholeGameTest, TheWindowShowsWhatTheHeadlessRunShowed) {
+  if (!WindowGrabsCanRun()) GTEST_SKIP() << "no xvfb-run or xwd";
+  ExpectTheWindowShowsTheHeadlessPicture(dir.path(), Source() + "/tests/game/replay/entrance.play", 110);
+}
+
+// The busiest view of the view's things (level 1 at (12, 8), facing north:
+// creatures, objects and the hall), reached by the walk past the things in
+// the window, is the headless run's picture. The walk is played without its
+// speed limit up to its last step. Its dungeon is the things' dungeon with
+// that level lit (so no light is needed) and the last pad's message sent
+// elsewhere (so the game is not won and the view stays).
+TEST_F(WholeGameTest, TheWindowShowsTheBusiestViewOfTheThingsAsTheHeadlessRunDoes) {
+  if (!WindowGrabsCanRun()) GTEST_SKIP() << "no xvfb-run or xwd";
+  std::string source = ReadAll(Source() + "/data/view_things.dungeon");
+  const std::string pad = "actuator 1 12 8 type=1 action=set target=15,8,3";
+  ASSERT_NE(source.find(pad), std::string::npos);
+  source.replace(source.find(pad), pad.size(), "actuator 1 12 8 type=1 action=set target=14,8,3");
+  const std::string level = "level 1 size 16x12 depth=1 door-types=2,3 experience=1";
+  ASSERT_NE(source.find(level), std::string::npos);
+  source.replace(source.find(level), level.size(), "level 1 size 16x12 depth=1 door-types=2,3 experience=0");
+  WriteAll(dir.path() + "/things.dungeon", source);
+  const std::string out = dir.path() + "/dungeon.dat", in = dir.path() + "/things.dungeon";
+  std::vector<char*> args = {const_cast<char*>("dungeon"), const_cast<char*>(in.c_str()), const_cast<char*>(out.c_str())};
+  ASSERT_EQ(builder::RunDungeonCommand(static_cast<int>(args.size()), args.data()), 0);
+  std::istringstream walk(ReadAll(Source() + "/tests/game/replay/view_things.play"));
+  std::string play, line;
+  std::getline(walk, line);
+  play = line + "\n#NoSpeedLimit\n";  // the version line first
+  while (std::getline(walk, line))
+    if (line.find(" 5555 ") == std::string::npos) play += line + "\n";
+  WriteAll(dir.path() + "/busiest.play", play);
+  ExpectTheWindowShowsTheHeadlessPicture(dir.path(), dir.path() + "/busiest.play", 110);
 }
 #endif
 
@@ -467,9 +505,31 @@ TEST_F(WholeGameTest, AWalkPastTheViewsThingsReplays) {
   EXPECT_EQ(a, b);
 }
 
+// Custom looks from the builder's custom graphics file beside the game: the
+// party walks over a custom floor decoration towards a creature drawn from
+// its level's own pictures, then up to a custom wall decoration, where a pad
+// wins the game; no box says the file or a section is missing, and the
+// recording plays back identically.
+TEST_F(WholeGameTest, AWalkPastCustomLooksReplays) {
+  const std::string source = Source() + "/tests/game/replay/custom_looks.dungeon";
+  const std::string out = dir.path() + "/dungeon.dat";
+  std::vector<char*> args = {const_cast<char*>("dungeon"), const_cast<char*>(source.c_str()),
+                             const_cast<char*>(out.c_str())};
+  ASSERT_EQ(builder::RunDungeonCommand(static_cast<int>(args.size()), args.data()), 0);
+  const std::vector<uint8_t> custom = builder::WriteCustomGraphicsFile(builder::BuildDemoCustomSections());
+  WriteAll(dir.path() + "/VYRgraphics.dat", std::string(custom.begin(), custom.end()));
+  const std::string first = RecordAndReplay(Source() + "/tests/game/replay/custom_looks.play", false);
+  EXPECT_NE(first.find("party level 0 x 4 y 1 facing 0\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("game won 1\n"), std::string::npos) << first;
+  EXPECT_EQ(first.find("VYRgraphics.dat"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Not built yet"), std::string::npos) << first;
+  EXPECT_GE(Events(recorded).size(), 8u);
+}
+
 // The custom designs' game: data/designs.dungeon with the custom graphics
 // file the build writes (the mist overlay from the start, the mosaic skin on
-// the hall's wall), recorded and replayed the same way.
+// the hall's wall, a custom portrait on its east wall), recorded and replayed
+// the same way.
 TEST_F(WholeGameTest, TheDesignsGameIsRecordedAndReplayed) {
   const std::string source = Source() + "/data/designs.dungeon";
   const std::string out = dir.path() + "/dungeon.dat";
@@ -481,7 +541,7 @@ TEST_F(WholeGameTest, TheDesignsGameIsRecordedAndReplayed) {
   WriteAll(dir.path() + "/VYRgraphics.dat", custom);
 
   const std::string first = Run(Source() + "/tests/game/replay/designs.play", "first.txt");
-  EXPECT_NE(first.find("party level 0 x 5 y 2 facing 0\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("party level 0 x 6 y 2 facing 1\n"), std::string::npos) << first;
   EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
   EXPECT_EQ(first.find("VYRgraphics"), std::string::npos) << first;  // the file was found and read
   ASSERT_TRUE(dir.Exists("Record000.log"));

@@ -1,17 +1,23 @@
 // The whole program in this process, registered as at start-up, playing
-// tests/game/replay/party_actions.play on the demo dungeon headless: the
-// leader picks up the flask in the hall's north corridor, throws it at the
-// door, presses the door's button, takes the flask up again and puts it
-// into the alcove of the hall's south-east wall, whose sensor opens the
-// false wall beside it. The recording
-// of that game is played back by a second run, which must end in the same
-// state with the same record.
+// the party's actions headless. tests/game/replay/party_actions.play runs on
+// the demo dungeon: the leader picks up the flask in the hall's north
+// corridor, throws it at the door, presses the door's button, takes the
+// flask up again and puts it into the alcove of the hall's south-east wall,
+// whose sensor opens the false wall beside it.
+// tests/game/replay/party_actions_saved.play resumes a saved game that the
+// data builder writes from tests/game/replay/party_actions.dungeon, with two
+// champions in its champion block, the second dead: the same pick-up, throw
+// and button, a refill at a fountain, a drop into an alcove, the dead
+// champion's bones laid on a rebirth altar and a chest taken up. The
+// recording of each game is played back by a second run, which must end in
+// the same state with the same record.
 //
-// The champions are not part of this program yet: two are seated when the
-// new game's first view is drawn, and their services are doubles (the
-// launch of a missile lays the thrown object at the party's feet). The
-// view's facts about objects and decorations are a double too, drawn from
-// the dungeon the way the view will draw them.
+// In a new game the champions are not part of this program yet: two are
+// seated when its first view is drawn. The champions' services the actions
+// call that are not built are doubles (the launch of a missile lays the
+// thrown object at the party's feet), and so is the action area. The view's
+// facts about objects and decorations are a double too, drawn from the
+// dungeon the way the view will draw them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,6 +28,7 @@
 #include <vector>
 
 #include "builder/demo_graphics.h"
+#include "builder/save_writer.h"
 #include "champions/champion_block.h"
 #include "champions/champion_service.h"
 #include "common/game_record.h"
@@ -61,10 +68,11 @@ struct Launch {
   int32_t position, direction;
 };
 std::vector<Launch> launches;
-std::vector<std::string> doorStates;  // the door at (7, 2) of level 0, at every change
+std::vector<std::pair<uint32_t, int>> revivals;  // when, whom
+std::vector<std::string> doorStates;  // the door of level 0 the game watches, at every change
 void (*drawViewport)(int16_t facing, Square at) = nullptr;
 
-constexpr int kDoorX = 7, kDoorY = 2;
+int kDoorX = 7, kDoorY = 2;
 
 void SeatTwoChampions() {
   d.characterCount = 2;
@@ -133,8 +141,9 @@ void DrawViewportWithFacts(int16_t facing, Square at) {
   if (room == 0) {
     const int32_t decoration = DecorationAhead(fx, fy);
     if (decoration != 0) d.frontDecorationRect = ByteRect{80, 143, 30, 80};
-    d.facingAlcove = decoration == 1;
+    d.facingAlcove = decoration == 1 || decoration == 3;  // an altar takes objects as an alcove does
     d.facingFountain = decoration == 2;
+    d.facingRebirthAltar = decoration == 3;
     if (d.facingAlcove != 0) {
       const RN r = FirstItemAt(fx, fy, (d.partyFacing + 2) & 3);
       if (r != RNnul) {
@@ -153,6 +162,9 @@ void DrawViewportWithFacts(int16_t facing, Square at) {
   }
 }
 
+int32_t (*gameTypeOf)(RN) = nullptr;
+constexpr int32_t kEmptyFlaskInfo = 20;  // "EMPTY FLASK", potion type 18
+
 // The champions' services this game asks for that are not built yet, as
 // doubles.
 void InstallChampionDoubles() {
@@ -169,6 +181,14 @@ void InstallChampionDoubles() {
     SetObjectPosition(thing, position);
     MoveObject(thing, -1, 0, x, y, nullptr, nullptr);
     return 0;
+  };
+  // The demo's tables number object types by their names; the fountain
+  // knows the empty flask by the type the game's rules give it.
+  gameTypeOf = gameTables.GetObjectType;
+  gameTables.GetObjectType = [](RN r) { return GetObjectInfoIndex(r) == kEmptyFlaskInfo ? 195 : gameTypeOf(r); };
+  champions.ReviveChampion = [](int16_t champion) {
+    revivals.push_back({d.gameTime, champion});
+    d.characters[champion].health = static_cast<int16_t>(d.characters[champion].maxHealth / 2);
   };
   champions.ReleaseEye = [] {};
   champions.ReleaseMouth = [] {};
@@ -211,8 +231,8 @@ std::string EndState() {
   s << "time " << d.gameTime << " random " << std::hex << d.RandomNumber << std::dec << "\n";
   s << "hand " << d.objectInHand << " load " << d.characters[0].load << "\n";
   s << "door " << (GetCellFlagsOnLevel(0, kDoorX, kDoorY) & 7) << "\n";
-  for (int x = 4; x <= 11; ++x)
-    for (int y = 1; y <= 10; ++y)
+  for (int x = 0; x < LevelWidth(0); ++x)
+    for (int y = 0; y < LevelHeight(0); ++y)
       for (RN r : std::vector<RN>{GetFirstObjectOnLevel(0, x, y)}) {
         for (int steps = 0; r != RNeof && r != RNnul && steps < 100; r = NextObject(r), ++steps)
           if (GetDBNumber(r) >= DB_WEAPON)
@@ -234,9 +254,11 @@ class PartyActionsGameTest : public ::testing::Test {
   }
   void TearDown() override { Release(); }
 
-  // Plays the file to its end, recording; the end state.
-  std::string Play(const std::string& play) {
+  // Plays the file to its end, recording; the end state. With a saved
+  // game's source, the data builder writes that game to the first slot first.
+  std::string Play(const std::string& play, const std::string& savedGame = "") {
     launches.clear();
+    revivals.clear();
     doorStates.clear();
     Release();  // the run before
     vyrtest::ResetHeadlessFrame();
@@ -246,6 +268,12 @@ class PartyActionsGameTest : public ::testing::Test {
     EXPECT_TRUE(builder::BuildDemoGraphicsFile({}, graphics, error)) << error;
     dir.Write("graphics.dat", std::string(graphics.begin(), graphics.end()));
     vyrtest::WriteDemoDungeon();
+    if (!savedGame.empty()) {
+      const std::string save = dir.path() + "/VYRGAME.DAT";
+      std::vector<char*> args = {const_cast<char*>("save"), const_cast<char*>(savedGame.c_str()),
+                                 const_cast<char*>(save.c_str())};
+      EXPECT_EQ(builder::RunSaveCommand(static_cast<int>(args.size()), args.data()), 0);
+    }
     dir.Write("config.txt", ReadAll(source + "/data/config.txt"));
     InstallChampionDoubles();
     drawViewport = view.DrawViewport;
@@ -272,6 +300,7 @@ class PartyActionsGameTest : public ::testing::Test {
 };
 
 TEST_F(PartyActionsGameTest, ThePartysActionsArePlayedRecordedAndReplayed) {
+  kDoorX = 7, kDoorY = 2;
   const std::string first = Play(source + "/tests/game/replay/party_actions.play");
   ASSERT_TRUE(dir.Exists("Record000.log"));
   const std::string recorded = dir.Read("Record000.log");
@@ -310,6 +339,65 @@ TEST_F(PartyActionsGameTest, ThePartysActionsArePlayedRecordedAndReplayed) {
   EXPECT_EQ(second, first);
   ASSERT_TRUE(dir.Exists("Record001.log"));
   EXPECT_EQ(Events(dir.Read("Record001.log")), Events(recorded));
+}
+
+// The same actions in a saved game the data builder writes, with its two
+// champions in the champion block: a pick-up, a throw, the door's button, a
+// refill at the fountain, a drop into the alcove (whose sensor opens a false
+// wall), a rebirth at the altar and a chest with its contents taken up. A
+// resumed game writes its own load signature, so the recording's playback
+// holds it once more.
+TEST_F(PartyActionsGameTest, ThePartysActionsInASavedGameAreRecordedAndReplayed) {
+  kDoorX = 3, kDoorY = 2;
+  const std::string saved = source + "/tests/game/replay/party_actions.dungeon";
+  const std::string first = Play(source + "/tests/game/replay/party_actions_saved.play", saved);
+  ASSERT_TRUE(dir.Exists("Record000.log"));
+  const std::string recorded = dir.Read("Record000.log");
+  std::ofstream(startFolder + "/party_actions_saved_record.log", std::ios::binary) << recorded;
+
+  EXPECT_EQ(d.characterCount, 2);
+  EXPECT_EQ(d.leader, 0);
+  EXPECT_NE(first.find("party 0 3,3 facing 0\n"), std::string::npos) << first;
+  // Thrown once, from the left of a party facing north, straight ahead.
+  ASSERT_EQ(launches.size(), 1u) << first;
+  EXPECT_EQ(launches[0].position, 0);
+  EXPECT_EQ(launches[0].direction, 0);
+  std::vector<int> states;
+  for (const std::string& s : doorStates) states.push_back(std::stoi(s.substr(s.find(':') + 1)));
+  EXPECT_EQ(states, (std::vector<int>{4, 3, 2, 1, 0}));
+  // The fountain made the empty flask a flask of water, which lies in the
+  // alcove of the wall (2, 2) on its south side; the false wall is open.
+  const RN flask = FirstItemAt(2, 2, 2);
+  ASSERT_NE(flask, RNnul) << first;
+  ASSERT_EQ(GetDBNumber(flask), DB_POTION);
+  EXPECT_EQ(GetPotionRecord(flask)->Type(), 15);
+  EXPECT_TRUE(IsFalseWallPassable(GetCellFlagsOnLevel(0, 1, 2)));
+  // The bones laid on the altar at 142 brought the second champion back
+  // six ticks on, and are gone.
+  EXPECT_EQ(revivals, (std::vector<std::pair<uint32_t, int>>{{148, 1}}));
+  EXPECT_EQ(FirstItemAt(5, 2, 2), RNnul);
+  EXPECT_EQ(FirstItemAt(5, 3, 0), RNnul);
+  // The chest is in the hand and the leader carries it with its note.
+  ASSERT_NE(d.objectInHand, RNnul);
+  EXPECT_EQ(GetDBNumber(d.objectInHand), DB_CHEST);
+  EXPECT_EQ(d.characters[0].load, GetObjectWeight(d.objectInHand));
+  EXPECT_GT(GetObjectWeight(d.objectInHand), GetObjectWeight(GetChestRecord(d.objectInHand)->Contents()));
+
+  std::string replay;
+  std::istringstream in(recorded);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+  dir.Write("replay.log", replay);
+  const std::string second = Play(dir.path() + "/replay.log", saved);
+  EXPECT_EQ(second, first);
+  ASSERT_TRUE(dir.Exists("Record001.log"));
+  auto withoutSignatures = [](const std::vector<std::string>& events) {
+    std::vector<std::string> out;
+    for (const std::string& e : events)
+      if (e.find(" 6669 ") == std::string::npos) out.push_back(e);
+    return out;
+  };
+  EXPECT_EQ(withoutSignatures(Events(dir.Read("Record001.log"))), withoutSignatures(Events(recorded)));
 }
 
 }  // namespace
