@@ -103,6 +103,7 @@ uint8_t GlyphRow(int c, int r) {
   if (c < 0 || c >= kFontCodes || r < 0 || r >= kFontRows) return 0;
   // Codes 96-119 are the runes; only the lower-case letters after them fold.
   if (c >= 'x' && c <= 'z') c -= 'a' - 'A';
+  if (c >= 1 && c <= 26) c += 'A' - 1;  // the end screen writes its capitals as codes 1-26
   for (const Glyph& g : kGlyphs) {
     if (g.c != c) continue;
     uint8_t bits = 0;

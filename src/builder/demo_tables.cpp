@@ -940,8 +940,10 @@ std::vector<uint8_t> BuildItem562() {
   IdentityMap(b, kZoomMap);
   // 0x69A: end portrait, end frame, restart text and box, game over; then
   // the entrance rectangles and the action area.
-  WordRect(b, kRecords69A, 144, 175, 60, 88);
-  WordRect(b, kRecords69A + 8, 128, 191, 53, 95);
+  // The victory screen's first row: the frame (item 208, 64 x 43) at the
+  // left, the portrait inside it; each further champion 48 rows lower.
+  WordRect(b, kRecords69A, 30, 61, 7, 35);
+  WordRect(b, kRecords69A + 8, 14, 77, 0, 42);
   WordRect(b, kRecords69A + 16, 100, 219, 150, 160);
   WordRect(b, kRecords69A + 24, 96, 223, 146, 164);
   WordRect(b, kRecords69A + 32, 120, 199, 20, 33);

@@ -8,9 +8,13 @@
 #include "champions/champion_upkeep.h"
 #include "champions/descriptions.h"
 #include "champions/eating.h"
+#include "champions/endgame.h"
 #include "champions/inventory_panel.h"
+#include "champions/name_entry.h"
 #include "champions/possessions.h"
 #include "champions/projectiles.h"
+#include "champions/resurrection.h"
+#include "champions/roster.h"
 #include "champions/skills.h"
 #include "champions/spell_casting.h"
 #include "champions/spell_panel.h"
@@ -111,4 +115,18 @@ void RegisterChampionsSubsystem() {
     LaunchFromChampion(champion, object, energy, damage, step);
   };
   champions.AddTimedLight = [](int16_t amount, int32_t ticks) { AddTimedLight(amount, ticks); };
+  // Champions joining from mirrors, the store of champions and rebirth.
+  champions.ReviveChampion = [](int16_t champion) { ReviveChampion(champion); };
+  champions.FetchCharacterRecord = FetchCharacterRecord;
+  champions.StoreCharacterRecord = [](const Character& ch) { StoreCharacterRecord(ch); };
+  champions.GetCharacterById = GetCharacterById;
+  RegisterRoutine(RID_ResurrectOrReincarnate, ResurrectOrReincarnate);
+  RegisterRoutine(RID_EnterChampionName, EnterChampionName);
+  // The fuse on the final creature and the closing sequence.
+  RegisterRoutine(RID_AttemptFuse, AttemptFuse);
+  RegisterRoutine(RID_RunEndgame, RunEndgame);
+  RegisterRoutine(RID_RunEndgameTick, RunEndgameTick);
+  // The end-of-game screen (ShowEndOfGame) is not registered yet: the
+  // recorded games expect a won game to end at once, as the stand-in does;
+  // the screen waits for the player.
 }

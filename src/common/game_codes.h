@@ -16,6 +16,7 @@ enum class SoundId : int16_t {
   kObjectFall = 4,
   kExplosion = 5,
   kPartyFall = 6,
+  kGameOver = 6,  // the same sound, when the party is dead
   kChampionHit = 9,  // champion 0; champions 1-3 are 10-12 (ChampionHitSound)
   kSpellImpact = 13,
   kAttack = 16,

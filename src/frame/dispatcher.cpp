@@ -84,6 +84,8 @@ void OnCommand(uint32_t command, int32_t value) {
       extraTicks = !extraTicks;
       break;
     case UIC_QKRULES:
+      // A recorded game keeps the rules it was recorded with.
+      if (IsPlaybackActive()) break;
       qkRules = !qkRules;
       RecordLine(qkRules ? "#QKRules\n" : "#NoQKRules\n");
       break;

@@ -517,6 +517,17 @@ bool NextPlaybackEvent(RecordedEvent* command) {
   }
 }
 
+int32_t PeekPlaybackEventCode() {
+  for (;;) {
+    if (playback.handle < 0 || FatalErrorPending() || playback.stopRequested) return -1;
+    if (playback.eventTime != kNoEvent) {
+      if (static_cast<int32_t>(playback.eventTime) > static_cast<int32_t>(d.gameTime)) return -1;
+      return playback.code;
+    }
+    if (ReadEventLine() != LineResult::Read) return -1;
+  }
+}
+
 // ---- reference tables ----------------------------------------------------------
 
 void InitTupleTable(PlaybackTupleTable* table, int32_t width) {

@@ -48,6 +48,10 @@ void RequestPlaybackStop();
 void RetimePlayback();
 // True when command has been filled with an event to carry out now.
 bool NextPlaybackEvent(RecordedEvent* command);
+// The code of the play file's next event once it is due, its line read if
+// need be but the event not taken; -1 when none is due now or the file is
+// done (NextPlaybackEvent then ends the playback).
+int32_t PeekPlaybackEventCode();
 
 // The reference tables.
 void InitTupleTable(PlaybackTupleTable* table, int32_t width);

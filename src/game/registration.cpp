@@ -1,3 +1,4 @@
+#include "game/cell_messages.h"
 #include "game/registration.h"
 
 #include "champions/champion_service.h"
@@ -55,6 +56,8 @@ void RegisterGameSubsystem() {
   SetGameMemoryRelease(RELEASE_TIMER_QUEUE, ReleaseTimerQueue);
   // The dungeon's monster groups queue their timers in the game's queue.
   simulation.QueueTimer = QueueGameTimer;
+  simulation.QueueCellMessage = [](int32_t delay, int32_t action, int32_t level, int32_t x, int32_t y,
+                                   int32_t position, int32_t) { QueueCellMessage(delay, action, level, x, y, position); };
   // The dungeon reader sizes and resets the queue for a new game.
   simulation.GrowTimerQueue = GrowGameTimers;
   simulation.TimerQueueCapacity = GameTimerCapacity;

@@ -6,6 +6,8 @@
 #include "champions/champion_state.h"
 #include "champions/action_state.h"
 #include "champions/champion_actions.h"
+#include "champions/endgame.h"
+#include "champions/joining_state.h"
 #include "champions/skills.h"
 #include "game/command_queue.h"
 #include "game/game_loop.h"
@@ -44,6 +46,13 @@ SpellPanelStep spellPanelState = SpellPanelStep::kStart;
 // The game loop.
 int16_t gameLoopState = GL_TICK;
 bool gameEnded = false;
+
+// The champions joining from mirrors, their names, the end of the game.
+ReincarnationFactors mirrorFactors;
+RebirthStep rebirthState = RebirthStep::kStart;
+NameEntryState nameEntry;
+EndScreenState endScreen;
+EndgameState endgame;
 
 // The stand-ins of routines not built yet.
 int16_t entranceState = EN_START;
@@ -130,4 +139,9 @@ void ResetSimulationState() {
   attackRecord = {};
   partyAttackErrorShown = false;
   actionOverrideText[0] = 0;
+  mirrorFactors = ReincarnationFactors{};
+  rebirthState = RebirthStep::kStart;
+  nameEntry = NameEntryState{};
+  endScreen = EndScreenState{};
+  endgame = EndgameState{};
 }

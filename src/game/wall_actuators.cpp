@@ -11,6 +11,7 @@
 #include "game/object_events.h"
 #include "game/objects_in_hand.h"
 #include "game/sensors.h"
+#include "champions/roster.h"
 
 namespace {
 
@@ -23,10 +24,6 @@ bool IsFixture(RN o) {
 }
 
 int32_t TypeInHand(RN h) { return h == RNnul || h == RNeof ? kNoType : gameTables.GetObjectType(h); }
-
-// The mirrors belong to the champions joining, which are not part of this
-// program yet.
-void NotBuilt(const char* what) { ReportMissingService(what); }
 
 bool Cancelled(ObjectEventKind kind, RN object, int32_t x, int32_t y, int32_t p) {
   return IsObjectEventCancelled(MakeObjectEvent(kind, object, d.currentLevel, x, y, p));
@@ -159,7 +156,7 @@ int32_t OperateWallActuators(int32_t x, int32_t y, int32_t side) {
       case 127:
         if (!mirrorUsed && !a->Bit(2, 9)) {
           mirrorUsed = true;
-          NotBuilt("AddChampionFromMirror");
+          AddChampionFromMirror(v);
         }
         skip = true;
         break;

@@ -11,6 +11,7 @@ const ToolsService kToolsDefaults = {
         },
     .AreItemListsAvailable = [] { return false; },
     .WriteAsciiDump = [] { ShowMessageBox("The ASCII dump is not built into this program.", "Not built", MBF_OK); },
+    .ResetErrorHandlers = [] {},
 };
 
 ToolsService tools = kToolsDefaults;

@@ -17,6 +17,9 @@ struct ToolsService {
   // The ASCII dump of a loaded game (the "GAME LOADED" dialog's choice).
   // Default: a "not built" box.
   void (*WriteAsciiDump)();
+  // The error handlers put back before the closing texts of a won game.
+  // Default: nothing (the hint facility sets them).
+  void (*ResetErrorHandlers)();
 };
 
 extern const ToolsService kToolsDefaults;
