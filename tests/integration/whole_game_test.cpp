@@ -129,22 +129,12 @@ class WholeGameTest : public ::testing::Test {
     ASSERT_TRUE(builder::BuildDemoGraphicsFile({}, graphics, error)) << error;
     WriteAll(dir.path() + "/graphics.dat", std::string(graphics.begin(), graphics.end()));
     builder::SetDungeonSectionWriter(builder::WriteDungeonSection);
-    const std::string source = Source() + "/data/demo.dungeon";
-    const std::string out = dir.path() + "/dungeon.dat";
-    std::vector<char*> args = {const_cast<char*>("dungeon"), const_cast<char*>(source.c_str()),
-                               const_cast<char*>(out.c_str())};
-    ASSERT_EQ(builder::RunDungeonCommand(static_cast<int>(args.size()), args.data()), 0);
+    BuildDungeon(Source() + "/data/demo.dungeon");
     WriteAll(dir.path() + "/config.txt", ReadAll(Source() + "/data/config.txt"));
   }
 
   // Puts the dungeon of another source of data/ in the demo's place.
-  void UseDungeon(const std::string& name) {
-    const std::string source = Source() + "/data/" + name;
-    const std::string out = dir.path() + "/dungeon.dat";
-    std::vector<char*> args = {const_cast<char*>("dungeon"), const_cast<char*>(source.c_str()),
-                               const_cast<char*>(out.c_str())};
-    ASSERT_EQ(builder::RunDungeonCommand(static_cast<int>(args.size()), args.data()), 0);
-  }
+  void UseDungeon(const std::string& name) { BuildDungeon(Source() + "/data/" + name); }
 
   // One headless run of the program playing `play` and recording; its end
   // state as the program writes it.
@@ -190,6 +180,45 @@ class WholeGameTest : public ::testing::Test {
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return ReadAll(state);
   }
+  // The first run's recording (Record000.log), without the playback's end
+  // marks, played back into Record001.log: the end state must be `first`
+  // again and the two recordings the same events, at least `atLeast` of
+  // them. A resumed game's runs each write the load signature of the game
+  // they resume, so the playback holds it once more: those are left out.
+  void ExpectTheRecordingReplays(const std::string& first, size_t atLeast, bool resumed) {
+    ASSERT_TRUE(dir.Exists("Record000.log"));
+    recorded = dir.Read("Record000.log");
+    std::string replay;
+    std::istringstream in(recorded);
+    for (std::string line; std::getline(in, line);)
+      if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+    WriteAll(dir.path() + "/replay.log", replay);
+    EXPECT_EQ(Run(dir.path() + "/replay.log", "second.txt"), first);
+    ASSERT_TRUE(dir.Exists("Record001.log"));
+    auto kept = [resumed](const std::vector<std::string>& events) {
+      std::vector<std::string> out;
+      for (const std::string& e : events)
+        if (!resumed || e.find(" 6669 ") == std::string::npos) out.push_back(e);
+      return out;
+    };
+    const std::vector<std::string> a = kept(Events(recorded)), b = kept(Events(dir.Read("Record001.log")));
+    EXPECT_GE(a.size(), atLeast);
+    EXPECT_EQ(a, b);
+  }
+  // A dungeon file written from `source` by the data builder, for the game.
+  void BuildDungeon(const std::string& source) {
+    const std::string out = dir.path() + "/dungeon.dat";
+    std::vector<char*> args = {const_cast<char*>("dungeon"), const_cast<char*>(source.c_str()),
+                               const_cast<char*>(out.c_str())};
+    ASSERT_EQ(builder::RunDungeonCommand(static_cast<int>(args.size()), args.data()), 0);
+  }
+  // A saved game written from `source`'s game block, for the game to resume.
+  void BuildSave(const std::string& source) {
+    const std::string save = dir.path() + "/VYRGAME.DAT";
+    std::vector<char*> args = {const_cast<char*>("save"), const_cast<char*>(source.c_str()),
+                               const_cast<char*>(save.c_str())};
+    ASSERT_EQ(builder::RunSaveCommand(static_cast<int>(args.size()), args.data()), 0);
+  }
   std::string recorded;  // the first run's recording
 };
 
@@ -208,19 +237,7 @@ TEST_F(WholeGameTest, APlayedGameIsRecordedAndItsRecordingReplaysIt) {
 
   // The recording without the end mark of the playback it was made in (a
   // game played by hand has none) is played back.
-  const std::string recorded = dir.Read("Record000.log");
-  std::string replay;
-  std::istringstream in(recorded);
-  for (std::string line; std::getline(in, line);)
-    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
-  WriteAll(dir.path() + "/replay.log", replay);
-  const std::string second = Run(dir.path() + "/replay.log", "second.txt");
-
-  EXPECT_EQ(second, first);
-  ASSERT_TRUE(dir.Exists("Record001.log"));
-  const std::vector<std::string> a = Events(recorded), b = Events(dir.Read("Record001.log"));
-  EXPECT_GE(a.size(), 40u);
-  EXPECT_EQ(a, b);
+  ExpectTheRecordingReplays(first, 40, false);
 }
 
 // Pads that switch a teleporter on, show a hidden text and open a pit; the
@@ -269,13 +286,7 @@ TEST_F(WholeGameTest, TheTitleAndTheEntranceAreHeardAndReplayed) {
   EXPECT_EQ(sounds[0], LoudSoundLine(534));
   for (int i = 1; i <= 11; ++i) EXPECT_EQ(sounds[i], LoudSoundLine(535)) << i;
 
-  std::string replay;
-  std::istringstream in(dir.Read("Record000.log"));
-  for (std::string line; std::getline(in, line);)
-    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
-  WriteAll(dir.path() + "/replay.log", replay);
-  const std::string second = Run(dir.path() + "/replay.log", "second.txt");
-  EXPECT_EQ(second, first);
+  ExpectTheRecordingReplays(first, 0, false);
 }
 
 #ifdef VYR_TEST_SDL
@@ -423,9 +434,7 @@ TEST_F(WholeGameTest, TheWindowShowsTheBusiestViewOfTheThingsAsTheHeadlessRunDoe
   ASSERT_NE(source.find(level), std::string::npos);
   source.replace(source.find(level), level.size(), "level 1 size 16x12 depth=1 door-types=2,3 experience=0");
   WriteAll(dir.path() + "/things.dungeon", source);
-  const std::string out = dir.path() + "/dungeon.dat", in = dir.path() + "/things.dungeon";
-  std::vector<char*> args = {const_cast<char*>("dungeon"), const_cast<char*>(in.c_str()), const_cast<char*>(out.c_str())};
-  ASSERT_EQ(builder::RunDungeonCommand(static_cast<int>(args.size()), args.data()), 0);
+  BuildDungeon(dir.path() + "/things.dungeon");
   std::istringstream walk(ReadAll(Source() + "/tests/game/replay/view_things.play"));
   std::string play, line;
   std::getline(walk, line);
@@ -445,10 +454,7 @@ TEST_F(WholeGameTest, TheWindowShowsTheBusiestViewOfTheThingsAsTheHeadlessRunDoe
 // recording plays back identically.
 TEST_F(WholeGameTest, MissilesAndCloudsOfASavedGameReplay) {
   const std::string source = Source() + "/tests/game/replay/missiles.dungeon";
-  const std::string save = dir.path() + "/VYRGAME.DAT";
-  std::vector<char*> args = {const_cast<char*>("save"), const_cast<char*>(source.c_str()),
-                             const_cast<char*>(save.c_str())};
-  ASSERT_EQ(builder::RunSaveCommand(static_cast<int>(args.size()), args.data()), 0);
+  BuildSave(source);
 
   const std::string first = Run(Source() + "/tests/game/replay/missiles.play", "first.txt");
   ASSERT_TRUE(dir.Exists("Record000.log"));
@@ -456,27 +462,7 @@ TEST_F(WholeGameTest, MissilesAndCloudsOfASavedGameReplay) {
   EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
   for (const char* type : {"type 25 ", "type 48 ", "type 49 "}) EXPECT_EQ(first.find(type), std::string::npos) << first;
 
-  const std::string recorded = dir.Read("Record000.log");
-  std::string replay;
-  std::istringstream in(recorded);
-  for (std::string line; std::getline(in, line);)
-    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
-  WriteAll(dir.path() + "/replay.log", replay);
-  const std::string second = Run(dir.path() + "/replay.log", "second.txt");
-  EXPECT_EQ(second, first);
-  ASSERT_TRUE(dir.Exists("Record001.log"));
-  // Each run writes the load signature of the game it resumes itself, so the
-  // playback of a recording holds it once more: the other events match.
-  auto withoutSignatures = [](const std::vector<std::string>& events) {
-    std::vector<std::string> out;
-    for (const std::string& e : events)
-      if (e.find(" 6669 ") == std::string::npos) out.push_back(e);
-    return out;
-  };
-  const std::vector<std::string> a = withoutSignatures(Events(recorded));
-  const std::vector<std::string> b = withoutSignatures(Events(dir.Read("Record001.log")));
-  EXPECT_GE(a.size(), 6u);
-  EXPECT_EQ(a, b);
+  ExpectTheRecordingReplays(first, 6, true);
 }
 
 // A walk past the view's things: the fall through a pit, the burning
@@ -491,18 +477,7 @@ TEST_F(WholeGameTest, AWalkPastTheViewsThingsReplays) {
   EXPECT_NE(first.find("game won 1\n"), std::string::npos) << first;
   EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
   EXPECT_EQ(first.find("Not built yet"), std::string::npos) << first;
-  const std::string recorded = dir.Read("Record000.log");
-  std::string replay;
-  std::istringstream in(recorded);
-  for (std::string line; std::getline(in, line);)
-    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
-  WriteAll(dir.path() + "/replay.log", replay);
-  const std::string second = Run(dir.path() + "/replay.log", "second.txt");
-  EXPECT_EQ(second, first);
-  ASSERT_TRUE(dir.Exists("Record001.log"));
-  const std::vector<std::string> a = Events(recorded), b = Events(dir.Read("Record001.log"));
-  EXPECT_GE(a.size(), 80u);
-  EXPECT_EQ(a, b);
+  ExpectTheRecordingReplays(first, 80, false);
 }
 
 // Custom looks from the builder's custom graphics file beside the game: the
@@ -512,10 +487,7 @@ TEST_F(WholeGameTest, AWalkPastTheViewsThingsReplays) {
 // recording plays back identically.
 TEST_F(WholeGameTest, AWalkPastCustomLooksReplays) {
   const std::string source = Source() + "/tests/game/replay/custom_looks.dungeon";
-  const std::string out = dir.path() + "/dungeon.dat";
-  std::vector<char*> args = {const_cast<char*>("dungeon"), const_cast<char*>(source.c_str()),
-                             const_cast<char*>(out.c_str())};
-  ASSERT_EQ(builder::RunDungeonCommand(static_cast<int>(args.size()), args.data()), 0);
+  BuildDungeon(source);
   const std::vector<uint8_t> custom = builder::WriteCustomGraphicsFile(builder::BuildDemoCustomSections());
   WriteAll(dir.path() + "/VYRgraphics.dat", std::string(custom.begin(), custom.end()));
   const std::string first = RecordAndReplay(Source() + "/tests/game/replay/custom_looks.play", false);
@@ -532,10 +504,7 @@ TEST_F(WholeGameTest, AWalkPastCustomLooksReplays) {
 // the same way.
 TEST_F(WholeGameTest, TheDesignsGameIsRecordedAndReplayed) {
   const std::string source = Source() + "/data/designs.dungeon";
-  const std::string out = dir.path() + "/dungeon.dat";
-  std::vector<char*> args = {const_cast<char*>("dungeon"), const_cast<char*>(source.c_str()),
-                             const_cast<char*>(out.c_str())};
-  ASSERT_EQ(builder::RunDungeonCommand(static_cast<int>(args.size()), args.data()), 0);
+  BuildDungeon(source);
   const std::string custom = ReadAll(VYR_DEMO_CUSTOM);
   ASSERT_FALSE(custom.empty()) << VYR_DEMO_CUSTOM;
   WriteAll(dir.path() + "/VYRgraphics.dat", custom);
@@ -545,14 +514,7 @@ TEST_F(WholeGameTest, TheDesignsGameIsRecordedAndReplayed) {
   EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
   EXPECT_EQ(first.find("VYRgraphics"), std::string::npos) << first;  // the file was found and read
   ASSERT_TRUE(dir.Exists("Record000.log"));
-  std::string replay;
-  std::istringstream in(dir.Read("Record000.log"));
-  for (std::string line; std::getline(in, line);)
-    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
-  WriteAll(dir.path() + "/replay.log", replay);
-  const std::string second = Run(dir.path() + "/replay.log", "second.txt");
-  EXPECT_EQ(second, first);
-  EXPECT_EQ(Events(dir.Read("Record000.log")), Events(dir.Read("Record001.log")));
+  ExpectTheRecordingReplays(first, 0, false);
 }
 
 // The monsters' game, on its own small dungeon: a hunter sees the party,
@@ -561,10 +523,7 @@ TEST_F(WholeGameTest, TheDesignsGameIsRecordedAndReplayed) {
 // same way.
 TEST_F(WholeGameTest, MonstersHuntThePartyInARecordedGameThatReplaysTheSame) {
   const std::string source = Source() + "/tests/game/replay/monsters.dungeon";
-  const std::string out = dir.path() + "/dungeon.dat";
-  std::vector<char*> args = {const_cast<char*>("dungeon"), const_cast<char*>(source.c_str()),
-                             const_cast<char*>(out.c_str())};
-  ASSERT_EQ(builder::RunDungeonCommand(static_cast<int>(args.size()), args.data()), 0);
+  BuildDungeon(source);
   const std::string first = Run(Source() + "/tests/game/replay/monsters.play", "first.txt");
   ASSERT_TRUE(dir.Exists("Record000.log"));
   EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
@@ -578,15 +537,7 @@ TEST_F(WholeGameTest, MonstersHuntThePartyInARecordedGameThatReplaysTheSame) {
   EXPECT_EQ(members, 3u) << first;
   EXPECT_EQ(groups, 1u) << first;
 
-  std::string replay;
-  std::istringstream in(dir.Read("Record000.log"));
-  for (std::string line; std::getline(in, line);)
-    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
-  WriteAll(dir.path() + "/replay.log", replay);
-  const std::string second = Run(dir.path() + "/replay.log", "second.txt");
-  EXPECT_EQ(second, first);
-  ASSERT_TRUE(dir.Exists("Record001.log"));
-  EXPECT_EQ(Events(dir.Read("Record000.log")), Events(dir.Read("Record001.log")));
+  ExpectTheRecordingReplays(first, 0, false);
 }
 
 // Wall launchers of a saved game: the party steps onto two pads; one
@@ -596,10 +547,7 @@ TEST_F(WholeGameTest, MonstersHuntThePartyInARecordedGameThatReplaysTheSame) {
 // recording plays back identically.
 TEST_F(WholeGameTest, WallLaunchersOfASavedGameReplay) {
   const std::string source = Source() + "/tests/game/replay/spells.dungeon";
-  const std::string save = dir.path() + "/VYRGAME.DAT";
-  std::vector<char*> args = {const_cast<char*>("save"), const_cast<char*>(source.c_str()),
-                             const_cast<char*>(save.c_str())};
-  ASSERT_EQ(builder::RunSaveCommand(static_cast<int>(args.size()), args.data()), 0);
+  BuildSave(source);
 
   const std::string first = Run(Source() + "/tests/game/replay/spells.play", "first.txt");
   ASSERT_TRUE(dir.Exists("Record000.log"));
@@ -608,25 +556,7 @@ TEST_F(WholeGameTest, WallLaunchersOfASavedGameReplay) {
   EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
   EXPECT_EQ(first.find("Not built"), std::string::npos) << first;
 
-  const std::string recorded = dir.Read("Record000.log");
-  std::string replay;
-  std::istringstream in(recorded);
-  for (std::string line; std::getline(in, line);)
-    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
-  WriteAll(dir.path() + "/replay.log", replay);
-  const std::string second = Run(dir.path() + "/replay.log", "second.txt");
-  EXPECT_EQ(second, first);
-  ASSERT_TRUE(dir.Exists("Record001.log"));
-  auto withoutSignatures = [](const std::vector<std::string>& events) {
-    std::vector<std::string> out;
-    for (const std::string& e : events)
-      if (e.find(" 6669 ") == std::string::npos) out.push_back(e);
-    return out;
-  };
-  const std::vector<std::string> a = withoutSignatures(Events(recorded));
-  const std::vector<std::string> b = withoutSignatures(Events(dir.Read("Record001.log")));
-  EXPECT_GE(a.size(), 6u);
-  EXPECT_EQ(a, b);
+  ExpectTheRecordingReplays(first, 6, true);
 }
 
 // A saved game with a party of two, written from its source by the data
@@ -636,10 +566,7 @@ TEST_F(WholeGameTest, WallLaunchersOfASavedGameReplay) {
 // identically.
 TEST_F(WholeGameTest, TheChampionsActionsOfASavedGameReplay) {
   const std::string source = Source() + "/tests/game/replay/actions.dungeon";
-  const std::string save = dir.path() + "/VYRGAME.DAT";
-  std::vector<char*> args = {const_cast<char*>("save"), const_cast<char*>(source.c_str()),
-                             const_cast<char*>(save.c_str())};
-  ASSERT_EQ(builder::RunSaveCommand(static_cast<int>(args.size()), args.data()), 0);
+  BuildSave(source);
 
   // The actions close the menu and delay the champion through the
   // possessions' and the magic's services; until both are built the game
@@ -663,24 +590,7 @@ TEST_F(WholeGameTest, TheChampionsActionsOfASavedGameReplay) {
   EXPECT_EQ(first.find("experience 0\n"), std::string::npos) << first;
   EXPECT_NE(first.find("champion 1 "), std::string::npos) << first;
 
-  const std::string recorded = dir.Read("Record000.log");
-  std::string replay;
-  std::istringstream in(recorded);
-  for (std::string line; std::getline(in, line);)
-    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
-  WriteAll(dir.path() + "/replay.log", replay);
-  const std::string second = Run(dir.path() + "/replay.log", "second.txt");
-  EXPECT_EQ(second, first);
-  auto withoutSignatures = [](const std::vector<std::string>& events) {
-    std::vector<std::string> out;
-    for (const std::string& e : events)
-      if (e.find(" 6669 ") == std::string::npos) out.push_back(e);
-    return out;
-  };
-  const std::vector<std::string> a = withoutSignatures(Events(recorded));
-  const std::vector<std::string> b = withoutSignatures(Events(dir.Read("Record001.log")));
-  EXPECT_GE(a.size(), 8u);
-  EXPECT_EQ(a, b);
+  ExpectTheRecordingReplays(first, 8, true);
 }
 
 }  // namespace
