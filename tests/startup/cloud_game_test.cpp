@@ -35,6 +35,7 @@
 #include "platform/headless.h"
 #include "startup.h"
 #include "support/frame_fixture.h"
+#include "support/in_process_play.h"
 #include "support/save_test.h"
 #include "support/temp_dir.h"
 
@@ -73,17 +74,6 @@ void EveryTick() {
   if (d.gameRunning != 0 && d.characterCount == 2)
     ticks.push_back({d.gameTime, d.characters[0].health, d.characters[1].health, CloudStrength()});
   updateMessageArea();
-}
-
-int32_t eventsLeft = 0;
-bool PlaybackNotOver() {
-  if (--eventsLeft < 0) {
-    ADD_FAILURE() << "the play file did not end the run";
-    return false;
-  }
-  bool& seen = hl::Get().playbackSeen;
-  if (IsPlaybackActive()) seen = true;
-  return !seen || IsPlaybackActive();
 }
 
 std::string ReadAll(const std::string& path) {
@@ -137,22 +127,9 @@ class CloudGameTest : public ::testing::Test {
     RegisterRoutine(RID_UpdateActionArea, [](const RoutineFrame&, const EngineEvent&) { ReturnFromRoutine(); });
     updateMessageArea = view.UpdateMessageArea;
     view.UpdateMessageArea = EveryTick;
-    hl::Get().arguments = {"PLAY=" + play, "RECORD", "DIRECTORY=" + dir.path() + "/"};
-    hl::Get().endlessTimers = true;
-    hl::Get().keepRunning = PlaybackNotOver;
-    eventsLeft = 1000000;
-    EXPECT_EQ(RunProgram(&hl::GetApi()), 0);
-    EXPECT_FALSE(FatalErrorPending());
-    for (const std::string& box : vyrtest::BoxTexts())
-      if (box != "End Of PlaybackFile") ADD_FAILURE() << box;
+    vyrtest::PlayInProcess(play, dir.path() + "/");
   }
-  static void Release() {
-    FreeGameMemory();
-    FreeActiveGroups();
-    FreeTimerQueue(&timerQueue);
-    ReleaseAllGraphics();
-    FreeMemoryPool();
-  }
+  static void Release() { vyrtest::ReleaseRunMemory(); }
 };
 
 TEST_F(CloudGameTest, APoisonCloudHurtsThePartyAtEachStrengthAndGoes) {

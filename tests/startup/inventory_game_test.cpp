@@ -37,6 +37,7 @@
 #include "platform/headless.h"
 #include "startup.h"
 #include "support/frame_fixture.h"
+#include "support/in_process_play.h"
 #include "support/save_test.h"
 #include "support/temp_dir.h"
 
@@ -45,17 +46,6 @@ namespace {
 namespace hl = platform::headless;
 
 const std::string startFolder = std::filesystem::current_path().string();
-
-int32_t eventsLeft = 0;
-bool PlaybackNotOver() {
-  if (--eventsLeft < 0) {
-    ADD_FAILURE() << "the play file did not end the run";
-    return false;
-  }
-  bool& seen = hl::Get().playbackSeen;
-  if (IsPlaybackActive()) seen = true;
-  return !seen || IsPlaybackActive();
-}
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -123,23 +113,10 @@ class InventoryGameTest : public ::testing::Test {
                                const_cast<char*>(save.c_str())};
     EXPECT_EQ(builder::RunSaveCommand(static_cast<int>(args.size()), args.data()), 0);
     RegisterRoutine(RID_UpdateActionArea, [](const RoutineFrame&, const EngineEvent&) { ReturnFromRoutine(); });
-    hl::Get().arguments = {"PLAY=" + play, "RECORD", "DIRECTORY=" + dir.path() + "/"};
-    hl::Get().endlessTimers = true;
-    hl::Get().keepRunning = PlaybackNotOver;
-    eventsLeft = 1000000;
-    EXPECT_EQ(RunProgram(&hl::GetApi()), 0);
-    EXPECT_FALSE(FatalErrorPending());
-    for (const std::string& box : vyrtest::BoxTexts())
-      if (box != "End Of PlaybackFile") ADD_FAILURE() << box;
+    vyrtest::PlayInProcess(play, dir.path() + "/");
     return EndState();
   }
-  static void Release() {
-    FreeGameMemory();
-    FreeActiveGroups();
-    FreeTimerQueue(&timerQueue);
-    ReleaseAllGraphics();
-    FreeMemoryPool();
-  }
+  static void Release() { vyrtest::ReleaseRunMemory(); }
 };
 
 TEST_F(InventoryGameTest, TheInventoryIsOpenedEatenFromAndRepackedAndReplayed) {

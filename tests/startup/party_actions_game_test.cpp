@@ -51,6 +51,7 @@
 #include "platform/headless.h"
 #include "startup.h"
 #include "support/frame_fixture.h"
+#include "support/in_process_play.h"
 #include "support/save_test.h"
 #include "support/temp_dir.h"
 
@@ -195,18 +196,6 @@ void InstallChampionDoubles() {
   RegisterRoutine(RID_UpdateActionArea, [](const RoutineFrame&, const EngineEvent&) { ReturnFromRoutine(); });
 }
 
-// A run that never plays, or never ends, stops all the same.
-int32_t eventsLeft = 0;
-bool PlaybackNotOver() {
-  if (--eventsLeft < 0) {
-    ADD_FAILURE() << "the play file did not end the run";
-    return false;
-  }
-  bool& seen = hl::Get().playbackSeen;
-  if (IsPlaybackActive()) seen = true;
-  return !seen || IsPlaybackActive();
-}
-
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -278,25 +267,11 @@ class PartyActionsGameTest : public ::testing::Test {
     InstallChampionDoubles();
     drawViewport = view.DrawViewport;
     view.DrawViewport = DrawViewportWithFacts;
-    hl::Get().arguments = {"PLAY=" + play, "RECORD", "DIRECTORY=" + dir.path() + "/"};
-    hl::Get().endlessTimers = true;
-    hl::Get().keepRunning = PlaybackNotOver;
-    eventsLeft = 1000000;
-    EXPECT_EQ(RunProgram(&hl::GetApi()), 0);
-    EXPECT_FALSE(FatalErrorPending());
-    // The only box: the playback's end.
-    for (const std::string& box : vyrtest::BoxTexts())
-      if (box != "End Of PlaybackFile") ADD_FAILURE() << box;
+    vyrtest::PlayInProcess(play, dir.path() + "/");
     return EndState();
   }
   // What a run leaves, which the program gives back only at its exit.
-  static void Release() {
-    FreeGameMemory();
-    FreeActiveGroups();
-    FreeTimerQueue(&timerQueue);
-    ReleaseAllGraphics();
-    FreeMemoryPool();
-  }
+  static void Release() { vyrtest::ReleaseRunMemory(); }
 };
 
 TEST_F(PartyActionsGameTest, ThePartysActionsArePlayedRecordedAndReplayed) {
