@@ -54,20 +54,7 @@ class ChampionPanelsTest : public SaveTest {
     SaveTest::TearDown();
   }
   void StartDemoWithParty() {
-    WriteDemoDungeon({});
-    std::vector<uint8_t> graphics;
-    std::string error;
-    ASSERT_TRUE(builder::BuildDemoGraphicsFile(builder::ContainerOptions{}, graphics, error)) << error;
-    dir->Write("graphics.dat", std::string(graphics.begin(), graphics.end()));
-    InitMemoryPool(0);
-    ASSERT_TRUE(LoadGraphicsIndex() && LoadGameTables());
-    gameTables.GetObjectType = GetObjectType;
-    gameTables.TorchTypeOffset = TorchTypeOffset;
-    d.leader = -1;
-    d.spellCaster = -1;
-    d.newGame = 1;
-    RoutineResults.shortResult = 0;
-    RunRoutine(RID_LoadGame);
+    StartDemoGame();
     for (int guard = 0; guard < 100 && RoutineStackDepth() > 0; ++guard) {
       PostEvent(UIM_VBL);
       EngineEvent e;

@@ -62,20 +62,7 @@ class MirrorHallTest : public SaveTest {
     SaveTest::TearDown();
   }
   void StartDemo() {
-    WriteDemoDungeon({});
-    std::vector<uint8_t> graphics;
-    std::string error;
-    ASSERT_TRUE(builder::BuildDemoGraphicsFile(builder::ContainerOptions{}, graphics, error)) << error;
-    dir->Write("graphics.dat", std::string(graphics.begin(), graphics.end()));
-    InitMemoryPool(0);
-    ASSERT_TRUE(LoadGraphicsIndex() && LoadGameTables());
-    gameTables.GetObjectType = GetObjectType;
-    gameTables.TorchTypeOffset = TorchTypeOffset;
-    d.leader = -1;
-    d.spellCaster = -1;
-    d.newGame = 1;
-    RoutineResults.shortResult = 0;
-    RunRoutine(RID_LoadGame);
+    StartDemoGame();
     ASSERT_EQ(RoutineResults.shortResult, 1) << DungeonReadError();
     d.newGame = 0;
     d.gameRunning = 1;

@@ -64,20 +64,7 @@ class PartyUpkeepTest : public SaveTest {
   // A new game on the demo dungeon with two champions: the first tired and
   // low on mana and health, holding a sword; the second fresh.
   void StartDemoWithParty() {
-    WriteDemoDungeon({});
-    std::vector<uint8_t> graphics;
-    std::string error;
-    ASSERT_TRUE(builder::BuildDemoGraphicsFile(builder::ContainerOptions{}, graphics, error)) << error;
-    dir->Write("graphics.dat", std::string(graphics.begin(), graphics.end()));
-    InitMemoryPool(0);
-    ASSERT_TRUE(LoadGraphicsIndex() && LoadGameTables());
-    gameTables.GetObjectType = GetObjectType;
-    gameTables.TorchTypeOffset = TorchTypeOffset;
-    d.leader = -1;
-    d.spellCaster = -1;
-    d.newGame = 1;
-    RoutineResults.shortResult = 0;
-    RunRoutine(RID_LoadGame);
+    StartDemoGame();
     FinishRoutines();
     ASSERT_EQ(RoutineResults.shortResult, 1) << DungeonReadError();
     d.newGame = 0;

@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "builder/dungeon_command.h"
+#include "display/pool.h"
+#include "display/graphics_file.h"
+#include "display/game_tables_service.h"
+#include "display/game_tables.h"
+#include "builder/demo_graphics.h"
 #include "builder/dungeon_section.h"
 #include "builder/dungeon_writer.h"
 #include "common/game_record.h"
@@ -79,6 +84,23 @@ void WriteDemoDungeon(const std::vector<const char*>& options) {
                              const_cast<char*>("dungeon.dat")};
   for (const char* o : options) args.push_back(const_cast<char*>(o));
   ASSERT_EQ(builder::RunDungeonCommand(static_cast<int>(args.size()), args.data()), 0);
+}
+
+void SaveTest::StartDemoGame() {
+  WriteDemoDungeon({});
+  std::vector<uint8_t> graphics;
+  std::string error;
+  ASSERT_TRUE(builder::BuildDemoGraphicsFile(builder::ContainerOptions{}, graphics, error)) << error;
+  dir->Write("graphics.dat", std::string(graphics.begin(), graphics.end()));
+  InitMemoryPool(0);
+  ASSERT_TRUE(LoadGraphicsIndex() && LoadGameTables());
+  gameTables.GetObjectType = GetObjectType;
+  gameTables.TorchTypeOffset = TorchTypeOffset;
+  d.leader = -1;
+  d.spellCaster = -1;
+  d.newGame = 1;
+  RoutineResults.shortResult = 0;
+  RunRoutine(RID_LoadGame);
 }
 
 }  // namespace vyrtest

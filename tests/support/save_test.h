@@ -34,6 +34,11 @@ class SaveTest : public FrameTest {
   void TearDown() override;
   // Runs the save routine with the dialogs answered in order.
   void RunSave(std::initializer_list<int16_t> choices);
+  // A new game on the demo dungeon with the demo graphics: both files are
+  // written to the current directory, the graphics index and game tables
+  // loaded, and the load routine run (its result in
+  // RoutineResults.shortResult; it may still wait on the routine stack).
+  void StartDemoGame();
 };
 
 // Writes the demo dungeon (data/demo.dungeon of the source tree named by
