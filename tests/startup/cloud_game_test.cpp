@@ -36,6 +36,7 @@
 #include "startup.h"
 #include "support/frame_fixture.h"
 #include "support/in_process_play.h"
+#include "support/save_fixture.h"
 #include "support/save_test.h"
 #include "support/temp_dir.h"
 
@@ -76,24 +77,11 @@ void EveryTick() {
   updateMessageArea();
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string ReadAll(const std::string& path) { return vyrtest::ReadWholeFile(path); }
 
 // The event lines of a record file without the playback's end mark and the
 // load signature, which each run writes for the game it resumes itself.
-std::vector<std::string> Events(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] != '#' && line.find(" 5555 ") == std::string::npos &&
-        line.find(" 6669 ") == std::string::npos)
-      out.push_back(line);
-  return out;
-}
+std::vector<std::string> Events(const std::string& text) { return vyrtest::RecordedEvents(text, true); }
 
 class CloudGameTest : public ::testing::Test {
  protected:

@@ -38,6 +38,7 @@
 #include "startup.h"
 #include "support/frame_fixture.h"
 #include "support/in_process_play.h"
+#include "support/save_fixture.h"
 #include "support/save_test.h"
 #include "support/temp_dir.h"
 
@@ -47,21 +48,9 @@ namespace hl = platform::headless;
 
 const std::string startFolder = std::filesystem::current_path().string();
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string ReadAll(const std::string& path) { return vyrtest::ReadWholeFile(path); }
 
-std::vector<std::string> Events(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] != '#' && line.find(" 5555 ") == std::string::npos && line.find(" 6669 ") == std::string::npos)
-      out.push_back(line);
-  return out;
-}
+std::vector<std::string> Events(const std::string& text) { return vyrtest::RecordedEvents(text, true); }
 
 // The leader, the hand and the chest at the end.
 std::string EndState() {

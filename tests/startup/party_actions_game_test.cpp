@@ -52,6 +52,7 @@
 #include "startup.h"
 #include "support/frame_fixture.h"
 #include "support/in_process_play.h"
+#include "support/save_fixture.h"
 #include "support/save_test.h"
 #include "support/temp_dir.h"
 
@@ -196,22 +197,11 @@ void InstallChampionDoubles() {
   RegisterRoutine(RID_UpdateActionArea, [](const RoutineFrame&, const EngineEvent&) { ReturnFromRoutine(); });
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string ReadAll(const std::string& path) { return vyrtest::ReadWholeFile(path); }
 
 // The event lines of a record file (no '#' lines), without the end mark of
 // the playback it was made in.
-std::vector<std::string> Events(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] != '#' && line.find(" 5555 ") == std::string::npos) out.push_back(line);
-  return out;
-}
+std::vector<std::string> Events(const std::string& text) { return vyrtest::RecordedEvents(text, false); }
 
 // Where every object of this game is at the end, and the party.
 std::string EndState() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
 
 #include "display/graphics_file.h"
 #include "display/pool.h"
@@ -54,6 +55,16 @@ void ReleaseRunMemory() {
   FreeTimerQueue(&timerQueue);
   ReleaseAllGraphics();
   FreeMemoryPool();
+}
+
+std::vector<std::string> RecordedEvents(const std::string& text, bool withoutLoadSignatures) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#' && line.find(" 5555 ") == std::string::npos &&
+        (!withoutLoadSignatures || line.find(" 6669 ") == std::string::npos))
+      out.push_back(line);
+  return out;
 }
 
 }  // namespace vyrtest

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vyrtest {
 
@@ -17,5 +18,10 @@ void PlayInProcess(const std::string& play, const std::string& directory);
 
 // What a run leaves, which the program gives back only at its exit.
 void ReleaseRunMemory();
+
+// The event lines of a record file's text (no '#' lines), without the end
+// mark of the playback it was made in and, for a resumed game, without the
+// load signature each run writes for the game it resumes itself.
+std::vector<std::string> RecordedEvents(const std::string& text, bool withoutLoadSignatures);
 
 }  // namespace vyrtest
