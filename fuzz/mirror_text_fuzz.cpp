@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "champions/roster.h"
 #include "program_state.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "champions/champion_service.h"
 #include "champions/spell_casting.h"
 #include "common/game_record.h"

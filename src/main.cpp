@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "common/game_record.h"
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "common/message_text.h"
 #include "display/sections.h"
 #include "dungeon/levels.h"

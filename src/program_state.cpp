@@ -1,6 +1,7 @@
 #include "program_state.h"
 
 #include "champions/champion_service.h"
+#include "champions/registration.h"
 #include "display/game_tables_service.h"
 #include "display/registration.h"
 #include "display/sound_service.h"
@@ -40,6 +41,7 @@ void ResetProgramState() {
   ResetDungeonState();
   ResetDisplayState();
   ResetSimulationState();
+  ResetChampionsState();
   ResetScriptState();
   ResetSavesState();
 }

@@ -12,7 +12,8 @@ set(layers
   "frame"
   "dungeon"
   "display"
-  "game champions"  # the simulation: one library, two folders
+  "game"
+  "champions"
   "dsa"
   "saves"
   "tools"
@@ -40,6 +41,7 @@ set(state_files
   dungeon/dungeon_state.cpp
   display/display_state.cpp
   game/simulation_state.cpp
+  champions/champions_state.cpp
   dsa/dsa_state.cpp
   saves/saves_state.cpp
   common/game_record.cpp

@@ -1,5 +1,5 @@
 // The state of the action area and the champions' actions, defined in the
-// simulation's state file (game/simulation_state.cpp) beside its reset.
+// simulation's state file (champions/champions_state.cpp) beside its reset.
 #pragma once
 
 #include <cstdint>

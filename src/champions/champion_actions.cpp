@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "champions/action_state.h"
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "champions/champion_defence.h"
 #include "champions/champion_service.h"
 #include "champions/physical_attacks.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "champions/champion_defence.h"
 #include "champions/champion_service.h"
 #include "champions/champion_upkeep.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "common/game_record.h"
 #include "game/timer_queue.h"
 

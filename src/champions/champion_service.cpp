@@ -159,6 +159,12 @@ const ChampionService kChampionDefaults = {
         },
     .LaunchFromChampion = [](int16_t, RN, int32_t, int32_t, int32_t) { ReportMissingService("LaunchFromChampion"); },
     .AddTimedLight = [](int16_t, int32_t) { ReportMissingService("AddTimedLight"); },
+    .SetPossessionSlot =
+        [](Character&, int32_t, RN) -> RN {
+          ReportMissingService("SetPossessionSlot");
+          return RNnul;
+        },
+    .AddChampionFromMirror = [](int32_t) { ReportMissingService("AddChampionFromMirror"); },
 };
 
 ChampionService champions = kChampionDefaults;

@@ -145,6 +145,13 @@ struct ChampionService {
   void (*LaunchFromChampion)(int16_t champion, RN object, int32_t energy, int32_t damage, int32_t step);
   // Light that fades back in steps of `amount` after `ticks`.
   void (*AddTimedLight)(int16_t amount, int32_t ticks);
+  // ---- for the game below the champions
+  // A slot of a champion set to an object as it is, without the bonuses and
+  // loads of placing a possession (the throw's moment in the action hand,
+  // the possession filters run): the object it held.
+  RN (*SetPossessionSlot)(Character& champion, int32_t slot, RN object);
+  // A mirror touched: its champion offered (the mirror's portrait number).
+  void (*AddChampionFromMirror)(int32_t portrait);
 };
 
 extern const ChampionService kChampionDefaults;

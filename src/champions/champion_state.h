@@ -1,6 +1,6 @@
 // The state of the possessions, the panels, the descriptions and eating that
-// the champions keep between calls. Defined in game/simulation_state.cpp and
-// put back to its start by ResetSimulationState.
+// the champions keep between calls. Defined in champions/champions_state.cpp and
+// put back to its start by ResetChampionsState.
 #pragma once
 
 #include <cstdint>
@@ -56,3 +56,10 @@ extern int16_t inventoryPanelClickState;
 // The objects of an open chest beyond its eight slots, chained as they were
 // (RNeof none): they go back behind the eight when the chest is packed.
 extern uint16_t chestOverflow;
+
+// The spell area's routines: HandleCasterTabClick (63) waits for the panel's
+// routine; HandleSpellPanelClick (8) flashes a button, waits a blank, acts.
+enum class CasterTabStep : int16_t { kStart = 0, kInPanel = 1 };
+enum class SpellPanelStep : int16_t { kStart = 0, kFlashingButton = 1, kWaiting = 2, kFlashingCast = 3 };
+extern CasterTabStep casterTabState;
+extern SpellPanelStep spellPanelState;

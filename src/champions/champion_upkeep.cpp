@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "champions/champion_damage.h"
 #include "champions/champion_service.h"
 #include "champions/skills.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "champions/champion_service.h"
 #include "champions/champion_state.h"
 #include "champions/inventory_panel.h"

@@ -1,6 +1,6 @@
 // The state of the champions' joining, naming and end-of-game routines
-// between their calls (defined in game/simulation_state.cpp, reset by
-// ResetSimulationState).
+// between their calls (defined in champions/champions_state.cpp, reset by
+// ResetChampionsState).
 #pragma once
 
 #include <cstdint>

@@ -115,6 +115,9 @@ void RegisterChampionsSubsystem() {
     LaunchFromChampion(champion, object, energy, damage, step);
   };
   champions.AddTimedLight = [](int16_t amount, int32_t ticks) { AddTimedLight(amount, ticks); };
+  // What the game below asks of the champions.
+  champions.SetPossessionSlot = SetPossessionSlot;
+  champions.AddChampionFromMirror = AddChampionFromMirror;
   // Champions joining from mirrors, the store of champions and rebirth.
   champions.ReviveChampion = [](int16_t champion) { ReviveChampion(champion); };
   champions.FetchCharacterRecord = FetchCharacterRecord;

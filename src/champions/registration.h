@@ -3,3 +3,7 @@
 #pragma once
 
 void RegisterChampionsSubsystem();
+
+// Puts every mutable variable of the champions back as the program starts
+// (champions/champions_state.cpp).
+void ResetChampionsState();

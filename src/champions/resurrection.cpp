@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "champions/champion_service.h"
 #include "champions/champion_upkeep.h"
 #include "champions/joining_state.h"

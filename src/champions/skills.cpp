@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "champions/champion_service.h"
 #include "common/game_record.h"
 #include "display/message_area.h"

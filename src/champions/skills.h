@@ -10,7 +10,7 @@ constexpr int32_t kMasteryNoItems = 0x4000;      // leave the item bonuses out
 constexpr int32_t kMasteryBase = kMasteryNoTemporary | kMasteryNoItems;
 
 // The five values a dungeon script sets for the skill filter (its words 5-9).
-extern int32_t adjustSkillsParameters[5];  // game/simulation_state.cpp
+extern int32_t adjustSkillsParameters[5];  // champions/champions_state.cpp
 
 // The class of a skill: 0-3 themselves, a sub-skill (s - 4) / 4.
 constexpr int32_t ClassOfSkill(int32_t skill) { return skill < 4 ? skill : (skill - 4) / 4; }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "champions/champion_service.h"
 #include "champions/champion_upkeep.h"
 #include "champions/projectiles.h"

@@ -13,6 +13,7 @@
 #include "display/vbl_task.h"
 #include "frame/trace.h"
 #include "game/command_queue.h"
+#include "champions/champion_state.h"
 #include "game/simulation_state.h"
 
 namespace {

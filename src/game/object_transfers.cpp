@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "champions/champion_service.h"
 #include "common/game_record.h"
 #include "dungeon/active_groups.h"

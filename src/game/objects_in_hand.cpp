@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#include "champions/champion_block.h"
-#include "champions/champion_damage.h"
-#include "champions/champion_defence.h"
+#include "common/champion_fields.h"
 #include "champions/champion_service.h"
-#include "champions/skills.h"
 #include "common/game_record.h"
 #include "display/pointer.h"
 #include "display/sound_service.h"
@@ -137,14 +134,14 @@ int32_t ThrowObject(int32_t champion, int32_t hand, int32_t side, int32_t action
     r = RemoveObjectFromHand();
     // The throw is measured with the object in the action hand for a moment.
     const RN former = GetPossession(ch, 1);
-    SetPossessionSlot(ch, 1, r);
+    champions.SetPossessionSlot(ch, 1, r);
     if (record) RecordEventValues(static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(code));
-    distance = ThrowingDistance(champion, 1);
-    SetPossessionSlot(ch, 1, former);
+    distance = champions.ThrowingDistance(champion, 1);
+    champions.SetPossessionSlot(ch, 1, former);
   } else {
     if (GetPossession(ch, hand) != RNnul && record)
       RecordEventValues(static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(code));
-    distance = ThrowingDistance(champion, hand);
+    distance = champions.ThrowingDistance(champion, hand);
     r = champions.RemoveCharacterPossession(static_cast<int16_t>(champion), static_cast<int16_t>(hand));
     if (r == RNnul) return 0;
   }
@@ -162,10 +159,10 @@ int32_t ThrowObject(int32_t champion, int32_t hand, int32_t side, int32_t action
       points += bonus / 4;
     }
   }
-  AdjustSkills(champion, kSkillThrow, points, kThrowExperienceSource);
+  champions.AdjustSkills(champion, kSkillThrow, points, kThrowExperienceSource);
 
   const int32_t reach = bonus + distance;
-  const int32_t mastery = DetermineMastery(champion, kSkillThrow, nullptr);
+  const int32_t mastery = champions.DetermineMastery(champion, kSkillThrow, nullptr);
   const int32_t r16 = RandomBelow(16);
   const int32_t random = NextRandom();
   if (energy < 0) energy = r16 + reach / 2 + reach + mastery;

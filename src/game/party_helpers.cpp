@@ -1,6 +1,6 @@
 #include "game/party_helpers.h"
 
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "champions/champion_service.h"
 #include "common/game_file_settings.h"
 #include "common/game_record.h"

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "champions/champion_block.h"
-#include "champions/skills.h"
+#include "champions/champion_service.h"
+#include "common/champion_fields.h"
 #include "common/game_record.h"
 #include "display/dungeon_text.h"
 #include "display/game_tables_service.h"
@@ -290,12 +290,12 @@ void RunActuatorSpecial(int32_t kind, int32_t x, int32_t y, int32_t position) {
 
 void AwardPartyExperience(int32_t skill, int32_t amount, bool leaderOnly) {
   if (leaderOnly) {
-    if (d.leader >= 0 && d.leader < d.characterCount) AdjustSkills(d.leader, skill, amount, 7);
+    if (d.leader >= 0 && d.leader < d.characterCount) champions.AdjustSkills(d.leader, skill, amount, 7);
     return;
   }
   // With no champions nothing is given; a dead one's share is not passed on.
   if (d.characterCount <= 0) return;
   const int32_t share = amount / d.characterCount;
   for (int32_t c = 0; c < d.characterCount && c < 4; ++c)
-    if (d.characters[c].health != 0) AdjustSkills(c, skill, share, 8);
+    if (d.characters[c].health != 0) champions.AdjustSkills(c, skill, share, 8);
 }

@@ -3,12 +3,6 @@
 
 #include <cstring>
 
-#include "champions/champion_state.h"
-#include "champions/action_state.h"
-#include "champions/champion_actions.h"
-#include "champions/endgame.h"
-#include "champions/joining_state.h"
-#include "champions/skills.h"
 #include "game/command_queue.h"
 #include "game/game_loop.h"
 #include "game/monster_state.h"
@@ -32,27 +26,13 @@ int16_t currentCommandY = 0;
 uint16_t currentCommandCode = 0;
 bool saveRequested = false;
 
-// The skill filter's words that a dungeon script sets.
-int32_t adjustSkillsParameters[5] = {};
-
 // The party mover.
 TurnPartyStep turnPartyState = TurnPartyStep::kStart;
 CellFlags turnPartyFlags = 0;
 
-// The spell area's routines.
-CasterTabStep casterTabState = CasterTabStep::kStart;
-SpellPanelStep spellPanelState = SpellPanelStep::kStart;
-
 // The game loop.
 int16_t gameLoopState = GL_TICK;
 bool gameEnded = false;
-
-// The champions joining from mirrors, their names, the end of the game.
-ReincarnationFactors mirrorFactors;
-RebirthStep rebirthState = RebirthStep::kStart;
-NameEntryState nameEntry;
-EndScreenState endScreen;
-EndgameState endgame;
 
 // The stand-ins of routines not built yet.
 int16_t entranceState = EN_START;
@@ -75,25 +55,6 @@ bool tooManyMonstersWarned = false;
 TimerQueue timerQueue;
 int32_t timerMergeSwitch = 1;
 
-// The champions' possessions, panels, descriptions and eating.
-PossessionBonus possessionBonuses[4][30];
-DescriptionState description;
-EatState eating;
-int16_t inventoryPanelClickState = 0;
-uint16_t chestOverflow = 0xfffe;
-// The action area and the champions' actions.
-ActionAreaStep actionAreaState = ActionAreaStep::kIdle;
-ActionClickStep actionClickState = ActionClickStep::kStart;
-int16_t actionClickLine = 0;
-ChosenAttackStep chosenAttackState = ChosenAttackStep::kStart;
-int16_t chosenAttackType = 255;
-AttackResultStep attackResultState = AttackResultStep::kStart;
-ExecuteAttackStep executeAttackState = ExecuteAttackStep::kStart;
-int32_t executeAttackResult = 0;
-AttackRecord attackRecord = {};
-bool partyAttackErrorShown = false;
-char actionOverrideText[100] = "";
-
 void ResetSimulationState() {
   std::memset(commandQueueEntries, 0, sizeof commandQueueEntries);
   commandQueue = commandQueueEntries;
@@ -106,8 +67,6 @@ void ResetSimulationState() {
   saveRequested = false;
   turnPartyState = TurnPartyStep::kStart;
   turnPartyFlags = 0;
-  casterTabState = CasterTabStep::kStart;
-  spellPanelState = SpellPanelStep::kStart;
   gameLoopState = GL_TICK;
   gameEnded = false;
   entranceState = EN_START;
@@ -121,27 +80,4 @@ void ResetSimulationState() {
   tooManyMonstersWarned = false;
   FreeTimerQueue(&timerQueue);
   timerMergeSwitch = 1;
-  std::memset(adjustSkillsParameters, 0, sizeof adjustSkillsParameters);
-  for (auto& champion : possessionBonuses)
-    for (PossessionBonus& b : champion) b = PossessionBonus{};
-  description = DescriptionState{};
-  eating = EatState{};
-  inventoryPanelClickState = 0;
-  chestOverflow = 0xfffe;
-  actionAreaState = ActionAreaStep::kIdle;
-  actionClickState = ActionClickStep::kStart;
-  actionClickLine = 0;
-  chosenAttackState = ChosenAttackStep::kStart;
-  chosenAttackType = 255;
-  attackResultState = AttackResultStep::kStart;
-  executeAttackState = ExecuteAttackStep::kStart;
-  executeAttackResult = 0;
-  attackRecord = {};
-  partyAttackErrorShown = false;
-  actionOverrideText[0] = 0;
-  mirrorFactors = ReincarnationFactors{};
-  rebirthState = RebirthStep::kStart;
-  nameEntry = NameEntryState{};
-  endScreen = EndScreenState{};
-  endgame = EndgameState{};
 }

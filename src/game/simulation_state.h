@@ -18,9 +18,3 @@ extern CellFlags turnPartyFlags;  // the party's square as the turn began
 extern char infiniteTeleportation[48];
 extern bool illegalTargetWarned;
 
-// The spell area's routines: HandleCasterTabClick (63) waits for the panel's
-// routine; HandleSpellPanelClick (8) flashes a button, waits a blank, acts.
-enum class CasterTabStep : int16_t { kStart = 0, kInPanel = 1 };
-enum class SpellPanelStep : int16_t { kStart = 0, kFlashingButton = 1, kWaiting = 2, kFlashingCast = 3 };
-extern CasterTabStep casterTabState;
-extern SpellPanelStep spellPanelState;

@@ -1,6 +1,6 @@
 #include "game/view_actions.h"
 
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "champions/champion_service.h"
 #include "common/game_record.h"
 #include "display/sound_service.h"

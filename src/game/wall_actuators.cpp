@@ -11,7 +11,6 @@
 #include "game/object_events.h"
 #include "game/objects_in_hand.h"
 #include "game/sensors.h"
-#include "champions/roster.h"
 
 namespace {
 
@@ -156,7 +155,7 @@ int32_t OperateWallActuators(int32_t x, int32_t y, int32_t side) {
       case 127:
         if (!mirrorUsed && !a->Bit(2, 9)) {
           mirrorUsed = true;
-          AddChampionFromMirror(v);
+          champions.AddChampionFromMirror(v);
         }
         skip = true;
         break;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "common/champion_block.h"
 #include "common/game_record.h"
 #include "common/rn.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/byte_order.h"
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "common/game_file_settings.h"
 #include "common/game_record.h"
 #include "dsa/dsa.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "champions/champion_service.h"
 #include "champions/registration.h"
 #include "common/game_record.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "champions/champion_service.h"
 #include "champions/projectiles.h"
 #include "champions/skills.h"

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "champions/champion_defence.h"
 #include "champions/skills.h"
 #include "champions/champion_service.h"
+#include "champions/champion_damage.h"
 #include "common/game_record.h"
 #include "display/game_tables_service.h"
 #include "display/sound_service.h"
@@ -84,6 +85,11 @@ class ViewActionsTest : public vyrtest::GameTest {
     filterKind = -1;
     FreeTimerQueue(&timerQueue);
     GrowTimerQueue(&timerQueue, 40);
+    // The champions' own rules, which the game reaches through their table.
+    champions.SetPossessionSlot = SetPossessionSlot;
+    champions.ThrowingDistance = ThrowingDistance;
+    champions.AdjustSkills = AdjustSkills;
+    champions.DetermineMastery = DetermineMastery;
     gameTables.GetObjectType = [](RN r) -> int32_t {
       const auto it = objectTypes.find(r);
       return it != objectTypes.end() ? it->second : 255;

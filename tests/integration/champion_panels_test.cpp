@@ -10,7 +10,7 @@
 
 #include "builder/demo_graphics.h"
 #include "builder/png_writer.h"
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "champions/champion_service.h"
 #include "champions/inventory_panel.h"
 #include "champions/possessions.h"

@@ -23,7 +23,7 @@
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
 #include "common/game_file_settings.h"
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "game/timer_queue.h"
 #include "saves/old_saved_games.h"
 #include "frame/files.h"

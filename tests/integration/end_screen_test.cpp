@@ -13,7 +13,7 @@
 
 #include "builder/demo_graphics.h"
 #include "builder/png_writer.h"
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "champions/end_screen.h"
 #include "champions/joining_state.h"
 #include "champions/registration.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "builder/demo_graphics.h"
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "champions/champion_service.h"
 #include "champions/registration.h"
 #include "champions/resurrection.h"

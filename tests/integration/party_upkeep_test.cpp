@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "champions/champion_damage.h"
 #include "champions/champion_service.h"
 #include "champions/champion_upkeep.h"

@@ -11,7 +11,7 @@
 #include "builder/dungeon_writer.h"
 #include "builder/save_writer.h"
 #include "builder/dungeon_source.h"
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "dungeon/database.h"
 #include "dungeon/timer_record.h"
 #include "common/game_file_settings.h"

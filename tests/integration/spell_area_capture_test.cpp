@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "builder/png_writer.h"
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "champions/registration.h"
 #include "champions/spell_panel.h"
 #include "common/game_record.h"

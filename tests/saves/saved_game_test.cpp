@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "common/game_file_settings.h"
 #include "common/game_record.h"
 #include "dsa/dsa.h"

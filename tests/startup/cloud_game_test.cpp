@@ -17,7 +17,7 @@
 
 #include "builder/demo_graphics.h"
 #include "builder/save_writer.h"
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "common/game_record.h"
 #include "display/graphics_file.h"
 #include "display/pool.h"

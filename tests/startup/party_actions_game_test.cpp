@@ -29,7 +29,7 @@
 
 #include "builder/demo_graphics.h"
 #include "builder/save_writer.h"
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "champions/champion_service.h"
 #include "common/game_record.h"
 #include "display/game_tables_service.h"

@@ -223,6 +223,8 @@ std::vector<Table> TablesAfterStartUp() {
            VYR_SLOT(champions, kChampionDefaults, CastProjectileSpell, built),
            VYR_SLOT(champions, kChampionDefaults, LaunchFromChampion, built),
            VYR_SLOT(champions, kChampionDefaults, AddTimedLight, built),
+           VYR_SLOT(champions, kChampionDefaults, SetPossessionSlot, built),
+           VYR_SLOT(champions, kChampionDefaults, AddChampionFromMirror, built),
        }},
       {"scripts",
        sizeof(ScriptService),

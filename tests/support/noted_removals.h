@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "common/game_record.h"
 #include "common/rn.h"
 

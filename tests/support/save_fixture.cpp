@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 #include "common/byte_order.h"
 #include "common/game_file_settings.h"
 #include "common/game_record.h"

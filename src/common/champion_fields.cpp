@@ -1,4 +1,4 @@
-#include "champions/champion_block.h"
+#include "common/champion_fields.h"
 
 #include <bit>
 #include <cstring>
