@@ -34,9 +34,6 @@ CellFlags turnPartyFlags = 0;
 int16_t gameLoopState = GL_TICK;
 bool gameEnded = false;
 
-// The stand-ins of routines not built yet.
-int16_t entranceState = EN_START;
-
 // The timer handlers by type; the registration fills them.
 TimerHandler timerHandlers[256] = {};
 
@@ -69,7 +66,6 @@ void ResetSimulationState() {
   turnPartyFlags = 0;
   gameLoopState = GL_TICK;
   gameEnded = false;
-  entranceState = EN_START;
   for (TimerHandler& h : timerHandlers) h = nullptr;
   infiniteTeleportation[0] = 0;
   illegalTargetWarned = false;
