@@ -1,4 +1,5 @@
 #include "builder/demo_things.h"
+#include "builder/object_catalogue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -351,18 +352,8 @@ int ObjectExpandedBase(int r) {
 }
 
 int ObjectRecordOfInfo(int info) {
-  if (info == 0) return 0;
-  if (info == 1) return 1;
-  if (info < 23) return 2 + (info - 2) % 8;   // potions
-  if (info == 23) return kTorchRecord;         // the torch
-  if (info < 69) return 10 + (info - 24) % 12; // weapons
-  if (info < 127) return 22 + (info - 69) % 8; // clothing
-  const std::string name = info < kObjectNameCount ? kDemoObjectNames[info] : "";
-  if (name.find("KEY") != std::string::npos) return 30 + info % 4;
-  static const char* const kFood[] = {"APPLE", "BREAD", "CHEESE", "MEAT", "FISH", "EGG", "BERRY", "ROOT", "CORN", "NUT", "HERB"};
-  for (int i = 0; i < 11; ++i)
-    if (name == kFood[i]) return 34 + i % 4;
-  return 38 + info % 8;
+  if (info < 0 || info >= kCatalogueObjects) return 0;
+  return BuiltInObjectCatalogue().objects[static_cast<size_t>(info)].picture;
 }
 
 Size DecorationPictureSize(int descriptor, bool front) {
