@@ -422,6 +422,21 @@ void DrawObject(int record, Canvas& c) {
       break;
     }
     case ObjectKind::kWeapon:
+      if (k == 16) {  // arrows: two shafts with their heads and feathers
+        for (int a = 0; a < 2; ++a) {
+          const int y = 11 + 6 * a;
+          p.Fill(6, y, 26, y + 1, kRust);
+          p.Fill(26, y - 2, 30, y + 3, kGrey5);
+          p.Line(1, y - 2, 6, y, kLight);
+          p.Line(1, y + 3, 6, y + 1, kLight);
+        }
+        break;
+      }
+      if (k == 17) {  // a spear
+        p.Fill(1, 15, 25, 16, kRust);
+        p.Fill(25, 12, 31, 19, kGrey5);
+        break;
+      }
       switch ((k - 10) % 6) {
         case 0:  // a sword
           p.Fill(1, 14, 8, 18, kRust);
@@ -455,6 +470,13 @@ void DrawObject(int record, Canvas& c) {
       }
       break;
     case ObjectKind::kArmour:
+      if (k == 26) {  // leggings
+        p.Fill(8, 2, 24, 9, kForest);
+        p.Fill(8, 9, 15, 31, kForest);
+        p.Fill(17, 9, 24, 31, kForest);
+        p.Fill(8, 3, 24, 4, kRust);
+        break;
+      }
       switch ((k - 22) % 4) {
         case 0:  // a helm
           p.Oval(16, 20, 11, 12, kGrey4);
@@ -519,6 +541,17 @@ void DrawObject(int record, Canvas& c) {
       p.Oval(16, 8, 3, 4, kOlive);
       break;
     case ObjectKind::kMisc:
+      if (k == 42) {  // a water skin
+        p.Oval(16, 20, 12, 10, kRust);
+        p.Fill(13, 2, 19, 10, kRust);
+        p.Fill(12, 1, 20, 3, kInk);
+        break;
+      }
+      if (k == 43) {  // a necklace with its stone
+        p.Oval(16, 12, 11, 10, kOlive, false);
+        p.Oval(16, 25, 5, 5, kSea);
+        break;
+      }
       switch (k % 4) {
         case 0:  // a gem
           for (int y = 4; y <= 28; ++y) {

@@ -205,6 +205,8 @@ bool ParseObjectCatalogue(const std::string& text, ObjectCatalogue* out, std::st
   return true;
 }
 
+const char* BuiltInObjectCatalogueText() { return kBuiltInText; }
+
 const ObjectCatalogue& BuiltInObjectCatalogue() {
   static const ObjectCatalogue catalogue = [] {
     ObjectCatalogue c;

@@ -61,5 +61,7 @@ bool ParseObjectCatalogue(const std::string& text, ObjectCatalogue* out, std::st
 // The catalogue built into vyrdata (parsed once; a broken one ends vyrdata
 // with its reason).
 const ObjectCatalogue& BuiltInObjectCatalogue();
+// The text of the built-in catalogue.
+const char* BuiltInObjectCatalogueText();
 
 }  // namespace builder
