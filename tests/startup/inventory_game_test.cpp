@@ -7,9 +7,6 @@
 // the flask back; the panel closes and the chest is packed in slot order.
 // The recording of that game is played back by a second run, which must end
 // in the same state with the same record.
-//
-// The action area is not part of this program yet: its routine is a double
-// that returns at once.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -101,7 +98,6 @@ class InventoryGameTest : public ::testing::Test {
     std::vector<char*> args = {const_cast<char*>("save"), const_cast<char*>(from.c_str()),
                                const_cast<char*>(save.c_str())};
     EXPECT_EQ(builder::RunSaveCommand(static_cast<int>(args.size()), args.data()), 0);
-    RegisterRoutine(RID_UpdateActionArea, [](const RoutineFrame&, const EngineEvent&) { ReturnFromRoutine(); });
     vyrtest::PlayInProcess(play, dir.path() + "/");
     return EndState();
   }
