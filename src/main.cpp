@@ -124,6 +124,28 @@ void WriteEndState(const std::string& path) {
       std::fprintf(f, "champion %d health %d stamina %d mana %d flags %04x action %d experience %u\n", c,
                    ch.health, ch.stamina, ch.mana, ch.flags, ch.currentAction, static_cast<unsigned>(experience));
     }
+    // What each champion carries: food, water, wisdom and load, then each
+    // filled slot's object type, a chest's contents after it in chain order.
+    for (int c = 0; c < d.characterCount && c < 4; ++c) {
+      const Character& ch = d.characters[c];
+      std::fprintf(f, "champion %d food %d water %d wisdom %d/%d load %d\n", c, ch.food, ch.water,
+                   GetAttributeCurrent(ch, ATTR_WISDOM), GetAttributeMaximum(ch, ATTR_WISDOM), ch.load);
+      for (int slot = 0; slot < kPossessionCount; ++slot) {
+        const RN object = GetPossession(ch, slot);
+        if (object == RNnul) continue;
+        std::fprintf(f, "champion %d slot %d type %d", c, slot, GetDisplayedObjectType(object));
+        if (GetDBNumber(object) == DB_CHEST) {
+          std::fprintf(f, " holds");
+          RN r = GetChestRecord(object)->Contents();
+          for (int steps = 0; r != RNeof && r != RNnul && steps < 64; ++steps) {
+            std::fprintf(f, " %d", GetDisplayedObjectType(r));
+            r = LoadWord(GetRecordAddress(r));
+          }
+        }
+        std::fprintf(f, "\n");
+      }
+    }
+    if (d.objectInHand != RNnul) std::fprintf(f, "hand type %d\n", GetDisplayedObjectType(d.objectInHand));
     for (int y = 0; d.characterCount > 0 && y < LevelHeight(d.partyLevel); ++y)
       for (int x = 0; x < LevelWidth(d.partyLevel); ++x) {
         const CellFlags cell = GetCellFlagsOnLevel(d.partyLevel, x, y);

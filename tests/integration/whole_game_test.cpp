@@ -594,3 +594,30 @@ TEST_F(WholeGameTest, TheChampionsActionsOfASavedGameReplay) {
 }
 
 }  // namespace
+
+// The inventory in the demo's store, on a saved game the data builder
+// writes from the demo and a game block: the dagger held at the save is on
+// the pointer again; ARRA's name opens her inventory on the chest in her
+// action hand; the dagger goes into the chest for the bread, which she
+// eats; she drinks the strength potion and puts the flask back; the eye
+// shows her statistics; leaving the panel packs the chest in slot order.
+// The recording plays back identically.
+TEST_F(WholeGameTest, TheInventoryInTheStoreReplays) {
+  const std::string source = dir.path() + "/store.dungeon";
+  WriteAll(source, ReadAll(Source() + "/data/demo.dungeon") + ReadAll(Source() + "/tests/game/replay/store_game.txt"));
+  BuildSave(source);
+
+  const std::string first = Run(Source() + "/tests/game/replay/store.play", "first.txt");
+  ASSERT_TRUE(dir.Exists("Record000.log"));
+  EXPECT_NE(first.find("party level 3 x 4 y 8 facing 3\n"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Not built"), std::string::npos) << first;
+  // The bread's 300 on top of what BEK, who ate nothing, has left; the
+  // wisdom potion (power 70) above the maximum; the hand empty and the chest
+  // packed in slot order: the dagger (24), the empty flask (195), the arrow.
+  EXPECT_NE(first.find("champion 0 food 1788 water 1494 wisdom 49/40 "), std::string::npos) << first;
+  EXPECT_NE(first.find("champion 1 food 1488 water 1494 "), std::string::npos) << first;
+  EXPECT_NE(first.find("champion 0 slot 1 type 144 holds 24 195 53\n"), std::string::npos) << first;
+  EXPECT_EQ(first.find("hand type"), std::string::npos) << first;
+  ExpectTheRecordingReplays(first, 10, true);
+}
