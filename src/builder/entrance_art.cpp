@@ -112,12 +112,13 @@ void DrawEntrance(Canvas& c) {
   }
   c.Fill(kDoorAreaX1, kDoorTop, kDoorwayX2, kDoorBottom, kDark);
   c.Frame(kDoorAreaX1 - 1, kDoorTop - 1, kDoorwayX2 + 1, kDoorBottom + 1, kStone1);
-  // Two torches on the wall beside the buttons.
-  for (int tx : {302, 309}) {
-    c.Fill(tx, 120, tx + 2, 132, kStone1);
-    c.Ellipse(tx + 1, 116, 2, 3, kRedE, true);
-    c.Pixel(tx + 1, 114, kMoss);
-  }
+  // A torch in its iron ring on the wall between the buttons.
+  c.Fill(269, 128, 273, 130, kDark);          // the ring
+  c.Fill(270, 118, 272, 142, kRust);          // the handle
+  c.Fill(269, 116, 273, 118, kStone1);        // the head's band
+  c.Ellipse(271, 110, 4, 7, kRedE, true);     // the flame
+  c.Ellipse(271, 112, 2, 4, kLight, true);
+  c.Pixel(271, 104, kRedE);
   // The three buttons, where the entrance's click zones are.
   Button(c, 244, 298, 45, 58, "ENTER");
   Button(c, 244, 298, 76, 93, "RESUME");
