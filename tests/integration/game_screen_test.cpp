@@ -1,7 +1,7 @@
 // The game screen around the view as the window shows it, on the headless
 // program's last picture (the window's 240 by 320 picture): after the
-// entrance (tests/game/replay/entrance.play, a party of none), nothing of the
-// entrance's picture is left in the champions' row or the marching order,
+// entrance (tests/game/replay/entrance.play, a party of none), the champions'
+// row shows four empty places and nothing of the entrance's picture is left,
 // and the six movement arrows stand under their click zones, each pointing
 // its way. The picture is written as game-screen.png for a person.
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,10 +77,21 @@ class GameScreenTest : public ::testing::Test {
   }
 };
 
-TEST_F(GameScreenTest, ANewPartyOfNoneShowsNothingOfTheEntranceAroundTheView) {
-  // The four champions' boxes (window rows 0-28) and the marching order
-  // (195-239 by 169-201) stay black until a champion joins.
-  EXPECT_EQ(NotBlack(0, 0, 239, 28), 0);
+TEST_F(GameScreenTest, ANewPartyOfNoneShowsItsEmptyPlacesAndNothingOfTheEntrance) {
+  // The four champions' boxes (window rows 0-28, 60 columns each) show only
+  // the outline of an empty place, in one colour; the marching order
+  // (195-239 by 169-201) stays black until a champion joins.
+  std::set<uint32_t> colours;
+  for (int y = 0; y <= 28; ++y)
+    for (int x = 0; x < 240; ++x) colours.insert(last.At(x, y));
+  EXPECT_EQ(colours.size(), 2u);
+  for (int place = 0; place < 4; ++place) {
+    SCOPED_TRACE(place);
+    const int x1 = 60 * place, x2 = x1 + 59;
+    for (const auto& [x, y] : {std::pair{x1, 0}, {x2, 0}, {x1, 28}, {x2, 28}, {(x1 + x2) / 2, 0}})
+      EXPECT_NE(last.At(x, y), 0u) << x << "," << y;
+    EXPECT_EQ(NotBlack(x1 + 1, 1, x2 - 1, 27), 0) << "nothing inside";
+  }
   EXPECT_EQ(NotBlack(195, 169, 239, 201), 0);
 }
 
