@@ -8,6 +8,8 @@ namespace {
 
 using namespace screen_colour;
 
+constexpr int kNameBandWidth = 43;  // a status box's name band, columns 0-42
+
 enum class Way { kUp, kDown, kLeft, kRight };
 
 // A straight arrow 13 pixels long with its head toward `way`, about (cx, cy).
@@ -102,11 +104,15 @@ bool DrawScreenPanelPicture(int item, const PictureShape& s, Canvas& c) {
     case 13:
       MovementArrows(c);
       return true;
-    case 15:  // over the name band of a status box (48 x 7)
-      c.Fill(2, 0, s.width - 3, s.height - 1, kRed);
-      c.Fill(0, 2, s.width - 1, s.height - 3, kRed);
-      c.Fill(4, s.height - 1, s.width - 5, s.height - 1, kRust);
+    case 15: {  // over the name band of a status box (48 x 7)
+      // Only over the band's 43 columns: hiding the damage redraws the band
+      // alone, so a wider splash would leave a piece behind.
+      const int x2 = kNameBandWidth - 1;
+      c.Fill(2, 0, x2 - 2, s.height - 1, kRed);
+      c.Fill(0, 2, x2, s.height - 3, kRed);
+      c.Fill(4, s.height - 1, x2 - 4, s.height - 1, kRust);
       return true;
+    }
     case 16:  // over the shown champion's portrait (32 x 29)
       Splash(c, s.width / 2, s.height / 2, s.width / 2 - 5, s.height / 2 - 4);
       return true;
