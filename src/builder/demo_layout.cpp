@@ -94,7 +94,7 @@ PictureShape ShapeOfItem(int item) {
     case 9: return Shape({96, 32}, Art::kSpellFrame, 0, "");
     case 10: return Shape({96, 45}, Art::kActionMenu, 0, "");
     case 11: return Shape({96, 48}, Art::kSpellStrips, 0, "");
-    case 13: return Shape({96, 45}, Art::kInventory, 0, "MOVE");
+    case 13: return Shape({96, 45}, Art::kPanel, 0, "MOVE");
     case 14: return Shape({96, 45}, Art::kBurst, 0, "");
     case 15: return Shape({48, 7}, Art::kPanel, 10, "NAME");
     case 16: return Shape({32, 29}, Art::kPanel, 10, "HIT");
@@ -113,7 +113,7 @@ PictureShape ShapeOfItem(int item) {
     case 25: return Shape({144, 73}, Art::kInventory, 8, "CHEST");
     case 26: return Shape({256, 87}, Art::kPortraits, 1, "");
     case 27: return Shape({144, 42}, Art::kPanel, 4, "KEYS");
-    case 28: return Shape({80, 14}, Art::kInventory, 12, "NESW");
+    case 28: return Shape({80, 14}, Art::kPanel, 12, "NESW");
     case 29: return Shape({32, 16}, Art::kInventory, 12, "O");
     case 30: return Shape({48, 13}, Art::kPanel, 12, "FOOD");
     case 31: return Shape({48, 13}, Art::kPanel, 12, "WATER");

@@ -297,44 +297,11 @@ void DrawObjectIcon(Canvas& c, int icon, int x, int y) {
 
 namespace {
 
-// An arrow of the movement panel in the box (x1, y1)-(x2, y2): pointing up,
-// right, down or left (0-3), or a turn to the left or right (4, 5).
-void MoveButton(Canvas& c, int x1, int y1, int x2, int y2, int kind) {
-  c.Fill(x1, y1, x2, y2, kGrey3);
-  c.Frame(x1, y1, x2, y2, kGrey5);
-  const int cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
-  switch (kind) {
-    case 0:
-      for (int r = 0; r < 6; ++r) c.Line(cx - r, cy - 5 + r, cx + r, cy - 5 + r, kBlack);
-      c.Fill(cx - 2, cy + 1, cx + 2, cy + 6, kBlack);
-      break;
-    case 1:
-      for (int r = 0; r < 6; ++r) c.Line(cx + 6 - r, cy - r, cx + 6 - r, cy + r, kBlack);
-      c.Fill(cx - 6, cy - 2, cx, cy + 2, kBlack);
-      break;
-    case 2:
-      for (int r = 0; r < 6; ++r) c.Line(cx - r, cy + 5 - r, cx + r, cy + 5 - r, kBlack);
-      c.Fill(cx - 2, cy - 6, cx + 2, cy - 1, kBlack);
-      break;
-    case 3:
-      for (int r = 0; r < 6; ++r) c.Line(cx - 6 + r, cy - r, cx - 6 + r, cy + r, kBlack);
-      c.Fill(cx, cy - 2, cx + 6, cy + 2, kBlack);
-      break;
-    default: {  // a bent arrow: up, then across to the side it turns to
-      const int dir = kind == 4 ? -1 : 1;
-      c.Fill(cx - 2 * dir - 2, cy - 2, cx - 2 * dir + 2, cy + 6, kBlack);
-      c.Fill(std::min(cx - 2 * dir, cx + 3 * dir), cy - 2, std::max(cx - 2 * dir, cx + 3 * dir), cy + 2, kBlack);
-      for (int r = 0; r < 5; ++r) c.Line(cx + (3 + r) * dir, cy - 4 + r, cx + (3 + r) * dir, cy + 4 - r, kBlack);
-      break;
-    }
-  }
-}
-
 // The eye of the description icon, pressed or not.
 void DescriptionEye(Canvas& c, bool pressed) {
   c.Fill(0, 0, 15, 15, pressed ? kGrey4 : kGrey2);
   c.Frame(0, 0, 15, 15, pressed ? kGrey2 : kGrey5);
-  c.Ellipse(7, 8, 6, 3, kWhite, true);
+  c.Ellipse(7, 8, 6, 3, kBright, true);
   c.Ellipse(7, 8, 2, 2, pressed ? kRed : kBlue, true);
 }
 
@@ -379,14 +346,6 @@ void DrawInventoryArt(int item, Canvas& c) {
       c.Frame(79, 52, 223, 126, kGrey4);  // the lower panel
       break;
     }
-    case 13: {  // the movement arrows, over the six arrow zones of the screen
-      const ScreenRect r = inventory_layout::kMovementArrows;
-      c.Fill(0, 0, w - 1, h - 1, kGrey2);
-      static const int kButtons[6][5] = {{263, 289, 125, 145, 0}, {291, 318, 147, 167, 1}, {263, 289, 147, 167, 2},
-                                         {234, 261, 147, 167, 3}, {234, 261, 125, 145, 4}, {291, 318, 125, 145, 5}};
-      for (const auto& b : kButtons) MoveButton(c, b[0] - r.x1, b[2] - r.y1, b[1] - r.x1, b[3] - r.y1, b[4]);
-      break;
-    }
     case 18:
     case 19:  // the description's eye, at rest and pressed
       DescriptionEye(c, item == 19);
@@ -416,14 +375,6 @@ void DrawInventoryArt(int item, Canvas& c) {
       }
       break;
     }
-    case 28:  // a champion's facing in the marching order: ahead, right, behind, left
-      for (int f = 0; f < 4; ++f) {
-        const int cx = 19 * f + 9, cy = 7;
-        c.Ellipse(cx, cy, 4, 4, kWhite, true);
-        static const int kDx[4] = {0, 4, 0, -4}, kDy[4] = {-4, 0, 4, 0};
-        c.Ellipse(cx + kDx[f], cy + kDy[f], 1, 1, kBlack, true);  // the nose
-      }
-      break;
     case 29:  // the plate behind the described object's icon
       c.Fill(0, 0, 17, 15, kGrey1);
       c.Frame(0, 0, 17, 15, kGrey4);
