@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "champions/end_screen.h"
 #include "common/game_record.h"
 #include "common/champion_fields.h"
 #include "common/message_text.h"
@@ -94,10 +95,12 @@ bool ParseSeconds(const char* text, long* seconds) {
 }
 
 // A headless run without --seconds goes on until the game ends; one that plays
-// a file back also ends once that playback is over.
+// a file back also ends once that playback is over, or once the end screen
+// waits for a player (the rest of the file is never read then).
 bool PlaybackNotOver() {
   bool& seen = platform::headless::Get().playbackSeen;
   if (IsPlaybackActive()) seen = true;
+  if (seen && EndScreenAwaitsPlayer()) return false;
   return !seen || IsPlaybackActive();
 }
 
