@@ -127,6 +127,17 @@ void WriteEndState(const std::string& path) {
       std::fprintf(f, "champion %d health %d stamina %d mana %d flags %04x action %d experience %u\n", c,
                    ch.health, ch.stamina, ch.mana, ch.flags, ch.currentAction, static_cast<unsigned>(experience));
     }
+    // Who they are and what they carry (each possession's slot and record).
+    for (int c = 0; c < d.characterCount && c < 4; ++c) {
+      const Character& ch = d.characters[c];
+      std::fprintf(f, "champion %d name \"%.*s\" title \"%.*s\" id %d\n", c,
+                   static_cast<int>(strnlen(ch.name, sizeof ch.name)), ch.name,
+                   static_cast<int>(strnlen(ch.title, sizeof ch.title)), ch.title, ch.id);
+      for (int s = 0; s < kPossessionCount; ++s)
+        if (const RN o = GetPossession(ch, s); o != RNnul)
+          std::fprintf(f, "champion %d slot %d record %04x\n", c, s, static_cast<unsigned>(o));
+    }
+    if (d.characterCount > 0) std::fprintf(f, "leader %d caster %d\n", d.leader, d.spellCaster);
     for (int y = 0; d.characterCount > 0 && y < LevelHeight(d.partyLevel); ++y)
       for (int x = 0; x < LevelWidth(d.partyLevel); ++x) {
         const CellFlags cell = GetCellFlagsOnLevel(d.partyLevel, x, y);

@@ -598,4 +598,34 @@ TEST_F(WholeGameTest, TheChampionsActionsOfASavedGameReplay) {
   ExpectTheRecordingReplays(first, 8, true);
 }
 
+// The hall of mirrors on the demo's level 0: two champions resurrected, one
+// reincarnated with the name and title its play file types, one sent back
+// and taken at a second look. Who they are, what they brought, who leads and
+// who casts are read from the end state; the recording replays identically.
+TEST_F(WholeGameTest, TheHallOfMirrorsGameIsRecordedAndReplayed) {
+  const std::string end = RecordAndReplay(Source() + "/tests/game/replay/mirrors.play", false);
+  EXPECT_EQ(end.find("Not built"), std::string::npos) << end;
+  // Ids from the squares the party stood on: (level << 10) | (x << 5) | y.
+  for (const char* line : {"champion 0 name \"TORVA\" title \"THE IRON WARDEN\" id 129\n",
+                           "champion 1 name \"ELWYNE\" title \"SEER OF THE DEEP\" id 193\n",
+                           "champion 2 name \"KORR\" title \"THE BOLD\" id 289\n",
+                           "champion 3 name \"MAELIS\" title \"KEEPER OF SPRINGS\" id 385\n",
+                           "leader 0 caster 0\n"})
+    EXPECT_NE(end.find(line), std::string::npos) << line << end;
+  EXPECT_EQ(end.find("champion 4 "), std::string::npos) << end;
+  // The reincarnated champion starts again with no experience; the others
+  // keep theirs.
+  EXPECT_NE(end.find(" flags 0010 action 255 experience 0\n"), std::string::npos) << end;
+  // What lay behind each mirror is carried: the sword in TORVA's action
+  // hand, the torch in KORR's, a possession each for ELWYNE and MAELIS.
+  for (const char* slot : {"champion 0 slot 1 ", "champion 1 slot ", "champion 2 slot 1 ", "champion 2 slot 4 ",
+                           "champion 3 slot "})
+    EXPECT_NE(end.find(slot), std::string::npos) << slot << end;
+  // The name came from the keys of the play file alone: the recording holds
+  // them and no tap while the name was typed.
+  size_t keys = 0;
+  for (const std::string& e : Events(recorded)) keys += e.find(" ffff 4444 ") != std::string::npos;
+  EXPECT_EQ(keys, 14u);
+}
+
 }  // namespace
