@@ -72,9 +72,9 @@ void DrawKeyboard(Canvas& c) {
 
 void DrawMirrorPanel(Canvas& c) {
   c.Frame(0, 0, c.width - 1, c.height - 1, kGrey5);
-  Button(c, MirrorButton(0), "RESURRECT", kForest, kWhite);
-  Button(c, MirrorButton(1), "REINCARNATE", kNavy, kWhite);
-  Button(c, MirrorButton(2), "CANCEL", kMaroon, kWhite);
+  Button(c, MirrorButton(0), "RESURRECT", kForest, kGrey5);
+  Button(c, MirrorButton(1), "REINCARNATE", kNavy, kGrey5);
+  Button(c, MirrorButton(2), "CANCEL", kMaroon, kGrey5);
 }
 
 }  // namespace
