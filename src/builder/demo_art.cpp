@@ -38,8 +38,8 @@ void Bricks(Canvas& c, int brick, int mortar, int bw, int bh) {
 Canvas DrawPictureItem(int item) {
   const PictureShape s = ShapeOfItem(item);
   Canvas c(s.width, s.height, s.background);
+  if (DrawJoiningPicture(item, c)) return c;  // before the things: the final creature's forms
   if (DrawThingPicture(item, s, c)) return c;
-  if (DrawJoiningPicture(item, c)) return c;
   const int w = s.width, h = s.height;
   switch (s.art) {
     case Art::kDialog:

@@ -1,5 +1,6 @@
 #include "builder/joining_art.h"
 
+#include <algorithm>
 #include <string>
 
 #include "builder/demo_art.h"
@@ -56,7 +57,7 @@ void DrawKeyboard(Canvas& c) {
       const Box b = Key(row, column);
       c.Fill(b.x1, b.y1, b.x2, b.y2, kGrey5);
       c.Frame(b.x1, b.y1, b.x2, b.y2, kBlack);
-      c.Text(b.x1 + 2, b.y1 + 1, label, kBlack);
+      c.Text(b.x1 + 2, b.y1 + 1, label, kMaroon);
     }
   const Box top = Key(1, 10), bottom = Key(2, 10);
   c.Fill(top.x1, top.y1, bottom.x2, bottom.y2, kGrey3);
@@ -65,9 +66,9 @@ void DrawKeyboard(Canvas& c) {
   c.Line(top.x1 + 2, bottom.y2 - 4, top.x1 + 6, bottom.y2 - 4, kWhite);
   // Backspace under screen x 107-175 and OK under 197-215, rows 147-155.
   const int y1 = 147 - 33 - kKeyboardY, y2 = 155 - 33 - kKeyboardY;
-  Button(c, Box{107 - kKeyboardX, 175 - kKeyboardX, y1, y2}, "BACK", kGrey3, kBlack);
+  Button(c, Box{107 - kKeyboardX, 175 - kKeyboardX, y1, y2}, "BACK", kGrey3, kMaroon);
   const Box ok{197 - kKeyboardX, 215 - kKeyboardX, y1, y2};
-  Button(c, ok, "OK", kGreen, kBlack);
+  Button(c, ok, "OK", kGreen, kMaroon);
 }
 
 void DrawMirrorPanel(Canvas& c) {
@@ -77,9 +78,64 @@ void DrawMirrorPanel(Canvas& c) {
   Button(c, MirrorButton(2), "CANCEL", kMaroon, kGrey5);
 }
 
+// The final creature (type 23), its form between flashes (25) and its last
+// form (26), each from the front, the side and attacking: a horned, robed
+// figure; the flash form the same shape burning white; the last a crowned
+// figure in gold under a halo.
+void DrawFinalCreature(int form, int view, Canvas& c) {
+  const int w = c.width, h = c.height, cx = w / 2;
+  const bool side = view == 1, attack = view == 2;
+  // (Colour 10 is the creatures' transparent colour.)
+  const int robe = form == 0 ? kMaroon : form == 1 ? kGrey5 : kRust;
+  const int trim = form == 0 ? kBlack : form == 1 ? kGrey4 : kOlive;
+  const int skin = form == 1 ? kGrey5 : form == 0 ? kGrey3 : kGrey4;
+  // The robe, wider at the hem, and its trim.
+  for (int y = h / 3; y < h; ++y) {
+    const int half = w / 6 + (y - h / 3) * (w / 3) / std::max(1, h - h / 3);
+    c.Fill(cx - half + (side ? w / 10 : 0), y, cx + half - (side ? w / 10 : 0), y, robe);
+  }
+  c.Fill(cx - 1, h / 3, cx + 1, h - 1, trim);
+  // The head and its eyes (one from the side).
+  const int hr = std::max(2, w / 8), hy = h / 3 - hr;
+  c.Ellipse(cx, hy, hr, hr, skin, true);
+  const int eye = form == 1 ? kBlack : kRed;
+  if (side) {
+    c.Fill(cx + hr / 2, hy - 1, cx + hr / 2 + 1, hy, eye);
+  } else {
+    c.Fill(cx - hr / 2 - 1, hy - 1, cx - hr / 2, hy, eye);
+    c.Fill(cx + hr / 2, hy - 1, cx + hr / 2 + 1, hy, eye);
+  }
+  if (form == 2) {  // a crown and a halo
+    c.Ellipse(cx, hy - hr, hr + 3, std::max(1, hr / 2), kGrey5, false);
+    for (int k = -1; k <= 1; ++k) c.Line(cx + k * hr / 2, hy - hr, cx + k * hr / 2, hy - hr - 3, kOlive);
+  } else {  // two horns
+    c.Line(cx - hr, hy - hr / 2, cx - hr - 3, hy - hr - 4, form == 1 ? kGrey4 : kGrey5);
+    if (!side) c.Line(cx + hr, hy - hr / 2, cx + hr + 3, hy - hr - 4, form == 1 ? kGrey4 : kGrey5);
+  }
+  // Arms: down at the sides, or raised with a burst between the hands.
+  if (attack) {
+    c.Line(cx - w / 5, h / 2, cx - w / 3, h / 5, robe);
+    c.Line(cx + w / 5, h / 2, cx + w / 3, h / 5, robe);
+    c.Ellipse(cx, std::max(2, hy - hr - 4), std::max(2, w / 10), std::max(2, h / 16), form == 1 ? kGrey4 : kRed, true);
+  } else {
+    c.Line(cx - w / 5, h / 2, cx - w / 4, 3 * h / 4, trim);
+    if (!side) c.Line(cx + w / 5, h / 2, cx + w / 4, 3 * h / 4, trim);
+  }
+  if (form == 1) c.Frame(0, 0, w - 1, h - 1, kGrey5);  // the flash fills its cell's edge
+}
+
 }  // namespace
 
 bool DrawJoiningPicture(int item, Canvas& c) {
+  // The final creature's three forms are creature records 23, 25 and 26.
+  for (int form = 0; form < 3; ++form) {
+    const int record = form == 0 ? 23 : 24 + form;
+    const int first = kFirstCreatureItem + record * kCreatureViews;
+    if (item >= first && item < first + kCreatureViews) {
+      DrawFinalCreature(form, item - first, c);
+      return true;
+    }
+  }
   switch (item) {
     case 26: DrawPortraits(c); return true;
     case 27: DrawKeyboard(c); return true;
