@@ -63,8 +63,8 @@ constexpr const char* kUsage =
     "  --headless   run without a window, on a virtual clock\n"
     "  --seconds N  end a headless run after N seconds of virtual time (1 to 86400);\n"
     "               without it a headless run lasts until the game ends\n"
-    "  --state FILE write the state a headless run ends in (the party, game time, the\n"
-    "               generator, the timers and the boxes shown) to FILE\n"
+    "  --state FILE write the state a headless run ends in (the party and its champions,\n"
+    "               game time, the generator, the timers and the boxes shown) to FILE\n"
     "  --frame FILE write the last picture a headless run showed to FILE (a PPM image)\n"
     "  --help, -h   this text\n"
     "  KEY=value    DIRECTORY, DUNGEON, PLAY, RECORD, NORECORD, QUICK, VBLMULTIPLIER,\n"
@@ -105,7 +105,8 @@ bool PlaybackNotOver() {
 }
 
 // The state a headless run ends in, as text: the party, game time, the
-// generator, every queued timer and every box shown. Two runs of one game
+// generator, every queued timer, the champions (who they are, what they
+// carry, who leads and casts) and every box shown. Two runs of one game
 // give the same text.
 void WriteEndState(const std::string& path) {
   const auto write = [](FILE* f) {
