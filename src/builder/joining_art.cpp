@@ -11,10 +11,12 @@ namespace {
 
 using namespace joining_layout;
 
+// Colours as the game's first light palette shows them: kBlack (9) is a
+// light grey there and kWhite (0) black.
 void Button(Canvas& c, const Box& b, const std::string& label, int ground, int ink) {
   c.Fill(b.x1, b.y1, b.x2, b.y2, ground);
   c.Frame(b.x1, b.y1, b.x2, b.y2, kBlack);
-  c.Line(b.x1 + 1, b.y1 + 1, b.x2 - 1, b.y1 + 1, kWhite);  // lit from above
+  c.Line(b.x1 + 1, b.y2 - 1, b.x2 - 1, b.y2 - 1, kWhite);  // a shadow along the foot
   const int width = static_cast<int>(label.size()) * 6 - 1;
   c.Text((b.x1 + b.x2 + 1 - width) / 2, (b.y1 + b.y2 + 1 - 7) / 2, label, ink);
 }
@@ -62,7 +64,7 @@ void DrawKeyboard(Canvas& c) {
   const Box top = Key(1, 10), bottom = Key(2, 10);
   c.Fill(top.x1, top.y1, bottom.x2, bottom.y2, kGrey3);
   c.Frame(top.x1, top.y1, bottom.x2, bottom.y2, kBlack);
-  c.Line(top.x1 + 4, top.y1 + 3, top.x1 + 4, bottom.y2 - 4, kWhite);  // the return arrow
+  c.Line(top.x1 + 4, top.y1 + 3, top.x1 + 4, bottom.y2 - 4, kWhite);  // the return arrow, dark
   c.Line(top.x1 + 2, bottom.y2 - 4, top.x1 + 6, bottom.y2 - 4, kWhite);
   // Backspace under screen x 107-175 and OK under 197-215, rows 147-155.
   const int y1 = 147 - 33 - kKeyboardY, y2 = 155 - 33 - kKeyboardY;
