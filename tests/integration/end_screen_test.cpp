@@ -24,10 +24,12 @@
 #include "display/planar.h"
 #include "display/pool.h"
 #include "display/sound_service.h"
+#include "frame/helpers.h"
 #include "frame/input.h"
 #include "frame/routines.h"
 #include "frame/ui_message.h"
 #include "frame/vbl.h"
+#include "dungeon/game_memory.h"
 #include "game/command_queue.h"
 #include "game/registration.h"
 #include "support/save_fixture.h"
@@ -166,6 +168,13 @@ TEST_F(EndScreenTest, WithASavedGameATapInTheOfferRestartsFromIt) {
     ReturnFromRoutine();
   });
   RegisterRoutine(RID_EnterDungeon, [](const RoutineFrame&, const EngineEvent&) { ReturnFromRoutine(); });
+  // The restart gives back the game's memory before it starts again, as
+  // the display's release steps do in the program.
+  SetGameMemoryRelease(RELEASE_MEMORY_POOL, FreeMemoryPool);
+  SetGameMemoryRelease(RELEASE_GRAPHICS, ReleaseAllGraphics);
+  // The game record's reset lets go of the font, as a new game from the
+  // start menu does: the test gives it back.
+  uint8_t* const font = d.font;
   d.restartAvailable = 1;
   d.gameWon = 0;
   Start(1);
@@ -181,6 +190,7 @@ TEST_F(EndScreenTest, WithASavedGameATapInTheOfferRestartsFromIt) {
   EXPECT_EQ(RoutineStackDepth(), 0);  // the screen has ended: the game goes on
   EXPECT_EQ(started, std::vector<int>{0});
   EXPECT_EQ(d.reloading, 0);
+  if (d.font != font) FreeMemory(font);
   starts = nullptr;
 }
 
