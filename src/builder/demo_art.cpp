@@ -9,6 +9,7 @@
 #include "builder/entrance_art.h"
 #include "builder/inventory_art.h"
 #include "builder/joining_art.h"
+#include "builder/screen_panel_art.h"
 #include "builder/view_design.h"
 
 namespace builder {
@@ -40,6 +41,7 @@ Canvas DrawPictureItem(int item) {
   Canvas c(s.width, s.height, s.background);
   if (DrawJoiningPicture(item, c)) return c;  // before the things: the final creature's forms
   if (DrawThingPicture(item, s, c)) return c;
+  if (DrawScreenPanelPicture(item, s, c)) return c;
   const int w = s.width, h = s.height;
   switch (s.art) {
     case Art::kDialog:
