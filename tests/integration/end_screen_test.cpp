@@ -172,8 +172,8 @@ TEST_F(EndScreenTest, WithASavedGameATapInTheOfferRestartsFromIt) {
   // the display's release steps do in the program.
   SetGameMemoryRelease(RELEASE_MEMORY_POOL, FreeMemoryPool);
   SetGameMemoryRelease(RELEASE_GRAPHICS, ReleaseAllGraphics);
-  // The game record's reset lets go of the font, as a new game from the
-  // start menu does: the test gives it back.
+  // The game record's reset keeps the font's block: losing it would leak
+  // one block for every new game.
   uint8_t* const font = d.font;
   d.restartAvailable = 1;
   d.gameWon = 0;
@@ -190,7 +190,7 @@ TEST_F(EndScreenTest, WithASavedGameATapInTheOfferRestartsFromIt) {
   EXPECT_EQ(RoutineStackDepth(), 0);  // the screen has ended: the game goes on
   EXPECT_EQ(started, std::vector<int>{0});
   EXPECT_EQ(d.reloading, 0);
-  if (d.font != font) FreeMemory(font);
+  EXPECT_EQ(d.font, font);
   starts = nullptr;
 }
 
