@@ -210,10 +210,7 @@ Canvas DrawPictureItem(int item) {
       for (int line = 0; line < 3; ++line) c.Frame(10, 9 + 12 * line, 94, 19 + 12 * line, 4);
       break;
     case Art::kBurst: {
-      // A star of rays about a clear middle, where the damage is written: the
-      // middle is wide enough that the smallest burst (42 x 37, scaled
-      // through the colour map) still shows three digits on black, not on
-      // the ring's olive.
+      // A star of rays about a clear middle, where the damage is written.
       c.Fill(0, 0, w - 1, h - 1, 0);
       const int cx = w / 2, cy = h / 2;
       static const int kRays[16][2] = {{0, -22}, {8, -20}, {16, -16}, {30, -14}, {46, 0}, {30, 14}, {16, 16}, {8, 20},
@@ -221,8 +218,8 @@ Canvas DrawPictureItem(int item) {
                                        {-8, -20}};
       for (const auto& ray : kRays)
         for (int k = -1; k <= 1; ++k) c.Line(cx + k, cy, cx + ray[0] + k, cy + ray[1], k == 0 ? kRust : kRed);
-      c.Ellipse(cx, cy, 40, 16, kOlive, true);
-      c.Ellipse(cx, cy, 34, 12, 0, true);
+      c.Ellipse(cx, cy, 30, 13, kOlive, true);
+      c.Ellipse(cx, cy, 20, 7, 0, true);
       break;
     }
     case Art::kSpare:
