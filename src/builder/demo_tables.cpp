@@ -565,8 +565,9 @@ std::vector<uint8_t> BuildItem559() {
   for (int i = 0; i < 180; ++i) {
     const size_t at = kObjectInfo + 6 * static_cast<size_t>(i);
     // Object type = its name, except where the game's rules name types: the
-    // scroll (30), the chest (144) and the torch (weapon type 2, 4).
-    b.Be16(at, i == 0 ? 30 : i == 1 ? 144 : i == 23 + 2 ? 4 : i);
+    // scroll (30), the chest (144), the empty flask (potion type 20, 195:
+    // potion spells and fountains fill it) and the torch (weapon type 2, 4).
+    b.Be16(at, i == 0 ? 30 : i == 1 ? 144 : i == 2 + 20 ? 195 : i == 23 + 2 ? 4 : i);
     b.U8(at + 2, ObjectRecordOfInfo(i));        // object graphic record, by what it is
     b.U8(at + 3, 0);  // no actions unless the action table gives a set
     // Allowed slots (the bits of the slot masks, item 562): everything goes
