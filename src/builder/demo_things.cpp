@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "builder/creature_art.h"
 #include "builder/demo_art.h"
 #include "builder/demo_tables.h"
 #include "builder/view_design.h"
@@ -556,91 +557,8 @@ void DrawObject(int record, Canvas& c) {
   }
 }
 
-// A creature: six designs, by the record, in front, side and attack views.
-void DrawCreature(int record, int view, Canvas& c) {
-  Pen p{c};
-  const bool attack = view == 2, side = view == 1;
-  switch (record % 6) {
-    case 0:  // a slime
-      p.Oval(16, 22, 15, 10, kGreen);
-      p.Oval(16, 18, 10, 9, kForest);
-      if (!side) {
-        p.Oval(11, 16, 3, 3, kLight);
-        p.Oval(21, 16, 3, 3, kLight);
-      } else {
-        p.Oval(24, 16, 3, 3, kLight);
-      }
-      if (attack) p.Oval(16, 24, 7, 4, kRed);
-      break;
-    case 1:  // a rat
-      if (side) {
-        p.Oval(15, 20, 12, 8, kGrey3);
-        p.Oval(27, 17, 4, 4, kGrey3);
-        p.Line(3, 22, 0, 30, kMaroon);
-        p.Oval(28, 15, 1, 1, kRed);
-        p.Fill(8, 27, 10, 31, kGrey4);
-        p.Fill(20, 27, 22, 31, kGrey4);
-      } else {
-        p.Oval(16, 20, 12, 11, kGrey3);
-        p.Oval(8, 8, 4, 4, kGrey4);
-        p.Oval(24, 8, 4, 4, kGrey4);
-        p.Oval(12, 16, 2, 2, kRed);
-        p.Oval(20, 16, 2, 2, kRed);
-        p.Oval(16, 22, 2, 2, kMaroon);
-        if (attack) p.Fill(13, 25, 19, 29, kLight);
-      }
-      break;
-    case 2:  // a skeleton
-      p.Oval(side ? 18 : 16, 6, 5, 5, kLight);
-      if (!side) {
-        p.Oval(14, 6, 1, 1, kInk);
-        p.Oval(18, 6, 1, 1, kInk);
-      } else {
-        p.Oval(21, 6, 1, 1, kInk);
-      }
-      p.Fill(15, 11, 17, 22, kLight);
-      for (int i = 0; i < 3; ++i) p.Line(10, 13 + 3 * i, 22, 13 + 3 * i, kLight);
-      p.Line(16, 22, 11, 31, kLight);
-      p.Line(16, 22, 21, 31, kLight);
-      p.Line(10, 13, attack ? 6 : 8, attack ? 3 : 22, kLight);
-      p.Line(22, 13, attack ? 30 : 24, attack ? 2 : 22, kLight);
-      if (attack) p.Line(30, 2, 30, 14, kGrey5);
-      break;
-    case 3:  // a spider
-      for (int i = 0; i < 4; ++i) {
-        p.Line(16, 18, 2, 8 + 6 * i, kInk);
-        p.Line(16, 18, 30, 8 + 6 * i, kInk);
-      }
-      p.Oval(16, 18, 8, 7, kGrey1);
-      p.Oval(16, side ? 12 : 13, 4, 3, kGrey2);
-      if (!side) {
-        p.Oval(14, 12, 1, 1, kRed);
-        p.Oval(18, 12, 1, 1, kRed);
-      }
-      if (attack) p.Fill(14, 26, 18, 30, kGreen);
-      break;
-    case 4:  // a floating eye
-      p.Oval(16, 15, 14, 13, kMaroon);
-      p.Oval(side ? 22 : 16, 15, side ? 5 : 9, 8, kLight);
-      p.Oval(side ? 24 : 16, 15, 3, 4, attack ? kRed : kBlue);
-      p.Oval(side ? 24 : 16, 15, 1, 1, kInk);
-      for (int i = 0; i < 3; ++i) p.Line(10 + 6 * i, 27, 8 + 6 * i, 31, kMaroon);
-      break;
-    default:  // a knight
-      p.Oval(16, 6, 5, 5, kGrey4);
-      p.Fill(side ? 16 : 12, 5, side ? 21 : 20, 7, kInk);
-      p.Fill(9, 11, 23, 24, kGrey3);
-      p.Fill(10, 24, 14, 31, kGrey4);
-      p.Fill(18, 24, 22, 31, kGrey4);
-      p.Fill(3, 12, 8, 26, kMaroon);  // the shield
-      if (attack) {
-        p.Line(24, 12, 30, 0, kLight);
-      } else {
-        p.Line(24, 14, 26, 30, kLight);
-      }
-      break;
-  }
-}
+// A creature in front, side and attack views (creature_art.cpp).
+void DrawCreature(int record, int view, Canvas& c) { DrawCreatureArt(record, view, c); }
 
 void DrawWallDecoration(int id, bool front, Canvas& c) {
   Pen p{c};
