@@ -238,8 +238,9 @@ void Serpent(Pen& p, bool side, bool attack) {
 }
 
 void Thief(Pen& p, bool side, bool attack) {
-  p.Triangle(16, 2, 6, 31, 26, 31, kGrey1);       // the cloak
-  p.Oval(16, 8, 6, 6, kGrey1);                    // the hood
+  p.Triangle(16, 2, 6, 31, 26, 31, kGrey2);       // the cloak
+  p.Line(16, 12, 16, 31, kGrey1);
+  p.Oval(16, 8, 6, 6, kGrey2);                    // the hood
   p.Oval(side ? 18 : 16, 9, 4, 4, kInk);          // the shadowed face
   if (side) {
     p.Oval(20, 9, 0.8, 0.8, kOlive);
@@ -250,10 +251,10 @@ void Thief(Pen& p, bool side, bool attack) {
   p.Fill(14, 18, 18, 20, kRust);                  // the belt and its purse
   p.Oval(19, 22, 2, 2, kOlive);
   if (attack) {  // a snatching hand with a dagger
-    p.Thick(22, 16, 29, 12, kGrey1);
+    p.Thick(22, 16, 29, 12, kGrey2);
     p.Fill(29, 6, 30, 12, kLight);
   } else {
-    p.Thick(10, 16, 8, 24, kGrey1);
+    p.Thick(10, 16, 8, 24, kGrey2);
     p.Fill(7, 24, 8, 28, kLight);
   }
   p.Fill(12, 29, 14, 31, kInk);
