@@ -296,11 +296,93 @@ void Ghost(Pen& p, bool side, bool attack) {
   }
 }
 
+// The backs: what a party sees of a creature that walks away.
+void SerpentBack(Pen& p) {
+  p.Oval(16, 27, 14, 4, kForest);
+  p.Oval(16, 26, 10, 3, kGreen);
+  p.Thick(16, 25, 16, 10, kGreen);
+  p.Thick(15, 25, 15, 10, kGreen);
+  p.Oval(16, 10, 7, 6, kForest);  // the hood from behind, with its markings
+  for (double y : {8.0, 11.0}) p.Line(12, y, 20, y, kOlive);
+  p.Line(3, 28, 0, 24, kGreen);   // the tail's tip
+}
+
+void ThiefBack(Pen& p) {
+  p.Triangle(16, 2, 6, 31, 26, 31, kGrey2);  // the cloak, the hood up
+  p.Oval(16, 8, 6, 6, kGrey2);
+  p.Line(16, 3, 16, 31, kGrey1);
+  p.Fill(10, 14, 22, 16, kRust);             // the strap of a sack
+  p.Oval(21, 20, 4, 5, kMaroon);             // the sack of what it stole
+  p.Fill(12, 29, 14, 31, kInk);
+  p.Fill(18, 29, 20, 31, kInk);
+}
+
+void BatBack(Pen& p) {
+  p.Triangle(13, 13, 0, 4, 2, 22, kGrey1);
+  p.Triangle(19, 13, 32, 4, 30, 22, kGrey1);
+  p.Line(13, 14, 1, 6, kGrey2);
+  p.Line(19, 14, 31, 6, kGrey2);
+  p.Oval(16, 16, 5, 7, kGrey1);               // the furred back, no face
+  p.Triangle(12, 10, 13, 4, 15, 9, kGrey1);
+  p.Triangle(20, 10, 19, 4, 17, 9, kGrey1);
+  p.Line(14, 23, 13, 27, kGrey2);
+  p.Line(18, 23, 19, 27, kGrey2);
+}
+
+void KnightBack(Pen& p) {
+  p.Oval(16, 5, 5, 5, kGrey4);
+  p.Fill(15, 0, 17, 4, kRed);                 // the plume hangs down the back
+  p.Fill(9, 10, 23, 22, kGrey3);
+  p.Fill(15, 10, 17, 22, kGrey2);             // the backplate's ridge
+  p.Fill(10, 20, 22, 22, kRust);
+  p.Fill(10, 22, 14, 31, kGrey4);
+  p.Fill(18, 22, 22, 31, kGrey4);
+  p.Oval(26, 17, 4, 7, kMaroon);              // the shield slung on the other arm
+  p.Thick(6, 10, 6, 30, kLight);              // the blade, point down
+}
+
+void MageBack(Pen& p) {
+  p.Triangle(16, 8, 7, 31, 25, 31, kSea);
+  p.Triangle(16, -2, 11, 7, 21, 7, kBlue);
+  p.Fill(10, 6, 22, 7, kBlue);
+  p.Oval(16, 9, 3, 3, kBlue);                 // the hat's back, no face
+  p.Line(16, 10, 16, 31, kBlue);
+  p.Thick(6, 6, 6, 31, kRust);                // the staff in the other hand
+  p.Oval(6, 6, 2, 2, kSea);
+}
+
+void SkeletonBack(Pen& p) {
+  p.Oval(16, 5, 5, 5, kLight);               // the skull from behind
+  p.Fill(15, 9, 17, 22, kLight);              // the spine, the ribs curving forward
+  for (int i = 0; i < 4; ++i) {
+    p.Line(15, 12 + 2.5 * i, 10, 13 + 2.5 * i, kLight);
+    p.Line(17, 12 + 2.5 * i, 22, 13 + 2.5 * i, kLight);
+  }
+  for (double x : {11.0, 21.0}) p.Oval(x, 11, 2, 2, kLight);  // the shoulder blades
+  p.Fill(11, 21, 21, 23, kLight);
+  p.Thick(12, 23, 10, 31, kLight);
+  p.Thick(20, 23, 22, 31, kLight);
+  p.Thick(10, 12, 7, 22, kLight);
+  p.Thick(22, 12, 25, 22, kLight);
+  p.Fill(6, 16, 8, 31, kGrey4);
+}
+
 }  // namespace
 
 void DrawCreatureArt(int record, int view, Canvas& c) {
   Pen p{c};
   const bool attack = view == 2, side = view == 1;
+  if (view == 3) {
+    switch (DesignOf(record)) {
+      case Design::kSerpent: SerpentBack(p); return;
+      case Design::kThief: ThiefBack(p); return;
+      case Design::kBat: BatBack(p); return;
+      case Design::kKnight: KnightBack(p); return;
+      case Design::kMage: MageBack(p); return;
+      case Design::kSkeleton: SkeletonBack(p); return;
+      default: break;  // the same from behind
+    }
+  }
   switch (DesignOf(record)) {
     case Design::kSlime: Slime(p, side, attack); break;
     case Design::kRat: Rat(p, side, attack); break;

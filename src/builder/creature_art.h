@@ -1,5 +1,5 @@
 // The demo's creatures as the view draws them: a design for each creature
-// type the demo dungeon uses, in the front, side and attack views, drawn by
+// type the demo dungeon uses, in the front, side, attack and back views, drawn by
 // code at any picture size.
 #pragma once
 
@@ -8,7 +8,7 @@
 namespace builder {
 
 // Draws creature graphic record `record` (the creature type of the same
-// number) in `view` (0 front, 1 side, 2 attack) over the whole canvas.
+// number) in `view` (0 front, 1 side, 2 attack, 3 back) over the whole canvas.
 void DrawCreatureArt(int record, int view, Canvas& c);
 
 }  // namespace builder

@@ -160,6 +160,7 @@ void CellCentre(int slot, int& x, int& y) {
 // The creature graphics numbers of the demo's creature types: type i uses
 // record i. Picture flags: side and attack views.
 constexpr int kCreaturePictureFlags = 0x0008 | 0x0020;
+constexpr int kCreatureBackFlag = 0x0010;  // a back view of its own
 
 }  // namespace
 
@@ -277,7 +278,7 @@ std::vector<uint8_t> BuildItem558() {
     b.U8(at + 9, attack.h);
     b.U8(at + 10, (i % 3) << 4 | 10);
     b.U8(at + 11, i % 4 == 0 ? 0 : ((i % 13) + 1) | ((i + 5) % 13 + 1) << 4);
-    firstPicture += kCreatureViews;
+    firstPicture += CreatureViewCount(i);
   }
   // Objects: 3 classes x 10 slots x 5 positions x {x, y}.
   for (int cls = 0; cls < 3; ++cls)
@@ -497,7 +498,8 @@ std::vector<uint8_t> BuildItem559() {
     // is not material.
     const bool drops = t == 4 || t == 6 || t == 7 || t == 9 || t == 12 || t == 15 || t == 16 || t == 18 || t == 24;
     b.Be16(at + 2, t % 3 | (drops ? 0x0200 : 0) | (t == 21 ? 0x0040 : 0));
-    b.Be16(at + 4, kCreaturePictureFlags | (t % 2 ? 0x0005 : 0));  // a mirrored front: one kept copy
+    b.Be16(at + 4, kCreaturePictureFlags | (CreatureHasBack(t) ? kCreatureBackFlag : 0) |
+                       (t % 2 ? 0x0005 : 0));  // a mirrored front: one kept copy
     b.U8(at + 6, 4 + t % 12);             // time per move
     b.U8(at + 7, 3 + t % 5);              // attack ticks
     b.U8(at + 8, 10 + 5 * (t % 10));      // defence, never 0

@@ -733,9 +733,13 @@ bool DrawThingPicture(int item, const PictureShape& s, Canvas& c) {
       }
       return true;
     }
-    case Art::kCreature:
-      DrawCreature((item - kFirstCreatureItem) / kCreatureViews, (item - kFirstCreatureItem) % kCreatureViews, c);
+    case Art::kCreature: {
+      int record = 0;
+      CreatureViewKind view{};
+      if (!CreaturePictureOf(item, &record, &view)) return false;
+      DrawCreature(record, static_cast<int>(view), c);
       return true;
+    }
     case Art::kWallDecoration: {
       const int id = (item - 121) / 2;
       DrawWallDecoration(id, (item - 121) % 2 == 1, c);
