@@ -56,7 +56,8 @@ void Fountain(Pen& p) {
 }
 
 void Altar(Pen& p) {  // a stone table with a red cloth and two candles
-  p.Fill(2, 14, 30, 18, kGrey4);
+  p.Fill(2, 14, 30, 18, kGrey2);
+  p.Frame(2, 14, 30, 18, kInk);
   p.Fill(6, 18, 26, 31, kGrey3);
   p.Fill(10, 14, 22, 24, kRed);
   for (double x : {6.0, 26.0}) {
@@ -116,28 +117,34 @@ void Grate(Pen& p) {  // an iron grate over a dark shaft
   p.Frame(3, 6, 29, 26, kGrey2);
 }
 
-void Cracks(Pen& p) {  // the stones cracked and broken
-  p.Line(6, 2, 14, 12, kInk);
-  p.Line(14, 12, 11, 21, kInk);
-  p.Line(11, 21, 17, 30, kInk);
-  p.Line(14, 12, 25, 16, kInk);
-  p.Line(25, 16, 30, 26, kInk);
-  p.Fill(19, 20, 24, 24, kGrey2);
+void Cracks(Pen& p) {  // the stones cracked, a piece fallen out
+  static const double kCrack[][4] = {{6, 2, 14, 12}, {14, 12, 11, 21}, {11, 21, 17, 30}, {14, 12, 25, 16}, {25, 16, 30, 26}};
+  for (const auto& k : kCrack)
+    for (double d = -0.6; d <= 0.6; d += 0.6) p.Line(k[0] + d, k[1], k[2] + d, k[3], kInk);
+  p.Fill(17, 18, 26, 25, kGrey1);
+  p.Fill(18, 19, 25, 24, kInk);
+  p.Fill(3, 27, 9, 31, kGrey2);  // rubble at its foot
 }
 
-void Chain(Pen& p) {  // a rusty chain hanging from a ring
-  p.Oval(16, 3, 3, 2, kGrey2, false);
-  for (int i = 0; i < 6; ++i) p.Oval(16, 7 + 4.3 * i, i % 2 ? 2 : 3, 2.5, kMaroon, false);
-  p.Oval(16, 30, 4, 2, kGrey1);
+void Chain(Pen& p) {  // a rusty chain hanging from an iron plate, a shackle at its end
+  p.Fill(10, 0, 22, 4, kGrey1);
+  for (int i = 0; i < 6; ++i) {
+    const double y = 7 + 3.8 * i, rx = i % 2 ? 3.5 : 5.5;
+    p.Oval(16, y, rx, 2.5, kMaroon);
+    if (i % 2 == 0) p.Oval(16, y, rx - 2, 1, kClear);
+  }
+  p.Oval(16, 29, 7, 3, kGrey1);
+  p.Oval(16, 29, 4, 1.5, kClear);
 }
 
-void Skull(Pen& p) {  // a skull set in a niche
-  p.Fill(4, 4, 28, 30, kGrey2);
-  p.Oval(16, 15, 9, 9, kLight);
-  p.Oval(12, 14, 2.5, 3, kInk);
-  p.Oval(20, 14, 2.5, 3, kInk);
-  p.Fill(12, 22, 20, 26, kLight);
-  for (int i = 0; i < 4; ++i) p.Line(13 + 2 * i, 23, 13 + 2 * i, 26, kInk);
+void Skull(Pen& p) {  // a skull set in a dark niche
+  p.Fill(1, 2, 31, 31, kGrey1);
+  p.Frame(1, 2, 31, 31, kGrey3);
+  p.Oval(16, 14, 7, 7, kLight);
+  p.Oval(13, 13, 2, 2.5, kInk);
+  p.Oval(19, 13, 2, 2.5, kInk);
+  p.Fill(13, 20, 19, 23, kLight);
+  for (int i = 0; i < 3; ++i) p.Line(14 + 2 * i, 21, 14 + 2 * i, 23, kInk);
 }
 
 void Moss(Pen& p) {  // moss creeping over the stones
@@ -152,10 +159,12 @@ void Banner(Pen& p) {  // a red banner with a sign on it
   p.Line(16, 7, 16, 19, kBrass);
 }
 
-void Ring(Pen& p) {  // an iron ring on a plate, to tie a rope to
-  p.Fill(12, 2, 20, 10, kGrey2);
-  p.Oval(16, 18, 8, 10, kGrey1, false);
-  p.Oval(16, 18, 7, 9, kGrey1, false);
+void Ring(Pen& p) {  // a heavy iron ring on a plate, to tie a rope to
+  p.Fill(9, 1, 23, 11, kGrey2);
+  p.Frame(9, 1, 23, 11, kInk);
+  p.Oval(16, 19, 10, 12, kGrey1);
+  p.Oval(16, 19, 6, 8, kClear);
+  p.Oval(13, 12, 2, 2, kGrey3);  // the light on its rim
 }
 
 void Plaque(Pen& p) {  // a carved stone plaque with runes
@@ -206,9 +215,12 @@ void DrawFloorDecorationArt(int id, Canvas& c) {
       for (int i = 0; i < 5; ++i) p.Oval(5 + 5.5 * i, 12 + (i % 2) * 8, 4, 8, i % 2 ? kForest : kGreen);
       break;
     case 2:  // bones
-      p.Line(2, 10, 28, 26, kLight);
-      p.Line(6, 28, 26, 6, kLight);
-      p.Oval(16, 16, 4, 8, kLight);
+      for (double d = -1; d <= 1; d += 1) {
+        p.Line(2, 10 + d, 28, 26 + d, kLight);
+        p.Line(6, 28 + d, 26, 6 + d, kLight);
+      }
+      for (double x : {2.0, 28.0, 6.0, 26.0}) p.Oval(x, x == 2 ? 10 : x == 28 ? 26 : x == 6 ? 28 : 6, 2, 3, kLight);
+      p.Oval(16, 16, 5, 8, kLight);
       break;
     case 3:  // a drain
       p.Oval(16, 16, 14, 14, kInk);
