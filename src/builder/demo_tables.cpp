@@ -488,7 +488,9 @@ std::vector<uint8_t> BuildItem559() {
   for (const DropList& list : kDrops)
     for (size_t i = 0; i < list.codes.size(); ++i) b.Be16(list.at + 2 * i, list.codes[i]);
   for (int i = 0; i < 16; ++i) b.Le16(kItem559DoorTypes + 2 * i, (30 + 20 * (i % 4)) | (i % 4 == 3 ? 0x200 : 0));
-  for (int i = 0; i < 24; ++i) b.Le16(kItem559MonsterSoundList + 2 * i, i % 22);
+  // What a creature's blow sounds like: its cry, or for some a swish.
+  static const int kCreatureSounds[8] = {3, 7, 8, 14, 16, 15, 19, 21};
+  for (int i = 0; i < 24; ++i) b.Le16(kItem559MonsterSoundList + 2 * i, kCreatureSounds[i % 8]);
   for (int f = 0; f < 4; ++f) b.U8(kItem559GroupFacings + f, f * 0x55);
   for (int t = 0; t < kCreatureGraphics; ++t) {
     const size_t at = kMonsterTypes + 26 * static_cast<size_t>(t);
