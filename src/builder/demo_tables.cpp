@@ -380,15 +380,18 @@ std::vector<uint8_t> BuildItem558() {
   b.U8(kListedIds + 2, 3);
   for (int p = 0; p < 10; ++p) b.U8(kWallExpandedOffset + p, p % 4);
   // Field descriptors by view slot: pattern, length, mode, mask, mask size, x.
+  // A field fills the face of its square: the pattern's sparks over what
+  // lies behind, its colour 10 seen through (no mask, so any face's size
+  // will do), started at the pattern's first column.
   for (int slot = 0; slot < 12; ++slot) {
     const size_t at = kFields + 8 * static_cast<size_t>(slot);
     b.U8(at, 0);
     b.U8(at + 1, 90);
-    b.U8(at + 2, slot % 3 == 0 ? 0 : slot % 3 == 1 ? 10 : 0x80 | 10);
-    b.U8(at + 3, slot % 4 | (slot % 2 ? 0x80 : 0));
+    b.U8(at + 2, 0x80 | 10);
+    b.U8(at + 3, 255);
     b.U8(at + 4, BytesPerRow(kFieldMaskSize.w));
     b.U8(at + 5, kFieldMaskSize.h);
-    b.U8(at + 6, 16 * (slot % 8));
+    b.U8(at + 6, 0);
     b.U8(at + 7, 0);
   }
   // Door places: 9 sets x 10 places.

@@ -266,18 +266,15 @@ void DrawDoorButtonArt(Canvas& c) {
 }
 
 void DrawFieldPatternArt(Canvas& c) {
-  // Sparks of blue and white light over a deep blue: a field that shimmers.
+  // Sparks of blue, sea-blue and white over the view behind (colour 10 is
+  // seen through): the view cycles the pattern, so the field shimmers.
   for (int y = 0; y < c.height; ++y)
     for (int x = 0; x < c.width; ++x) {
       const unsigned h = (static_cast<unsigned>(x) * 374761393u + static_cast<unsigned>(y) * 668265263u) ^ 0x5bd1e995u;
       const unsigned v = (h ^ (h >> 13)) * 1274126177u >> 24;
-      const int colour = v < 24 ? kLight : v < 90 ? kSea : v < 200 ? kBlue : kSea;
+      const int colour = v < 20 ? kLight : v < 70 ? kSea : v < 110 ? kBlue : kClear;
       c.Pixel(x, y, colour);
     }
-  // Faint bands, as of light running through it.
-  for (int y = 0; y < c.height; y += 6)
-    for (int x = 0; x < c.width; ++x)
-      if ((x + y) % 5 == 0) c.Pixel(x, y, kLight);
 }
 
 }  // namespace builder
