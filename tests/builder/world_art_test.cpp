@@ -3,9 +3,9 @@
 // creatures that show a body in every view the view draws.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "builder/canvas.h"
 #include "builder/demo_art.h"
@@ -26,6 +26,13 @@ int ColourAt(const builder::Canvas& c, int x, int y) {
 }
 
 constexpr int kClear = 10;
+
+// A picture's fingerprint, to tell pictures apart.
+uint64_t Fingerprint(const builder::Canvas& c) {
+  uint64_t h = 1469598103934665603ull;
+  for (const uint8_t b : c.bitmap) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
 
 struct Coverage {
   int opaque = 0, wallColoured = 0, area = 0;
@@ -58,12 +65,12 @@ TEST(WorldArtTest, WallFittingsStandOutFromTheWall) {
 }
 
 TEST(WorldArtTest, FloorFittingsAreDrawnAndDifferByKind) {
-  std::set<std::vector<uint8_t>> seen;
+  std::set<uint64_t> seen;
   for (int id = 0; id < 9; ++id) {
     SCOPED_TRACE("floor decoration " + std::to_string(id));
     const builder::Canvas near = builder::DrawPictureItem(247 + 6 * id + 5);
     EXPECT_GT(CoverageOf(near).opaque, CoverageOf(near).area / 5);
-    EXPECT_TRUE(seen.insert(near.bitmap).second) << "the same picture as another kind";
+    EXPECT_TRUE(seen.insert(Fingerprint(near)).second) << "the same picture as another kind";
   }
 }
 
@@ -73,7 +80,7 @@ TEST(WorldArtTest, DemoCreaturesShowABodyInEveryView) {
   for (int type : {1, 2, 3, 4, 9, 14, 20, 21, 24}) {
     SCOPED_TRACE("creature type " + std::to_string(type));
     const int first = builder::CreatureFirstItem(type), views = builder::CreatureViewCount(type);
-    std::set<std::vector<uint8_t>> pictures;
+    std::set<uint64_t> pictures;
     for (int v = 0; v < views; ++v) {
       int record = -1;
       builder::CreatureViewKind kind{};
@@ -81,7 +88,7 @@ TEST(WorldArtTest, DemoCreaturesShowABodyInEveryView) {
       EXPECT_EQ(record, type);
       const builder::Canvas c = builder::DrawPictureItem(first + v);
       EXPECT_GT(CoverageOf(c).opaque, CoverageOf(c).area / 6) << "view " << v;
-      pictures.insert(c.bitmap);
+      pictures.insert(Fingerprint(c));
     }
     EXPECT_EQ(static_cast<int>(pictures.size()), views) << "two views drawn alike";
   }
