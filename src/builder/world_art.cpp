@@ -15,6 +15,16 @@ namespace {
 constexpr int kInk = 0, kLight = kGrey5, kClear = 10;
 constexpr int kBrass = kRust;  // the nearest the palette has to brass and gold
 
+int ColourAt(const Canvas& c, int x, int y) {
+  const int g = x / 16, bit = 15 - x % 16;
+  int colour = 0;
+  for (int p = 0; p < 4; ++p) {
+    const uint8_t* w = c.bitmap.data() + static_cast<size_t>(y) * c.stride + 8 * g + 2 * p;
+    colour |= (((w[0] << 8 | w[1]) >> bit) & 1) << p;
+  }
+  return colour;
+}
+
 struct Pen {
   Canvas& c;
   int X(double v) const { return static_cast<int>(v * (c.width - 1) / 32.0 + 0.5); }
@@ -198,9 +208,11 @@ void DrawWallDecorationArt(int id, bool front, Canvas& c) {
       break;
     }
   }
-  if (!front) {  // seen edge-on: in shadow
-    for (int y = 0; y < c.height; y += 2)
-      for (int x = (y / 2) % 2; x < c.width; x += 2) c.Pixel(x, y, kClear);
+  if (!front) {  // seen edge-on: a shade darker, as the side walls are
+    static const int kShade[16] = {kInk, kMaroon, kForest, kBlue, kInk, kGrey1, kGrey2, kGrey3,
+                                   kGrey4, 9, kClear, kForest, kMaroon, kMaroon, kForest, kBlue};
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) c.Pixel(x, y, kShade[ColourAt(c, x, y)]);
   }
 }
 
