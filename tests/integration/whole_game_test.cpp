@@ -593,4 +593,86 @@ TEST_F(WholeGameTest, TheChampionsActionsOfASavedGameReplay) {
   ExpectTheRecordingReplays(first, 8, true);
 }
 
+// The demo's story from the entrance: two champions taken at the mirrors,
+// a spell, the torch taken up and put in a hand, a pad that opens a door,
+// the stairs down and up again, and a save. The game is recorded and its
+// recording replays it; the saved game is then resumed. At each point the
+// play file names ("# point NAME"), the game played up to there is checked.
+TEST_F(WholeGameTest, TheDemoStoryReplaysAndItsSavedGameResumes) {
+  const std::string play = Source() + "/tests/game/replay/demo_story.play";
+  const std::string end = Run(play, "first.txt");
+  EXPECT_EQ(end.find("Playback error"), std::string::npos) << end;
+  ASSERT_TRUE(dir.Exists("VYRGAME.DAT"));
+  // The recording, without the playback's end marks, replays the game into
+  // a dungeon folder as the first run found it: with no saved game yet.
+  {
+    std::string replay;
+    std::istringstream in(dir.Read("Record000.log"));
+    for (std::string line; std::getline(in, line);)
+      if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+    WriteAll(dir.path() + "/replay.log", replay);
+    const std::string saved = dir.Read("VYRGAME.DAT");
+    std::remove((dir.path() + "/VYRGAME.DAT").c_str());
+    std::remove((dir.path() + "/VYRGAME.BAK").c_str());
+    EXPECT_EQ(Run(dir.path() + "/replay.log", "second.txt"), end);
+    // The save's signature line is left out: the replay records it where
+    // the first run, played from the play file, did not.
+    const auto kept = [](const std::vector<std::string>& events) {
+      std::vector<std::string> out;
+      for (const std::string& e : events)
+        if (e.find(" 6668 ") == std::string::npos) out.push_back(e);
+      return out;
+    };
+    EXPECT_EQ(kept(Events(dir.Read("Record000.log"))), kept(Events(dir.Read("Record001.log"))));
+    EXPECT_EQ(dir.Read("VYRGAME.DAT"), saved);  // the same game saved
+  }
+  EXPECT_NE(end.find("party level 0 x 7 y 3 facing 0\n"), std::string::npos) << end;
+  EXPECT_NE(end.find("champion 0 health 80 "), std::string::npos) << end;
+  EXPECT_NE(end.find("champion 1 health 44 "), std::string::npos) << end;
+  ASSERT_TRUE(dir.Exists("VYRGAME.DAT"));
+
+  // The saved game, resumed, stands where the story saved it and takes
+  // the story's last step.
+  const std::string resumed = Run(Source() + "/tests/game/replay/demo_story_resumed.play", "resumed.txt");
+  EXPECT_EQ(resumed.find("Playback error"), std::string::npos) << resumed;
+  EXPECT_NE(resumed.find("party level 0 x 7 y 3 facing 0\n"), std::string::npos) << resumed;
+  EXPECT_NE(resumed.find("champion 1 health 44 "), std::string::npos) << resumed;
+
+  // The named points: what a game played up to each of them holds.
+  struct Point {
+    const char* name;
+    std::vector<std::string> lines;  // lines the end state must hold
+    std::vector<std::string> absent;  // and must not
+  };
+  const std::vector<Point> points = {
+      {"champions", {"party level 0 x 6 y 1 facing 0\n", "champion 0 health 80 ", "champion 1 health 44 "},
+       {"champion 2 ", "type 70 "}},
+      {"spell", {"party level 0 x 6 y 1 facing 0\n", "type 70 "}, {}},  // the light's timer
+      {"door", {"party level 0 x 9 y 7 facing 3\n", "door x 7 y 2 state 0\n"}, {}},
+      {"cellars",
+       {"party level 1 x 7 y 4 facing 0\n", "type 3 hit points 60\n",
+        "type 3 hit points 30 35\n", "champion 0 health 80 ", "champion 1 health 44 "},
+       {}},  // the cellars' two groups, whole
+      {"hall", {"party level 0 x 7 y 4 facing 0\n"}, {}},
+      {"saved", {"party level 0 x 7 y 4 facing 0\n", "champion 0 health 80 "}, {}},
+  };
+  std::vector<std::string> lines;
+  {
+    std::istringstream in(ReadAll(play));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  for (const Point& point : points) {
+    const auto at = std::find(lines.begin(), lines.end(), std::string("# point ") + point.name);
+    ASSERT_NE(at, lines.end()) << point.name;
+    std::string prefix;
+    for (auto it = lines.begin(); it != at; ++it) prefix += *it + "\n";
+    const std::string cut = dir.path() + "/" + point.name + ".play";
+    WriteAll(cut, prefix);
+    const std::string state = Run(cut, std::string(point.name) + ".txt");
+    EXPECT_EQ(state.find("Playback error"), std::string::npos) << point.name << "\n" << state;
+    for (const std::string& line : point.lines) EXPECT_NE(state.find(line), std::string::npos) << point.name << ": " << line << "\n" << state;
+    for (const std::string& line : point.absent) EXPECT_EQ(state.find(line), std::string::npos) << point.name << ": " << line << "\n" << state;
+  }
+}
+
 }  // namespace
