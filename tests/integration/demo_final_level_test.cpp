@@ -93,4 +93,19 @@ TEST_F(DemoFinalLevelTest, TheCageTheFuseAndTheLetteredClosingTextsAreThere) {
   EXPECT_EQ(letters, "ABC");
 }
 
+// The keyhole by the west door and the lever by the south door are on walls a
+// tap reaches: each shows its decoration to the square before it.
+TEST_F(DemoFinalLevelTest, TheKeyholeAndTheLeverCanBeTapped) {
+  struct Wall {
+    Square from;
+    int facing;
+    const char* png;
+  };
+  for (const Wall& w : {Wall{{5, 2}, DIR_WEST, "final-keyhole.png"}, Wall{{3, 4}, DIR_WEST, "final-lever.png"}}) {
+    ASSERT_EQ(Capture(kFinalLevel, w.from, w.facing, w.png), "");
+    EXPECT_NE(d.frontDecorationRect.x1, 255) << w.png;
+    EXPECT_LT(d.frontDecorationRect.x1, d.frontDecorationRect.x2) << w.png;
+  }
+}
+
 }  // namespace
