@@ -611,9 +611,11 @@ TEST_F(WholeGameTest, TheDemoStoryIsWonReplaysAndItsSavedGameResumes) {
   const std::string end = Run(play, "first.txt");
   EXPECT_EQ(end.find("Playback error"), std::string::npos) << end;
   ASSERT_TRUE(dir.Exists("VYRGAME.DAT"));
-  // Won on the vault's pad; two champions fell on the way, two stand.
-  for (const char* line : {"party level 2 x 6 y 3 facing 3\n", "game won 1\n", "timers 4\n", "champion 0 health 0 ",
-                           "champion 1 health 44 ", "champion 2 health 75 ", "champion 3 health 0 "})
+  // Won on the vault's pad. (Since the objects took their own types from
+  // the object catalogue, the vault's group keeps a square further off and
+  // all four champions come through.)
+  for (const char* line : {"party level 2 x 6 y 3 facing 3\n", "game won 1\n", "timers 4\n", "champion 0 health 80 ",
+                           "champion 1 health 44 ", "champion 2 health 75 ", "champion 3 health 58 "})
     EXPECT_NE(end.find(line), std::string::npos) << line << "\n" << end;
   // The recording, without the playback's end marks, replays the game into
   // a dungeon folder as the first run found it: with no saved game yet.
@@ -666,7 +668,7 @@ TEST_F(WholeGameTest, TheDemoStoryIsWonReplaysAndItsSavedGameResumes) {
       // hold them; no creature has fallen.
       {"fight",
        {"party level 1 x 8 y 7 facing 1\n", "type 49 ", "type 3 hit points 60\n", "type 3 hit points 30 35\n"}},
-      {"vault", {"party level 2 x 10 y 7 facing 0\n", "group x 6 y 6 type 4 hit points 80 90\n", "door x 8 y 4 state 4\n"}},
+      {"vault", {"party level 2 x 10 y 7 facing 0\n", "group x 5 y 6 type 4 hit points 80 90\n", "door x 8 y 4 state 4\n"}},
   };
   std::vector<std::string> lines;
   {
