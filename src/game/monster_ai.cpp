@@ -1,5 +1,6 @@
 #include "game/monster_ai.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -384,7 +385,9 @@ void MemberTimer(MonsterWork& w) {
   if (attacks) {
     const int32_t attacked = TAG00c9c0(w, m);
     w.i60 = AnimateMonsterGroup(w.entry, m, attacked != 0);
-    AddTicks(&w.timer, RandomBool() + (w.Type().Word(20) & 15));
+    // The next blow waits at least one tick: a timer due on the current tick
+    // would be taken again within it, blow after blow.
+    AddTicks(&w.timer, std::max(1, RandomBool() + (w.Type().Word(20) & 15)));
     MemberBTimer(w);
     return;
   }

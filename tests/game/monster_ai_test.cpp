@@ -745,6 +745,29 @@ TEST_F(MonsterTest, RemovingAMemberOfAGroupFightingAsIndividualsRenumbersOnlyIts
 
 // ---- a chase, tick by tick -------------------------------------------------------------------
 
+// A type whose word 20 adds no ticks after a blow: the member's next timer
+// still waits for the next tick, so it strikes at most once a tick.
+TEST_F(MonsterTest, AMemberWithNoDelayAfterABlowStrikesAtMostOnceATick) {
+  SetType({.type = 5, .timePerMove = 4, .range = 1, .sight = 6, .attackTicks = 3, .word20 = 0x0020});
+  b().AddLevel({"######", "#....#", "######"});
+  b().Level(0).monsterTypes = {5};
+  b().Party(0, 1, 1, DIR_EAST);
+  b().Group(0, 2, 1, 5, 1, DIR_WEST);
+  AddChampions(2);
+  Start(true);
+  int blows = 0, most = 0;
+  for (int tick = 0; tick < 60; ++tick) {
+    const size_t before = calls.size();
+    RunUntil(d.gameTime + 1);
+    const int n = static_cast<int>(std::count_if(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end(),
+                                                 [](const std::string& c) { return c.rfind("damage ", 0) == 0; }));
+    blows += n;
+    most = std::max(most, n);
+  }
+  EXPECT_GE(blows, 10);
+  EXPECT_EQ(most, 1);
+}
+
 TEST_F(MonsterTest, AGroupSeesThePartyHeadsForItClosesInAndFightsAsIndividuals) {
   vyrtest::TempDir dir;
   SetType({.type = 5, .timePerMove = 4, .range = 1, .sight = 6, .attackTicks = 3, .word20 = 0x0021});
