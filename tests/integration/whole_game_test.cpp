@@ -219,6 +219,38 @@ class WholeGameTest : public ::testing::Test {
                                const_cast<char*>(save.c_str())};
     ASSERT_EQ(builder::RunSaveCommand(static_cast<int>(args.size()), args.data()), 0);
   }
+  // A resumed game played from `play` for `seconds` of virtual time and
+  // recorded; then its recording, without the playback's end marks, played
+  // back for as long: both end states must be the same text and both
+  // recordings the same events (less the load signatures each run writes).
+  // The first run's end state is returned.
+  std::string RecordAndReplayResumed(const std::string& play, int seconds) {
+    auto run = [&](const std::string& from, const std::string& name) {
+      const std::string command = std::string("'") + VYR_PROGRAM + "' --seconds " + std::to_string(seconds) +
+                                  " --state '" + dir.path() + "/" + name + "' 'PLAY=" + from + "' RECORD 'DIRECTORY=" +
+                                  dir.path() + "/' >/dev/null";
+      EXPECT_EQ(std::system(command.c_str()), 0) << command;
+      return dir.Read(name);
+    };
+    const std::string first = run(play, "first.txt");
+    EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+    EXPECT_EQ(first.find("Not built yet"), std::string::npos) << first;
+    recorded = dir.Read("Record000.log");
+    std::string replay;
+    std::istringstream in(recorded);
+    for (std::string line; std::getline(in, line);)
+      if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+    WriteAll(dir.path() + "/replay.log", replay);
+    EXPECT_EQ(run(dir.path() + "/replay.log", "second.txt"), first);
+    auto kept = [](const std::vector<std::string>& events) {
+      std::vector<std::string> out;
+      for (const std::string& e : events)
+        if (e.find(" 6669 ") == std::string::npos) out.push_back(e);
+      return out;
+    };
+    EXPECT_EQ(kept(Events(recorded)), kept(Events(dir.Read("Record001.log"))));
+    return first;
+  }
   std::string recorded;  // the first run's recording
 };
 
@@ -604,16 +636,7 @@ TEST_F(WholeGameTest, TheChampionsActionsOfASavedGameReplay) {
 // plays back identically.
 TEST_F(WholeGameTest, TheLairsGroupsFightAndRobAPartyOfTwoInARecordedGame) {
   BuildSave(Source() + "/tests/game/replay/lair.dungeon");
-  auto run = [&](const std::string& play, const std::string& name) {
-    const std::string state = dir.path() + "/" + name;
-    const std::string command = std::string("'") + VYR_PROGRAM + "' --seconds 14 --state '" + state + "' 'PLAY=" +
-                                play + "' RECORD 'DIRECTORY=" + dir.path() + "/' >/dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    return dir.Read(name);
-  };
-  const std::string first = run(Source() + "/tests/game/replay/lair.play", "first.txt");
-  ASSERT_TRUE(dir.Exists("Record000.log"));
-  EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+  const std::string first = RecordAndReplayResumed(Source() + "/tests/game/replay/lair.play", 14);
   EXPECT_NE(first.find("party level 0 x 2 y 1 facing 1\n"), std::string::npos) << first;
   // ARA is wounded but stands; BEN fell.
   const size_t ara = first.find("champion 0 health ");
@@ -650,24 +673,31 @@ TEST_F(WholeGameTest, TheLairsGroupsFightAndRobAPartyOfTwoInARecordedGame) {
            "timeUntilAlternateUpdate=2\n",
            "Monster AI Entering TAG00c9c0 0(01,01) Giggler \n"})
     EXPECT_NE(trace.find(named), std::string::npos) << named;
+}
 
-  std::string replay;
-  {
-    std::istringstream in(dir.Read("Record000.log"));
-    for (std::string l; std::getline(in, l);)
-      if (l.find(" 5555 ") == std::string::npos) replay += l + "\n";
-  }
-  WriteAll(dir.path() + "/replay.log", replay);
-  EXPECT_EQ(run(dir.path() + "/replay.log", "second.txt"), first);
-  // Each run of the resumed game writes the load signature of the game it
-  // resumes, so the playback holds it once more: those are left out.
-  auto kept = [](const std::vector<std::string>& events) {
-    std::vector<std::string> out;
-    for (const std::string& e : events)
-      if (e.find(" 6669 ") == std::string::npos) out.push_back(e);
-    return out;
-  };
-  EXPECT_EQ(kept(Events(dir.Read("Record000.log"))), kept(Events(dir.Read("Record001.log"))));
+// The lair's fleeing game, on a saved game with a party of two: a pair comes
+// up to the party; a blow kills its weak member and the other flees, away
+// from the party, until its count runs out; at the end it stands at home
+// and has seen the party again. The AI trace shows the flight verbatim; the
+// recording plays back identically.
+TEST_F(WholeGameTest, AHurtGroupOfTheLairFleesHomeInARecordedGame) {
+  BuildSave(Source() + "/tests/game/replay/lair_flee.dungeon");
+  const std::string first = RecordAndReplayResumed(Source() + "/tests/game/replay/lair_flee.play", 90);
+  EXPECT_NE(first.find("group x 4 y 1 type 3 hit points 200\ngroup x 4 y 1 fear 7 carries 0\n"), std::string::npos)
+      << first;
+  const std::string trace = dir.Read("TRACE000.txt");
+  for (const char* named : {
+           // one blow later the survivor fears the party
+           "MonsterAI [0x0001] 00(02,01)@120 Perform Initial Checks-timeFunc=TT_MONSTER_B0, "
+           "timeUntilAlternateUpdate=4\n      MAI All memebers of the group are alive\n      MAI Passed. "
+           "Invincible=0 fearFactor=5 w_54=13 indexOfLastMonster=0 horizSize=0\n",
+           // and moves off, a square at a time
+           "MonsterAI [0x0001] 00(03,01)@124 Perform Initial Checks-timeFunc=TT_MONSTER_Agrpup, "
+           "timeUntilAlternateUpdate=3\n",
+           "MonsterAI [0x0001] 00(04,01)@130 Perform Initial Checks-timeFunc=TT_MONSTER_Agrpup, "
+           "timeUntilAlternateUpdate=3\n      MAI All memebers of the group are alive\n      MAI Passed. "
+           "Invincible=0 fearFactor=5 w_54=3 indexOfLastMonster=0 horizSize=0\n"})
+    EXPECT_NE(trace.find(named), std::string::npos) << named;
 }
 
 }  // namespace
