@@ -700,4 +700,34 @@ TEST_F(WholeGameTest, AHurtGroupOfTheLairFleesHomeInARecordedGame) {
     EXPECT_NE(trace.find(named), std::string::npos) << named;
 }
 
+// The lair's fire game, on a saved game with a party of two: a creature of
+// type 24 sees the party three squares off and, fighting as an individual
+// from where it stands, casts fireballs at it through the champions'
+// launches; their bursts on the party's square wound both champions. The
+// AI trace shows the creature's first cast verbatim; the recording plays
+// back identically.
+TEST_F(WholeGameTest, ACreatureOfTheLairCastsFireballsAtThePartyInARecordedGame) {
+  BuildSave(Source() + "/tests/game/replay/lair_fire.dungeon");
+  const std::string first = RecordAndReplayResumed(Source() + "/tests/game/replay/lair_fire.play", 20);
+  EXPECT_NE(first.find("party level 0 x 2 y 1 facing 1\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("group x 5 y 1 type 24 hit points 200\ngroup x 5 y 1 fear 6 carries 0\n"), std::string::npos)
+      << first;
+  for (const char* champion : {"champion 0 health ", "champion 1 health "}) {
+    const size_t at = first.find(champion);
+    ASSERT_NE(at, std::string::npos) << first;
+    const int health = std::atoi(first.c_str() + at + std::strlen(champion));
+    EXPECT_GT(health, 0) << first;
+    EXPECT_LT(health, 100) << first;
+  }
+  const std::string trace = dir.Read("TRACE000.txt");
+  const char* named =
+      "      MAI fearFactor is 0, 2, or 3.  attackDistance=3\n      MAI Set Fear Factor to 6.  Turn Individuals\n"
+      "      MAI Set TT_B<n> timer for each Group Member\n"
+      "MonsterAI [0x0001] 00(05,01)@102 Perform Initial Checks-timeFunc=TT_MONSTER_B0, timeUntilAlternateUpdate=6\n"
+      "      MAI All memebers of the group are alive\n"
+      "      MAI Passed. Invincible=0 fearFactor=6 w_54=129 indexOfLastMonster=0 horizSize=0\n"
+      "      MAI timeFunc>=37.\nMonster AI Entering TAG00c9c0 0(05,01) Dragon \n";
+  EXPECT_NE(trace.find(named), std::string::npos) << trace.substr(0, 1200);
+}
+
 }  // namespace
