@@ -87,8 +87,8 @@ void RunAIFilter(const MonsterAIFilterEntry& e, MonsterAIState& s, const int32_t
   std::memcpy(locals.flags, s.localFlags, sizeof locals.flags);
   std::memcpy(locals.values, s.localValues, sizeof locals.values);
   const int32_t callerLevel = d.currentLevel;
-  scripts.RunDSA(e.actuator, &message, e.location.level, e.location.x, e.location.y, e.location.position, 1,
-                 &locals);
+  scripts.RunMonsterAIFilter(e.actuator, &message, e.location.level, e.location.x, e.location.y, e.location.position,
+                             &locals);
   SetCurrentLevel(callerLevel);
   std::memcpy(s.localFlags, locals.flags, sizeof s.localFlags);
   std::memcpy(s.localValues, locals.values, sizeof s.localValues);

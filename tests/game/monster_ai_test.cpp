@@ -263,7 +263,8 @@ TEST_F(MonsterTest, TheLevelFilterRunsForTimersWithinItsRangeOnlyAndIsLookedUpAg
   static std::vector<int32_t> counts;
   runs = 0;
   counts.clear();
-  scripts.RunDSA = [](RN, const TimerRecord*, int32_t, int32_t, int32_t, int32_t, int32_t, DSALocalVariables*) {
+  // The filters go through the machine's slot, which sets its busy flag.
+  scripts.RunMonsterAIFilter = [](RN, const TimerRecord*, int32_t, int32_t, int32_t, int32_t, DSALocalVariables*) {
     ++runs;
     counts.push_back(currentFilterParameters->word[0]);
   };
