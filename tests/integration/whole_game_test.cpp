@@ -651,6 +651,9 @@ TEST_F(WholeGameTest, TheLairsGroupsFightAndRobAPartyOfTwoInARecordedGame) {
   EXPECT_NE(first.find("group x 3 y 1 type 3 hit points 12\ngroup x 3 y 1 fear 6 carries 0\n"), std::string::npos)
       << first;
   EXPECT_NE(first.find("group x 10 y 1 type 3 "), std::string::npos) << first;
+  // The generator rests: the timer that brings it back is due at game time
+  // 201, a hundred ticks after the pad.
+  EXPECT_NE(first.find(" type 65 time 201 level 0 x 10 y 1\n"), std::string::npos) << first;
   const size_t thief = first.find(" type 2 hit points 200\n");
   ASSERT_NE(thief, std::string::npos) << first;
   const size_t line = first.find("fear ", thief);
