@@ -126,7 +126,7 @@ void WriteEndState(const std::string& path) {
       std::fprintf(f, "champion %d health %d stamina %d mana %d flags %04x action %d experience %u\n", c,
                    ch.health, ch.stamina, ch.mana, ch.flags, ch.currentAction, static_cast<unsigned>(experience));
       int carried = 0;
-      for (RN p : ch.possessions) carried += p != RNnul ? 1 : 0;
+      for (int slot = 0; slot < kPossessionCount; ++slot) carried += GetPossession(ch, slot) != RNnul ? 1 : 0;
       std::fprintf(f, "champion %d carries %d\n", c, carried);
     }
     for (int y = 0; d.characterCount > 0 && y < LevelHeight(d.partyLevel); ++y)
