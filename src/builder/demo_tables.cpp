@@ -9,6 +9,7 @@
 #include "builder/bytes.h"
 #include "builder/demo_layout.h"
 #include "builder/demo_things.h"
+#include "builder/entrance_art.h"
 #include "common/inventory_layout.h"
 #include "builder/spell_list.h"
 #include "common/table_images.h"
@@ -807,9 +808,12 @@ std::vector<uint8_t> BuildItem562() {
     b.Be16(kTextMasks + 16 + 4 * j, kFirst[j]);
     b.Be16(kTextMasks + 16 + 4 * j + 2, kFirst[j]);
   }
-  WordRect(b, kRects022, 0, 223, 33, 168);
+  // What a new game clears: the whole screen in three bands, so nothing of
+  // the entrance's picture stays in the champions' row, the marching order
+  // or the panels until they are drawn.
+  WordRect(b, kRects022, 0, 319, 0, 32);
   WordRect(b, kRects022 + 8, 0, 319, 169, 199);
-  WordRect(b, kRects022 + 16, 224, 319, 33, 168);
+  WordRect(b, kRects022 + 16, 0, 319, 33, 168);
   // The sound table: the raw item, the priority of a delayed sound, the
   // distance up to which it is loud and the one from which it is not heard.
   struct SoundRange {
@@ -922,9 +926,12 @@ std::vector<uint8_t> BuildItem562() {
                                                 {3, 2, 0, 1}, {2, 3, 1, 0}, {0, 3, 1, 2}, {3, 0, 2, 1}};
   for (int i = 0; i < 8; ++i)
     for (int k = 0; k < 4; ++k) b.U8(kItem562PositionOrders + 4 * i + k, kPositionOrders[i][k]);
-  // Light palettes: the view palette, darker step by step.
+  // Light palettes: the view palette, darker step by step. Colour 11 is
+  // also the dialogs' first line (over colour 5), so it is a light green;
+  // colour 15 the texts that walls and pads print on the black message
+  // area, so it is a pale sea blue.
   static const int kView[16] = {0x777, 0x700, 0x070, 0x007, 0x111, 0x222, 0x333, 0x444,
-                                0x555, 0x000, 0x112, 0x131, 0x311, 0x520, 0x250, 0x025};
+                                0x555, 0x000, 0x112, 0x363, 0x311, 0x520, 0x250, 0x577};
   // In the view colour 0, the unlit distance, is black and 9 white.
   for (int p = 0; p < 6; ++p)
     for (int c = 0; c < 16; ++c) {
@@ -952,16 +959,18 @@ std::vector<uint8_t> BuildItem562() {
   WordRect(b, kRecords69A + 32, 120, 199, 20, 33);
   // Entrance: right and left door on the screen, the door area taken from
   // the screen, the doors in the door picture, the view inside, the title
-  // line, band and last band.
-  // The doors stand in the door area {0..231} with a frame of 15 pixels
-  // either side; each door is 101 pixels wide (the width its shifted
-  // frames hold) and the view fills the doorway.
-  WordRect(b, kEntranceRects, 116, 216, 30, 190);
-  WordRect(b, kEntranceRects + 8, 15, 115, 30, 190);
-  WordRect(b, kEntranceRects + 16, 0, 231, 30, 190);
-  WordRect(b, kEntranceRects + 24, 116, 216, 0, 160);
-  WordRect(b, kEntranceRects + 32, 15, 115, 0, 160);
-  WordRect(b, kEntranceRects + 40, 15, 216, 12, 147);
+  // line, band and last band (entrance_art.h: all of it inside the columns
+  // the window shows). The view's rectangle starts left of the picture: the
+  // cut moves its first column to the viewport's middle columns.
+  {
+    using namespace entrance_layout;
+    WordRect(b, kEntranceRects, kRightDoorX1, kDoorwayX2, kDoorTop, kDoorBottom);
+    WordRect(b, kEntranceRects + 8, kLeftDoorX1, kRightDoorX1 - 1, kDoorTop, kDoorBottom);
+    WordRect(b, kEntranceRects + 16, kDoorAreaX1, kDoorAreaX2, kDoorTop, kDoorBottom);
+    WordRect(b, kEntranceRects + 24, kDoorWidth, 2 * kDoorWidth - 1, 0, 160);
+    WordRect(b, kEntranceRects + 32, 0, kDoorWidth - 1, 0, 160);
+    WordRect(b, kEntranceRects + 40, -kViewShift, 2 * kDoorWidth - 1, 12, 147);
+  }
   WordRect(b, kEntranceRects + 48, 0, 319, 137, 137);
   WordRect(b, kEntranceRects + 56, 0, 319, 80, 136);
   WordRect(b, kEntranceRects + 64, 0, 319, 80, 136);

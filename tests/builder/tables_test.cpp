@@ -347,7 +347,16 @@ TEST(DemoTablesTest, Item562FieldsInRange) {
   for (int i = 0; i < 70; ++i) EXPECT_LT(Be16(b, 1534 + 2 * i), builder::kDemoItemCount);
   for (int needed : {20, 30, 31, 32, 41, 120}) EXPECT_TRUE(preload.count(needed)) << needed;
   for (int needed = 42; needed <= 74; ++needed) EXPECT_TRUE(preload.count(needed)) << needed;
-  for (size_t r = 0x69A; r <= 0x71A; r += 8) ExpectScreenRect(b, r);
+  constexpr size_t kViewInDoorPicture = 1770;
+  for (size_t r = 0x69A; r <= 0x71A; r += 8)
+    if (r != kViewInDoorPicture) ExpectScreenRect(b, r);
+  // The view in the doorway may start left of the door picture (the cut
+  // shows the viewport's middle columns), but not left of the viewport.
+  EXPECT_GT(SBe16(b, kViewInDoorPicture), -224);
+  EXPECT_GE(SBe16(b, kViewInDoorPicture + 2), 0);
+  EXPECT_LE(SBe16(b, kViewInDoorPicture + 2), 255);
+  EXPECT_LE(0, SBe16(b, kViewInDoorPicture + 4));
+  EXPECT_LE(SBe16(b, kViewInDoorPicture + 6), 160);
   // The timer each room type's messages take: stone a wall message, open a
   // cell message, pits and teleporters their flag timers, doors the door
   // message; stairs and type 7 take none.

@@ -421,19 +421,19 @@ void ExpectTheWindowShowsTheHeadlessPicture(const std::string& folder, const std
   for (int n = 1; n <= 4; ++n) {
     const Picture got = ReadXwd(ReadAll(grab + std::to_string(n)));
     if (got.width < want.width || got.height < want.height) continue;
-    int bestX = -1, bestY = -1;
-    for (int oy = 0; oy + want.height <= got.height && bestX < 0; ++oy)
-      for (int ox = 0; ox + want.width <= got.width && bestX < 0; ++ox) {
+    // Every place whose sampled pixels match is counted in full: a picture
+    // of plain walls and black panels also matches a few pixels aside.
+    for (int oy = 0; oy + want.height <= got.height; ++oy)
+      for (int ox = 0; ox + want.width <= got.width; ++ox) {
         bool same = true;
         for (int y = 0; y < rows && same; y += 7)
           for (int x = 0; x < want.width && same; x += 5) same = got.At(ox + x, oy + y) == want.At(x, y);
-        if (same) bestX = ox, bestY = oy;
+        if (!same) continue;
+        int differ = 0;
+        for (int y = 0; y < rows; ++y)
+          for (int x = 0; x < want.width; ++x) differ += got.At(ox + x, oy + y) != want.At(x, y);
+        if (best < 0 || differ < best) best = differ;
       }
-    if (bestX < 0) continue;
-    int differ = 0;
-    for (int y = 0; y < rows; ++y)
-      for (int x = 0; x < want.width; ++x) differ += got.At(bestX + x, bestY + y) != want.At(x, y);
-    if (best < 0 || differ < best) best = differ;
   }
   ASSERT_GE(best, 0) << "the game's picture is in none of the grabs";
   EXPECT_EQ(best, 0);
