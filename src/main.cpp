@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "champions/end_screen.h"
 #include "common/game_record.h"
 #include "common/champion_fields.h"
 #include "common/message_text.h"
@@ -62,8 +63,8 @@ constexpr const char* kUsage =
     "  --headless   run without a window, on a virtual clock\n"
     "  --seconds N  end a headless run after N seconds of virtual time (1 to 86400);\n"
     "               without it a headless run lasts until the game ends\n"
-    "  --state FILE write the state a headless run ends in (the party, game time, the\n"
-    "               generator, the timers and the boxes shown) to FILE\n"
+    "  --state FILE write the state a headless run ends in (the party and its champions,\n"
+    "               game time, the generator, the timers and the boxes shown) to FILE\n"
     "  --frame FILE write the last picture a headless run showed to FILE (a PPM image)\n"
     "  --help, -h   this text\n"
     "  KEY=value    DIRECTORY, DUNGEON, PLAY, RECORD, NORECORD, QUICK, VBLMULTIPLIER,\n"
@@ -94,18 +95,20 @@ bool ParseSeconds(const char* text, long* seconds) {
 }
 
 // A headless run without --seconds goes on until the game ends; one that plays
-// a file back also ends once that playback is over.
+// a file back also ends once that playback is over, or once the end screen
+// waits for a player (the rest of the file is never read then).
 bool PlaybackNotOver() {
   bool& seen = platform::headless::Get().playbackSeen;
   if (IsPlaybackActive()) seen = true;
+  if (seen && EndScreenAwaitsPlayer()) return false;
   return !seen || IsPlaybackActive();
 }
 
 // The state a headless run ends in, as text: the party, game time, the
-// generator, every queued timer, each champion (and how many things it
-// carries), the doors and groups of the party's level (each group's fear and
-// how many things it carries) and every box shown. Two runs of one game give
-// the same text.
+// generator, every queued timer, the champions (who they are, what they
+// carry, who leads and casts), the doors and groups of the party's level
+// (each group's fear and how many things it carries) and every box shown.
+// Two runs of one game give the same text.
 void WriteEndState(const std::string& path) {
   const auto write = [](FILE* f) {
     std::fprintf(f, "party level %d x %d y %d facing %d\n", d.partyLevel, d.partyX, d.partyY, d.partyFacing);
@@ -125,10 +128,18 @@ void WriteEndState(const std::string& path) {
       for (int k = 0; k < kSkillCount; ++k) experience += GetSkillExperience(ch, k);
       std::fprintf(f, "champion %d health %d stamina %d mana %d flags %04x action %d experience %u\n", c,
                    ch.health, ch.stamina, ch.mana, ch.flags, ch.currentAction, static_cast<unsigned>(experience));
-      int carried = 0;
-      for (int slot = 0; slot < kPossessionCount; ++slot) carried += GetPossession(ch, slot) != RNnul ? 1 : 0;
-      std::fprintf(f, "champion %d carries %d\n", c, carried);
     }
+    // Who they are and what they carry (each possession's slot and record).
+    for (int c = 0; c < d.characterCount && c < 4; ++c) {
+      const Character& ch = d.characters[c];
+      std::fprintf(f, "champion %d name \"%.*s\" title \"%.*s\" id %d\n", c,
+                   static_cast<int>(strnlen(ch.name, sizeof ch.name)), ch.name,
+                   static_cast<int>(strnlen(ch.title, sizeof ch.title)), ch.title, ch.id);
+      for (int s = 0; s < kPossessionCount; ++s)
+        if (const RN o = GetPossession(ch, s); o != RNnul)
+          std::fprintf(f, "champion %d slot %d record %04x\n", c, s, static_cast<unsigned>(o));
+    }
+    if (d.characterCount > 0) std::fprintf(f, "leader %d caster %d\n", d.leader, d.spellCaster);
     for (int y = 0; d.characterCount > 0 && y < LevelHeight(d.partyLevel); ++y)
       for (int x = 0; x < LevelWidth(d.partyLevel); ++x) {
         const CellFlags cell = GetCellFlagsOnLevel(d.partyLevel, x, y);

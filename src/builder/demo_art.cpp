@@ -8,6 +8,7 @@
 #include "builder/demo_things.h"
 #include "builder/entrance_art.h"
 #include "builder/inventory_art.h"
+#include "builder/joining_art.h"
 #include "builder/screen_panel_art.h"
 #include "builder/view_design.h"
 
@@ -38,6 +39,7 @@ void Bricks(Canvas& c, int brick, int mortar, int bw, int bh) {
 Canvas DrawPictureItem(int item) {
   const PictureShape s = ShapeOfItem(item);
   Canvas c(s.width, s.height, s.background);
+  if (DrawJoiningPicture(item, c)) return c;  // before the things: the final creature's forms
   if (DrawThingPicture(item, s, c)) return c;
   if (DrawScreenPanelPicture(item, s, c)) return c;
   const int w = s.width, h = s.height;

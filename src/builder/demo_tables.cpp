@@ -1,4 +1,5 @@
 #include "builder/demo_tables.h"
+#include "builder/joining_art.h"
 #include "builder/view_design.h"
 
 #include <cstring>
@@ -735,6 +736,13 @@ std::vector<uint8_t> BuildItem561() {
       const int x1 = (k * 37) % 300, y1 = (k * 23) % 180;
       Zone(b, list.at + 12 * k, list.firstCommand + k, x1, x1 + 20, y1, y1 + 16, 2);
     }
+  // The mirror panel: zones 160-162 over its three buttons (item 40).
+  for (int k = 0; k < 3; ++k) {
+    const Box r = joining_layout::MirrorButton(k);
+    Zone(b, kItem561MirrorPanelZones + 12 * k, 160 + k, joining_layout::kMirrorPanelX + r.x1,
+         joining_layout::kMirrorPanelX + r.x2 + 1, joining_layout::kMirrorPanelY + r.y1,
+         joining_layout::kMirrorPanelY + r.y2 + 1, 2);
+  }
   // The spell area: zones 101-106 over the rune buttons, 107 delete, 108 cast.
   for (int i = 0; i < 8; ++i) {
     const SpellButton r = SpellAreaButton(i);
@@ -901,7 +909,9 @@ std::vector<uint8_t> BuildItem562() {
   WordRect(b, kPanelRects, 105, 200, 129, 143);      // poisoned marker (item 32)
   WordRect(b, kPanelRects + 8, 120, 167, 113, 125);  // water (item 31)
   WordRect(b, kPanelRects + 16, 120, 167, 98, 110);  // food (item 30)
-  WordRect(b, kItem562NameEntryPanelRect, 76, 219, 103, 144);
+  // The keyboard (item 27, 144 x 42) under the name entry's taps.
+  WordRect(b, kItem562NameEntryPanelRect, joining_layout::kKeyboardX, joining_layout::kKeyboardX + 143,
+           joining_layout::kKeyboardY, joining_layout::kKeyboardY + 41);
   WordRect(b, kPanelRects + 32, 80, 223, 53, 125);   // 896
   WordRect(b, kPanelRects + 40, 80, 223, 53, 125);   // 904: item 20's panel
   for (int s = 0; s < 46; ++s) {

@@ -154,6 +154,8 @@ class WholeGameTest : public ::testing::Test {
   // start again at 0 with every game, what is played back is its first game,
   // with REPEAT= again.
   std::string RecordAndReplay(const std::string& play, bool repeat) {
+    // With REPEAT= the victory screen stays 2000 blanks before the next game
+    // starts, so those runs last longer (see RunWith).
     const std::string options = repeat ? "REPEAT=" : "";
     const std::string first = RunWith(play, "first.txt", options);
     EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
@@ -175,8 +177,10 @@ class WholeGameTest : public ::testing::Test {
   static bool IsGameStart(const std::string& line) { return line.size() > 23 && line.compare(19, 4, "00c8") == 0; }
   std::string RunWith(const std::string& play, const std::string& stateName, const std::string& options) {
     const std::string state = dir.path() + "/" + stateName;
-    const std::string command = std::string("'") + VYR_PROGRAM + "' --seconds 90 --state '" + state + "' 'PLAY=" +
-                                play + "' RECORD 'DIRECTORY=" + dir.path() + "/' " + options + " >/dev/null";
+    const std::string seconds = options.empty() ? "90" : "240";
+    const std::string command = std::string("'") + VYR_PROGRAM + "' --seconds " + seconds + " --state '" + state +
+                                "' 'PLAY=" + play + "' RECORD 'DIRECTORY=" + dir.path() + "/' " + options +
+                                " >/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return ReadAll(state);
   }
@@ -258,12 +262,13 @@ TEST_F(WholeGameTest, APlayedGameIsRecordedAndItsRecordingReplaysIt) {
   const std::string first = Run(Source() + "/tests/game/replay/demo_walk.play", "first.txt");
   ASSERT_TRUE(dir.Exists("Record000.log"));
   // The walk ends in the vault on level 2, on the pad whose message reaches
-  // the end-game actuator: the game is won at once, no timer is left and the
-  // end screen ends the play-through before the play file's end mark.
+  // the end-game actuator: the game is won at once and the victory screen
+  // stays to the end of the run, with the game's clock stopped and the
+  // timers it left still queued.
   EXPECT_NE(first.find("party level 2 x 6 y 3 facing 1\n"), std::string::npos) << first;
   EXPECT_NE(first.find("game time 207\n"), std::string::npos) << first;
   EXPECT_NE(first.find("game won 1\n"), std::string::npos) << first;
-  EXPECT_NE(first.find("timers 0\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("timer 0 type 53 time 300 "), std::string::npos) << first;
   EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
   EXPECT_EQ(first.find("Fixing"), std::string::npos) << first;  // the demo needs no repair
 
@@ -280,7 +285,7 @@ TEST_F(WholeGameTest, TheDungeonComesAliveOnTheWayToTheVault) {
   EXPECT_NE(end.find("party level 2 x 6 y 3 facing 3\n"), std::string::npos) << end;
   EXPECT_NE(end.find("game time 111\n"), std::string::npos) << end;
   EXPECT_NE(end.find("game won 1\n"), std::string::npos) << end;
-  EXPECT_NE(end.find("timers 0\n"), std::string::npos) << end;
+  EXPECT_EQ(end.find("box "), std::string::npos) << end;  // the victory screen, not a box, ends it
 }
 
 // With REPEAT= the won game is followed by a new one, which plays the file
@@ -731,6 +736,36 @@ TEST_F(WholeGameTest, ACreatureOfTheLairCastsFireballsAtThePartyInARecordedGame)
       "      MAI Passed. Invincible=0 fearFactor=6 w_54=129 indexOfLastMonster=0 horizSize=0\n"
       "      MAI timeFunc>=37.\nMonster AI Entering TAG00c9c0 0(05,01) Dragon \n";
   EXPECT_NE(trace.find(named), std::string::npos) << trace.substr(0, 1200);
+}
+
+// The hall of mirrors on the demo's level 0: two champions resurrected, one
+// reincarnated with the name and title its play file types, one sent back
+// and taken at a second look. Who they are, what they brought, who leads and
+// who casts are read from the end state; the recording replays identically.
+TEST_F(WholeGameTest, TheHallOfMirrorsGameIsRecordedAndReplayed) {
+  const std::string end = RecordAndReplay(Source() + "/tests/game/replay/mirrors.play", false);
+  EXPECT_EQ(end.find("Not built"), std::string::npos) << end;
+  // Ids from the squares the party stood on: (level << 10) | (x << 5) | y.
+  for (const char* line : {"champion 0 name \"TORVA\" title \"THE IRON WARDEN\" id 129\n",
+                           "champion 1 name \"ELWYNE\" title \"SEER OF THE DEEP\" id 193\n",
+                           "champion 2 name \"KORR\" title \"THE BOLD\" id 289\n",
+                           "champion 3 name \"MAELIS\" title \"KEEPER OF SPRINGS\" id 385\n",
+                           "leader 0 caster 0\n"})
+    EXPECT_NE(end.find(line), std::string::npos) << line << end;
+  EXPECT_EQ(end.find("champion 4 "), std::string::npos) << end;
+  // The reincarnated champion starts again with no experience; the others
+  // keep theirs.
+  EXPECT_NE(end.find(" flags 0010 action 255 experience 0\n"), std::string::npos) << end;
+  // What lay behind each mirror is carried: the sword in TORVA's action
+  // hand, the torch in KORR's, a possession each for ELWYNE and MAELIS.
+  for (const char* slot : {"champion 0 slot 1 ", "champion 1 slot ", "champion 2 slot 1 ", "champion 2 slot 4 ",
+                           "champion 3 slot "})
+    EXPECT_NE(end.find(slot), std::string::npos) << slot << end;
+  // The name came from the keys of the play file alone: the recording holds
+  // them and no tap while the name was typed.
+  size_t keys = 0;
+  for (const std::string& e : Events(recorded)) keys += e.find(" ffff 4444 ") != std::string::npos;
+  EXPECT_EQ(keys, 14u);
 }
 
 }  // namespace
