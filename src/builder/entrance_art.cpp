@@ -126,7 +126,9 @@ void DrawEntrance(Canvas& c) {
 }
 
 void DrawEntrancePicture(Canvas& c) {
-  // Shown through the window's middle columns (40-279).
+  // Shown through the window's middle columns (40-279). The entrance's INFO
+  // button shows it, and so does the end of a game without a saved one, so
+  // it speaks of the game, not of the entrance's buttons.
   using namespace entrance_layout;
   const int x1 = kTitleFirstShownColumn, x2 = kTitleLastShownColumn;
   c.Fill(0, 0, 319, 199, kDark);
@@ -136,9 +138,10 @@ void DrawEntrancePicture(Canvas& c) {
   c.Ellipse(x2 - 40, 38, 20, 20, kGreenE, false);
   c.Ellipse(x2 - 40, 38, 13, 13, kBlueE, true);
   c.Text(x1 + 14, 80, "A REAL-TIME DUNGEON GAME", kMoss);
-  c.Text(x1 + 14, 100, "ENTER STARTS A NEW GAME,", kLight);
-  c.Text(x1 + 14, 112, "RESUME LOADS A SAVED ONE.", kLight);
-  c.Text(x1 + 14, 170, "TAP TO GO BACK", kRedE);
+  c.Text(x1 + 14, 100, "FOUR CHAMPIONS WAIT IN", kLight);
+  c.Text(x1 + 14, 112, "THE MIRRORS. THE DEEP", kLight);
+  c.Text(x1 + 14, 124, "DUNGEON WAITS FOR THEM.", kLight);
+  c.Text(x1 + 14, 170, "TAP TO GO ON", kRedE);
 }
 
 }  // namespace builder
