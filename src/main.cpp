@@ -17,6 +17,7 @@
 #include "common/game_record.h"
 #include "common/champion_fields.h"
 #include "common/message_text.h"
+#include "display/game_tables.h"
 #include "display/sections.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
@@ -140,6 +141,21 @@ void WriteEndState(const std::string& path) {
           std::fprintf(f, "champion %d slot %d record %04x\n", c, s, static_cast<unsigned>(o));
     }
     if (d.characterCount > 0) std::fprintf(f, "leader %d caster %d\n", d.leader, d.spellCaster);
+    // With a party: its light and shields, and what each champion holds in
+    // its hands (database, object type and, for a potion, its power).
+    if (d.characterCount > 0) {
+      const Party& p = d.party;
+      std::fprintf(f, "light index %d magical light %d\n", d.lightPaletteIndex, p.magicalLight);
+      std::fprintf(f, "shields party %d fire %d spell %d\n", p.partyShield, p.fireShield, p.spellShield);
+    }
+    for (int c = 0; c < d.characterCount && c < 4; ++c)
+      for (int slot : {SLOT_READY_HAND, SLOT_ACTION_HAND}) {
+        const RN r = d.characters[c].possessions[slot];
+        if (r == RNnul || r == RNeof) continue;
+        std::fprintf(f, "hand %d slot %d db %d type %d", c, slot, GetDBNumber(r), GetObjectType(r));
+        if (GetDBNumber(r) == DB_POTION) std::fprintf(f, " power %d", GetPotionRecord(r)->Power());
+        std::fprintf(f, "\n");
+      }
     for (int y = 0; d.characterCount > 0 && y < LevelHeight(d.partyLevel); ++y)
       for (int x = 0; x < LevelWidth(d.partyLevel); ++x) {
         const CellFlags cell = GetCellFlagsOnLevel(d.partyLevel, x, y);

@@ -11,6 +11,7 @@
 #include "builder/joining_art.h"
 #include "builder/screen_panel_art.h"
 #include "builder/view_design.h"
+#include "builder/world_art.h"
 
 namespace builder {
 
@@ -120,9 +121,7 @@ Canvas DrawPictureItem(int item) {
       c.Ellipse(w / 2, h / 2, w / 2 - 1, h / 2 - 1, kRed, true);  // plane 0 set inside
       break;
     case Art::kPattern:
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) c.Pixel(x, y, ((x / 4 + y / 4) % 2) ? kBlue : kSea);
-      c.Frame(0, 0, w - 1, h - 1, kWhite);
+      DrawFieldPatternArt(c);
       break;
     case Art::kWallDecoration:
       c.Fill(1, 1, w - 2, h - 2, kOlive);

@@ -162,6 +162,7 @@ void CellCentre(int slot, int& x, int& y) {
 // The creature graphics numbers of the demo's creature types: type i uses
 // record i. Picture flags: side and attack views.
 constexpr int kCreaturePictureFlags = 0x0008 | 0x0020;
+constexpr int kCreatureBackFlag = 0x0010;  // a back view of its own
 
 }  // namespace
 
@@ -279,7 +280,7 @@ std::vector<uint8_t> BuildItem558() {
     b.U8(at + 9, attack.h);
     b.U8(at + 10, (i % 3) << 4 | 10);
     b.U8(at + 11, i % 4 == 0 ? 0 : ((i % 13) + 1) | ((i + 5) % 13 + 1) << 4);
-    firstPicture += kCreatureViews;
+    firstPicture += CreatureViewCount(i);
   }
   // Objects: 3 classes x 10 slots x 5 positions x {x, y}.
   for (int cls = 0; cls < 3; ++cls)
@@ -381,15 +382,18 @@ std::vector<uint8_t> BuildItem558() {
   b.U8(kListedIds + 2, 3);
   for (int p = 0; p < 10; ++p) b.U8(kWallExpandedOffset + p, p % 4);
   // Field descriptors by view slot: pattern, length, mode, mask, mask size, x.
+  // A field fills the face of its square: the pattern's sparks over what
+  // lies behind, its colour 10 seen through (no mask, so any face's size
+  // will do), started at the pattern's first column.
   for (int slot = 0; slot < 12; ++slot) {
     const size_t at = kFields + 8 * static_cast<size_t>(slot);
     b.U8(at, 0);
     b.U8(at + 1, 90);
-    b.U8(at + 2, slot % 3 == 0 ? 0 : slot % 3 == 1 ? 10 : 0x80 | 10);
-    b.U8(at + 3, slot % 4 | (slot % 2 ? 0x80 : 0));
+    b.U8(at + 2, 0x80 | 10);
+    b.U8(at + 3, 255);
     b.U8(at + 4, BytesPerRow(kFieldMaskSize.w));
     b.U8(at + 5, kFieldMaskSize.h);
-    b.U8(at + 6, 16 * (slot % 8));
+    b.U8(at + 6, 0);
     b.U8(at + 7, 0);
   }
   // Door places: 9 sets x 10 places.
@@ -489,7 +493,9 @@ std::vector<uint8_t> BuildItem559() {
   for (const DropList& list : kDrops)
     for (size_t i = 0; i < list.codes.size(); ++i) b.Be16(list.at + 2 * i, list.codes[i]);
   for (int i = 0; i < 16; ++i) b.Le16(kItem559DoorTypes + 2 * i, (30 + 20 * (i % 4)) | (i % 4 == 3 ? 0x200 : 0));
-  for (int i = 0; i < 24; ++i) b.Le16(kItem559MonsterSoundList + 2 * i, i % 22);
+  // What a creature's blow sounds like: its cry, or for some a swish.
+  static const int kCreatureSounds[8] = {3, 7, 8, 14, 16, 15, 19, 21};
+  for (int i = 0; i < 24; ++i) b.Le16(kItem559MonsterSoundList + 2 * i, kCreatureSounds[i % 8]);
   for (int f = 0; f < 4; ++f) b.U8(kItem559GroupFacings + f, f * 0x55);
   for (int t = 0; t < kCreatureGraphics; ++t) {
     const size_t at = kMonsterTypes + 26 * static_cast<size_t>(t);
@@ -499,7 +505,8 @@ std::vector<uint8_t> BuildItem559() {
     // is not material.
     const bool drops = t == 4 || t == 6 || t == 7 || t == 9 || t == 12 || t == 15 || t == 16 || t == 18 || t == 24;
     b.Be16(at + 2, t % 3 | (drops ? 0x0200 : 0) | (t == 21 ? 0x0040 : 0));
-    b.Be16(at + 4, kCreaturePictureFlags | (t % 2 ? 0x0005 : 0));  // a mirrored front: one kept copy
+    b.Be16(at + 4, kCreaturePictureFlags | (CreatureHasBack(t) ? kCreatureBackFlag : 0) |
+                       (t % 2 ? 0x0005 : 0));  // a mirrored front: one kept copy
     b.U8(at + 6, 4 + t % 12);             // time per move
     b.U8(at + 7, 3 + t % 5);              // attack ticks
     b.U8(at + 8, 10 + 5 * (t % 10));      // defence, never 0
@@ -568,8 +575,9 @@ std::vector<uint8_t> BuildItem559() {
   for (int i = 0; i < 180; ++i) {
     const size_t at = kObjectInfo + 6 * static_cast<size_t>(i);
     // Object type = its name, except where the game's rules name types: the
-    // scroll (30), the chest (144) and the torch (weapon type 2, 4).
-    b.Be16(at, i == 0 ? 30 : i == 1 ? 144 : i == 23 + 2 ? 4 : i);
+    // scroll (30), the chest (144), the empty flask (potion type 20, 195:
+    // potion spells and fountains fill it) and the torch (weapon type 2, 4).
+    b.Be16(at, i == 0 ? 30 : i == 1 ? 144 : i == 2 + 20 ? 195 : i == 23 + 2 ? 4 : i);
     b.U8(at + 2, ObjectRecordOfInfo(i));        // object graphic record, by what it is
     b.U8(at + 3, 0);  // no actions unless the action table gives a set
     // Allowed slots (the bits of the slot masks, item 562): everything goes

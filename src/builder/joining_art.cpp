@@ -132,8 +132,8 @@ bool DrawJoiningPicture(int item, Canvas& c) {
   // The final creature's three forms are creature records 23, 25 and 26.
   for (int form = 0; form < 3; ++form) {
     const int record = form == 0 ? 23 : 24 + form;
-    const int first = kFirstCreatureItem + record * kCreatureViews;
-    if (item >= first && item < first + kCreatureViews) {
+    const int first = CreatureFirstItem(record);  // no back view: front, side, attack
+    if (item >= first && item < first + CreatureViewCount(record)) {
       DrawFinalCreature(form, item - first, c);
       return true;
     }

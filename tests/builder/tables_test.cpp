@@ -99,10 +99,16 @@ TEST(DemoTablesTest, Item558PlacesEveryPictureItDescribes) {
     SCOPED_TRACE("creature graphic " + std::to_string(i));
     const size_t at = 832 + 12 * static_cast<size_t>(i);
     const int first = 446 + Be16(b, at);
-    ASSERT_LE(first + 2, 532);
+    // A back view (flag 0x10 of the type) comes between the side and the
+    // attack, at the front's size.
+    const bool back = Be16(Item(559), 0x2A4 + 26 * static_cast<size_t>(i) + 4) & 0x10;
+    ASSERT_LE(first + 2 + back, 532);
     EXPECT_EQ(PictureSize(first), std::make_pair(int{b[at + 4]}, int{b[at + 5]}));
     EXPECT_EQ(PictureSize(first + 1), std::make_pair(int{b[at + 6]}, int{b[at + 7]}));
-    EXPECT_EQ(PictureSize(first + 2), std::make_pair(int{b[at + 8]}, int{b[at + 9]}));
+    if (back) {
+      EXPECT_EQ(PictureSize(first + 2), PictureSize(first));
+    }
+    EXPECT_EQ(PictureSize(first + 2 + back), std::make_pair(int{b[at + 8]}, int{b[at + 9]}));
     EXPECT_LE(b[at + 10] & 15, 15);
     EXPECT_LE(b[at + 11] & 15, 13);
     EXPECT_LE(b[at + 11] >> 4, 13);

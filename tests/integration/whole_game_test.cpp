@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -766,6 +767,133 @@ TEST_F(WholeGameTest, TheHallOfMirrorsGameIsRecordedAndReplayed) {
   size_t keys = 0;
   for (const std::string& e : Events(recorded)) keys += e.find(" ffff 4444 ") != std::string::npos;
   EXPECT_EQ(keys, 14u);
+}
+
+// The demo with a party of its own: data/demo.dungeon and the game block of
+// tests/game/replay/yard_party.game, written as a saved game for the game to
+// resume; and runs of a play file cut after one of its events, which end
+// when the cut file does, so their end states show what that event did.
+class DemoPartyGameTest : public WholeGameTest {
+ protected:
+  std::string captures = capturesAtStart + "/view-captures";  // beside the test program
+  static inline const std::string capturesAtStart = std::filesystem::current_path().string();
+  void SetUp() override {
+    WholeGameTest::SetUp();
+    WriteAll(dir.path() + "/yard.dungeon", ReadAll(Source() + "/data/demo.dungeon") +
+                                               ReadAll(Source() + "/tests/game/replay/yard_party.game"));
+    BuildSave(dir.path() + "/yard.dungeon");
+  }
+  // The end state of `play` played up to its event at game time `last`
+  // (and the last picture, when `frame` names a file).
+  std::string RunUpTo(const std::string& play, uint32_t last, const std::string& frame = "") {
+    std::istringstream in(ReadAll(play));
+    std::string cut;
+    for (std::string line; std::getline(in, line);)
+      if (line.empty() || line[0] == '#' || std::stoul(line.substr(0, 8), nullptr, 16) <= last) cut += line + "\n";
+    WriteAll(dir.path() + "/cut.play", cut);
+    const std::string state = dir.path() + "/cut.txt";
+    const std::string command = std::string("'") + VYR_PROGRAM + "' --headless --state '" + state + "'" +
+                                (frame.empty() ? "" : " --frame '" + frame + "'") + " 'PLAY=" + dir.path() +
+                                "/cut.play' NORECORD 'DIRECTORY=" + dir.path() + "/' >/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string end = ReadAll(state);
+    EXPECT_EQ(end.find("Playback error"), std::string::npos) << end;
+    return end;
+  }
+  // The value after `key` on the line of `state` that starts with `prefix`;
+  // -1 when there is none.
+  static long Field(const std::string& state, const std::string& prefix, const std::string& key) {
+    std::istringstream in(state);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind(prefix, 0) != 0) continue;
+      const size_t at = line.find(" " + key + " ");
+      if (at != std::string::npos) return std::stol(line.substr(at + key.size() + 2));
+    }
+    return -1;
+  }
+  static bool Has(const std::string& state, const std::string& line) { return state.find(line + "\n") != std::string::npos; }
+};
+
+// Casting in the dark practice yard: runes cost their mana, a fireball's
+// missile is queued and kills the straggler ahead, a tab chooses the caster,
+// a light spell raises the light and queues its timer, and a potion spell
+// fills the empty flask. The recording plays back identically.
+TEST_F(DemoPartyGameTest, CastingInTheDarkYardReplays) {
+  const std::string play = Source() + "/tests/game/replay/casting.play";
+  const std::string start = RunUpTo(play, 0x64);
+  ASSERT_TRUE(Has(start, "party level 6 x 5 y 4 facing 0")) << start;
+  EXPECT_EQ(Field(start, "champion 0", "mana"), 120);
+  EXPECT_EQ(Field(start, "light", "index"), 5) << "the yard is dark";
+  EXPECT_TRUE(Has(start, "group x 5 y 3 type 1 hit points 2")) << start;
+
+  // UL (1), FYR (4), VES (3); the cast queues the fireball's first step.
+  const std::string runes = RunUpTo(play, 0x67);
+  EXPECT_EQ(Field(runes, "champion 0", "mana"), 112);
+  const std::string cast = RunUpTo(play, 0x68);
+  // (The timer's x is the missile's record name, which moves with the
+  // demo's objects.)
+  EXPECT_NE(cast.find(" type 48 time 105 level 6 "), std::string::npos) << cast;
+  EXPECT_GT(Field(cast, "champion 0", "experience"), Field(runes, "champion 0", "experience"));
+  EXPECT_FALSE(Has(RunUpTo(play, 0x70), "group x 5 y 3 type 1 hit points 2")) << "the straggler died";
+
+  // Two runes chosen for the light: the window's picture is written for a
+  // person to look at (the spell area's own capture test probes the runes).
+  const std::string frame = dir.path() + "/light-runes.ppm";
+  const std::string chosen = RunUpTo(play, 0x72, frame);
+  EXPECT_EQ(Field(chosen, "champion 0", "mana"), 109);
+  ASSERT_EQ(ReadAll(frame).rfind("P6", 0), 0u);
+  std::filesystem::create_directories(captures);
+  std::system(("pnmtopng '" + frame + "' > '" + captures + "/casting-light-runes.png' 2>/dev/null").c_str());
+  EXPECT_EQ(Field(chosen, "light", "index"), 5);
+
+  const std::string light = RunUpTo(play, 0x73);
+  EXPECT_EQ(Field(light, "light", "index"), 3) << light;
+  EXPECT_GT(Field(light, "light index", "light"), 0) << "the magical light";
+  EXPECT_NE(light.find(" type 70 time 10115 level 6 "), std::string::npos) << light;
+
+  // The flask in ARA's ready hand is a potion of health now (its object
+  // type is the potion's, 2 + 14), of power 40 + 0-15.
+  const std::string potion = RunUpTo(play, 0x7c);
+  EXPECT_EQ(Field(potion, "hand 0 slot 0", "type"), 16) << potion;
+  const long power = Field(potion, "hand 0 slot 0", "power");
+  EXPECT_GE(power, 40);
+  EXPECT_LE(power, 55);
+
+  const std::string first = Run(play, "first.txt");
+  EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Illegal"), std::string::npos) << first;
+  ExpectTheRecordingReplays(first, 18, true);
+}
+
+// The champions' actions in the yard: a jab kills the straggler and raises
+// ARA's experience, the rope takes the party down the pit unhurt, an arrow
+// from BEN's bow is queued as a missile, and the fire-shield spell raises
+// the shield and queues its timer. The recording plays back identically.
+TEST_F(DemoPartyGameTest, TheChampionsActionsInTheYardReplay) {
+  const std::string play = Source() + "/tests/game/replay/yard_actions.play";
+  const std::string start = RunUpTo(play, 0x64);
+  ASSERT_TRUE(Has(start, "group x 5 y 3 type 1 hit points 2")) << start;
+  const std::string jab = RunUpTo(play, 0x66);
+  EXPECT_EQ(jab.find("group x 5 y 3 type 1 hit points 2\n"), std::string::npos) << jab;
+  EXPECT_GT(Field(jab, "champion 0", "experience"), Field(start, "champion 0", "experience"));
+
+  const std::string above = RunUpTo(play, 0x6e);
+  ASSERT_TRUE(Has(above, "party level 6 x 5 y 4 facing 2")) << above;
+  const std::string below = RunUpTo(play, 0x6f);
+  EXPECT_TRUE(Has(below, "party level 7 x 5 y 5 facing 2")) << below;
+  for (const char* c : {"champion 0", "champion 1", "champion 2"})
+    EXPECT_EQ(Field(below, c, "health"), Field(above, c, "health")) << c << " climbed down unhurt";
+
+  const std::string shot = RunUpTo(play, 0x75);
+  EXPECT_NE(shot.find(" type 48 time 118 level 7 "), std::string::npos) << shot;
+
+  const std::string ward = RunUpTo(play, 0x7c);
+  EXPECT_GT(Field(ward, "shields", "fire"), 0) << ward;
+  EXPECT_NE(ward.find(" type 78 "), std::string::npos) << ward;
+
+  const std::string first = Run(play, "first.txt");
+  EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+  ExpectTheRecordingReplays(first, 14, true);
 }
 
 }  // namespace
