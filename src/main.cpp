@@ -107,8 +107,9 @@ bool PlaybackNotOver() {
 
 // The state a headless run ends in, as text: the party, game time, the
 // generator, every queued timer, the champions (who they are, what they
-// carry, who leads and casts) and every box shown. Two runs of one game
-// give the same text.
+// carry, who leads and casts), the doors and groups of the party's level
+// (each group's fear and how many things it carries) and every box shown.
+// Two runs of one game give the same text.
 void WriteEndState(const std::string& path) {
   const auto write = [](FILE* f) {
     std::fprintf(f, "party level %d x %d y %d facing %d\n", d.partyLevel, d.partyX, d.partyY, d.partyFacing);
@@ -165,6 +166,9 @@ void WriteEndState(const std::string& path) {
         std::fprintf(f, "group x %d y %d type %d hit points", x, y, m->MonsterType());
         for (int k = 0; k <= m->IndexOfLastMonster(); ++k) std::fprintf(f, " %d", m->HitPoints(k));
         std::fprintf(f, "\n");
+        int carried = 0;
+        for (RN p = m->Possessions(); p != RNeof && p != RNnul && carried < 1000; p = NextObject(p)) ++carried;
+        std::fprintf(f, "group x %d y %d fear %d carries %d\n", x, y, m->FearFactor(), carried);
       }
     // The sounds the host was given to play: each image's size and FNV-1a hash.
     for (const auto& sound : platform::headless::Get().sounds) {
