@@ -240,15 +240,25 @@ int main(int argc, char** argv) {
   RegisterSubsystems();
 #ifdef VYR_HAVE_SDL
   if (!headless && platform::sdl::DisplayAvailable()) {
-    platform::sdl::SetArguments(rest);
-    int code = RunProgram(&platform::sdl::GetApi());
+    std::string why;
+    const platform::sdl::WindowModule* window = platform::sdl::LoadWindowModule(&why);
+    if (!window) {
+      std::fprintf(stderr,
+                   "vyr: cannot open the game's window: %s.\n"
+                   "vyr: build vyr again (its window module is built with it), or play without a window: "
+                   "vyr --headless\n",
+                   why.c_str());
+      return kNoWindowExitCode;
+    }
+    window->SetArguments(rest);
+    int code = RunProgram(window->api);
     FreeCustomDesignsAtExit();
     if (code == kNoWindowExitCode) {
       std::fprintf(stderr,
                    "vyr: cannot open the game's window on %s (%s).\n"
                    "vyr: check that the display is running and reachable, or play without a window: "
                    "vyr --headless\n",
-                   platform::sdl::DisplayName().c_str(), platform::sdl::OpenError().c_str());
+                   platform::sdl::DisplayName().c_str(), window->OpenError().c_str());
       return code;
     }
     if (FatalErrorPending() && code == 0) code = 1;
