@@ -53,25 +53,41 @@ void BlitToView(const uint8_t* source, int32_t size, const uint8_t* r) {
 
 // ---- bitmaps ------------------------------------------------------------------
 
+namespace {
+
+// Each byte with its bits in the other order.
+struct ReversedBytes {
+  uint8_t bytes[256];
+  constexpr ReversedBytes() : bytes() {
+    for (int b = 0; b < 256; ++b)
+      for (int i = 0; i < 8; ++i) bytes[b] = static_cast<uint8_t>(bytes[b] | ((b >> i) & 1) << (7 - i));
+  }
+};
+constexpr ReversedBytes kReversed;
+
+}  // namespace
+
 void MirrorBitmap(uint8_t* bitmap, int32_t bytesPerRow, int32_t rows) {
   const int32_t groups = bytesPerRow / 8;
   if (!bitmap || groups <= 0) return;
+  // A plane word (big-endian) read backwards is its two bytes swapped, each
+  // with its bits reversed: group a takes group b's words so, and b a's.
   for (int32_t y = 0; y < rows; ++y) {
     uint8_t* row = bitmap + static_cast<size_t>(y) * bytesPerRow;
     for (int32_t a = 0, b = groups - 1; a <= b; ++a, --b) {
-      uint16_t ga[4], gb[4];
-      for (int p = 0; p < 4; ++p) {
-        ga[p] = LoadBE16(row + 8 * a + 2 * p);
-        gb[p] = LoadBE16(row + 8 * b + 2 * p);
+      uint8_t* ga = row + 8 * a;
+      uint8_t* gb = row + 8 * b;
+      uint8_t was[8];
+      std::memcpy(was, ga, 8);
+      for (int k = 0; k < 8; k += 2) {
+        const uint8_t high = gb[k], low = gb[k + 1];
+        ga[k] = kReversed.bytes[low];
+        ga[k + 1] = kReversed.bytes[high];
       }
-      auto reverse = [](uint16_t v) {
-        uint16_t r = 0;
-        for (int i = 0; i < 16; ++i) r = static_cast<uint16_t>(r << 1 | ((v >> i) & 1));
-        return r;
-      };
-      for (int p = 0; p < 4; ++p) {
-        StoreBE16(row + 8 * a + 2 * p, reverse(gb[p]));
-        StoreBE16(row + 8 * b + 2 * p, reverse(ga[p]));
+      if (a == b) continue;
+      for (int k = 0; k < 8; k += 2) {
+        gb[k] = kReversed.bytes[was[k + 1]];
+        gb[k + 1] = kReversed.bytes[was[k]];
       }
     }
   }

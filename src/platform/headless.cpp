@@ -1,5 +1,7 @@
 #include "platform/headless.h"
 
+#include <cstring>
+
 namespace platform::headless {
 namespace {
 
@@ -53,8 +55,8 @@ void PresentPicture(const uint16_t* pixels, int width, int height, int stride) {
   f.height = height;
   f.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      f.pixels[static_cast<size_t>(y) * width + x] = pixels[static_cast<size_t>(y) * stride + x];
+    std::memcpy(&f.pixels[static_cast<size_t>(y) * width], pixels + static_cast<size_t>(y) * stride,
+                static_cast<size_t>(width) * sizeof(uint16_t));
   ++state.framesPresented;
 }
 
