@@ -58,13 +58,17 @@ void InstallFaultGuard() {
 }
 
 constexpr const char* kUsage =
-    "usage: vyr [--headless] [--seconds N] [--state FILE] [--frame FILE] [KEY=value ...]\n"
+    "usage: vyr [--headless] [--seconds N] [--state FILE] [--frame FILE] [--frame-at TIME FILE]\n"
+    "           [KEY=value ...]\n"
     "  --headless   run without a window, on a virtual clock\n"
     "  --seconds N  end a headless run after N seconds of virtual time (1 to 86400);\n"
     "               without it a headless run lasts until the game ends\n"
     "  --state FILE write the state a headless run ends in (the party, game time, the\n"
     "               generator, the timers and the boxes shown) to FILE\n"
     "  --frame FILE write the last picture a headless run showed to FILE (a PPM image)\n"
+    "  --frame-at TIME FILE\n"
+    "               write the picture a headless run shows once the game time reaches\n"
+    "               TIME (in ticks, 0 to 4294967295) to FILE; may be given more than once\n"
     "  --help, -h   this text\n"
     "  KEY=value    DIRECTORY, DUNGEON, PLAY, RECORD, NORECORD, QUICK, VBLMULTIPLIER,\n"
     "               SIZE (FULL, EXTRALARGE, VERYLARGE, LARGE, SMALL), REPEAT, DIRECTX\n"
@@ -93,12 +97,44 @@ bool ParseSeconds(const char* text, long* seconds) {
   return true;
 }
 
+// Whole decimal ticks, 0 to 2^32 - 1; anything else is refused.
+bool ParseGameTime(const char* text, uint32_t* time) {
+  if (!text || !*text) return false;
+  uint64_t value = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    value = value * 10 + static_cast<uint64_t>(*p - '0');
+    if (value > 0xffffffffu) return false;
+  }
+  *time = static_cast<uint32_t>(value);
+  return true;
+}
+
+void WriteLastFrame(const std::string& path);
+
+// Before each event: the pictures whose game time has come (once there is a
+// picture at all).
+void WriteDuePictures() {
+  for (auto& picture : platform::headless::Get().picturesAt)
+    if (!picture.written && d.gameTime >= picture.gameTime && !platform::headless::Get().lastFrame.pixels.empty()) {
+      WriteLastFrame(picture.path);
+      picture.written = true;
+    }
+}
+
 // A headless run without --seconds goes on until the game ends; one that plays
 // a file back also ends once that playback is over.
 bool PlaybackNotOver() {
+  WriteDuePictures();
   bool& seen = platform::headless::Get().playbackSeen;
   if (IsPlaybackActive()) seen = true;
   return !seen || IsPlaybackActive();
+}
+
+// A run bounded by --seconds goes on until its timers are used up.
+bool UntilTheTimersEnd() {
+  WriteDuePictures();
+  return true;
 }
 
 // The state a headless run ends in, as text: the party, game time, the
@@ -169,13 +205,18 @@ void WriteLastFrame(const std::string& path) {
 }
 
 int RunHeadless(const std::vector<std::string>& arguments, long seconds, const char* why,
-                const std::string& statePath, const std::string& framePath) {
+                const std::string& statePath, const std::string& framePath,
+                const std::vector<platform::headless::State::PictureAt>& picturesAt) {
   namespace hl = platform::headless;
   hl::Reset();
   hl::Get().arguments = arguments;
   hl::Get().programDirectory = platform::ExecutableDirectory();
+  // A run that writes no picture has none converted.
+  hl::Get().picturesWanted = !framePath.empty() || !picturesAt.empty();
+  hl::Get().picturesAt = picturesAt;
   if (seconds > 0) {
     hl::QueueTimers(static_cast<int>(seconds * 20));
+    hl::Get().keepRunning = UntilTheTimersEnd;
   } else {
     hl::Get().endlessTimers = true;
     hl::Get().keepRunning = PlaybackNotOver;
@@ -194,6 +235,12 @@ int RunHeadless(const std::vector<std::string>& arguments, long seconds, const c
                 d.partyX, d.partyY, d.partyFacing, static_cast<unsigned>(d.gameTime));
   if (!statePath.empty()) WriteEndState(statePath);
   if (!framePath.empty()) WriteLastFrame(framePath);
+  for (const auto& picture : hl::Get().picturesAt)
+    if (!picture.written) {
+      std::printf("vyr: the run ended at game time %u, before game time %u: no picture written to %s.\n",
+                  static_cast<unsigned>(d.gameTime), static_cast<unsigned>(picture.gameTime), picture.path.c_str());
+      if (code == 0) code = 1;
+    }
   std::printf("vyr: ended with exit code %d.\n", code);
   return code;
 }
@@ -209,6 +256,7 @@ int main(int argc, char** argv) {
   bool headless = false;
   std::string statePath;
   std::string framePath;
+  std::vector<platform::headless::State::PictureAt> picturesAt;
   std::vector<std::string> rest;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -221,6 +269,15 @@ int main(int argc, char** argv) {
     } else if (a == "--frame") {
       if (i + 1 >= argc) return Refuse("--frame needs the name of a file to write");
       framePath = argv[++i];
+    } else if (a == "--frame-at") {
+      if (i + 2 >= argc) return Refuse("--frame-at needs a game time and the name of a file to write");
+      platform::headless::State::PictureAt picture;
+      if (!ParseGameTime(argv[i + 1], &picture.gameTime))
+        return Refuse("--frame-at needs a whole number of ticks from 0 to 4294967295, not " + QuotedInput(argv[i + 1]));
+      picture.path = argv[i + 2];
+      i += 2;
+      picturesAt.push_back(picture);
+      headless = true;
     } else if (a == "--state") {
       if (i + 1 >= argc) return Refuse("--state needs the name of a file to write");
       statePath = argv[++i];
@@ -266,9 +323,9 @@ int main(int argc, char** argv) {
   }
   return RunHeadless(rest, seconds,
                      headless ? "--headless was given" : "no display is set (DISPLAY and WAYLAND_DISPLAY are empty)",
-                     statePath, framePath);
+                     statePath, framePath, picturesAt);
 #else
   return RunHeadless(rest, seconds, headless ? "--headless was given" : "this vyr was built without the SDL2 window",
-                     statePath, framePath);
+                     statePath, framePath, picturesAt);
 #endif
 }

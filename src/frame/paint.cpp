@@ -217,6 +217,10 @@ void PaintWindow() {
     std::memcpy(palettes[0], standard, sizeof palettes[0]);
     std::memcpy(palettes[1], standard, sizeof palettes[1]);
   }
+  if (HasPlatform() && !Host().PicturesWanted()) {
+    lastScreenType = -1;  // a picture wanted again is painted anew
+    return;
+  }
   bool force[2];
   for (int p = 0; p < 2; ++p) {
     const bool changed = !palettesKnown || std::memcmp(palettes[p], lastPalettes[p], sizeof palettes[p]);

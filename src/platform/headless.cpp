@@ -60,6 +60,8 @@ void PresentPicture(const uint16_t* pixels, int width, int height, int stride) {
   ++state.framesPresented;
 }
 
+bool PicturesWanted() { return state.picturesWanted; }
+
 void DrawStatusText(int x, int y, const std::string& text, uint16_t rgb555) {
   if (state.statusTexts.size() >= 64) state.statusTexts.erase(state.statusTexts.begin());
   state.statusTexts.push_back({x, y, text, rgb555});
@@ -127,6 +129,7 @@ const Api api = {
     .TickCount = TickCount,
     .clockStandsStillBetweenEvents = true,
     .PresentPicture = PresentPicture,
+    .PicturesWanted = PicturesWanted,
     .DrawStatusText = DrawStatusText,
     .MessageBox = MessageBox,
     .TextDialog = TextDialog,

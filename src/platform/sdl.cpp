@@ -496,6 +496,7 @@ const Api api = {
     .TickCount = TickCount,
     .clockStandsStillBetweenEvents = false,
     .PresentPicture = PresentPicture,
+    .PicturesWanted = [] { return true; },
     .DrawStatusText = DrawStatusText,
     .MessageBox = MessageBox,
     .TextDialog = TextDialog,

@@ -128,7 +128,7 @@ void Check(const std::string& program, const std::vector<Case>& cases) {
 }
 
 TEST(CommandLine, VyrRefusesWhatItDoesNotTake) {
-  const std::string usage = "usage: vyr [--headless] [--seconds N] [--state FILE] [--frame FILE] [KEY=value ...]";
+  const std::string usage = "usage: vyr [--headless] [--seconds N] [--state FILE] [--frame FILE] [--frame-at TIME FILE]";
   Check(kVyr, {
                   {{"--help"}, 0, Stream::OUT, usage},
                   {{"-h"}, 0, Stream::OUT, usage},
@@ -141,11 +141,32 @@ TEST(CommandLine, VyrRefusesWhatItDoesNotTake) {
                   {{"--headless", "--seconds", "86401"}, 2, Stream::ERR, "vyr: --seconds needs a whole number"},
                   {{"--headless", "--seconds", "-5"}, 2, Stream::ERR, "vyr: --seconds needs a whole number"},
                   {{"--headless", "--seconds", "3x"}, 2, Stream::ERR, "vyr: --seconds needs a whole number"},
+                  {{"--frame-at", "5"}, 2, Stream::ERR, "vyr: --frame-at needs a game time and the name of a file"},
+                  {{"--frame-at", "-1", "a.ppm"}, 2, Stream::ERR,
+                   "vyr: --frame-at needs a whole number of ticks from 0 to 4294967295, not '-1'"},
+                  {{"--frame-at", "4294967296", "a.ppm"}, 2, Stream::ERR, "vyr: --frame-at needs a whole number"},
               });
   // A refusal also shows the usage.
   const Result r = RunProgram(kVyr, {"--fullscreen"});
   EXPECT_NE(r.err.find("usage: vyr"), std::string::npos);
   EXPECT_TRUE(r.out.empty());
+}
+
+// Pictures at game times: one the run reaches is written (the first picture
+// shown, at game time 0); one it never reaches is said and fails the run.
+TEST(CommandLine, VyrWritesPicturesAtTheGameTimesItReaches) {
+  vyrtest::TempDir out;
+  const std::string reached = out.path() + "/reached.ppm", last = out.path() + "/last.ppm",
+                    never = out.path() + "/never.ppm";
+  const Result r = RunProgram(kVyr, {"--headless", "--seconds", "2", "--frame", last, "--frame-at", "0", reached,
+                                     "--frame-at", "100000", never, "DIRECTORY=" + kDemoData});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("before game time 100000: no picture written to " + never), std::string::npos) << r.out;
+  EXPECT_FALSE(out.Exists("never.ppm"));
+  ASSERT_TRUE(out.Exists("reached.ppm"));
+  const std::string header = "P6\n240 320\n255\n", picture = out.Read("reached.ppm");
+  EXPECT_EQ(picture.rfind(header, 0), 0u);
+  EXPECT_EQ(picture.size(), header.size() + 240 * 320 * 3);
 }
 
 // The headless run finds its data by DIRECTORY whatever the working
