@@ -136,18 +136,18 @@ void BM_RecordedGameHeadless(benchmark::State& state) {
   double wall = 0, virtualMs = 0, ticks = 0;
   long peak = 0;
   for (auto _ : state) {
-    const RunResult r = RunProgram(VYR_PROGRAM, dir->path(), {"--headless", "--state", dir->path() + "/bench-state.txt",
-                                                 "PLAY=" + play, "NORECORD", "DIRECTORY=" + dir->path() + "/"});
+    const RunResult r = RunProgram(VYR_PROGRAM, dir->path(),
+                                   {"--headless", "PLAY=" + play, "NORECORD", "DIRECTORY=" + dir->path() + "/"});
     if (!r.ok) {
       state.SkipWithError(("vyr failed: " + r.output).c_str());
       return;
     }
     wall += r.wallSeconds;
     peak = std::max(peak, r.peakKilobytes);
-    // "vyr: N ms of virtual time, ..." and "game time T" of the end state.
+    // "vyr: N ms of virtual time, ..." and "...; game time T." of the party's last square.
     const size_t line = r.output.find(" ms of virtual time");
     virtualMs += line == std::string::npos ? 0 : NumberAfter(r.output.substr(0, line), "vyr: ");
-    ticks += NumberAfter(ReadAll(dir->path() + "/bench-state.txt"), "game time ");
+    ticks += std::max(0.0, NumberAfter(r.output, "; game time "));
   }
   state.counters["times_real_time"] = virtualMs / 1000.0 / wall;
   state.counters["game_ticks_per_s"] = ticks / wall;
