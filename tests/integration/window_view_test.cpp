@@ -37,6 +37,7 @@
 #include "common/game_record.h"
 #include "display/viewport.h"
 #include "frame/screen_areas.h"
+#include "support/temp_dir.h"
 #include "support/view_capture.h"
 
 namespace {
@@ -356,6 +357,172 @@ TEST_F(WindowViewTest, TheDesignsGameShowsItsMistInTheWindow) {
       }
     }
   WalkTheWindow(std::string(root) + "/tests/game/replay/designs.play", {e});
+}
+
+// ---- recorded games in the window, at named points ----
+
+// A named point of a recorded game: the picture the game shows once its game
+// time reaches `gameTime`. Points lie where the picture stays for a while (the
+// party stands between steps, nothing moves in sight), so that a grab of the
+// window, which plays in real time, can find it; and where no message scrolls
+// (a scroll goes by the host's blanks, which the window and a headless run
+// count apart).
+struct NamedPoint {
+  const char* name;
+  uint32_t gameTime;
+};
+
+// A box of the game's picture (240 x 320), in its pixels.
+struct PictureBox {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool Holds(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+};
+
+// A recorded game of the demo dungeon and its named points, in their order,
+// and the box its resting pointer covers. (The game shows its pointer by the
+// host's mouse and its blanks, which the window has and a headless run has
+// not: that box is left out of the comparison.) Another recorded game joins
+// this table with its own points.
+struct RecordedGame {
+  const char* play;  // from the source folder
+  std::vector<NamedPoint> points;
+  PictureBox pointer;
+};
+
+const std::vector<RecordedGame>& RecordedGames() {
+  static const std::vector<RecordedGame> games = {
+      {"tests/game/replay/demo_walk.play",
+       {
+           {"walk-two-steps-south", 0x08},         // (2, 4) facing south, before the turn
+           {"walk-west-corridor", 0x38},           // going down the west corridor
+           {"walk-south-corridor-end", 0x5c},      // (11, 7) facing east
+       },
+       {183, 213, 27, 21}},  // over the movement arrows, where a playback leaves it
+  };
+  return games;
+}
+
+// A PPM picture as 8-bit RGB.
+Picture ReadPpm(const std::string& bytes) {
+  Picture p;
+  std::istringstream in(bytes);
+  std::string magic;
+  int maximum = 0;
+  in >> magic >> p.width >> p.height >> maximum;
+  in.get();
+  if (magic != "P6" || maximum != 255 || p.width <= 0 || p.height <= 0 || p.width > 4096 || p.height > 4096)
+    return Picture();
+  p.rgb.resize(static_cast<size_t>(p.width) * p.height * 3);
+  if (!in.read(reinterpret_cast<char*>(p.rgb.data()), static_cast<std::streamsize>(p.rgb.size()))) return Picture();
+  return p;
+}
+
+// Pixels of the game's picture in a grab of the window (below its menu band,
+// scaled by the window's size) that differ from the headless picture, but
+// for those in `leftOut`; -1 when the grab is not the window's shape.
+int PictureDifferences(const Picture& grab, const Picture& want, const PictureBox& leftOut) {
+  const int scale = grab.width / want.width;
+  const int band = grab.height - want.height * scale;
+  if (scale < 1 || grab.width != want.width * scale || band < 0) return -1;
+  int differ = 0;
+  for (int y = 0; y < want.height; ++y)
+    for (int x = 0; x < want.width; ++x) {
+      if (leftOut.Holds(x, y)) continue;
+      const uint8_t* e = &want.rgb[(static_cast<size_t>(y) * want.width + x) * 3];
+      const uint8_t* g = &grab.rgb[(static_cast<size_t>(band + y * scale) * grab.width + x * scale) * 3];
+      if (std::abs(g[0] - e[0]) > 12 || std::abs(g[1] - e[1]) > 12 || std::abs(g[2] - e[2]) > 12) ++differ;
+    }
+  return differ;
+}
+
+// Each recorded game in the window on a display of its own: at each named
+// point the window must show the headless run's picture of that game time.
+TEST_F(WindowViewTest, RecordedGamesShowTheirHeadlessPicturesAtTheirNamedPoints) {
+  std::string why;
+  if (!WindowTestCanRun(&why)) GTEST_SKIP() << why;
+  const char* root = std::getenv("VYR_SOURCE_DIR");
+  ASSERT_NE(root, nullptr);
+  const std::string grabs = captureDirectory + "/../window-captures";
+  fs::create_directories(grabs);
+  for (const RecordedGame& game : RecordedGames()) {
+    SCOPED_TRACE(game.play);
+    vyrtest::TempDir dir;
+    const std::string here = dir.path();
+    for (const char* file : {"graphics.dat", "dungeon.dat"})
+      fs::copy_file(std::string(VYR_DEMO_DATA) + "/" + file, here + "/" + file);
+    fs::copy_file(std::string(root) + "/data/config.txt", here + "/config.txt");
+    const std::string play = std::string(root) + "/" + game.play;
+
+    // The headless side: one run writes every point's picture.
+    std::string headless = std::string("'") + VYR_PROGRAM + "' --headless";
+    for (const NamedPoint& p : game.points)
+      headless += " --frame-at " + std::to_string(p.gameTime) + " '" + here + "/" + p.name + ".ppm'";
+    headless += " 'PLAY=" + play + "' 'DIRECTORY=" + here + "/' NORECORD > '" + here + "/headless.log' 2>&1";
+    ASSERT_EQ(std::system(headless.c_str()), 0) << ReadAll(here + "/headless.log");
+    std::vector<Picture> wanted;
+    for (const NamedPoint& p : game.points) {
+      wanted.push_back(ReadPpm(ReadAll(here + "/" + p.name + ".ppm")));
+      ASSERT_GT(wanted.back().width, 0) << p.name;
+    }
+
+    // A display of our own: Xvfb picks a free number and writes it to a pipe.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    Child xvfb({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x720x24", "-nolisten", "tcp"}, {},
+               here + "/xvfb.log");
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) GTEST_SKIP() << "Xvfb did not start a display: " << ReadAll(here + "/xvfb.log");
+    const std::string display = "DISPLAY=:" + number;
+    // The pointer in the middle of the display, where the window opens: a
+    // headless run's pointer is on the game's screen too, so the game draws
+    // its own pointer in both.
+    const std::string inside = "env " + display + " xdotool mousemove 320 360 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(inside.c_str()), 0);
+    fs::create_directories(here + "/runtime");
+    Child window({VYR_PROGRAM, "SIZE=LARGE", "PLAY=" + play, "DIRECTORY=" + here + "/", "NORECORD"},
+                 {display, "XDG_RUNTIME_DIR=" + here + "/runtime", "SDL_AUDIODRIVER=dummy"}, here + "/vyr.log");
+    const std::string grab = "env " + display +
+                             " sh -c 'xwd -silent -id \"$(xdotool search --name \"^vyr\" | head -n 1)\" 2>/dev/null'";
+
+    // The window plays in real time: each point is looked for until a grab
+    // shows it, for at most half a second a tick since the point before (a
+    // tick is about 0.3 s) and half a minute more for a busy machine.
+    for (size_t i = 0; i < game.points.size(); ++i) {
+      const NamedPoint& p = game.points[i];
+      SCOPED_TRACE(p.name);
+      Picture last;
+      int differ = -1;
+      const uint32_t ticks = p.gameTime - (i == 0 ? 0 : game.points[i - 1].gameTime);
+      const auto deadline =
+          std::chrono::steady_clock::now() + std::chrono::milliseconds(30000 + 500 * static_cast<int64_t>(ticks));
+      while (std::chrono::steady_clock::now() < deadline && window.Running()) {
+        std::FILE* f = popen(grab.c_str(), "r");
+        if (!f) break;
+        std::string bytes;
+        char buffer[65536];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+        pclose(f);
+        Picture g;
+        if (ReadXwd(bytes, &g)) {
+          last = g;
+          differ = PictureDifferences(g, wanted[i], game.pointer);
+          if (differ == 0) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      if (!last.rgb.empty())
+        builder::WriteRgbPng((grabs + "/" + p.name + ".png").c_str(), last.rgb.data(), last.width, last.height);
+      builder::WriteRgbPng((grabs + "/" + p.name + "-headless.png").c_str(), wanted[i].rgb.data(), wanted[i].width,
+                           wanted[i].height);
+      ASSERT_EQ(differ, 0) << "the window never showed the headless picture of game time " << p.gameTime << " ("
+                           << differ << " pixels differ in the last grab; -1: no grab of the window's shape); game log: "
+                           << ReadAll(here + "/vyr.log");
+    }
+  }
 }
 
 }  // namespace
