@@ -34,6 +34,7 @@
 #include "frame/paint.h"
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include "common/game_record.h"
 #include "display/viewport.h"
 #include "frame/screen_areas.h"
@@ -465,26 +466,41 @@ TEST_F(WindowViewTest, RecordedGamesShowTheirHeadlessPicturesAtTheirNamedPoints)
       ASSERT_GT(wanted.back().width, 0) << p.name;
     }
 
-    // A display of our own: Xvfb picks a free number and writes it to a pipe.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    Child xvfb({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x720x24", "-nolisten", "tcp"}, {},
-               here + "/xvfb.log");
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) GTEST_SKIP() << "Xvfb did not start a display: " << ReadAll(here + "/xvfb.log");
-    const std::string display = "DISPLAY=:" + number;
-    // The pointer in the middle of the display, where the window opens: a
-    // headless run's pointer is on the game's screen too, so the game draws
-    // its own pointer in both.
-    const std::string inside = "env " + display + " xdotool mousemove 320 360 >/dev/null 2>&1";
-    ASSERT_EQ(std::system(inside.c_str()), 0);
-    fs::create_directories(here + "/runtime");
-    Child window({VYR_PROGRAM, "SIZE=LARGE", "PLAY=" + play, "DIRECTORY=" + here + "/", "NORECORD"},
-                 {display, "XDG_RUNTIME_DIR=" + here + "/runtime", "SDL_AUDIODRIVER=dummy"}, here + "/vyr.log");
+    // A display of our own (Xvfb picks a free number and writes it to a
+    // pipe) and the game's window on it. On a machine where many displays
+    // come and go the window may find its display gone: it is tried again.
+    std::unique_ptr<Child> xvfb, window;
+    std::string display;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      window.reset();
+      xvfb.reset();
+      int fds[2];
+      ASSERT_EQ(pipe(fds), 0);
+      xvfb = std::make_unique<Child>(
+          std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x720x24",
+                                   "-nolisten", "tcp"},
+          std::vector<std::string>{}, here + "/xvfb.log");
+      close(fds[1]);
+      std::string number;
+      char c;
+      while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+      close(fds[0]);
+      if (number.empty()) GTEST_SKIP() << "Xvfb did not start a display: " << ReadAll(here + "/xvfb.log");
+      display = "DISPLAY=:" + number;
+      // The pointer in the middle of the display, where the window opens: a
+      // headless run's pointer is on the game's screen too, so the game draws
+      // its own pointer in both.
+      const std::string inside = "env " + display + " xdotool mousemove 320 360 >/dev/null 2>&1";
+      if (std::system(inside.c_str()) != 0) continue;
+      fs::create_directories(here + "/runtime");
+      window = std::make_unique<Child>(
+          std::vector<std::string>{VYR_PROGRAM, "SIZE=LARGE", "PLAY=" + play, "DIRECTORY=" + here + "/", "NORECORD"},
+          std::vector<std::string>{display, "XDG_RUNTIME_DIR=" + here + "/runtime", "SDL_AUDIODRIVER=dummy"},
+          here + "/vyr.log");
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      if (window->Running() || ReadAll(here + "/vyr.log").find("cannot open the game's window") == std::string::npos)
+        break;
+    }
     const std::string grab = "env " + display +
                              " sh -c 'xwd -silent -id \"$(xdotool search --name \"^vyr\" | head -n 1)\" 2>/dev/null'";
 
@@ -499,7 +515,7 @@ TEST_F(WindowViewTest, RecordedGamesShowTheirHeadlessPicturesAtTheirNamedPoints)
       const uint32_t ticks = p.gameTime - (i == 0 ? 0 : game.points[i - 1].gameTime);
       const auto deadline =
           std::chrono::steady_clock::now() + std::chrono::milliseconds(30000 + 500 * static_cast<int64_t>(ticks));
-      while (std::chrono::steady_clock::now() < deadline && window.Running()) {
+      while (std::chrono::steady_clock::now() < deadline && window && window->Running()) {
         std::FILE* f = popen(grab.c_str(), "r");
         if (!f) break;
         std::string bytes;
