@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -202,6 +203,26 @@ TEST(CommandLine, VyrWithAnUnreachableDisplayEndsAndSaysWhy) {
   EXPECT_NE(r.status, 0);
   EXPECT_TRUE(HasLineStartingWith(r.err, "vyr: cannot open the game's window on DISPLAY=:97.0 (")) << r.err;
   EXPECT_NE(r.err.find("vyr --headless"), std::string::npos) << r.err;
+}
+
+// The window module is loaded from the program's own folder: a copy of vyr
+// beside no module, or beside a file that is no module, says so and ends.
+TEST(CommandLine, VyrWithoutItsWindowModuleEndsAndSaysWhy) {
+  for (const char* module : {"", "not a shared library\n"}) {
+    SCOPED_TRACE(*module ? "a damaged module" : "no module");
+    vyrtest::TempDir folder, runtime;
+    std::filesystem::copy_file(kVyr, folder.path() + "/vyr");
+    if (*module) folder.Write("vyr_window.so", module);
+    const Result r = RunProgram(folder.path() + "/vyr", {"DIRECTORY=" + kDemoData},
+                                {"DISPLAY=:97.0", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR=" + runtime.path()}, 10);
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_TRUE(HasLineStartingWith(r.err, "vyr: cannot open the game's window: the window module " + folder.path() +
+                                               "/vyr_window.so cannot be loaded ("))
+        << r.err;
+    EXPECT_NE(r.err.find("vyr --headless"), std::string::npos) << r.err;
+    // Headless, the copy needs no module.
+    EXPECT_EQ(RunProgram(folder.path() + "/vyr", {"--headless", "--seconds", "1", "DIRECTORY=" + kDemoData}).status, 0);
+  }
 }
 #else
 TEST(CommandLine, VyrWithAnUnreachableDisplayEndsAndSaysWhy) { GTEST_SKIP() << "vyr is built without SDL2"; }
