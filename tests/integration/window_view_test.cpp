@@ -501,8 +501,25 @@ TEST_F(WindowViewTest, RecordedGamesShowTheirHeadlessPicturesAtTheirNamedPoints)
       if (window->Running() || ReadAll(here + "/vyr.log").find("cannot open the game's window") == std::string::npos)
         break;
     }
-    const std::string grab = "env " + display +
-                             " sh -c 'xwd -silent -id \"$(xdotool search --name \"^vyr\" | head -n 1)\" 2>/dev/null'";
+    // The window's id, found once, so that each grab is one quick xwd.
+    const auto Output = [](const std::string& command) {
+      std::string bytes;
+      std::FILE* f = popen(command.c_str(), "r");
+      if (!f) return bytes;
+      char buffer[65536];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+      pclose(f);
+      return bytes;
+    };
+    std::string id;
+    for (int tries = 0; tries < 100 && id.empty() && window && window->Running(); ++tries) {
+      id = Output("env " + display + " xdotool search --name '^vyr' 2>/dev/null | head -n 1");
+      while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+      if (id.find_first_not_of("0123456789") != std::string::npos) id.clear();  // a window id is a number
+      if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(id.empty()) << "no window of the game: " << ReadAll(here + "/vyr.log");
+    const std::string grab = "env " + display + " xwd -silent -id " + id + " 2>/dev/null";
 
     // The window plays in real time: each point is looked for until a grab
     // shows it, for at most half a second a tick since the point before (a
@@ -516,14 +533,8 @@ TEST_F(WindowViewTest, RecordedGamesShowTheirHeadlessPicturesAtTheirNamedPoints)
       const auto deadline =
           std::chrono::steady_clock::now() + std::chrono::milliseconds(30000 + 500 * static_cast<int64_t>(ticks));
       while (std::chrono::steady_clock::now() < deadline && window && window->Running()) {
-        std::FILE* f = popen(grab.c_str(), "r");
-        if (!f) break;
-        std::string bytes;
-        char buffer[65536];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
-        pclose(f);
         Picture g;
-        if (ReadXwd(bytes, &g)) {
+        if (ReadXwd(Output(grab), &g)) {
           last = g;
           differ = PictureDifferences(g, wanted[i], game.pointer);
           if (differ == 0) break;
