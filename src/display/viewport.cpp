@@ -55,40 +55,31 @@ void BlitToView(const uint8_t* source, int32_t size, const uint8_t* r) {
 
 namespace {
 
-// Each byte with its bits in the other order.
-struct ReversedBytes {
-  uint8_t bytes[256];
-  constexpr ReversedBytes() : bytes() {
-    for (int b = 0; b < 256; ++b)
-      for (int i = 0; i < 8; ++i) bytes[b] = static_cast<uint8_t>(bytes[b] | ((b >> i) & 1) << (7 - i));
-  }
-};
-constexpr ReversedBytes kReversed;
+// A group of four plane words (big-endian) with each word read backwards:
+// the bits of every byte reversed and the two bytes of every word swapped.
+uint64_t ReversedGroup(uint64_t v) {
+  v = (v >> 1 & 0x5555555555555555ULL) | (v & 0x5555555555555555ULL) << 1;
+  v = (v >> 2 & 0x3333333333333333ULL) | (v & 0x3333333333333333ULL) << 2;
+  v = (v >> 4 & 0x0F0F0F0F0F0F0F0FULL) | (v & 0x0F0F0F0F0F0F0F0FULL) << 4;
+  return (v >> 8 & 0x00FF00FF00FF00FFULL) | (v & 0x00FF00FF00FF00FFULL) << 8;
+}
 
 }  // namespace
 
 void MirrorBitmap(uint8_t* bitmap, int32_t bytesPerRow, int32_t rows) {
   const int32_t groups = bytesPerRow / 8;
   if (!bitmap || groups <= 0) return;
-  // A plane word (big-endian) read backwards is its two bytes swapped, each
-  // with its bits reversed: group a takes group b's words so, and b a's.
+  // Group a takes group b read backwards, and b a's.
   for (int32_t y = 0; y < rows; ++y) {
     uint8_t* row = bitmap + static_cast<size_t>(y) * bytesPerRow;
     for (int32_t a = 0, b = groups - 1; a <= b; ++a, --b) {
-      uint8_t* ga = row + 8 * a;
-      uint8_t* gb = row + 8 * b;
-      uint8_t was[8];
-      std::memcpy(was, ga, 8);
-      for (int k = 0; k < 8; k += 2) {
-        const uint8_t high = gb[k], low = gb[k + 1];
-        ga[k] = kReversed.bytes[low];
-        ga[k + 1] = kReversed.bytes[high];
-      }
-      if (a == b) continue;
-      for (int k = 0; k < 8; k += 2) {
-        gb[k] = kReversed.bytes[was[k + 1]];
-        gb[k + 1] = kReversed.bytes[was[k]];
-      }
+      uint64_t ga, gb;
+      std::memcpy(&ga, row + 8 * a, 8);
+      std::memcpy(&gb, row + 8 * b, 8);
+      ga = ReversedGroup(ga);
+      gb = ReversedGroup(gb);
+      std::memcpy(row + 8 * a, &gb, 8);
+      if (a != b) std::memcpy(row + 8 * b, &ga, 8);
     }
   }
 }

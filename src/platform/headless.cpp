@@ -63,7 +63,7 @@ void PresentPicture(const uint16_t* pixels, int width, int height, int stride) {
 bool PicturesWanted() { return state.picturesWanted; }
 
 void DrawStatusText(int x, int y, const std::string& text, uint16_t rgb555) {
-  if (state.statusTexts.size() >= 64) state.statusTexts.erase(state.statusTexts.begin());
+  if (state.statusTexts.size() >= 64) state.statusTexts.pop_front();
   state.statusTexts.push_back({x, y, text, rgb555});
 }
 

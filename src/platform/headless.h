@@ -60,7 +60,7 @@ struct State {
   std::vector<SoundRecord> sounds;
   int soundStops = 0;
   bool soundPlaying = false;
-  std::vector<StatusText> statusTexts;
+  std::deque<StatusText> statusTexts;  // the last 64
   Frame lastFrame;
   // Whether the run keeps the pictures it is shown (lastFrame); a run that
   // looks at none turns it off, and the painter then converts none.
