@@ -113,6 +113,74 @@ class Child {
   pid_t pid_ = -1;
 };
 
+// What a command writes on its standard output.
+std::string Output(const std::string& command) {
+  std::string bytes;
+  std::FILE* f = popen(command.c_str(), "r");
+  if (!f) return bytes;
+  char buffer[65536];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+  pclose(f);
+  return bytes;
+}
+
+// The game in its window on a display of its own (Xvfb picks a free number
+// and writes it to a pipe), with the files of `here`; the window's id, found
+// once, so that each grab is one quick xwd. On a machine where many displays
+// come and go the window may find its display gone: it is tried again.
+struct GameWindow {
+  std::unique_ptr<Child> xvfb, game;
+  std::string display;  // "DISPLAY=:N"
+  std::string id;       // the window's, empty when none was found
+  std::string Grab() const { return id.empty() ? "" : Output("env " + display + " xwd -silent -id " + id + " 2>/dev/null"); }
+  bool Running() const { return game && game->Running(); }
+};
+
+// False, with why, when Xvfb starts no display at all.
+bool OpenGameWindow(const std::string& here, const std::vector<std::string>& arguments, bool pointerInside,
+                    GameWindow* w, std::string* why) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    w->game.reset();
+    w->xvfb.reset();
+    w->id.clear();
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    w->xvfb = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
+                                                               "0", "640x720x24", "-nolisten", "tcp"},
+                                      std::vector<std::string>{}, here + "/xvfb.log");
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+      *why = "Xvfb did not start a display: " + ReadAll(here + "/xvfb.log");
+      return false;
+    }
+    w->display = "DISPLAY=:" + number;
+    // The pointer in the middle of the display, where the window opens: a
+    // headless run's pointer is on the game's screen too.
+    if (pointerInside && std::system(("env " + w->display + " xdotool mousemove 320 360 >/dev/null 2>&1").c_str()) != 0)
+      continue;
+    // Its own runtime directory keeps the game's one-instance lock apart
+    // from any other vyr.
+    fs::create_directories(here + "/runtime");
+    std::vector<std::string> command = {VYR_PROGRAM};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    w->game = std::make_unique<Child>(
+        command, std::vector<std::string>{w->display, "XDG_RUNTIME_DIR=" + here + "/runtime", "SDL_AUDIODRIVER=dummy"},
+        here + "/vyr.log");
+    for (int tries = 0; tries < 200 && w->id.empty() && w->Running(); ++tries) {
+      std::string id = Output("env " + w->display + " xdotool search --name '^vyr' 2>/dev/null | head -n 1");
+      while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+      if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos) w->id = id;  // a window id is a number
+      if (w->id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!w->id.empty() || ReadAll(here + "/vyr.log").find("cannot open the game's window") == std::string::npos) break;
+  }
+  return true;
+}
+
 // An RGB picture, 3 bytes a pixel.
 struct Picture {
   int width = 0, height = 0;
@@ -227,38 +295,12 @@ class WindowViewTest : public vyrtest::ViewCaptureTest {
     fs::create_directories(grabs);
     fs::copy_file(std::string(root) + "/data/config.txt", here + "/config.txt", fs::copy_options::overwrite_existing);
 
-    // A display of our own: Xvfb picks a free number and writes it to a pipe.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const std::string displayFd = std::to_string(fds[1]);
-    Child xvfb({"Xvfb", "-displayfd", displayFd, "-screen", "0", "640x720x24", "-nolisten", "tcp"}, {},
-               here + "/xvfb.log");
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) GTEST_SKIP() << "Xvfb did not start a display: " << ReadAll(here + "/xvfb.log");
-    const std::string display = "DISPLAY=:" + number;
-
-    // The game in its window, at twice the size. Its own runtime directory
-    // keeps its one-instance lock apart from any other vyr.
-    fs::create_directories(here + "/runtime");
-    Child game({VYR_PROGRAM, "SIZE=LARGE", "PLAY=" + play, "DIRECTORY=" + here + "/"},
-               {display, "XDG_RUNTIME_DIR=" + here + "/runtime", "SDL_AUDIODRIVER=dummy"}, here + "/vyr.log");
-
-    const std::string grab = "xwd -silent -id \"$(xdotool search --name '^vyr' | head -n 1)\" 2>/dev/null";
-    auto Grab = [&](Picture* p) {
-      const std::string command =
-          "env " + display + " sh -c '" + std::regex_replace(grab, std::regex("'"), "'\\''") + "'";
-      std::FILE* f = popen(command.c_str(), "r");
-      if (!f) return false;
-      std::string bytes;
-      char buffer[65536];
-      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
-      pclose(f);
-      return ReadXwd(bytes, p);
-    };
+    // The game in its window, at twice the size.
+    GameWindow game;
+    std::string why;
+    if (!OpenGameWindow(here, {"SIZE=LARGE", "PLAY=" + play, "DIRECTORY=" + here + "/"}, false, &game, &why))
+      GTEST_SKIP() << why;
+    auto Grab = [&](Picture* p) { return ReadXwd(game.Grab(), p); };
 
     for (const Expected& v : views) {
       SCOPED_TRACE(v.name);
@@ -466,60 +508,13 @@ TEST_F(WindowViewTest, RecordedGamesShowTheirHeadlessPicturesAtTheirNamedPoints)
       ASSERT_GT(wanted.back().width, 0) << p.name;
     }
 
-    // A display of our own (Xvfb picks a free number and writes it to a
-    // pipe) and the game's window on it. On a machine where many displays
-    // come and go the window may find its display gone: it is tried again.
-    std::unique_ptr<Child> xvfb, window;
-    std::string display;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      window.reset();
-      xvfb.reset();
-      int fds[2];
-      ASSERT_EQ(pipe(fds), 0);
-      xvfb = std::make_unique<Child>(
-          std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x720x24",
-                                   "-nolisten", "tcp"},
-          std::vector<std::string>{}, here + "/xvfb.log");
-      close(fds[1]);
-      std::string number;
-      char c;
-      while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-      close(fds[0]);
-      if (number.empty()) GTEST_SKIP() << "Xvfb did not start a display: " << ReadAll(here + "/xvfb.log");
-      display = "DISPLAY=:" + number;
-      // The pointer in the middle of the display, where the window opens: a
-      // headless run's pointer is on the game's screen too, so the game draws
-      // its own pointer in both.
-      const std::string inside = "env " + display + " xdotool mousemove 320 360 >/dev/null 2>&1";
-      if (std::system(inside.c_str()) != 0) continue;
-      fs::create_directories(here + "/runtime");
-      window = std::make_unique<Child>(
-          std::vector<std::string>{VYR_PROGRAM, "SIZE=LARGE", "PLAY=" + play, "DIRECTORY=" + here + "/", "NORECORD"},
-          std::vector<std::string>{display, "XDG_RUNTIME_DIR=" + here + "/runtime", "SDL_AUDIODRIVER=dummy"},
-          here + "/vyr.log");
-      std::this_thread::sleep_for(std::chrono::seconds(2));
-      if (window->Running() || ReadAll(here + "/vyr.log").find("cannot open the game's window") == std::string::npos)
-        break;
-    }
-    // The window's id, found once, so that each grab is one quick xwd.
-    const auto Output = [](const std::string& command) {
-      std::string bytes;
-      std::FILE* f = popen(command.c_str(), "r");
-      if (!f) return bytes;
-      char buffer[65536];
-      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
-      pclose(f);
-      return bytes;
-    };
-    std::string id;
-    for (int tries = 0; tries < 100 && id.empty() && window && window->Running(); ++tries) {
-      id = Output("env " + display + " xdotool search --name '^vyr' 2>/dev/null | head -n 1");
-      while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
-      if (id.find_first_not_of("0123456789") != std::string::npos) id.clear();  // a window id is a number
-      if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_FALSE(id.empty()) << "no window of the game: " << ReadAll(here + "/vyr.log");
-    const std::string grab = "env " + display + " xwd -silent -id " + id + " 2>/dev/null";
+    // The game in its window, at twice the size.
+    GameWindow window;
+    std::string why;
+    if (!OpenGameWindow(here, {"SIZE=LARGE", "PLAY=" + play, "DIRECTORY=" + here + "/", "NORECORD"}, true, &window,
+                        &why))
+      GTEST_SKIP() << why;
+    ASSERT_FALSE(window.id.empty()) << "no window of the game: " << ReadAll(here + "/vyr.log");
 
     // The window plays in real time: each point is looked for until a grab
     // shows it, for at most half a second a tick since the point before (a
@@ -532,9 +527,9 @@ TEST_F(WindowViewTest, RecordedGamesShowTheirHeadlessPicturesAtTheirNamedPoints)
       const uint32_t ticks = p.gameTime - (i == 0 ? 0 : game.points[i - 1].gameTime);
       const auto deadline =
           std::chrono::steady_clock::now() + std::chrono::milliseconds(30000 + 500 * static_cast<int64_t>(ticks));
-      while (std::chrono::steady_clock::now() < deadline && window && window->Running()) {
+      while (std::chrono::steady_clock::now() < deadline && window.Running()) {
         Picture g;
-        if (ReadXwd(Output(grab), &g)) {
+        if (ReadXwd(window.Grab(), &g)) {
           last = g;
           differ = PictureDifferences(g, wanted[i], game.pointer);
           if (differ == 0) break;
