@@ -13,9 +13,11 @@
 
 #include <unistd.h>
 
+#include "champions/end_screen.h"
 #include "common/game_record.h"
 #include "common/champion_fields.h"
 #include "common/message_text.h"
+#include "display/game_tables.h"
 #include "display/sections.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
@@ -63,8 +65,8 @@ constexpr const char* kUsage =
     "  --headless   run without a window, on a virtual clock\n"
     "  --seconds N  end a headless run after N seconds of virtual time (1 to 86400);\n"
     "               without it a headless run lasts until the game ends\n"
-    "  --state FILE write the state a headless run ends in (the party, game time, the\n"
-    "               generator, the timers and the boxes shown) to FILE\n"
+    "  --state FILE write the state a headless run ends in (the party and its champions,\n"
+    "               game time, the generator, the timers and the boxes shown) to FILE\n"
     "  --frame FILE write the last picture a headless run showed to FILE (a PPM image)\n"
     "  --frame-at TIME FILE\n"
     "               write the picture a headless run shows once the game time reaches\n"
@@ -123,11 +125,13 @@ void WriteDuePictures() {
 }
 
 // A headless run without --seconds goes on until the game ends; one that plays
-// a file back also ends once that playback is over.
+// a file back also ends once that playback is over, or once the end screen
+// waits for a player (the rest of the file is never read then).
 bool PlaybackNotOver() {
   WriteDuePictures();
   bool& seen = platform::headless::Get().playbackSeen;
   if (IsPlaybackActive()) seen = true;
+  if (seen && EndScreenAwaitsPlayer()) return false;
   return !seen || IsPlaybackActive();
 }
 
@@ -138,7 +142,8 @@ bool UntilTheTimersEnd() {
 }
 
 // The state a headless run ends in, as text: the party, game time, the
-// generator, every queued timer and every box shown. Two runs of one game
+// generator, every queued timer, the champions (who they are, what they
+// carry, who leads and casts) and every box shown. Two runs of one game
 // give the same text.
 void WriteEndState(const std::string& path) {
   const auto write = [](FILE* f) {
@@ -160,6 +165,32 @@ void WriteEndState(const std::string& path) {
       std::fprintf(f, "champion %d health %d stamina %d mana %d flags %04x action %d experience %u\n", c,
                    ch.health, ch.stamina, ch.mana, ch.flags, ch.currentAction, static_cast<unsigned>(experience));
     }
+    // Who they are and what they carry (each possession's slot and record).
+    for (int c = 0; c < d.characterCount && c < 4; ++c) {
+      const Character& ch = d.characters[c];
+      std::fprintf(f, "champion %d name \"%.*s\" title \"%.*s\" id %d\n", c,
+                   static_cast<int>(strnlen(ch.name, sizeof ch.name)), ch.name,
+                   static_cast<int>(strnlen(ch.title, sizeof ch.title)), ch.title, ch.id);
+      for (int s = 0; s < kPossessionCount; ++s)
+        if (const RN o = GetPossession(ch, s); o != RNnul)
+          std::fprintf(f, "champion %d slot %d record %04x\n", c, s, static_cast<unsigned>(o));
+    }
+    if (d.characterCount > 0) std::fprintf(f, "leader %d caster %d\n", d.leader, d.spellCaster);
+    // With a party: its light and shields, and what each champion holds in
+    // its hands (database, object type and, for a potion, its power).
+    if (d.characterCount > 0) {
+      const Party& p = d.party;
+      std::fprintf(f, "light index %d magical light %d\n", d.lightPaletteIndex, p.magicalLight);
+      std::fprintf(f, "shields party %d fire %d spell %d\n", p.partyShield, p.fireShield, p.spellShield);
+    }
+    for (int c = 0; c < d.characterCount && c < 4; ++c)
+      for (int slot : {SLOT_READY_HAND, SLOT_ACTION_HAND}) {
+        const RN r = d.characters[c].possessions[slot];
+        if (r == RNnul || r == RNeof) continue;
+        std::fprintf(f, "hand %d slot %d db %d type %d", c, slot, GetDBNumber(r), GetObjectType(r));
+        if (GetDBNumber(r) == DB_POTION) std::fprintf(f, " power %d", GetPotionRecord(r)->Power());
+        std::fprintf(f, "\n");
+      }
     for (int y = 0; d.characterCount > 0 && y < LevelHeight(d.partyLevel); ++y)
       for (int x = 0; x < LevelWidth(d.partyLevel); ++x) {
         const CellFlags cell = GetCellFlagsOnLevel(d.partyLevel, x, y);

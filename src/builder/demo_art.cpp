@@ -8,7 +8,10 @@
 #include "builder/demo_things.h"
 #include "builder/entrance_art.h"
 #include "builder/inventory_art.h"
+#include "builder/joining_art.h"
+#include "builder/screen_panel_art.h"
 #include "builder/view_design.h"
+#include "builder/world_art.h"
 
 namespace builder {
 
@@ -37,7 +40,9 @@ void Bricks(Canvas& c, int brick, int mortar, int bw, int bh) {
 Canvas DrawPictureItem(int item) {
   const PictureShape s = ShapeOfItem(item);
   Canvas c(s.width, s.height, s.background);
+  if (DrawJoiningPicture(item, c)) return c;  // before the things: the final creature's forms
   if (DrawThingPicture(item, s, c)) return c;
+  if (DrawScreenPanelPicture(item, s, c)) return c;
   const int w = s.width, h = s.height;
   switch (s.art) {
     case Art::kDialog:
@@ -116,9 +121,7 @@ Canvas DrawPictureItem(int item) {
       c.Ellipse(w / 2, h / 2, w / 2 - 1, h / 2 - 1, kRed, true);  // plane 0 set inside
       break;
     case Art::kPattern:
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) c.Pixel(x, y, ((x / 4 + y / 4) % 2) ? kBlue : kSea);
-      c.Frame(0, 0, w - 1, h - 1, kWhite);
+      DrawFieldPatternArt(c);
       break;
     case Art::kWallDecoration:
       c.Fill(1, 1, w - 2, h - 2, kOlive);

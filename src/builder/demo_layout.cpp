@@ -18,6 +18,37 @@ Size CreatureSize(int record, int /*view*/) {
   return kBySize[record % 3];
 }
 
+// The creatures whose back differs from their front: the serpent (1), the
+// thief (2), the bat (3), the knight (4), the mage (14) and the skeleton (20).
+// The others look the same from behind, and the view shows their front.
+bool CreatureHasBack(int record) {
+  return record == 1 || record == 2 || record == 3 || record == 4 || record == 14 || record == 20;
+}
+
+int CreatureViewCount(int record) { return kCreatureViews + (CreatureHasBack(record) ? 1 : 0); }
+
+int CreatureFirstItem(int record) {
+  int item = kFirstCreatureItem;
+  for (int r = 0; r < record; ++r) item += CreatureViewCount(r);
+  return item;
+}
+
+bool CreaturePictureOf(int item, int* record, CreatureViewKind* view) {
+  if (item < kFirstCreatureItem) return false;
+  for (int r = 0; r < kCreatureGraphics; ++r) {
+    const int ordinal = item - CreatureFirstItem(r);
+    if (ordinal < 0 || ordinal >= CreatureViewCount(r)) continue;
+    *record = r;
+    const bool back = CreatureHasBack(r);
+    *view = ordinal == 0   ? CreatureViewKind::kFront
+            : ordinal == 1 ? CreatureViewKind::kSide
+            : ordinal == 2 && back ? CreatureViewKind::kBack
+                                   : CreatureViewKind::kAttack;
+    return true;
+  }
+  return false;
+}
+
 Size ObjectSize(int record) { return ObjectPictureSize(record); }
 
 int MissileMode(int record) {
@@ -159,10 +190,10 @@ PictureShape ShapeOfItem(int item) {
     const int record = ordinal <= kAlcoveObjectRecord ? ordinal : ordinal == kAlcoveObjectRecord + 1 ? kAlcoveObjectRecord : 0;
     return Shape(ObjectSize(record), Art::kObject, 10, std::to_string(record));
   }
-  if (item >= kFirstCreatureItem && item < kFirstCreatureItem + kCreatureGraphics * kCreatureViews) {
-    const int record = (item - kFirstCreatureItem) / kCreatureViews;
-    return Shape(CreatureSize(record, (item - kFirstCreatureItem) % kCreatureViews), Art::kCreature, 10,
-                 std::string(1, static_cast<char>('A' + record % 26)));
+  int record = 0;
+  if (CreatureViewKind view{}; CreaturePictureOf(item, &record, &view)) {
+    const int sized = view == CreatureViewKind::kSide ? 1 : view == CreatureViewKind::kAttack ? 2 : 0;
+    return Shape(CreatureSize(record, sized), Art::kCreature, 10, std::string(1, static_cast<char>('A' + record % 26)));
   }
   return Shape({32, 16}, Art::kSpare, 0, n);
 }

@@ -47,8 +47,17 @@ constexpr int BytesPerRow(int w) { return (w + 15) / 16 * 8; }
 
 // ---- view things, shared with item 558
 constexpr int kCreatureGraphics = 27;
-constexpr int kCreatureViews = 3;               // front, side, attack
+constexpr int kCreatureViews = 3;               // front, side, attack: every record has them
 constexpr int kFirstCreatureItem = 446;
+constexpr int kCreatureItemEnd = 533;           // one past the last creature picture
+// The pictures of creature graphic record r follow each other: front, side,
+// the back (for the records that have one), attack.
+enum class CreatureViewKind : uint8_t { kFront, kSide, kAttack, kBack };
+bool CreatureHasBack(int record);
+int CreatureViewCount(int record);
+int CreatureFirstItem(int record);
+// The record and view of a creature picture item; false outside them.
+bool CreaturePictureOf(int item, int* record, CreatureViewKind* view);
 constexpr int kObjectGraphics = 85;
 constexpr int kFirstObjectItem = 360;
 constexpr int kAlcoveObjectRecord = 46;         // the one record with an alcove variant (the torch)
@@ -60,7 +69,7 @@ constexpr int kFirstExplosionItem = 348;
 struct Size {
   int w, h;  // pixels
 };
-Size CreatureSize(int record, int view);        // view 0 front, 1 side, 2 attack
+Size CreatureSize(int record, int view);        // view 0 front, 1 side, 2 attack (the back is the front's size)
 Size ObjectSize(int record);
 int MissileMode(int record);                    // orientation mode 0-3
 int MissileVariants(int record);                // pictures: 3, 2 or 1

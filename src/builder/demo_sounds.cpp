@@ -22,6 +22,7 @@ struct Voice {
   double fromHz, toHz;
   Wave wave;
   double decay;      // the amplitude left at the end (0-1)
+  double noise = 0;  // how much hiss is mixed into a tone (0-1)
 };
 
 // What each sound of the table sounds like, by its number (0-21), and one
@@ -34,15 +35,16 @@ Voice VoiceOf(int n) {
     case 4: return {1200, 120, 60, Wave::kTriangle, 0.1};      // something falls: a thud
     case 5: return {4800, 400, 100, Wave::kNoise, 0.02};       // an explosion
     case 6: return {3000, 500, 80, Wave::kSquare, 0.3};        // the party falls
-    case 9: case 10: case 11: case 12:                          // a champion is hit
-      return {900, 220.0 + 40 * (n - 9), 160.0 + 30 * (n - 9), Wave::kSquare, 0.2};
+    case 9: case 10: case 11: case 12:                          // a champion is hit: a crunching thud
+      return {1100, 190.0 + 30 * (n - 9), 70.0 + 10 * (n - 9), Wave::kTriangle, 0.03, 0.55};
     case 13: return {1800, 300, 1400, Wave::kTriangle, 0.3};   // a spell bursts: a rising sweep
     case 16: return {700, 2400, 900, Wave::kNoise, 0.2};       // an attack: a swish
     case 17: return {3000, 200, 1200, Wave::kWarble, 0.6};     // a teleporter
     case 18: return {500, 90, 70, Wave::kTriangle, 0.3};       // a bump
     case 20: return {2400, 600, 200, Wave::kNoise, 0.05};      // a small explosion
-    default:                                                    // creature cries
-      return {1600 + 200 * (n % 3), 260.0 + 70 * (n % 5), 180.0 + 90 * (n % 4), Wave::kWarble, 0.4};
+    default:  // creature cries: shrill screams that fall away, and hoarse growls
+      if (n % 2) return {1500 + 200 * (n % 3), 760.0 + 110 * (n % 5), 380.0 + 50 * (n % 4), Wave::kWarble, 0.3, 0.15};
+      return {1600 + 200 * (n % 3), 150.0 + 30 * (n % 5), 90.0 + 20 * (n % 4), Wave::kSquare, 0.4, 0.35};
   }
 }
 
@@ -70,6 +72,10 @@ std::vector<int> Levels(const Voice& v, uint32_t seed) {
         s = held / 128.0;
         break;
       case Wave::kWarble: s = std::sin(2 * M_PI * f) * (0.6 + 0.4 * std::sin(2 * M_PI * 9 * i / kRate)); break;
+    }
+    if (v.noise > 0) {
+      noise = noise * 1103515245u + 12345u;
+      s = (1 - v.noise) * s + v.noise * ((static_cast<int>(noise >> 16 & 0xFF) - 128) / 128.0);
     }
     const double amplitude = std::pow(v.decay, t) * std::min(1.0, 20.0 * t + 0.2);
     const int level = static_cast<int>(std::lround(8 + 7 * amplitude * s));

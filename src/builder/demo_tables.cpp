@@ -1,4 +1,5 @@
 #include "builder/demo_tables.h"
+#include "builder/joining_art.h"
 #include "builder/view_design.h"
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "builder/bytes.h"
 #include "builder/demo_layout.h"
 #include "builder/demo_things.h"
+#include "builder/entrance_art.h"
 #include "common/inventory_layout.h"
 #include "builder/spell_list.h"
 #include "common/table_images.h"
@@ -160,6 +162,7 @@ void CellCentre(int slot, int& x, int& y) {
 // The creature graphics numbers of the demo's creature types: type i uses
 // record i. Picture flags: side and attack views.
 constexpr int kCreaturePictureFlags = 0x0008 | 0x0020;
+constexpr int kCreatureBackFlag = 0x0010;  // a back view of its own
 
 }  // namespace
 
@@ -277,7 +280,7 @@ std::vector<uint8_t> BuildItem558() {
     b.U8(at + 9, attack.h);
     b.U8(at + 10, (i % 3) << 4 | 10);
     b.U8(at + 11, i % 4 == 0 ? 0 : ((i % 13) + 1) | ((i + 5) % 13 + 1) << 4);
-    firstPicture += kCreatureViews;
+    firstPicture += CreatureViewCount(i);
   }
   // Objects: 3 classes x 10 slots x 5 positions x {x, y}.
   for (int cls = 0; cls < 3; ++cls)
@@ -379,15 +382,18 @@ std::vector<uint8_t> BuildItem558() {
   b.U8(kListedIds + 2, 3);
   for (int p = 0; p < 10; ++p) b.U8(kWallExpandedOffset + p, p % 4);
   // Field descriptors by view slot: pattern, length, mode, mask, mask size, x.
+  // A field fills the face of its square: the pattern's sparks over what
+  // lies behind, its colour 10 seen through (no mask, so any face's size
+  // will do), started at the pattern's first column.
   for (int slot = 0; slot < 12; ++slot) {
     const size_t at = kFields + 8 * static_cast<size_t>(slot);
     b.U8(at, 0);
     b.U8(at + 1, 90);
-    b.U8(at + 2, slot % 3 == 0 ? 0 : slot % 3 == 1 ? 10 : 0x80 | 10);
-    b.U8(at + 3, slot % 4 | (slot % 2 ? 0x80 : 0));
+    b.U8(at + 2, 0x80 | 10);
+    b.U8(at + 3, 255);
     b.U8(at + 4, BytesPerRow(kFieldMaskSize.w));
     b.U8(at + 5, kFieldMaskSize.h);
-    b.U8(at + 6, 16 * (slot % 8));
+    b.U8(at + 6, 0);
     b.U8(at + 7, 0);
   }
   // Door places: 9 sets x 10 places.
@@ -487,7 +493,9 @@ std::vector<uint8_t> BuildItem559() {
   for (const DropList& list : kDrops)
     for (size_t i = 0; i < list.codes.size(); ++i) b.Be16(list.at + 2 * i, list.codes[i]);
   for (int i = 0; i < 16; ++i) b.Le16(kItem559DoorTypes + 2 * i, (30 + 20 * (i % 4)) | (i % 4 == 3 ? 0x200 : 0));
-  for (int i = 0; i < 24; ++i) b.Le16(kItem559MonsterSoundList + 2 * i, i % 22);
+  // What a creature's blow sounds like: its cry, or for some a swish.
+  static const int kCreatureSounds[8] = {3, 7, 8, 14, 16, 15, 19, 21};
+  for (int i = 0; i < 24; ++i) b.Le16(kItem559MonsterSoundList + 2 * i, kCreatureSounds[i % 8]);
   for (int f = 0; f < 4; ++f) b.U8(kItem559GroupFacings + f, f * 0x55);
   for (int t = 0; t < kCreatureGraphics; ++t) {
     const size_t at = kMonsterTypes + 26 * static_cast<size_t>(t);
@@ -497,7 +505,8 @@ std::vector<uint8_t> BuildItem559() {
     // is not material.
     const bool drops = t == 4 || t == 6 || t == 7 || t == 9 || t == 12 || t == 15 || t == 16 || t == 18 || t == 24;
     b.Be16(at + 2, t % 3 | (drops ? 0x0200 : 0) | (t == 21 ? 0x0040 : 0));
-    b.Be16(at + 4, kCreaturePictureFlags | (t % 2 ? 0x0005 : 0));  // a mirrored front: one kept copy
+    b.Be16(at + 4, kCreaturePictureFlags | (CreatureHasBack(t) ? kCreatureBackFlag : 0) |
+                       (t % 2 ? 0x0005 : 0));  // a mirrored front: one kept copy
     b.U8(at + 6, 4 + t % 12);             // time per move
     b.U8(at + 7, 3 + t % 5);              // attack ticks
     b.U8(at + 8, 10 + 5 * (t % 10));      // defence, never 0
@@ -563,8 +572,9 @@ std::vector<uint8_t> BuildItem559() {
   for (int i = 0; i < 180; ++i) {
     const size_t at = kObjectInfo + 6 * static_cast<size_t>(i);
     // Object type = its name, except where the game's rules name types: the
-    // scroll (30), the chest (144) and the torch (weapon type 2, 4).
-    b.Be16(at, i == 0 ? 30 : i == 1 ? 144 : i == 23 + 2 ? 4 : i);
+    // scroll (30), the chest (144), the empty flask (potion type 20, 195:
+    // potion spells and fountains fill it) and the torch (weapon type 2, 4).
+    b.Be16(at, i == 0 ? 30 : i == 1 ? 144 : i == 2 + 20 ? 195 : i == 23 + 2 ? 4 : i);
     b.U8(at + 2, ObjectRecordOfInfo(i));        // object graphic record, by what it is
     b.U8(at + 3, 0);  // no actions unless the action table gives a set
     // Allowed slots (the bits of the slot masks, item 562): everything goes
@@ -731,6 +741,13 @@ std::vector<uint8_t> BuildItem561() {
       const int x1 = (k * 37) % 300, y1 = (k * 23) % 180;
       Zone(b, list.at + 12 * k, list.firstCommand + k, x1, x1 + 20, y1, y1 + 16, 2);
     }
+  // The mirror panel: zones 160-162 over its three buttons (item 40).
+  for (int k = 0; k < 3; ++k) {
+    const Box r = joining_layout::MirrorButton(k);
+    Zone(b, kItem561MirrorPanelZones + 12 * k, 160 + k, joining_layout::kMirrorPanelX + r.x1,
+         joining_layout::kMirrorPanelX + r.x2 + 1, joining_layout::kMirrorPanelY + r.y1,
+         joining_layout::kMirrorPanelY + r.y2 + 1, 2);
+  }
   // The spell area: zones 101-106 over the rune buttons, 107 delete, 108 cast.
   for (int i = 0; i < 8; ++i) {
     const SpellButton r = SpellAreaButton(i);
@@ -804,9 +821,12 @@ std::vector<uint8_t> BuildItem562() {
     b.Be16(kTextMasks + 16 + 4 * j, kFirst[j]);
     b.Be16(kTextMasks + 16 + 4 * j + 2, kFirst[j]);
   }
-  WordRect(b, kRects022, 0, 223, 33, 168);
+  // What a new game clears: the whole screen in three bands, so nothing of
+  // the entrance's picture stays in the champions' row, the marching order
+  // or the panels until they are drawn.
+  WordRect(b, kRects022, 0, 319, 0, 32);
   WordRect(b, kRects022 + 8, 0, 319, 169, 199);
-  WordRect(b, kRects022 + 16, 224, 319, 33, 168);
+  WordRect(b, kRects022 + 16, 0, 319, 33, 168);
   // The sound table: the raw item, the priority of a delayed sound, the
   // distance up to which it is loud and the one from which it is not heard.
   struct SoundRange {
@@ -894,7 +914,9 @@ std::vector<uint8_t> BuildItem562() {
   WordRect(b, kPanelRects, 105, 200, 129, 143);      // poisoned marker (item 32)
   WordRect(b, kPanelRects + 8, 120, 167, 113, 125);  // water (item 31)
   WordRect(b, kPanelRects + 16, 120, 167, 98, 110);  // food (item 30)
-  WordRect(b, kItem562NameEntryPanelRect, 76, 219, 103, 144);
+  // The keyboard (item 27, 144 x 42) under the name entry's taps.
+  WordRect(b, kItem562NameEntryPanelRect, joining_layout::kKeyboardX, joining_layout::kKeyboardX + 143,
+           joining_layout::kKeyboardY, joining_layout::kKeyboardY + 41);
   WordRect(b, kPanelRects + 32, 80, 223, 53, 125);   // 896
   WordRect(b, kPanelRects + 40, 80, 223, 53, 125);   // 904: item 20's panel
   for (int s = 0; s < 46; ++s) {
@@ -919,9 +941,12 @@ std::vector<uint8_t> BuildItem562() {
                                                 {3, 2, 0, 1}, {2, 3, 1, 0}, {0, 3, 1, 2}, {3, 0, 2, 1}};
   for (int i = 0; i < 8; ++i)
     for (int k = 0; k < 4; ++k) b.U8(kItem562PositionOrders + 4 * i + k, kPositionOrders[i][k]);
-  // Light palettes: the view palette, darker step by step.
+  // Light palettes: the view palette, darker step by step. Colour 11 is
+  // also the dialogs' first line (over colour 5), so it is a light green;
+  // colour 15 the texts that walls and pads print on the black message
+  // area, so it is a pale sea blue.
   static const int kView[16] = {0x777, 0x700, 0x070, 0x007, 0x111, 0x222, 0x333, 0x444,
-                                0x555, 0x000, 0x112, 0x131, 0x311, 0x520, 0x250, 0x025};
+                                0x555, 0x000, 0x112, 0x363, 0x311, 0x520, 0x250, 0x577};
   // In the view colour 0, the unlit distance, is black and 9 white.
   for (int p = 0; p < 6; ++p)
     for (int c = 0; c < 16; ++c) {
@@ -949,16 +974,18 @@ std::vector<uint8_t> BuildItem562() {
   WordRect(b, kRecords69A + 32, 120, 199, 20, 33);
   // Entrance: right and left door on the screen, the door area taken from
   // the screen, the doors in the door picture, the view inside, the title
-  // line, band and last band.
-  // The doors stand in the door area {0..231} with a frame of 15 pixels
-  // either side; each door is 101 pixels wide (the width its shifted
-  // frames hold) and the view fills the doorway.
-  WordRect(b, kEntranceRects, 116, 216, 30, 190);
-  WordRect(b, kEntranceRects + 8, 15, 115, 30, 190);
-  WordRect(b, kEntranceRects + 16, 0, 231, 30, 190);
-  WordRect(b, kEntranceRects + 24, 116, 216, 0, 160);
-  WordRect(b, kEntranceRects + 32, 15, 115, 0, 160);
-  WordRect(b, kEntranceRects + 40, 15, 216, 12, 147);
+  // line, band and last band (entrance_art.h: all of it inside the columns
+  // the window shows). The view's rectangle starts left of the picture: the
+  // cut moves its first column to the viewport's middle columns.
+  {
+    using namespace entrance_layout;
+    WordRect(b, kEntranceRects, kRightDoorX1, kDoorwayX2, kDoorTop, kDoorBottom);
+    WordRect(b, kEntranceRects + 8, kLeftDoorX1, kRightDoorX1 - 1, kDoorTop, kDoorBottom);
+    WordRect(b, kEntranceRects + 16, kDoorAreaX1, kDoorAreaX2, kDoorTop, kDoorBottom);
+    WordRect(b, kEntranceRects + 24, kDoorWidth, 2 * kDoorWidth - 1, 0, 160);
+    WordRect(b, kEntranceRects + 32, 0, kDoorWidth - 1, 0, 160);
+    WordRect(b, kEntranceRects + 40, -kViewShift, 2 * kDoorWidth - 1, 12, 147);
+  }
   WordRect(b, kEntranceRects + 48, 0, 319, 137, 137);
   WordRect(b, kEntranceRects + 56, 0, 319, 80, 136);
   WordRect(b, kEntranceRects + 64, 0, 319, 80, 136);

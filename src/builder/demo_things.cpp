@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "builder/creature_art.h"
 #include "builder/demo_art.h"
 #include "builder/demo_tables.h"
 #include "builder/view_design.h"
+#include "builder/world_art.h"
 
 namespace builder {
 
@@ -556,170 +558,13 @@ void DrawObject(int record, Canvas& c) {
   }
 }
 
-// A creature: six designs, by the record, in front, side and attack views.
-void DrawCreature(int record, int view, Canvas& c) {
-  Pen p{c};
-  const bool attack = view == 2, side = view == 1;
-  switch (record % 6) {
-    case 0:  // a slime
-      p.Oval(16, 22, 15, 10, kGreen);
-      p.Oval(16, 18, 10, 9, kForest);
-      if (!side) {
-        p.Oval(11, 16, 3, 3, kLight);
-        p.Oval(21, 16, 3, 3, kLight);
-      } else {
-        p.Oval(24, 16, 3, 3, kLight);
-      }
-      if (attack) p.Oval(16, 24, 7, 4, kRed);
-      break;
-    case 1:  // a rat
-      if (side) {
-        p.Oval(15, 20, 12, 8, kGrey3);
-        p.Oval(27, 17, 4, 4, kGrey3);
-        p.Line(3, 22, 0, 30, kMaroon);
-        p.Oval(28, 15, 1, 1, kRed);
-        p.Fill(8, 27, 10, 31, kGrey4);
-        p.Fill(20, 27, 22, 31, kGrey4);
-      } else {
-        p.Oval(16, 20, 12, 11, kGrey3);
-        p.Oval(8, 8, 4, 4, kGrey4);
-        p.Oval(24, 8, 4, 4, kGrey4);
-        p.Oval(12, 16, 2, 2, kRed);
-        p.Oval(20, 16, 2, 2, kRed);
-        p.Oval(16, 22, 2, 2, kMaroon);
-        if (attack) p.Fill(13, 25, 19, 29, kLight);
-      }
-      break;
-    case 2:  // a skeleton
-      p.Oval(side ? 18 : 16, 6, 5, 5, kLight);
-      if (!side) {
-        p.Oval(14, 6, 1, 1, kInk);
-        p.Oval(18, 6, 1, 1, kInk);
-      } else {
-        p.Oval(21, 6, 1, 1, kInk);
-      }
-      p.Fill(15, 11, 17, 22, kLight);
-      for (int i = 0; i < 3; ++i) p.Line(10, 13 + 3 * i, 22, 13 + 3 * i, kLight);
-      p.Line(16, 22, 11, 31, kLight);
-      p.Line(16, 22, 21, 31, kLight);
-      p.Line(10, 13, attack ? 6 : 8, attack ? 3 : 22, kLight);
-      p.Line(22, 13, attack ? 30 : 24, attack ? 2 : 22, kLight);
-      if (attack) p.Line(30, 2, 30, 14, kGrey5);
-      break;
-    case 3:  // a spider
-      for (int i = 0; i < 4; ++i) {
-        p.Line(16, 18, 2, 8 + 6 * i, kInk);
-        p.Line(16, 18, 30, 8 + 6 * i, kInk);
-      }
-      p.Oval(16, 18, 8, 7, kGrey1);
-      p.Oval(16, side ? 12 : 13, 4, 3, kGrey2);
-      if (!side) {
-        p.Oval(14, 12, 1, 1, kRed);
-        p.Oval(18, 12, 1, 1, kRed);
-      }
-      if (attack) p.Fill(14, 26, 18, 30, kGreen);
-      break;
-    case 4:  // a floating eye
-      p.Oval(16, 15, 14, 13, kMaroon);
-      p.Oval(side ? 22 : 16, 15, side ? 5 : 9, 8, kLight);
-      p.Oval(side ? 24 : 16, 15, 3, 4, attack ? kRed : kBlue);
-      p.Oval(side ? 24 : 16, 15, 1, 1, kInk);
-      for (int i = 0; i < 3; ++i) p.Line(10 + 6 * i, 27, 8 + 6 * i, 31, kMaroon);
-      break;
-    default:  // a knight
-      p.Oval(16, 6, 5, 5, kGrey4);
-      p.Fill(side ? 16 : 12, 5, side ? 21 : 20, 7, kInk);
-      p.Fill(9, 11, 23, 24, kGrey3);
-      p.Fill(10, 24, 14, 31, kGrey4);
-      p.Fill(18, 24, 22, 31, kGrey4);
-      p.Fill(3, 12, 8, 26, kMaroon);  // the shield
-      if (attack) {
-        p.Line(24, 12, 30, 0, kLight);
-      } else {
-        p.Line(24, 14, 26, 30, kLight);
-      }
-      break;
-  }
-}
+// A creature in front, side and attack views (creature_art.cpp).
+void DrawCreature(int record, int view, Canvas& c) { DrawCreatureArt(record, view, c); }
 
-void DrawWallDecoration(int id, bool front, Canvas& c) {
-  Pen p{c};
-  switch (id) {
-    case 1:  // an alcove: a dark recess under an arch
-      p.Fill(1, 8, 31, 31, kGrey2);
-      p.Oval(16, 9, 15, 8, kGrey2);
-      p.Fill(4, 10, 28, 28, kInk);
-      p.Oval(16, 10, 12, 6, kInk);
-      p.Fill(3, 28, 29, 31, kGrey4);  // the shelf
-      break;
-    case 2:  // a fountain: a basin under a spout
-      p.Oval(16, 7, 6, 6, kGrey4);
-      p.Oval(16, 7, 2, 2, kInk);
-      p.Fill(15, 10, 17, 24, kSea);
-      p.Fill(2, 22, 30, 31, kGrey4);
-      p.Fill(4, 22, 28, 25, kBlue);
-      break;
-    case 3:  // an altar: a stone table with a red cloth and two candles
-      p.Fill(2, 14, 30, 18, kGrey4);
-      p.Fill(6, 18, 26, 31, kGrey3);
-      p.Fill(10, 14, 22, 24, kRed);
-      for (double x : {6.0, 26.0}) {
-        p.Fill(x - 1, 6, x + 1, 14, kLight);
-        p.Oval(x, 4, 1, 2, kOlive);
-      }
-      break;
-    case 4:  // a lever on a plate
-      p.Fill(8, 4, 24, 28, kGrey4);
-      p.Frame(8, 4, 24, 28, kInk);
-      p.Line(16, 20, 16, 4, kRust);
-      p.Oval(16, 4, 4, 2, kRed);
-      p.Oval(16, 20, 3, 2, kInk);
-      break;
-    case 5:  // a keyhole in a brass plate
-      p.Fill(4, 2, 28, 30, kOlive);
-      p.Frame(4, 2, 28, 30, kRust);
-      p.Oval(16, 12, 4, 4, kInk);
-      p.Fill(14, 12, 18, 24, kInk);
-      break;
-    case 6:  // a torch holder with its torch
-      p.Fill(12, 20, 20, 24, kGrey3);
-      p.Fill(14, 10, 18, 30, kRust);
-      p.Oval(16, 6, 6, 6, kRed);
-      p.Oval(16, 7, 3, 3, kOlive);
-      break;
-    default:  // a plaque with its number
-      c.Fill(1, 1, c.width - 2, c.height - 2, kOlive);
-      c.Frame(0, 0, c.width - 1, c.height - 1, kGreen);
-      c.SmallNumber(2, 2, id, kLight);
-      break;
-  }
-  if (!front) {  // seen edge-on: darker
-    for (int y = 0; y < c.height; y += 2)
-      for (int x = 0; x < c.width; x += 3) c.Pixel(x, y, 10);
-  }
-}
+// Wall and floor decorations (world_art.cpp).
+void DrawWallDecoration(int id, bool front, Canvas& c) { DrawWallDecorationArt(id, front, c); }
 
-void DrawFloorDecoration(int id, Canvas& c) {
-  Pen p{c};
-  switch (id % 4) {
-    case 0:  // a puddle
-      p.Oval(16, 16, 15, 14, kSea);
-      p.Oval(13, 13, 6, 5, kBlue);
-      break;
-    case 1:  // moss
-      for (int i = 0; i < 5; ++i) p.Oval(5 + 5.5 * i, 12 + (i % 2) * 8, 4, 8, i % 2 ? kForest : kGreen);
-      break;
-    case 2:  // bones
-      p.Line(2, 10, 28, 26, kLight);
-      p.Line(6, 28, 26, 6, kLight);
-      p.Oval(16, 16, 4, 8, kLight);
-      break;
-    default:  // a drain
-      p.Oval(16, 16, 14, 14, kInk);
-      for (int i = 0; i < 4; ++i) p.Line(6 + 6 * i, 4, 6 + 6 * i, 28, kGrey3);
-      break;
-  }
-}
+void DrawFloorDecoration(int id, Canvas& c) { DrawFloorDecorationArt(id, c); }
 
 void DrawFootprints(Canvas& c) {
   Pen p{c};
@@ -758,10 +603,10 @@ void DrawDoorPanel(int type, Canvas& c) {
     default:  // two leaves with gilded trim
       c.Fill(0, 0, w - 1, h - 1, kMaroon);
       p.Fill(15.5, 0, 16.5, 31, kInk);
-      p.Frame(1, 1, 15, 30, kOlive);
-      p.Frame(17, 1, 30, 30, kOlive);
-      p.Oval(13, 17, 1, 1, kOlive);
-      p.Oval(19, 17, 1, 1, kOlive);
+      p.Frame(1, 1, 15, 30, kRust);
+      p.Frame(17, 1, 30, 30, kRust);
+      p.Oval(13, 17, 1, 1, kRust);
+      p.Oval(19, 17, 1, 1, kRust);
       break;
   }
   c.Frame(0, 0, w - 1, h - 1, kInk);
@@ -811,7 +656,7 @@ void DrawMissilePicture(int record, int variant, Canvas& c) {
   const bool across = (mode == 2 && variant == 1) || ((mode == 0 || mode == 1) && variant == 2);
   if (mode == 3) {  // a ball of fire
     p.Oval(16, 16, 14, 14, kRed);
-    p.Oval(16, 16, 8, 8, kOlive);
+    p.Oval(16, 16, 8, 8, kRust);
     p.Oval(14, 14, 3, 3, kLight);
     return;
   }
@@ -851,7 +696,7 @@ void DrawMissilePicture(int record, int variant, Canvas& c) {
 
 void DrawExplosionPicture(int kind, Canvas& c) {
   Pen p{c};
-  static const int kOuter[3] = {kRed, kGreen, kGrey3}, kInner[3] = {kOlive, kForest, kLight};
+  static const int kOuter[3] = {kRed, kGreen, kGrey3}, kInner[3] = {kRust, kForest, kLight};
   for (int a = 0; a < 12; ++a) {
     const double t = a * 0.5236, r = a % 2 ? 15 : 11;
     p.Line(16, 16, 16 + r * std::cos(t), 16 + r * std::sin(t), kOuter[kind]);
@@ -863,7 +708,7 @@ void DrawExplosionPicture(int kind, Canvas& c) {
 void DrawBurstPattern(int item, Canvas& c) {
   // Sparks over the whole view: three kinds, each in three strengths.
   const int kind = (item - 351) / 3, strength = (item - 351) % 3;
-  static const int kSpark[3][2] = {{kRed, kOlive}, {kGreen, kForest}, {kGrey4, kLight}};
+  static const int kSpark[3][2] = {{kRed, kRust}, {kGreen, kForest}, {kGrey4, kLight}};
   c.Fill(0, 0, c.width - 1, c.height - 1, 10);
   for (int y = 0; y < c.height; ++y)
     for (int x = 0; x < c.width; ++x) {
@@ -888,9 +733,13 @@ bool DrawThingPicture(int item, const PictureShape& s, Canvas& c) {
       }
       return true;
     }
-    case Art::kCreature:
-      DrawCreature((item - kFirstCreatureItem) / kCreatureViews, (item - kFirstCreatureItem) % kCreatureViews, c);
+    case Art::kCreature: {
+      int record = 0;
+      CreatureViewKind view{};
+      if (!CreaturePictureOf(item, &record, &view)) return false;
+      DrawCreature(record, static_cast<int>(view), c);
       return true;
+    }
     case Art::kWallDecoration: {
       const int id = (item - 121) / 2;
       DrawWallDecoration(id, (item - 121) % 2 == 1, c);
@@ -906,14 +755,9 @@ bool DrawThingPicture(int item, const PictureShape& s, Canvas& c) {
     case Art::kDoorOrnament:
       DrawOrnament(item, c);
       return true;
-    case Art::kDoorButton: {
-      Pen p{c};
-      p.Fill(4, 4, 28, 28, kGrey3);
-      p.Frame(4, 4, 28, 28, kGrey1);
-      p.Oval(16, 16, 7, 7, kRed);
-      p.Oval(14, 14, 2, 2, kLight);
+    case Art::kDoorButton:
+      DrawDoorButtonArt(c);
       return true;
-    }
     case Art::kMissile:
       for (int r = 0; r < kMissileGraphics; ++r) {
         const int first = kFirstMissileItem + MissileOrdinal(r);

@@ -175,6 +175,7 @@ bool CellOfChar(char c, uint8_t& cell) {
     case '|': return room(BROOM_DOOR, 8 | 4); // north-south door, closed
     case 'T': return room(BROOM_TELEPORTER, 8);
     case 't': return room(BROOM_TELEPORTER, 0);
+    case 'V': return room(BROOM_TELEPORTER, 8 | 4);  // active, its field seen shimmering
     case 'X': return room(BROOM_FALSEWALL, 0);  // closed false wall
     case 'x': return room(BROOM_FALSEWALL, 1);  // open
     case 'Y': return room(BROOM_FALSEWALL, 4);  // invisible
@@ -183,7 +184,7 @@ bool CellOfChar(char c, uint8_t& cell) {
   }
 }
 
-constexpr const char* kMapCharacters = "# . O o Q q < > a-h A-H - | T t X x Y y";
+constexpr const char* kMapCharacters = "# . O o Q q < > a-h A-H - | T t V X x Y y";
 
 // Edit distance, for the nearest valid name of a misspelt one.
 size_t Distance(const std::string& a, const std::string& b) {

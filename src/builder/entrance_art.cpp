@@ -64,34 +64,61 @@ void DrawTitle(Canvas& c) {
   const int w = static_cast<int>(words.size()) * 12;
   c.Text((320 - w) / 2 + 1, 118, words, kBandShadow, 2);
   c.Text((320 - w) / 2, 117, words, kBandText, 2);
-  // The line shown first.
-  c.Fill(16, 137, 303, 137, kRim);
+  // The line shown first, inside the columns the window shows.
+  c.Fill(entrance_layout::kTitleFirstShownColumn + 8, 137, entrance_layout::kTitleLastShownColumn - 8, 137, kRim);
 }
 
 void DrawEntranceDoor(Canvas& c, bool left) {
-  // A door is 101 pixels wide in its 128-pixel picture: the left half's
-  // shifted frames hold its pixels 0-104, the right half shows from pixel 0.
-  const int x1 = 0, x2 = left ? 104 : 100;
+  // A door is 71 pixels wide; while it slides the left one shows up to four
+  // pixels more of its picture, so it is drawn 75 wide. Planks, three iron
+  // bands with their nails and a ring where the two doors meet.
+  const int w = entrance_layout::kDoorWidth, x2 = left ? w + 3 : w - 1;
   c.Fill(0, 0, c.width - 1, c.height - 1, kDark);
-  c.Fill(x1, 0, x2, 160, kRust);
-  for (int x = x1 + 8; x < x2; x += 12) c.Fill(x, 0, x, 160, kStone1);
-  for (int y : {24, 80, 136}) c.Fill(x1, y, x2, y + 3, kStone3);
-  for (int y : {24, 80, 136})
-    for (int x = x1 + 4; x < x2; x += 12) c.Pixel(x, y + 1, kLight);
-  c.Frame(x1, 0, x2, 160, kDark);
-  const int ring = left ? 88 : 12;
-  c.Ellipse(ring, 96, 6, 6, kStone5, false);
-  c.Ellipse(ring, 96, 5, 5, kStone4, false);
+  c.Fill(0, 0, x2, 160, kRust);
+  for (int x = 7; x < x2; x += 9) c.Fill(x, 0, x, 160, kStone1);
+  for (int y : {20, 76, 132}) {
+    c.Fill(0, y, x2, y + 4, kStone3);
+    c.Fill(0, y + 4, x2, y + 4, kStone1);
+    for (int x = 3; x < x2; x += 9) c.Pixel(x, y + 2, kLight);
+  }
+  c.Frame(0, 0, x2, 160, kDark);
+  // The meeting edge: a darker post.
+  const int post = left ? w - 3 : 0;
+  c.Fill(post, 1, post + 2, 159, kStone1);
+  const int ring = left ? w - 12 : 11;
+  c.Fill(ring - 3, 100, ring + 3, 103, kStone4);  // the ring's plate
+  c.Ellipse(ring, 110, 6, 6, kStone5, false);
+  c.Ellipse(ring, 110, 5, 5, kStone4, false);
 }
 
 void DrawEntrance(Canvas& c) {
+  using namespace entrance_layout;
   Bricks(c, 0, 0, 319, 199, kStone2, kStone1);
-  // The door frame around the doorway (the door area, 0-231 by 30-190).
-  c.Fill(0, 24, 231, 196, kStone3);
-  c.Frame(0, 24, 231, 196, kStone5);
-  c.Fill(15, 30, 216, 190, kDark);
-  c.Frame(14, 29, 217, 191, kStone1);
-  c.Text(60, 6, "THE DUNGEON", kLight, 2);
+  // The heading on a dark plaque, in the middle of the shown columns.
+  const std::string heading = "THE DUNGEON";
+  const int hw = static_cast<int>(heading.size()) * 12 - 2;
+  const int hx = kFirstShownColumn + (320 - kFirstShownColumn - hw) / 2;
+  c.Fill(hx - 6, 2, hx + hw + 5, 19, kDark);
+  c.Frame(hx - 6, 2, hx + hw + 5, 19, kStone4);
+  c.Text(hx + 1, 6, heading, kStone1, 2);
+  c.Text(hx, 5, heading, kLight, 2);
+  // The door frame: a stone surround with a lintel, and the dark doorway
+  // where the doors stand (they are drawn by the game).
+  c.Fill(kDoorAreaX1 - 8, kDoorTop - 8, kDoorwayX2 + 6, kDoorBottom + 6, kStone3);
+  c.Frame(kDoorAreaX1 - 8, kDoorTop - 8, kDoorwayX2 + 6, kDoorBottom + 6, kStone5);
+  for (int y = kDoorTop + 10; y < kDoorBottom; y += 20) {
+    c.Fill(kDoorAreaX1 - 8, y, kDoorAreaX1 - 1, y, kStone1);
+    c.Fill(kDoorwayX2 + 1, y, kDoorwayX2 + 6, y, kStone1);
+  }
+  c.Fill(kDoorAreaX1, kDoorTop, kDoorwayX2, kDoorBottom, kDark);
+  c.Frame(kDoorAreaX1 - 1, kDoorTop - 1, kDoorwayX2 + 1, kDoorBottom + 1, kStone1);
+  // A torch in its iron ring on the wall between the buttons.
+  c.Fill(269, 128, 273, 130, kDark);          // the ring
+  c.Fill(270, 118, 272, 142, kRust);          // the handle
+  c.Fill(269, 116, 273, 118, kStone1);        // the head's band
+  c.Ellipse(271, 110, 4, 7, kRedE, true);     // the flame
+  c.Ellipse(271, 112, 2, 4, kLight, true);
+  c.Pixel(271, 104, kRedE);
   // The three buttons, where the entrance's click zones are.
   Button(c, 244, 298, 45, 58, "ENTER");
   Button(c, 244, 298, 76, 93, "RESUME");
@@ -99,15 +126,22 @@ void DrawEntrance(Canvas& c) {
 }
 
 void DrawEntrancePicture(Canvas& c) {
+  // Shown through the window's middle columns (40-279). The entrance's INFO
+  // button shows it, and so does the end of a game without a saved one, so
+  // it speaks of the game, not of the entrance's buttons.
+  using namespace entrance_layout;
+  const int x1 = kTitleFirstShownColumn, x2 = kTitleLastShownColumn;
   c.Fill(0, 0, 319, 199, kDark);
-  c.Frame(6, 6, 313, 193, kStone4);
-  c.Text(40, 30, "VYR", kLight, 4);
-  c.Text(40, 80, "A REAL-TIME DUNGEON GAME", kMoss);
-  c.Text(40, 100, "ENTER STARTS A NEW GAME,", kLight);
-  c.Text(40, 112, "RESUME LOADS A SAVED ONE.", kLight);
-  c.Text(40, 170, "TAP TO GO BACK", kRedE);
-  c.Ellipse(260, 60, 24, 24, kGreenE, false);
-  c.Ellipse(260, 60, 16, 16, kBlueE, true);
+  c.Frame(x1 + 2, 6, x2 - 2, 193, kStone4);
+  c.Frame(x1 + 4, 8, x2 - 4, 191, kStone2);
+  c.Text(x1 + 14, 24, "VYR", kLight, 4);
+  c.Ellipse(x2 - 40, 38, 20, 20, kGreenE, false);
+  c.Ellipse(x2 - 40, 38, 13, 13, kBlueE, true);
+  c.Text(x1 + 14, 80, "A REAL-TIME DUNGEON GAME", kMoss);
+  c.Text(x1 + 14, 100, "FOUR CHAMPIONS WAIT IN", kLight);
+  c.Text(x1 + 14, 112, "THE MIRRORS. THE DEEP", kLight);
+  c.Text(x1 + 14, 124, "DUNGEON WAITS FOR THEM.", kLight);
+  c.Text(x1 + 14, 170, "TAP TO GO ON", kRedE);
 }
 
 }  // namespace builder

@@ -54,12 +54,19 @@ bool CeilingAt(int x, int y, double* X, double* zq) {
 
 double Frac(double v) { return v - std::floor(v); }
 
-// The plane's colour: lines on the square edges, the left half of each
-// square a shade apart from its right half (so that a mirrored plane shows).
-int PlaneColour(double X, double zq, int a, int b, int line, double lineWidthX, double lineWidthZ) {
-  const double fx = Frac(X + 0.5), fz = Frac(zq);
-  if (fx < lineWidthX || fx > 1 - lineWidthX || fz < lineWidthZ || fz > 1 - lineWidthZ) return line;
-  return fx < 0.5 ? b : a;
+// Flagstones (the floor, and the ceiling's stones): two rows of slabs to a
+// square, each row's joints shifted against the next (so that a mirrored
+// plane shows), each slab one of the two colours by a fixed scatter; the
+// joints are the line colour.
+int FlagstoneColour(double X, double zq, int a, int b, int line, double lineWidthX, double lineWidthZ) {
+  const double across = X + 0.5, along = zq * 2;
+  const int row = static_cast<int>(std::floor(along));
+  const double shift = (row & 1) ? 0.3 : 0.0;
+  const double fx = Frac(across * 2 + shift), fz = Frac(along);
+  if (fx < lineWidthX * 2 || fx > 1 - lineWidthX * 2 || fz < lineWidthZ * 2 || fz > 1 - lineWidthZ * 2) return line;
+  const int column = static_cast<int>(std::floor(across * 2 + shift));
+  const unsigned h = static_cast<unsigned>(row * 73 + column * 151 + 7) * 2654435761u;
+  return (h >> 13) % 3 == 0 ? b : a;
 }
 
 enum class Shape { kPit, kHiddenPit, kStairsDown, kStairsUp, kStairsSide };
@@ -184,7 +191,10 @@ void PaintSide(Canvas& c, int column, int k, double X, int x, int row0) {
   const double t = (x + 0.5 - Edge(k, X)) / (Edge(k + 1, X) - Edge(k, X));
   for (int y = y1; y <= y2; ++y) {
     const double f = (y + 0.5 - top) / (bottom - top);
-    const bool mortar = Frac(f * 6) < 0.1 || std::fabs(t - 0.5) < 0.04;
+    // Six courses of bricks, the joints of each course between the next's.
+    const int course = static_cast<int>(std::floor(f * 6));
+    const double joint = Frac(t * 2 + (course & 1 ? 0.5 : 0.0));
+    const bool mortar = Frac(f * 6) < 0.1 || joint < 0.04 || joint > 0.96;
     c.Pixel(column, y - row0, mortar ? kSideMortar : kSideWall);
   }
 }
@@ -267,7 +277,7 @@ void DrawDesigned(int item, Canvas& c) {
       for (int x = 0; x < c.width; ++x) {
         double X = 0, zq = 0;
         FloorAt(x, y + 66, &X, &zq);
-        c.Pixel(x, y, PlaneColour(X, zq, kFloorA, kFloorB, kFloorLine, 0.012, 0.02));
+        c.Pixel(x, y, FlagstoneColour(X, zq, kFloorA, kFloorB, kFloorLine, 0.012, 0.02));
       }
     return;
   }
@@ -276,7 +286,7 @@ void DrawDesigned(int item, Canvas& c) {
       for (int x = 0; x < c.width; ++x) {
         double X = 0, zq = 0;
         CeilingAt(x, y, &X, &zq);
-        c.Pixel(x, y, PlaneColour(X, zq, kCeilingA, kCeilingB, kCeilingLine, 0.012, 0.02));
+        c.Pixel(x, y, FlagstoneColour(X, zq, kCeilingA, kCeilingB, kCeilingLine, 0.012, 0.02));
       }
     return;
   }

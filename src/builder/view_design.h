@@ -20,9 +20,11 @@ namespace builder::view {
 
 // Colours of the design (10 is the view's transparent colour, 9 the doors').
 constexpr int kFrontWall = 7, kMortar = 8, kSideWall = 6, kSideMortar = 8;
-constexpr int kFloorA = 13, kFloorB = 12, kFloorLine = 4;
+// The floor is flagstones of two greys with dark joints; the ceiling dark
+// stone between darker beams; stairs and pit rims worn stone.
+constexpr int kFloorA = 6, kFloorB = 5, kFloorLine = 4;
 constexpr int kCeilingA = 5, kCeilingB = 4, kCeilingLine = 0;
-constexpr int kPitHole = 0, kPitRim = 15, kStairs = 11, kStairEdge = 14;
+constexpr int kPitHole = 0, kPitRim = 8, kStairs = 7, kStairEdge = 8;
 constexpr int kFrame = 12, kFrameLight = 13, kFrameEdge = 0, kFrameBolt = 8;  // door frames: dark wood
 
 // The size of a picture the design draws (items 49-62, 75-89, 90-107); false

@@ -96,8 +96,9 @@ bool PictureSize(uint16_t item, int32_t* width, int32_t* height) {
 bool LoadPictures(bool flag) {
   endScreen.gameOver = endScreen.frame = endScreen.endPicture = EndPicture{};
   uint8_t* at = d.workBuffer;
+  if (at == nullptr) return false;  // no game memory: whatever stopped it has said so
   int32_t used = 0;
-  bool fits = at != nullptr;
+  bool fits = true;
   auto place = [&](uint16_t item, EndPicture& p, bool expanded) {
     if (!fits) return;
     if (expanded) {
@@ -240,6 +241,11 @@ void DrawEndScreenText(int16_t x, int16_t y, int16_t colour, const char* text, i
   }
   buffer[n] = 0;
   DrawScreenText(x, y, colour, 12, buffer, 0);
+}
+
+bool EndScreenAwaitsPlayer() {
+  if (repeatPlayback) return false;  // the screen leaves itself after a while
+  return endScreen.step == kVictoryStays || endScreen.step == kEndPictureStays || endScreen.step == kWaitForChoice;
 }
 
 void ShowEndOfGame(const RoutineFrame& f, const EngineEvent&) {

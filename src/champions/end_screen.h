@@ -14,6 +14,12 @@ uint16_t DarkenColour(uint16_t colour);
 // font's codes 1-26.
 void DrawEndScreenText(int16_t x, int16_t y, int16_t colour, const char* text, int32_t length = 51);
 
+// True while the end screen shows a picture that only a player at the
+// keyboard or the mouse can leave (the victory screen, the end picture): a
+// run with no player, such as a headless playback, can stop there, as
+// nothing it does would change.
+bool EndScreenAwaitsPlayer();
+
 // Routine: one argument, set for a game that ended by victory or death, 0
 // for the end picture alone.
 void ShowEndOfGame(const RoutineFrame& frame, const EngineEvent& event);

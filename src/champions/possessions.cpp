@@ -236,7 +236,9 @@ RN RemoveCharacterPossession(int32_t champion, int32_t slot) {
       }
     }
   }
-  ch.load = static_cast<uint16_t>(ch.load - Weight(object));
+  // A load saved too small (a saved game that counts nothing carried) ends
+  // at 0: it must not wrap round to a load no champion could carry.
+  ch.load = static_cast<uint16_t>(std::max(0, ch.load - Weight(object)));
   SetFlags(ch, CF_REDRAW_LOAD);
   return object;
 }

@@ -8,6 +8,7 @@
 #include "champions/champion_upkeep.h"
 #include "champions/descriptions.h"
 #include "champions/eating.h"
+#include "champions/end_screen.h"
 #include "champions/endgame.h"
 #include "champions/inventory_panel.h"
 #include "champions/name_entry.h"
@@ -129,7 +130,6 @@ void RegisterChampionsSubsystem() {
   RegisterRoutine(RID_AttemptFuse, AttemptFuse);
   RegisterRoutine(RID_RunEndgame, RunEndgame);
   RegisterRoutine(RID_RunEndgameTick, RunEndgameTick);
-  // The end-of-game screen (ShowEndOfGame) is not registered yet: the
-  // recorded games expect a won game to end at once, as the stand-in does;
-  // the screen waits for the player.
+  // The end-of-game screen: victory, death and the offer to restart.
+  RegisterRoutine(RID_ShowEndOfGame, ShowEndOfGame);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/champion_fields.h"
+#include "champions/empty_places.h"
 #include "champions/champion_service.h"
 #include "champions/champion_upkeep.h"
 #include "champions/joining_state.h"
@@ -124,6 +125,7 @@ void ResurrectOrReincarnate(const RoutineFrame& frame, const EngineEvent&) {
       if (index == 0) SetPartyLeader(-1);
       d.characterCount = static_cast<int16_t>(index);
       ClearStatusBox(index);
+      DrawEmptyChampionPlaces();
       RedrawGameScreen();
       rebirthState = RebirthStep::kStart;
       ReturnFromRoutine();

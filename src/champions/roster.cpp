@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/champion_fields.h"
+#include "champions/empty_places.h"
 #include "champions/champion_damage.h"
 #include "champions/champion_service.h"
 #include "champions/champion_upkeep.h"
@@ -422,6 +423,7 @@ bool RemovePartyMember(int32_t champion) {
     FillRectangle(d.screen, ScreenRect{static_cast<int16_t>(69 * n), static_cast<int16_t>(69 * n + 66), 0, 28}, 0, 160);
     FillRectangle(d.screen,
                   ScreenRect{static_cast<int16_t>(22 * n + 233), static_cast<int16_t>(22 * n + 252), 86, 120}, 0, 160);
+    DrawEmptyChampionPlaces();
   }
   RedrawRoster();
   champions.DrawSpellCasterTabs();

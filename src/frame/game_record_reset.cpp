@@ -12,8 +12,12 @@
 #include "frame/paint.h"
 
 void ResetGameRecord() {
-  // 1. Everything starts at 0.
+  // 1. Everything starts at 0, but for the font: it is read once from the
+  // graphics file and lives as long as the program, so a new game keeps the
+  // block rather than losing it.
+  uint8_t* const font = d.font;
   std::memset(&d, 0, sizeof d);
+  d.font = font;
 
   // 2. The two view words, the view tables near the end of the item-558
   // image (the last of the three first) and the pointers to that image's

@@ -281,7 +281,7 @@ int32_t MissileImpact(int32_t target, int32_t x, int32_t y, int32_t cell, RN mis
       // For the party the cell is the hit champion's place.
       if (s != 0) CreateExplosion(spell, s, x, y, spell == SpellRN(kCloudPoison) ? 255 : cell, ai);
     } else {
-      const SoundId id = GetDBNumber(thing) == DB_WEAPON ? SoundId::kWeaponFall
+      const SoundId id = !IsSpellRN(thing) && GetDBNumber(thing) == DB_WEAPON ? SoundId::kWeaponFall
                          : thing == SpellRN(6)           ? SoundId::kSpellImpact
                                                          : SoundId::kObjectFall;
       sound.RequestSound(id, At(endX, endY), SoundMode::kPartyLevel);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "champions/champion_service.h"
+#include "champions/empty_places.h"
 #include "common/game_record.h"
 #include "display/draw.h"
 #include "display/game_tables.h"
@@ -55,6 +56,7 @@ void ShowGameLoadedDialog() {
 void FinishEntry() {
   view.SetPalette(d.tablesItem562.lightPalettes[0]);
   champions.DrawMovementArrows();
+  DrawEmptyChampionPlaces();
   champions.TAG0138ec();
   d.gameRunning = 1;
   enterDungeonState = ED_START;

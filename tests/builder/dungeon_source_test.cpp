@@ -292,7 +292,7 @@ TEST(DungeonSource, EveryErrorOfAFileIsReported) {
     EXPECT_EQ(lines[i].rfind("m.dungeon:" + std::to_string(expected[i].first) + ": ", 0), 0u) << lines[i];
     EXPECT_NE(lines[i].find(expected[i].second), std::string::npos) << lines[i];
   }
-  EXPECT_NE(lines[1].find("(map characters: # . O o Q q < > a-h A-H - | T t X x Y y)"), std::string::npos);
+  EXPECT_NE(lines[1].find("(map characters: # . O o Q q < > a-h A-H - | T t V X x Y y)"), std::string::npos);
 }
 
 TEST(DungeonSource, ReportingStopsAtTwentyErrors) {

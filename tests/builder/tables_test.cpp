@@ -99,10 +99,16 @@ TEST(DemoTablesTest, Item558PlacesEveryPictureItDescribes) {
     SCOPED_TRACE("creature graphic " + std::to_string(i));
     const size_t at = 832 + 12 * static_cast<size_t>(i);
     const int first = 446 + Be16(b, at);
-    ASSERT_LE(first + 2, 532);
+    // A back view (flag 0x10 of the type) comes between the side and the
+    // attack, at the front's size.
+    const bool back = Be16(Item(559), 0x2A4 + 26 * static_cast<size_t>(i) + 4) & 0x10;
+    ASSERT_LE(first + 2 + back, 532);
     EXPECT_EQ(PictureSize(first), std::make_pair(int{b[at + 4]}, int{b[at + 5]}));
     EXPECT_EQ(PictureSize(first + 1), std::make_pair(int{b[at + 6]}, int{b[at + 7]}));
-    EXPECT_EQ(PictureSize(first + 2), std::make_pair(int{b[at + 8]}, int{b[at + 9]}));
+    if (back) {
+      EXPECT_EQ(PictureSize(first + 2), PictureSize(first));
+    }
+    EXPECT_EQ(PictureSize(first + 2 + back), std::make_pair(int{b[at + 8]}, int{b[at + 9]}));
     EXPECT_LE(b[at + 10] & 15, 15);
     EXPECT_LE(b[at + 11] & 15, 13);
     EXPECT_LE(b[at + 11] >> 4, 13);
@@ -347,7 +353,16 @@ TEST(DemoTablesTest, Item562FieldsInRange) {
   for (int i = 0; i < 70; ++i) EXPECT_LT(Be16(b, 1534 + 2 * i), builder::kDemoItemCount);
   for (int needed : {20, 30, 31, 32, 41, 120}) EXPECT_TRUE(preload.count(needed)) << needed;
   for (int needed = 42; needed <= 74; ++needed) EXPECT_TRUE(preload.count(needed)) << needed;
-  for (size_t r = 0x69A; r <= 0x71A; r += 8) ExpectScreenRect(b, r);
+  constexpr size_t kViewInDoorPicture = 1770;
+  for (size_t r = 0x69A; r <= 0x71A; r += 8)
+    if (r != kViewInDoorPicture) ExpectScreenRect(b, r);
+  // The view in the doorway may start left of the door picture (the cut
+  // shows the viewport's middle columns), but not left of the viewport.
+  EXPECT_GT(SBe16(b, kViewInDoorPicture), -224);
+  EXPECT_GE(SBe16(b, kViewInDoorPicture + 2), 0);
+  EXPECT_LE(SBe16(b, kViewInDoorPicture + 2), 255);
+  EXPECT_LE(0, SBe16(b, kViewInDoorPicture + 4));
+  EXPECT_LE(SBe16(b, kViewInDoorPicture + 6), 160);
   // The timer each room type's messages take: stone a wall message, open a
   // cell message, pits and teleporters their flag timers, doors the door
   // message; stairs and type 7 take none.

@@ -122,6 +122,9 @@ class EndgameTest : public FuseTest {
   void SetUp() override {
     FuseTest::SetUp();
     RegisterRoutine(RID_RunEndgame, RunEndgame);
+    // The end screen waits for a player; here the sequence's own end is what
+    // is looked at, so the screen is left at once (the headless game shows it).
+    RegisterRoutine(RID_ShowEndOfGame, [](const RoutineFrame&, const EngineEvent&) { ReturnFromRoutine(); });
     printedLines = &printed;
     view.PrintMessage = [](int16_t, const char* text) { printedLines->push_back(text); };
     std::memcpy(d.tablesItem562.lineBreakText, "\n", 2);

@@ -65,6 +65,17 @@ TEST_F(PossessionsTest, EachBonusIsGivenInItsSlotAndTakenBackExactly) {
   }
 }
 
+// A champion whose saved load counts less than he carries (0 here) ends at
+// 0 when a possession leaves, not at a wrapped load of nearly 65536.
+TEST_F(PossessionsTest, ALoadSavedTooSmallEndsAtZeroWhenAPossessionLeaves) {
+  BuildWithEvents();
+  const RN arrow = Make(DB_WEAPON, 30, 53, 35);
+  PlaceCharacterPossession(0, arrow, 0);
+  d.characters[0].load = 0;
+  EXPECT_EQ(RemoveCharacterPossession(0, 0), arrow);
+  EXPECT_EQ(d.characters[0].load, 0);
+}
+
 TEST_F(PossessionsTest, ACurseCostsLuckOnlyInTheHandsAndBodyAndComesOffWithIt) {
   BuildWithEvents();
   const int luck = GetAttributeCurrent(d.characters[0], ATTR_LUCK);

@@ -634,6 +634,9 @@ TEST_F(MissileTest, AHitOnThePartyPoisonsOnARandomBoolAfterTheStrength) {
     expected.push_back("sound 4 1,1 1");
     EXPECT_EQ(calls, expected) << seed;
     EXPECT_EQ(GetDBNumber(m), DB_NONE);
+    // A spell in flight names no record: its fall sound is chosen without
+    // looking one up, so no box says its name is illegal.
+    EXPECT_TRUE(vyrtest::BoxTexts().empty()) << vyrtest::BoxTexts()[0];
   }
 }
 

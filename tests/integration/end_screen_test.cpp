@@ -24,10 +24,13 @@
 #include "display/planar.h"
 #include "display/pool.h"
 #include "display/sound_service.h"
+#include "frame/helpers.h"
 #include "frame/input.h"
 #include "frame/routines.h"
 #include "frame/ui_message.h"
 #include "frame/vbl.h"
+#include "dungeon/game_memory.h"
+#include "game/command_queue.h"
 #include "game/registration.h"
 #include "support/save_fixture.h"
 #include "support/save_test.h"
@@ -151,6 +154,44 @@ TEST_F(EndScreenTest, WithASavedGameTheOfferRunsOutAndAKeyBringsItBack) {
   RunFor(100000, [] { return Step() == 9 || Step() == 22 || Step() == 15; });
   EXPECT_LT(blanks - keyed, 60);  // the offer again, without the 300-blank pause
   EXPECT_EQ(d.mouseZones1, d.clickZoneData.endScreenZones);
+}
+
+// A tap in the offer's zone takes the saved game up again: the screen goes
+// dark and starts the game from the save (InitializeGame with 0: resume),
+// then enters the dungeon; the end picture never comes.
+TEST_F(EndScreenTest, WithASavedGameATapInTheOfferRestartsFromIt) {
+  static std::vector<int>* starts = nullptr;
+  std::vector<int> started;
+  starts = &started;
+  RegisterRoutine(RID_InitializeGame, [](const RoutineFrame& f, const EngineEvent&) {
+    starts->push_back(f.Int(0));
+    ReturnFromRoutine();
+  });
+  RegisterRoutine(RID_EnterDungeon, [](const RoutineFrame&, const EngineEvent&) { ReturnFromRoutine(); });
+  // The restart gives back the game's memory before it starts again, as
+  // the display's release steps do in the program.
+  SetGameMemoryRelease(RELEASE_MEMORY_POOL, FreeMemoryPool);
+  SetGameMemoryRelease(RELEASE_GRAPHICS, ReleaseAllGraphics);
+  // The game record's reset keeps the font's block: losing it would leak
+  // one block for every new game.
+  uint8_t* const font = d.font;
+  d.restartAvailable = 1;
+  d.gameWon = 0;
+  Start(1);
+  RunFor(100000, [] { return Step() == 9 || Step() == 22 || Step() == 15; });  // the offer
+  ASSERT_EQ(d.mouseZones1, d.clickZoneData.endScreenZones);
+  QueueClick(160, 152, 2);  // inside 103-217 by 145-159
+  bool endPicture = false;
+  RunFor(blanks + 2000, [&] {
+    endPicture |= Step() == 12 || Step() == 19;
+    return false;
+  });
+  EXPECT_FALSE(endPicture);
+  EXPECT_EQ(RoutineStackDepth(), 0);  // the screen has ended: the game goes on
+  EXPECT_EQ(started, std::vector<int>{0});
+  EXPECT_EQ(d.reloading, 0);
+  EXPECT_EQ(d.font, font);
+  starts = nullptr;
 }
 
 TEST_F(EndScreenTest, TheEndPictureAloneForAGameThatWasLeft) {

@@ -1,9 +1,8 @@
 // The hall of mirrors of the data builder's demo dungeon: the party touches
 // each mirror through the game's own wall touch, the mirror texts come
 // through the builder's text encoding and the game's decoder, and the three
-// choices run as the routine they are. The inventory panel, the possession
-// slots and the spell area are doubles until they are built: the panel
-// shows nothing, a possession is put into its slot, a caster is set.
+// choices run as the routine they are, with the champions' own inventory
+// panel, possession slots and spell area.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,11 +50,6 @@ class MirrorHallTest : public SaveTest {
     SaveTest::SetUp();
     keysLeft = &keys;
     RegisterChampionsSubsystem();
-    champions.ShowHideInventory = [](int16_t) {};
-    champions.PlaceCharacterPossession = [](int32_t c, RN o, int32_t slot) { SetPossession(d.characters[c], slot, o); };
-    champions.SelectSpellCaster = [](int16_t c) { d.spellCaster = c; };
-    champions.GetObjectWeight = [](RN) { return 10; };
-    view.TAG02076e = [] {};
   }
   void TearDown() override {
     keysLeft = nullptr;

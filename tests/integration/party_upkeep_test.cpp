@@ -327,10 +327,12 @@ TEST_F(PartyUpkeepTest, AHitsNumberIsDrawnOnTheStatusBox) {
       if (ScreenColour(screen.data(), x, y) == 15) ++(x >= box + 13 ? digits : left);
   EXPECT_GT(digits, 10);
   EXPECT_EQ(left, 0);
-  // The demo's splash is a frame in colour 8 around the box's top.
-  EXPECT_EQ(ScreenColour(screen.data(), box, 0), 8);
-  EXPECT_EQ(ScreenColour(screen.data(), box + 47, 6), 8);
-  EXPECT_EQ(ScreenColour(screen.data(), box + 3, 3), 0);  // its inside is transparent
+  // The demo's splash is a red band over the box's name band (columns
+  // 0-42), its corners cut; the rest of its picture is transparent.
+  EXPECT_EQ(ScreenColour(screen.data(), box + 3, 3), 1);
+  EXPECT_EQ(ScreenColour(screen.data(), box + 42, 3), 1);
+  EXPECT_EQ(ScreenColour(screen.data(), box, 0), 0);
+  EXPECT_EQ(ScreenColour(screen.data(), box + 45, 3), 0);
   EXPECT_EQ(ScreenColour(screen.data(), box - 1, 3), 0);  // nothing outside the box
   const std::string pngs = (std::filesystem::current_path() / "view-captures").string();
   std::filesystem::create_directories(pngs);

@@ -14,6 +14,7 @@
 #include "builder/container.h"
 #include "builder/demo_graphics.h"
 #include "builder/demo_tables.h"
+#include "builder/entrance_art.h"
 #include "builder/png_writer.h"
 #include "display/dialog_box.h"
 #include "display/display_state_internal.h"
@@ -34,6 +35,12 @@
 namespace {
 
 using display_internal::titleEntrance;
+
+// Probes of the entrance (builder/entrance_art.h): a door's plank and the
+// stone frame left of the doorway.
+constexpr int kLeftDoorX = builder::entrance_layout::kLeftDoorX1 + 28;
+constexpr int kRightDoorX = builder::entrance_layout::kRightDoorX1 + 37;
+constexpr int kFrameX = builder::entrance_layout::kDoorAreaX1 - 5;
 
 class TitleEntranceTest : public vyrtest::DisplayTest {
  protected:
@@ -154,6 +161,13 @@ TEST_F(TitleEntranceTest, TheTitleShowsItsLineZoomsTheLogoAndEndsWithTheBand) {
   for (int y = 40; y < 100; ++y)
     for (int x = 0; x < 320; ++x) logo += At(last, x, y) != 0 && At(last, x, y) != 12 && At(last, x, y) != 10;
   EXPECT_GT(logo, 1000) << "the band's clear ground keeps the logo";
+  // The window shows the title through its middle columns: line, logo and
+  // band lie there.
+  const ScreenArea& middle = screenAreas[ScreenAreaRecord(HCENTER_VFULL)];
+  for (const Box& b : {l, Inked(last)}) {
+    EXPECT_GE(b.x1, middle.x);
+    EXPECT_LT(b.x2, middle.x + middle.width);
+  }
 }
 
 TEST_F(TitleEntranceTest, TooLittleMemoryShowsNoTitle) {
@@ -185,9 +199,21 @@ TEST_F(TitleEntranceTest, EnterOpensTheDoorsOnTheViewWithTheDoorSoundEveryThirdS
   ASSERT_FALSE(closed.empty());
   const uint16_t* palette = d.tablesItem562.entrancePalette;
   Png("entrance_closed.png", closed, palette);
-  EXPECT_EQ(At(closed, 60, 100), 13) << "the left door";
-  EXPECT_EQ(At(closed, 170, 100), 13) << "the right door";
-  EXPECT_EQ(At(closed, 5, 100), 6) << "the door frame";
+  EXPECT_EQ(At(closed, kLeftDoorX, 100), 13) << "the left door";
+  EXPECT_EQ(At(closed, kRightDoorX, 100), 13) << "the right door";
+  EXPECT_EQ(At(closed, kFrameX, 110), 6) << "the door frame";
+  // The window shows the entrance through its PRISON_DOOR area: the doors,
+  // the heading and the buttons' text all lie in the columns it shows.
+  const int shown = screenAreas[ScreenAreaRecord(PRISON_DOOR)].x;
+  int hidden = 0, heading = 0;
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const int c = At(closed, x, y);
+      if (x < shown) hidden += c == 13 || c == 9;
+      else if (y < 24) heading += c == 9;
+    }
+  EXPECT_EQ(hidden, 0) << "door or text left of the window's columns";
+  EXPECT_GT(heading, 100) << "the heading";
   int text = 0;
   for (int y = enter.y1 + 2; y < enter.y2 - 1; ++y)
     for (int x = enter.x1 + 2; x < enter.x2 - 1; ++x) text += At(closed, x, y) == 9;
@@ -209,12 +235,14 @@ TEST_F(TitleEntranceTest, EnterOpensTheDoorsOnTheViewWithTheDoorSoundEveryThirdS
   EXPECT_GE(colours.size(), 5u);
   EXPECT_NE(PlanarPixel(d.viewportBuffer, kViewportStride, 112, 125), PlanarPixel(d.viewportBuffer, kViewportStride, 112, 5))
       << "floor and ceiling differ";
+  // The doorway shows the viewport's middle columns.
+  using namespace builder::entrance_layout;
   int same = 0;
   for (int y = 0; y < 136; y += 5)
-    for (int x = 0; x < 202; x += 5)
-      same += At(open, 15 + x, 42 + y) == PlanarPixel(d.viewportBuffer, kViewportStride, x, y);
-  EXPECT_EQ(same, 28 * 41);
-  EXPECT_EQ(At(open, 5, 100), 6) << "the frame stays";
+    for (int x = 0; x < 2 * kDoorWidth; x += 5)
+      same += At(open, kDoorAreaX1 + x, 42 + y) == PlanarPixel(d.viewportBuffer, kViewportStride, kViewShift + x, y);
+  EXPECT_EQ(same, 28 * 29);
+  EXPECT_EQ(At(open, kFrameX, 110), 6) << "the frame stays";
   ExpectPoolAsBefore();
 }
 
@@ -231,7 +259,7 @@ TEST_F(TitleEntranceTest, ResumePlaysTheChoiceAndOpensNothing) {
   });
   EXPECT_EQ(d.newGame, 0);
   EXPECT_EQ(SoundsPlayed(), std::vector<int>{kEntranceChoiceSound});
-  EXPECT_EQ(At(Copy(d.screen), 60, 100), 13) << "the doors stay shut";
+  EXPECT_EQ(At(Copy(d.screen), kLeftDoorX, 100), 13) << "the doors stay shut";
   ExpectPoolAsBefore();
 }
 
@@ -254,7 +282,7 @@ TEST_F(TitleEntranceTest, TheThirdButtonShowsThePictureUntilATap) {
       }
     } else if (phase == 2 && d.newGame == 99 && titleEntrance.pictureStep == 0) {
       d.MouseSwitches = 0;
-      EXPECT_EQ(At(Copy(d.screen), 60, 100), 13) << "the entrance is drawn again";
+      EXPECT_EQ(At(Copy(d.screen), kLeftDoorX, 100), 13) << "the entrance is drawn again";
       QueueClick(static_cast<int16_t>(resume.x1 + 4), static_cast<int16_t>(resume.y1 + 4), 2);
       phase = 3;
     }
@@ -267,6 +295,11 @@ TEST_F(TitleEntranceTest, TheThirdButtonShowsThePictureUntilATap) {
   for (int y = 95; y < 118; ++y)
     for (int x = 40; x < 200; ++x) text += At(picture, x, y) == 9;
   EXPECT_GT(text, 100) << "the picture's text";
+  // The picture is shown through the window's middle columns.
+  const ScreenArea& middle = screenAreas[ScreenAreaRecord(HCENTER_VFULL)];
+  const Box inked = Inked(picture);
+  EXPECT_GE(inked.x1, middle.x);
+  EXPECT_LT(inked.x2, middle.x + middle.width);
   EXPECT_EQ(d.newGame, 0);
   ExpectPoolAsBefore();
 }

@@ -123,6 +123,26 @@ TEST_F(ViewThingsTest, EveryNamedViewIsDrawn) {
   EXPECT_FALSE(FatalErrorPending());
 }
 
+// A visible teleporter two squares ahead shows its field over the face of
+// its square, sparks of the field's blues over what lies behind; with the
+// square's visible bit cleared the same view shows none.
+TEST_F(ViewThingsTest, AVisibleTeleporterShowsItsFieldOverItsSquare) {
+  ASSERT_EQ(StartOnLevel4(), "");
+  auto sparks = [&] {
+    int n = 0;
+    for (int y = 17; y <= 87; ++y)
+      for (int x = 61; x <= 162; ++x) n += ColourAt(x, y) == 3 || ColourAt(x, y) == 15;
+    return n;
+  };
+  ASSERT_EQ(Capture(kLevel, {11, 2}, kEast, "teleporter-field.png"), "");
+  EXPECT_GT(sparks(), 102 * 71 / 8);
+  uint8_t* cell = GetCellAddress(kLevel, 13, 2);
+  ASSERT_NE(cell, nullptr);
+  *cell = static_cast<uint8_t>(*cell & ~4);
+  ASSERT_EQ(Capture(kLevel, {11, 2}, kEast, "teleporter-unseen.png"), "");
+  EXPECT_EQ(sparks(), 0);
+}
+
 // Doors face-on at depths 1-3 in states 0-5: the closed door and state 5
 // fill place record 0, a rising door shows the bottom of its picture under
 // the lintel, a sliding door its two halves; an open door draws nothing.

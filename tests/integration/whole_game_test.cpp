@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -154,6 +155,8 @@ class WholeGameTest : public ::testing::Test {
   // start again at 0 with every game, what is played back is its first game,
   // with REPEAT= again.
   std::string RecordAndReplay(const std::string& play, bool repeat) {
+    // With REPEAT= the victory screen stays 2000 blanks before the next game
+    // starts, so those runs last longer (see RunWith).
     const std::string options = repeat ? "REPEAT=" : "";
     const std::string first = RunWith(play, "first.txt", options);
     EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
@@ -175,8 +178,10 @@ class WholeGameTest : public ::testing::Test {
   static bool IsGameStart(const std::string& line) { return line.size() > 23 && line.compare(19, 4, "00c8") == 0; }
   std::string RunWith(const std::string& play, const std::string& stateName, const std::string& options) {
     const std::string state = dir.path() + "/" + stateName;
-    const std::string command = std::string("'") + VYR_PROGRAM + "' --seconds 90 --state '" + state + "' 'PLAY=" +
-                                play + "' RECORD 'DIRECTORY=" + dir.path() + "/' " + options + " >/dev/null";
+    const std::string seconds = options.empty() ? "90" : "240";
+    const std::string command = std::string("'") + VYR_PROGRAM + "' --seconds " + seconds + " --state '" + state +
+                                "' 'PLAY=" + play + "' RECORD 'DIRECTORY=" + dir.path() + "/' " + options +
+                                " >/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return ReadAll(state);
   }
@@ -226,12 +231,13 @@ TEST_F(WholeGameTest, APlayedGameIsRecordedAndItsRecordingReplaysIt) {
   const std::string first = Run(Source() + "/tests/game/replay/demo_walk.play", "first.txt");
   ASSERT_TRUE(dir.Exists("Record000.log"));
   // The walk ends in the vault on level 2, on the pad whose message reaches
-  // the end-game actuator: the game is won at once, no timer is left and the
-  // end screen ends the play-through before the play file's end mark.
+  // the end-game actuator: the game is won at once and the victory screen
+  // stays to the end of the run, with the game's clock stopped and the
+  // timers it left still queued.
   EXPECT_NE(first.find("party level 2 x 6 y 3 facing 1\n"), std::string::npos) << first;
   EXPECT_NE(first.find("game time 207\n"), std::string::npos) << first;
   EXPECT_NE(first.find("game won 1\n"), std::string::npos) << first;
-  EXPECT_NE(first.find("timers 0\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("timer 0 type 53 time 300 "), std::string::npos) << first;
   EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
   EXPECT_EQ(first.find("Fixing"), std::string::npos) << first;  // the demo needs no repair
 
@@ -248,7 +254,7 @@ TEST_F(WholeGameTest, TheDungeonComesAliveOnTheWayToTheVault) {
   EXPECT_NE(end.find("party level 2 x 6 y 3 facing 3\n"), std::string::npos) << end;
   EXPECT_NE(end.find("game time 111\n"), std::string::npos) << end;
   EXPECT_NE(end.find("game won 1\n"), std::string::npos) << end;
-  EXPECT_NE(end.find("timers 0\n"), std::string::npos) << end;
+  EXPECT_EQ(end.find("box "), std::string::npos) << end;  // the victory screen, not a box, ends it
 }
 
 // With REPEAT= the won game is followed by a new one, which plays the file
@@ -389,19 +395,19 @@ void ExpectTheWindowShowsTheHeadlessPicture(const std::string& folder, const std
   for (int n = 1; n <= 4; ++n) {
     const Picture got = ReadXwd(ReadAll(grab + std::to_string(n)));
     if (got.width < want.width || got.height < want.height) continue;
-    int bestX = -1, bestY = -1;
-    for (int oy = 0; oy + want.height <= got.height && bestX < 0; ++oy)
-      for (int ox = 0; ox + want.width <= got.width && bestX < 0; ++ox) {
+    // Every place whose sampled pixels match is counted in full: a picture
+    // of plain walls and black panels also matches a few pixels aside.
+    for (int oy = 0; oy + want.height <= got.height; ++oy)
+      for (int ox = 0; ox + want.width <= got.width; ++ox) {
         bool same = true;
         for (int y = 0; y < rows && same; y += 7)
           for (int x = 0; x < want.width && same; x += 5) same = got.At(ox + x, oy + y) == want.At(x, y);
-        if (same) bestX = ox, bestY = oy;
+        if (!same) continue;
+        int differ = 0;
+        for (int y = 0; y < rows; ++y)
+          for (int x = 0; x < want.width; ++x) differ += got.At(ox + x, oy + y) != want.At(x, y);
+        if (best < 0 || differ < best) best = differ;
       }
-    if (bestX < 0) continue;
-    int differ = 0;
-    for (int y = 0; y < rows; ++y)
-      for (int x = 0; x < want.width; ++x) differ += got.At(bestX + x, bestY + y) != want.At(x, y);
-    if (best < 0 || differ < best) best = differ;
   }
   ASSERT_GE(best, 0) << "the game's picture is in none of the grabs";
   EXPECT_EQ(best, 0);
@@ -591,6 +597,163 @@ TEST_F(WholeGameTest, TheChampionsActionsOfASavedGameReplay) {
   EXPECT_NE(first.find("champion 1 "), std::string::npos) << first;
 
   ExpectTheRecordingReplays(first, 8, true);
+}
+
+// The hall of mirrors on the demo's level 0: two champions resurrected, one
+// reincarnated with the name and title its play file types, one sent back
+// and taken at a second look. Who they are, what they brought, who leads and
+// who casts are read from the end state; the recording replays identically.
+TEST_F(WholeGameTest, TheHallOfMirrorsGameIsRecordedAndReplayed) {
+  const std::string end = RecordAndReplay(Source() + "/tests/game/replay/mirrors.play", false);
+  EXPECT_EQ(end.find("Not built"), std::string::npos) << end;
+  // Ids from the squares the party stood on: (level << 10) | (x << 5) | y.
+  for (const char* line : {"champion 0 name \"TORVA\" title \"THE IRON WARDEN\" id 129\n",
+                           "champion 1 name \"ELWYNE\" title \"SEER OF THE DEEP\" id 193\n",
+                           "champion 2 name \"KORR\" title \"THE BOLD\" id 289\n",
+                           "champion 3 name \"MAELIS\" title \"KEEPER OF SPRINGS\" id 385\n",
+                           "leader 0 caster 0\n"})
+    EXPECT_NE(end.find(line), std::string::npos) << line << end;
+  EXPECT_EQ(end.find("champion 4 "), std::string::npos) << end;
+  // The reincarnated champion starts again with no experience; the others
+  // keep theirs.
+  EXPECT_NE(end.find(" flags 0010 action 255 experience 0\n"), std::string::npos) << end;
+  // What lay behind each mirror is carried: the sword in TORVA's action
+  // hand, the torch in KORR's, a possession each for ELWYNE and MAELIS.
+  for (const char* slot : {"champion 0 slot 1 ", "champion 1 slot ", "champion 2 slot 1 ", "champion 2 slot 4 ",
+                           "champion 3 slot "})
+    EXPECT_NE(end.find(slot), std::string::npos) << slot << end;
+  // The name came from the keys of the play file alone: the recording holds
+  // them and no tap while the name was typed.
+  size_t keys = 0;
+  for (const std::string& e : Events(recorded)) keys += e.find(" ffff 4444 ") != std::string::npos;
+  EXPECT_EQ(keys, 14u);
+}
+
+// The demo with a party of its own: data/demo.dungeon and the game block of
+// tests/game/replay/yard_party.game, written as a saved game for the game to
+// resume; and runs of a play file cut after one of its events, which end
+// when the cut file does, so their end states show what that event did.
+class DemoPartyGameTest : public WholeGameTest {
+ protected:
+  std::string captures = capturesAtStart + "/view-captures";  // beside the test program
+  static inline const std::string capturesAtStart = std::filesystem::current_path().string();
+  void SetUp() override {
+    WholeGameTest::SetUp();
+    WriteAll(dir.path() + "/yard.dungeon", ReadAll(Source() + "/data/demo.dungeon") +
+                                               ReadAll(Source() + "/tests/game/replay/yard_party.game"));
+    BuildSave(dir.path() + "/yard.dungeon");
+  }
+  // The end state of `play` played up to its event at game time `last`
+  // (and the last picture, when `frame` names a file).
+  std::string RunUpTo(const std::string& play, uint32_t last, const std::string& frame = "") {
+    std::istringstream in(ReadAll(play));
+    std::string cut;
+    for (std::string line; std::getline(in, line);)
+      if (line.empty() || line[0] == '#' || std::stoul(line.substr(0, 8), nullptr, 16) <= last) cut += line + "\n";
+    WriteAll(dir.path() + "/cut.play", cut);
+    const std::string state = dir.path() + "/cut.txt";
+    const std::string command = std::string("'") + VYR_PROGRAM + "' --headless --state '" + state + "'" +
+                                (frame.empty() ? "" : " --frame '" + frame + "'") + " 'PLAY=" + dir.path() +
+                                "/cut.play' NORECORD 'DIRECTORY=" + dir.path() + "/' >/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string end = ReadAll(state);
+    EXPECT_EQ(end.find("Playback error"), std::string::npos) << end;
+    return end;
+  }
+  // The value after `key` on the line of `state` that starts with `prefix`;
+  // -1 when there is none.
+  static long Field(const std::string& state, const std::string& prefix, const std::string& key) {
+    std::istringstream in(state);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind(prefix, 0) != 0) continue;
+      const size_t at = line.find(" " + key + " ");
+      if (at != std::string::npos) return std::stol(line.substr(at + key.size() + 2));
+    }
+    return -1;
+  }
+  static bool Has(const std::string& state, const std::string& line) { return state.find(line + "\n") != std::string::npos; }
+};
+
+// Casting in the dark practice yard: runes cost their mana, a fireball's
+// missile is queued and kills the straggler ahead, a tab chooses the caster,
+// a light spell raises the light and queues its timer, and a potion spell
+// fills the empty flask. The recording plays back identically.
+TEST_F(DemoPartyGameTest, CastingInTheDarkYardReplays) {
+  const std::string play = Source() + "/tests/game/replay/casting.play";
+  const std::string start = RunUpTo(play, 0x64);
+  ASSERT_TRUE(Has(start, "party level 6 x 5 y 4 facing 0")) << start;
+  EXPECT_EQ(Field(start, "champion 0", "mana"), 120);
+  EXPECT_EQ(Field(start, "light", "index"), 5) << "the yard is dark";
+  EXPECT_TRUE(Has(start, "group x 5 y 3 type 1 hit points 2")) << start;
+
+  // UL (1), FYR (4), VES (3); the cast queues the fireball's first step.
+  const std::string runes = RunUpTo(play, 0x67);
+  EXPECT_EQ(Field(runes, "champion 0", "mana"), 112);
+  const std::string cast = RunUpTo(play, 0x68);
+  // (The timer's x is the missile's record name, which moves with the
+  // demo's objects.)
+  EXPECT_NE(cast.find(" type 48 time 105 level 6 "), std::string::npos) << cast;
+  EXPECT_GT(Field(cast, "champion 0", "experience"), Field(runes, "champion 0", "experience"));
+  EXPECT_FALSE(Has(RunUpTo(play, 0x70), "group x 5 y 3 type 1 hit points 2")) << "the straggler died";
+
+  // Two runes chosen for the light: the window's picture is written for a
+  // person to look at (the spell area's own capture test probes the runes).
+  const std::string frame = dir.path() + "/light-runes.ppm";
+  const std::string chosen = RunUpTo(play, 0x72, frame);
+  EXPECT_EQ(Field(chosen, "champion 0", "mana"), 109);
+  ASSERT_EQ(ReadAll(frame).rfind("P6", 0), 0u);
+  std::filesystem::create_directories(captures);
+  std::system(("pnmtopng '" + frame + "' > '" + captures + "/casting-light-runes.png' 2>/dev/null").c_str());
+  EXPECT_EQ(Field(chosen, "light", "index"), 5);
+
+  const std::string light = RunUpTo(play, 0x73);
+  EXPECT_EQ(Field(light, "light", "index"), 3) << light;
+  EXPECT_GT(Field(light, "light index", "light"), 0) << "the magical light";
+  EXPECT_NE(light.find(" type 70 time 10115 level 6 "), std::string::npos) << light;
+
+  // The flask in ARA's ready hand is a potion of health now (its object
+  // type is the potion's, 2 + 14), of power 40 + 0-15.
+  const std::string potion = RunUpTo(play, 0x7c);
+  EXPECT_EQ(Field(potion, "hand 0 slot 0", "type"), 16) << potion;
+  const long power = Field(potion, "hand 0 slot 0", "power");
+  EXPECT_GE(power, 40);
+  EXPECT_LE(power, 55);
+
+  const std::string first = Run(play, "first.txt");
+  EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Illegal"), std::string::npos) << first;
+  ExpectTheRecordingReplays(first, 18, true);
+}
+
+// The champions' actions in the yard: a jab kills the straggler and raises
+// ARA's experience, the rope takes the party down the pit unhurt, an arrow
+// from BEN's bow is queued as a missile, and the fire-shield spell raises
+// the shield and queues its timer. The recording plays back identically.
+TEST_F(DemoPartyGameTest, TheChampionsActionsInTheYardReplay) {
+  const std::string play = Source() + "/tests/game/replay/yard_actions.play";
+  const std::string start = RunUpTo(play, 0x64);
+  ASSERT_TRUE(Has(start, "group x 5 y 3 type 1 hit points 2")) << start;
+  const std::string jab = RunUpTo(play, 0x66);
+  EXPECT_EQ(jab.find("group x 5 y 3 type 1 hit points 2\n"), std::string::npos) << jab;
+  EXPECT_GT(Field(jab, "champion 0", "experience"), Field(start, "champion 0", "experience"));
+
+  const std::string above = RunUpTo(play, 0x6e);
+  ASSERT_TRUE(Has(above, "party level 6 x 5 y 4 facing 2")) << above;
+  const std::string below = RunUpTo(play, 0x6f);
+  EXPECT_TRUE(Has(below, "party level 7 x 5 y 5 facing 2")) << below;
+  for (const char* c : {"champion 0", "champion 1", "champion 2"})
+    EXPECT_EQ(Field(below, c, "health"), Field(above, c, "health")) << c << " climbed down unhurt";
+
+  const std::string shot = RunUpTo(play, 0x75);
+  EXPECT_NE(shot.find(" type 48 time 118 level 7 "), std::string::npos) << shot;
+
+  const std::string ward = RunUpTo(play, 0x7c);
+  EXPECT_GT(Field(ward, "shields", "fire"), 0) << ward;
+  EXPECT_NE(ward.find(" type 78 "), std::string::npos) << ward;
+
+  const std::string first = Run(play, "first.txt");
+  EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+  ExpectTheRecordingReplays(first, 14, true);
 }
 
 }  // namespace

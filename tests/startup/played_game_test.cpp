@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "builder/demo_graphics.h"
+#include "champions/end_screen.h"
 #include "common/game_record.h"
 #include "display/sound_service.h"
 #include "display/view_service.h"
@@ -64,6 +65,7 @@ void EveryTick() {
 bool PlaybackNotOver() {
   bool& seen = hl::Get().playbackSeen;
   if (IsPlaybackActive()) seen = true;
+  if (seen && EndScreenAwaitsPlayer()) return false;  // a won game's victory screen
   return !seen || IsPlaybackActive();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <sstream>
 
+#include "champions/end_screen.h"
 #include "display/graphics_file.h"
 #include "display/pool.h"
 #include "dungeon/active_groups.h"
@@ -32,6 +33,7 @@ bool PlaybackNotOver() {
   }
   bool& seen = hl::Get().playbackSeen;
   if (IsPlaybackActive()) seen = true;
+  if (seen && EndScreenAwaitsPlayer()) return false;  // as the program's own headless run
   return !seen || IsPlaybackActive();
 }
 

@@ -1,0 +1,150 @@
+// The game screen around the view as the window shows it, on the headless
+// program's last picture (the window's 240 by 320 picture): after the
+// entrance (tests/game/replay/entrance.play, a party of none), the champions'
+// row shows four empty places and nothing of the entrance's picture is left,
+// and the six movement arrows stand under their click zones, each pointing
+// its way. The picture is written as game-screen.png for a person.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <utility>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "builder/png_writer.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  uint32_t At(int x, int y) const {
+    const size_t o = (static_cast<size_t>(y) * width + x) * 3;
+    return static_cast<uint32_t>(rgb[o] << 16 | rgb[o + 1] << 8 | rgb[o + 2]);
+  }
+};
+
+Picture ReadPpm(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  Picture p;
+  std::string magic;
+  int top = 0;
+  in >> magic >> p.width >> p.height >> top;
+  in.get();
+  if (magic != "P6" || top != 255 || p.width <= 0 || p.height <= 0) return {};
+  p.rgb.resize(static_cast<size_t>(p.width) * p.height * 3);
+  in.read(reinterpret_cast<char*>(p.rgb.data()), static_cast<std::streamsize>(p.rgb.size()));
+  if (!in) return {};
+  return p;
+}
+
+class GameScreenTest : public ::testing::Test {
+ protected:
+  vyrtest::TempDir dir;
+  Picture last;
+
+  void SetUp() override {
+    const std::string data = VYR_DEMO_DATA;
+    for (const char* name : {"graphics.dat", "dungeon.dat", "config.txt"})
+      fs::copy_file(data + "/" + name, dir.path() + "/" + name);
+    const std::string frame = dir.path() + "/last.ppm";
+    const std::string command = std::string("'") + VYR_PROGRAM + "' --headless --frame '" + frame + "' 'PLAY=" +
+                                VYR_SOURCE + "/tests/game/replay/entrance.play' 'DIRECTORY=" + dir.path() +
+                                "/' NORECORD >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    last = ReadPpm(frame);
+    ASSERT_EQ(last.width, 240);
+    ASSERT_EQ(last.height, 320);
+    const std::string pngs = (fs::current_path().parent_path() / "view-captures").string();
+    fs::create_directories(pngs);
+    std::vector<uint8_t> rgb = last.rgb;
+    builder::WriteRgbPng((pngs + "/game-screen.png").c_str(), rgb.data(), last.width, last.height);
+  }
+
+  int NotBlack(int x1, int y1, int x2, int y2) const {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) n += last.At(x, y) != 0;
+    return n;
+  }
+};
+
+TEST_F(GameScreenTest, ANewPartyOfNoneShowsItsEmptyPlacesAndNothingOfTheEntrance) {
+  // The four champions' boxes (window rows 0-28, 60 columns each) show only
+  // the outline of an empty place, in one colour; the marching order
+  // (195-239 by 169-201) stays black until a champion joins.
+  std::set<uint32_t> colours;
+  for (int y = 0; y <= 28; ++y)
+    for (int x = 0; x < 240; ++x) colours.insert(last.At(x, y));
+  EXPECT_EQ(colours.size(), 2u);
+  for (int place = 0; place < 4; ++place) {
+    SCOPED_TRACE(place);
+    const int x1 = 60 * place, x2 = x1 + 59;
+    for (const auto& [x, y] : {std::pair{x1, 0}, {x2, 0}, {x1, 28}, {x2, 28}, {(x1 + x2) / 2, 0}})
+      EXPECT_NE(last.At(x, y), 0u) << x << "," << y;
+    EXPECT_EQ(NotBlack(x1 + 1, 1, x2 - 1, 27), 0) << "nothing inside";
+  }
+  EXPECT_EQ(NotBlack(195, 169, 239, 201), 0);
+}
+
+TEST_F(GameScreenTest, EachMovementArrowPointsItsWayUnderItsClickZone) {
+  // The window places of the six arrow areas; the arrow is what differs from
+  // the key's face (the face of a flashed key is another colour, so it is
+  // read off the key itself). The pixels of the arrow are counted in the
+  // key's four quarters.
+  struct Key {
+    const char* name;
+    int x, y, w, h;
+    // Which quarters hold more of the arrow: top over bottom, left over
+    // right (1), the other way (-1) or either (0).
+    int topOverBottom, leftOverRight;
+  };
+  static const Key kKeys[] = {
+      {"turn left", 153, 212, 29, 22, 1, 0},     {"forward", 182, 212, 28, 22, 1, 0},
+      {"turn right", 210, 212, 30, 22, 1, 0},    {"slide left", 153, 234, 29, 23, 0, 1},
+      {"back", 182, 234, 28, 23, -1, 0},         {"slide right", 210, 234, 30, 23, 0, -1},
+  };
+  for (const Key& k : kKeys) {
+    SCOPED_TRACE(k.name);
+    const uint32_t face = last.At(k.x + 4, k.y + 4);
+    std::array<int, 4> quarter{};  // top left, top right, bottom left, bottom right
+    for (int y = k.y + 2; y < k.y + k.h - 2; ++y)
+      for (int x = k.x + 2; x < k.x + k.w - 2; ++x) {
+        if (last.At(x, y) == face) continue;
+        const int cx = k.x + k.w / 2, cy = k.y + k.h / 2;
+        if (x == cx || y == cy) continue;
+        ++quarter[(y > cy ? 2 : 0) + (x > cx ? 1 : 0)];
+      }
+    const int top = quarter[0] + quarter[1], bottom = quarter[2] + quarter[3];
+    const int left = quarter[0] + quarter[2], right = quarter[1] + quarter[3];
+    EXPECT_GT(top + bottom, 40) << "an arrow is drawn";
+    if (k.topOverBottom != 0) {
+      EXPECT_GT(k.topOverBottom * (top - bottom), 0) << top << " " << bottom;
+    }
+    if (k.leftOverRight != 0) {
+      EXPECT_GT(k.leftOverRight * (left - right), 0) << left << " " << right;
+    }
+  }
+  // The turns bend toward their side: the head is in that top quarter.
+  const auto topQuarters = [&](const Key& k) {
+    int l = 0, r = 0;
+    const uint32_t face = last.At(k.x + 4, k.y + 4);
+    for (int y = k.y + 2; y < k.y + k.h / 2; ++y)
+      for (int x = k.x + 2; x < k.x + k.w - 2; ++x)
+        if (last.At(x, y) != face) ++(x < k.x + k.w / 2 ? l : r);
+    return std::array<int, 2>{l, r};
+  };
+  const auto turnLeft = topQuarters(kKeys[0]), turnRight = topQuarters(kKeys[2]);
+  EXPECT_GT(turnLeft[0], turnLeft[1]);
+  EXPECT_GT(turnRight[1], turnRight[0]);
+}
+
+}  // namespace
