@@ -294,9 +294,9 @@ TEST_F(VyrdataTest, HelpBadArgumentsAndWrongKindsOfFile) {
 TEST_F(VyrdataTest, EveryWriteSaysWhatItWrote) {
   const std::string p = dir_.path() + "/";
   Check(kVyrdata, {
-                      {{"dungeon", source_, p + "d.dat"}, 0, Stream::OUT, "wrote " + p + "d.dat: 8 levels, "},
+                      {{"dungeon", source_, p + "d.dat"}, 0, Stream::OUT, "wrote " + p + "d.dat: 9 levels, "},
                       {{"dungeon", source_, p + "c.dat", "--compressed", "--old-form"}, 0, Stream::OUT,
-                       "wrote " + p + "c.dat: 8 levels, "},
+                       "wrote " + p + "c.dat: 9 levels, "},
                       {{"graphics", p + "g.dat"}, 0, Stream::OUT, "wrote " + p + "g.dat: 563 items, "},
                       {{"custom", p + "u.dat"}, 0, Stream::OUT, "wrote " + p + "u.dat: "},
                       {{"large", p + "l.dungeon", "2"}, 0, Stream::OUT,
@@ -313,7 +313,7 @@ TEST_F(VyrdataTest, EveryWriteSaysWhatItWrote) {
     if (i && (size.size() - i) % 3 == 0) grouped += ',';
     grouped += size[i];
   }
-  EXPECT_EQ(FirstLine(r.out), "wrote " + p + "e.dat: 8 levels, " + grouped + " bytes, enciphered");
+  EXPECT_EQ(FirstLine(r.out), "wrote " + p + "e.dat: 9 levels, " + grouped + " bytes, enciphered");
 }
 
 // check reads what the game reads, every form vyrdata writes included; its

@@ -599,6 +599,98 @@ TEST_F(WholeGameTest, TheChampionsActionsOfASavedGameReplay) {
   ExpectTheRecordingReplays(first, 8, true);
 }
 
+// The demo's story from the entrance: four champions taken at the mirrors,
+// a spell, the torch taken up and put in a hand, a pad that opens a door, a
+// save, the stairs down to the cellars, blows at what comes there, the
+// stairs on to the vault level, and the win. The game is recorded and its
+// recording replays it; the saved game is then resumed. At each point the
+// play file names ("# point NAME"), the game played up to there and frozen
+// is checked.
+TEST_F(WholeGameTest, TheDemoStoryIsWonReplaysAndItsSavedGameResumes) {
+  const std::string play = Source() + "/tests/game/replay/demo_story.play";
+  const std::string end = Run(play, "first.txt");
+  EXPECT_EQ(end.find("Playback error"), std::string::npos) << end;
+  ASSERT_TRUE(dir.Exists("VYRGAME.DAT"));
+  // Won on the vault's pad; two champions fell on the way, two stand.
+  for (const char* line : {"party level 2 x 6 y 3 facing 3\n", "game won 1\n", "timers 4\n", "champion 0 health 0 ",
+                           "champion 1 health 44 ", "champion 2 health 75 ", "champion 3 health 0 "})
+    EXPECT_NE(end.find(line), std::string::npos) << line << "\n" << end;
+  // The recording, without the playback's end marks, replays the game into
+  // a dungeon folder as the first run found it: with no saved game yet.
+  {
+    std::string replay;
+    std::istringstream in(dir.Read("Record000.log"));
+    for (std::string line; std::getline(in, line);)
+      if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+    WriteAll(dir.path() + "/replay.log", replay);
+    const std::string saved = dir.Read("VYRGAME.DAT");
+    std::remove((dir.path() + "/VYRGAME.DAT").c_str());
+    std::remove((dir.path() + "/VYRGAME.BAK").c_str());
+    EXPECT_EQ(Run(dir.path() + "/replay.log", "second.txt"), end);
+    // The save's signature line is left out: the replay records it where
+    // the first run, played from the play file, did not.
+    const auto kept = [](const std::vector<std::string>& events) {
+      std::vector<std::string> out;
+      for (const std::string& e : events)
+        if (e.find(" 6668 ") == std::string::npos) out.push_back(e);
+      return out;
+    };
+    EXPECT_EQ(kept(Events(dir.Read("Record000.log"))), kept(Events(dir.Read("Record001.log"))));
+    EXPECT_EQ(dir.Read("VYRGAME.DAT"), saved);  // the same game saved
+  }
+
+  // The saved game, resumed, stands where the story saved it and turns.
+  const std::string resumed = Run(Source() + "/tests/game/replay/demo_story_resumed.play", "resumed.txt");
+  EXPECT_EQ(resumed.find("Playback error"), std::string::npos) << resumed;
+  for (const char* line : {"party level 0 x 9 y 7 facing 0\n", "champion 0 health 80 ", "champion 3 health 58 ",
+                           "door x 7 y 2 state 0\n"})
+    EXPECT_NE(resumed.find(line), std::string::npos) << line << "\n" << resumed;
+
+  // The named points. A game is played up to each and frozen there (Escape's
+  // freeze at the last event's time), so its state is the point's own.
+  struct Point {
+    const char* name;
+    std::vector<std::string> lines;  // what the state must hold
+  };
+  const std::vector<Point> points = {
+      {"spell", {"party level 0 x 3 y 1 facing 0\n", "champion 0 health 80 stamina 751 mana 2 "}},  // the cast's mana
+      {"champions",
+       {"party level 0 x 12 y 1 facing 0\n", "champion 0 health 80 ", "champion 1 health 44 ", "champion 2 health 75 ",
+        "champion 3 health 58 "}},
+      {"door", {"party level 0 x 9 y 7 facing 3\n", "type 10 time 141 level 0 x 7 y 2\n"}},  // the pad's message
+      {"saved", {"party level 0 x 9 y 7 facing 3\n", "door x 7 y 2 state 0\n"}},
+      {"cellars",
+       {"party level 1 x 7 y 3 facing 0\n", "type 3 hit points 60\n", "type 3 hit points 30 35\n",
+        "champion 0 health 80 "}},
+      // The blows: the first champion's dagger flies, the others' actions
+      // hold them; no creature has fallen.
+      {"fight",
+       {"party level 1 x 8 y 7 facing 1\n", "type 49 ", "type 3 hit points 60\n", "type 3 hit points 30 35\n"}},
+      {"vault", {"party level 2 x 10 y 7 facing 0\n", "group x 6 y 6 type 4 hit points 80 90\n", "door x 8 y 4 state 4\n"}},
+  };
+  std::vector<std::string> lines;
+  {
+    std::istringstream in(ReadAll(play));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  for (const Point& point : points) {
+    const auto at = std::find(lines.begin(), lines.end(), std::string("# point ") + point.name);
+    ASSERT_NE(at, lines.end()) << point.name;
+    std::string prefix, last;
+    for (auto it = lines.begin(); it != at; ++it) {
+      prefix += *it + "\n";
+      if (!it->empty() && it->front() != '#') last = *it;
+    }
+    prefix += last.substr(0, 8) + " 0000 0000 0093 00000000\n";
+    const std::string cut = dir.path() + "/" + point.name + ".play";
+    WriteAll(cut, prefix);
+    const std::string state = Run(cut, std::string(point.name) + ".txt");
+    EXPECT_EQ(state.find("Playback error"), std::string::npos) << point.name << "\n" << state;
+    for (const std::string& line : point.lines)
+      EXPECT_NE(state.find(line), std::string::npos) << point.name << ": " << line << "\n" << state;
+  }
+}
+
 // The hall of mirrors on the demo's level 0: two champions resurrected, one
 // reincarnated with the name and title its play file types, one sent back
 // and taken at a second look. Who they are, what they brought, who leads and
