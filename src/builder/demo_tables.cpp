@@ -520,7 +520,7 @@ std::vector<uint8_t> BuildItem559() {
       {19, 0x0040, 8, 2, 4, 3, 10},  // passes closed doors
       {22, 0x0006, 12, 3, 5, 4, 15},  // fills its square, sees all ways
       {23, 0x2004, 6, 3, 6, 5, 15},  // invincible
-      {24, 0x0004, 14, 1, 6, 5, 15},  // bites until its fireballs can be launched
+      {24, 0x0004, 14, 3, 6, 5, 15},  // casts fireballs from three squares
   };
   for (const Role& r : kRoles) {
     const size_t at = kMonsterTypes + 26 * static_cast<size_t>(r.type);
@@ -532,6 +532,9 @@ std::vector<uint8_t> BuildItem559() {
     b.Be16(at + 14, r.range << 12 | r.smell << 8 | r.sight);
     b.Be16(at + 16, (r.type % 10) << 12 | (r.type % 8) << 8 | r.bravery << 4);
   }
+  // The fireball caster rests six ticks after each cast (word 20 bits 0-3),
+  // so that it does not fill the hall with fire, nor walk into its own.
+  b.Be16(kMonsterTypes + 26 * 24 + 20, (2 + 24 % 4) << 8 | (3 + 24 % 5) << 4 | 6);
   // The objects of the catalogue: their information, the weapon and
   // clothing tables, the misc weights and the food values.
   const ObjectCatalogue& catalogue = BuiltInObjectCatalogue();

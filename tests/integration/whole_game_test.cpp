@@ -224,6 +224,38 @@ class WholeGameTest : public ::testing::Test {
                                const_cast<char*>(save.c_str())};
     ASSERT_EQ(builder::RunSaveCommand(static_cast<int>(args.size()), args.data()), 0);
   }
+  // A resumed game played from `play` for `seconds` of virtual time and
+  // recorded; then its recording, without the playback's end marks, played
+  // back for as long: both end states must be the same text and both
+  // recordings the same events (less the load signatures each run writes).
+  // The first run's end state is returned.
+  std::string RecordAndReplayResumed(const std::string& play, int seconds) {
+    auto run = [&](const std::string& from, const std::string& name) {
+      const std::string command = std::string("'") + VYR_PROGRAM + "' --seconds " + std::to_string(seconds) +
+                                  " --state '" + dir.path() + "/" + name + "' 'PLAY=" + from + "' RECORD 'DIRECTORY=" +
+                                  dir.path() + "/' >/dev/null";
+      EXPECT_EQ(std::system(command.c_str()), 0) << command;
+      return dir.Read(name);
+    };
+    const std::string first = run(play, "first.txt");
+    EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+    EXPECT_EQ(first.find("Not built yet"), std::string::npos) << first;
+    recorded = dir.Read("Record000.log");
+    std::string replay;
+    std::istringstream in(recorded);
+    for (std::string line; std::getline(in, line);)
+      if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+    WriteAll(dir.path() + "/replay.log", replay);
+    EXPECT_EQ(run(dir.path() + "/replay.log", "second.txt"), first);
+    auto kept = [](const std::vector<std::string>& events) {
+      std::vector<std::string> out;
+      for (const std::string& e : events)
+        if (e.find(" 6669 ") == std::string::npos) out.push_back(e);
+      return out;
+    };
+    EXPECT_EQ(kept(Events(recorded)), kept(Events(dir.Read("Record001.log"))));
+    return first;
+  }
   std::string recorded;  // the first run's recording
 };
 
@@ -535,13 +567,15 @@ TEST_F(WholeGameTest, MonstersHuntThePartyInARecordedGameThatReplaysTheSame) {
   EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
   EXPECT_EQ(first.find("Not built yet"), std::string::npos) << first;
   EXPECT_NE(first.find("party level 0 x 3 y 3 facing 0\n"), std::string::npos) << first;
-  // Four groups (the generator's too), three of them beside the party and
-  // fighting as individuals (member timers 38).
+  // Four groups (the generator's too): two of them beside the party and
+  // fighting as individuals (member timers 38), two moving as groups (group
+  // timers 37 and 32).
   size_t members = 0, groups = 0;
   for (size_t at = first.find(" type 38 "); at != std::string::npos; at = first.find(" type 38 ", at + 1)) ++members;
-  for (size_t at = first.find(" type 37 "); at != std::string::npos; at = first.find(" type 37 ", at + 1)) ++groups;
-  EXPECT_EQ(members, 3u) << first;
-  EXPECT_EQ(groups, 1u) << first;
+  for (const char* type : {" type 37 ", " type 32 "})
+    for (size_t at = first.find(type); at != std::string::npos; at = first.find(type, at + 1)) ++groups;
+  EXPECT_EQ(members, 2u) << first;
+  EXPECT_EQ(groups, 2u) << first;
 
   ExpectTheRecordingReplays(first, 0, false);
 }
@@ -691,6 +725,112 @@ TEST_F(WholeGameTest, TheDemoStoryIsWonReplaysAndItsSavedGameResumes) {
     for (const std::string& line : point.lines)
       EXPECT_NE(state.find(line), std::string::npos) << point.name << ": " << line << "\n" << state;
   }
+}
+
+// The lair's game with a party of two, on a saved game the data builder
+// writes: a pad sets off a generator, a hunter sees the party and heads for
+// it, closes in and fights as an individual, and its blows wound the
+// champions; the thief comes round behind the party, steals from a champion
+// and flees. The run lasts 14 seconds, while a champion still stands. The AI
+// trace holds the hunter's and the thief's steps verbatim; the recording
+// plays back identically.
+TEST_F(WholeGameTest, TheLairsGroupsFightAndRobAPartyOfTwoInARecordedGame) {
+  BuildSave(Source() + "/tests/game/replay/lair.dungeon");
+  const std::string first = RecordAndReplayResumed(Source() + "/tests/game/replay/lair.play", 14);
+  EXPECT_NE(first.find("party level 0 x 2 y 1 facing 1\n"), std::string::npos) << first;
+  // ARA is wounded but stands; BEN fell.
+  const size_t ara = first.find("champion 0 health ");
+  ASSERT_NE(ara, std::string::npos) << first;
+  const int health = std::atoi(first.c_str() + ara + 18);
+  EXPECT_GT(health, 0) << first;
+  EXPECT_LT(health, 100) << first;
+  EXPECT_NE(first.find("champion 1 health 0 "), std::string::npos) << first;
+  // The hunter fights beside the party as an individual (fear 6), the
+  // generator's group waits in its cell and the thief flees with what it
+  // took (fear 5).
+  EXPECT_NE(first.find("group x 3 y 1 type 3 hit points 12\ngroup x 3 y 1 fear 6 carries 0\n"), std::string::npos)
+      << first;
+  EXPECT_NE(first.find("group x 10 y 1 type 3 "), std::string::npos) << first;
+  // The generator rests: the timer that brings it back is due at game time
+  // 201, a hundred ticks after the pad.
+  EXPECT_NE(first.find(" type 65 time 201 level 0 x 10 y 1\n"), std::string::npos) << first;
+  const size_t thief = first.find(" type 2 hit points 200\n");
+  ASSERT_NE(thief, std::string::npos) << first;
+  const size_t line = first.find("fear ", thief);
+  ASSERT_NE(line, std::string::npos) << first;
+  const std::string thiefLine = first.substr(line, first.find('\n', line) - line);
+  EXPECT_EQ(thiefLine.rfind("fear 5 carries ", 0), 0u) << first;
+  EXPECT_NE(thiefLine, "fear 5 carries 0") << first;
+
+  const std::string trace = dir.Read("TRACE000.txt");
+  for (const char* named : {
+           // the hunter sees the party at three squares and heads for it
+           "MonsterAI [0x0001] 00(05,01)@102 Perform Initial Checks-timeFunc=TT_MONSTER_Bgroup, "
+           "timeUntilAlternateUpdate=5\n      MAI All memebers of the group are alive\n      MAI Passed. "
+           "Invincible=0 fearFactor=7 w_54=129 indexOfLastMonster=0 horizSize=0\n",
+           // beside the party it fights as an individual
+           "      MAI Set Fear Factor to 6.  Turn Individuals\n      MAI Set TT_B<n> timer for each Group Member\n",
+           "Monster AI Entering TAG00c9c0 0(03,01) Flying_Eye \n",
+           // the thief strikes from behind the party
+           "MonsterAI [0x0002] 00(01,01)@113 Perform Initial Checks-timeFunc=TT_MONSTER_B0, "
+           "timeUntilAlternateUpdate=2\n",
+           "Monster AI Entering TAG00c9c0 0(01,01) Giggler \n"})
+    EXPECT_NE(trace.find(named), std::string::npos) << named;
+}
+
+// The lair's fleeing game, on a saved game with a party of two: a pair comes
+// up to the party; a blow kills its weak member and the other flees, away
+// from the party, until its count runs out; at the end it stands at home
+// and has seen the party again. The AI trace shows the flight verbatim; the
+// recording plays back identically.
+TEST_F(WholeGameTest, AHurtGroupOfTheLairFleesHomeInARecordedGame) {
+  BuildSave(Source() + "/tests/game/replay/lair_flee.dungeon");
+  const std::string first = RecordAndReplayResumed(Source() + "/tests/game/replay/lair_flee.play", 90);
+  EXPECT_NE(first.find("group x 4 y 1 type 3 hit points 200\ngroup x 4 y 1 fear 7 carries 0\n"), std::string::npos)
+      << first;
+  const std::string trace = dir.Read("TRACE000.txt");
+  for (const char* named : {
+           // one blow later the survivor fears the party
+           "MonsterAI [0x0001] 00(02,01)@120 Perform Initial Checks-timeFunc=TT_MONSTER_B0, "
+           "timeUntilAlternateUpdate=4\n      MAI All memebers of the group are alive\n      MAI Passed. "
+           "Invincible=0 fearFactor=5 w_54=13 indexOfLastMonster=0 horizSize=0\n",
+           // and moves off, a square at a time
+           "MonsterAI [0x0001] 00(03,01)@124 Perform Initial Checks-timeFunc=TT_MONSTER_Agrpup, "
+           "timeUntilAlternateUpdate=3\n",
+           "MonsterAI [0x0001] 00(04,01)@130 Perform Initial Checks-timeFunc=TT_MONSTER_Agrpup, "
+           "timeUntilAlternateUpdate=3\n      MAI All memebers of the group are alive\n      MAI Passed. "
+           "Invincible=0 fearFactor=5 w_54=3 indexOfLastMonster=0 horizSize=0\n"})
+    EXPECT_NE(trace.find(named), std::string::npos) << named;
+}
+
+// The lair's fire game, on a saved game with a party of two: a creature of
+// type 24 sees the party three squares off and, fighting as an individual
+// from where it stands, casts fireballs at it through the champions'
+// launches; their bursts on the party's square wound both champions. The
+// AI trace shows the creature's first cast verbatim; the recording plays
+// back identically.
+TEST_F(WholeGameTest, ACreatureOfTheLairCastsFireballsAtThePartyInARecordedGame) {
+  BuildSave(Source() + "/tests/game/replay/lair_fire.dungeon");
+  const std::string first = RecordAndReplayResumed(Source() + "/tests/game/replay/lair_fire.play", 20);
+  EXPECT_NE(first.find("party level 0 x 2 y 1 facing 1\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("group x 5 y 1 type 24 hit points 200\ngroup x 5 y 1 fear 6 carries 0\n"), std::string::npos)
+      << first;
+  for (const char* champion : {"champion 0 health ", "champion 1 health "}) {
+    const size_t at = first.find(champion);
+    ASSERT_NE(at, std::string::npos) << first;
+    const int health = std::atoi(first.c_str() + at + std::strlen(champion));
+    EXPECT_GT(health, 0) << first;
+    EXPECT_LT(health, 100) << first;
+  }
+  const std::string trace = dir.Read("TRACE000.txt");
+  const char* named =
+      "      MAI fearFactor is 0, 2, or 3.  attackDistance=3\n      MAI Set Fear Factor to 6.  Turn Individuals\n"
+      "      MAI Set TT_B<n> timer for each Group Member\n"
+      "MonsterAI [0x0001] 00(05,01)@102 Perform Initial Checks-timeFunc=TT_MONSTER_B0, timeUntilAlternateUpdate=6\n"
+      "      MAI All memebers of the group are alive\n"
+      "      MAI Passed. Invincible=0 fearFactor=6 w_54=129 indexOfLastMonster=0 horizSize=0\n"
+      "      MAI timeFunc>=37.\nMonster AI Entering TAG00c9c0 0(05,01) Dragon \n";
+  EXPECT_NE(trace.find(named), std::string::npos) << trace.substr(0, 1200);
 }
 
 // The hall of mirrors on the demo's level 0: two champions resurrected, one
