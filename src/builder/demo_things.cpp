@@ -1,4 +1,5 @@
 #include "builder/demo_things.h"
+#include "builder/pen.h"
 #include "builder/object_catalogue.h"
 
 #include <algorithm>
@@ -384,18 +385,6 @@ namespace {
 // creatures (10 is transparent); the lightest grey stands for white.
 constexpr int kInk = 0, kLight = kGrey5;
 
-// Coordinates in 1/32 of the picture, so one design serves every size.
-struct Pen {
-  Canvas& c;
-  int X(double v) const { return static_cast<int>(v * (c.width - 1) / 32.0 + 0.5); }
-  int Y(double v) const { return static_cast<int>(v * (c.height - 1) / 32.0 + 0.5); }
-  void Fill(double x1, double y1, double x2, double y2, int colour) { c.Fill(X(x1), Y(y1), X(x2), Y(y2), colour); }
-  void Frame(double x1, double y1, double x2, double y2, int colour) { c.Frame(X(x1), Y(y1), X(x2), Y(y2), colour); }
-  void Line(double x1, double y1, double x2, double y2, int colour) { c.Line(X(x1), Y(y1), X(x2), Y(y2), colour); }
-  void Oval(double cx, double cy, double rx, double ry, int colour, bool filled = true) {
-    c.Ellipse(X(cx), Y(cy), std::max(1, X(rx)), std::max(1, Y(ry)), colour, filled);
-  }
-};
 
 void DrawObject(int record, Canvas& c) {
   Pen p{c};
