@@ -608,18 +608,6 @@ TEST_F(WholeGameTest, TheChampionsActionsOfASavedGameReplay) {
   const std::string source = Source() + "/tests/game/replay/actions.dungeon";
   BuildSave(source);
 
-  // The actions close the menu and delay the champion through the
-  // possessions' and the magic's services; until both are built the game
-  // stops there with the box that names the missing one.
-  {
-    const std::string command = std::string("'") + VYR_PROGRAM + "' --seconds 90 --state '" + dir.path() +
-                                "/probe.txt' 'PLAY=" + Source() + "/tests/game/replay/actions.play' 'DIRECTORY=" +
-                                dir.path() + "/' >/dev/null";
-    [[maybe_unused]] const int status = std::system(command.c_str());
-    const std::string probe = dir.Read("probe.txt");
-    if (const size_t missing = probe.find("is not built yet"); missing != std::string::npos)
-      GTEST_SKIP() << probe.substr(probe.rfind("box", missing), missing - probe.rfind("box", missing) + 16);
-  }
   const std::string first = Run(Source() + "/tests/game/replay/actions.play", "first.txt");
   ASSERT_TRUE(dir.Exists("Record000.log"));
   EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
