@@ -26,6 +26,7 @@
 #include "builder/dungeon_writer.h"
 #include "builder/save_writer.h"
 #include "support/temp_dir.h"
+#include "support/recordings.h"
 
 namespace {
 
@@ -193,10 +194,7 @@ class WholeGameTest : public ::testing::Test {
   void ExpectTheRecordingReplays(const std::string& first, size_t atLeast, bool resumed) {
     ASSERT_TRUE(dir.Exists("Record000.log"));
     recorded = dir.Read("Record000.log");
-    std::string replay;
-    std::istringstream in(recorded);
-    for (std::string line; std::getline(in, line);)
-      if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+    const std::string replay = vyrtest::WithoutPlaybackEndMarks(recorded);
     WriteAll(dir.path() + "/replay.log", replay);
     EXPECT_EQ(Run(dir.path() + "/replay.log", "second.txt"), first);
     ASSERT_TRUE(dir.Exists("Record001.log"));
@@ -241,10 +239,7 @@ class WholeGameTest : public ::testing::Test {
     EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
     EXPECT_EQ(first.find("Not built yet"), std::string::npos) << first;
     recorded = dir.Read("Record000.log");
-    std::string replay;
-    std::istringstream in(recorded);
-    for (std::string line; std::getline(in, line);)
-      if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+    const std::string replay = vyrtest::WithoutPlaybackEndMarks(recorded);
     WriteAll(dir.path() + "/replay.log", replay);
     EXPECT_EQ(run(dir.path() + "/replay.log", "second.txt"), first);
     auto kept = [](const std::vector<std::string>& events) {
@@ -642,10 +637,7 @@ TEST_F(WholeGameTest, TheDemoStoryIsWonReplaysAndItsSavedGameResumes) {
   // The recording, without the playback's end marks, replays the game into
   // a dungeon folder as the first run found it: with no saved game yet.
   {
-    std::string replay;
-    std::istringstream in(dir.Read("Record000.log"));
-    for (std::string line; std::getline(in, line);)
-      if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+    const std::string replay = vyrtest::WithoutPlaybackEndMarks(dir.Read("Record000.log"));
     WriteAll(dir.path() + "/replay.log", replay);
     const std::string saved = dir.Read("VYRGAME.DAT");
     std::remove((dir.path() + "/VYRGAME.DAT").c_str());

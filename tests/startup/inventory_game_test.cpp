@@ -38,6 +38,7 @@
 #include "support/save_fixture.h"
 #include "support/save_test.h"
 #include "support/temp_dir.h"
+#include "support/recordings.h"
 
 namespace {
 
@@ -117,10 +118,7 @@ TEST_F(InventoryGameTest, TheInventoryIsOpenedEatenFromAndRepackedAndReplayed) {
   EXPECT_NE(first.find("strength 7/"), std::string::npos) << first;
   EXPECT_NE(first.find("chest 2: 5/6 8/4 type 20 5/5\n"), std::string::npos) << first;
 
-  std::string replay;
-  std::istringstream in(recorded);
-  for (std::string line; std::getline(in, line);)
-    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+  const std::string replay = vyrtest::WithoutPlaybackEndMarks(recorded);
   dir.Write("replay.log", replay);
   const std::string second = Play(dir.path() + "/replay.log");
   EXPECT_EQ(second, first);
