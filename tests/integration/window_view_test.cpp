@@ -441,6 +441,12 @@ const std::vector<RecordedGame>& RecordedGames() {
            {"walk-south-corridor-end", 0x5c},      // (11, 7) facing east
        },
        {183, 213, 27, 21}},  // over the movement arrows, where a playback leaves it
+      {"tests/game/replay/demo_story.play",
+       {
+           {"story-door", 0x8e},     // the four champions before the opened door
+           {"story-cellars", 0xe6},  // down the stairs, in the cellars
+       },
+       {183, 213, 27, 21}},
   };
   return games;
 }
