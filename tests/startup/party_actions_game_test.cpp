@@ -356,13 +356,8 @@ TEST_F(PartyActionsGameTest, ThePartysActionsInASavedGameAreRecordedAndReplayed)
   const std::string second = Play(dir.path() + "/replay.log", saved);
   EXPECT_EQ(second, first);
   ASSERT_TRUE(dir.Exists("Record001.log"));
-  auto withoutSignatures = [](const std::vector<std::string>& events) {
-    std::vector<std::string> out;
-    for (const std::string& e : events)
-      if (e.find(" 6669 ") == std::string::npos) out.push_back(e);
-    return out;
-  };
-  EXPECT_EQ(withoutSignatures(Events(dir.Read("Record001.log"))), withoutSignatures(Events(recorded)));
+  // The load's signature line is there once in each, as the load wrote it.
+  EXPECT_EQ(Events(dir.Read("Record001.log")), Events(recorded));
 }
 
 }  // namespace
