@@ -131,7 +131,9 @@ void DrawViewportWithFacts(int16_t facing, Square at) {
   int32_t fx = d.partyX, fy = d.partyY;
   StepPosition(d.partyFacing, 1, 0, &fx, &fy);
   const int32_t room = RoomTypeOf(GetCellFlags(fx, fy));
-  d.frontCellKind = static_cast<int16_t>(room == 4 ? 17 : room == 0 ? 0 : 1);
+  // A door ahead keeps the kind the view found: face-on (17), or seen from
+  // its side (16), where no button can be reached.
+  if (room != 4) d.frontCellKind = static_cast<int16_t>(room == 0 ? 0 : 1);
   for (int c = 0; c < 4; ++c) {
     if (c >= 2 && room == 0) break;
     const RN r = c < 2 ? FirstItemAt(d.partyX, d.partyY, (d.partyFacing + c) & 3)
@@ -153,7 +155,7 @@ void DrawViewportWithFacts(int16_t facing, Square at) {
         d.viewObjectRects[4] = ByteRect{88, 135, 50, 75};
       }
     }
-  } else if (room == 4) {
+  } else if (room == 4 && d.frontCellKind == 17) {
     const DoorRecord* door = GetDoorRecordAtCell(fx, fy);
     if (door != nullptr && door->HasButton()) d.frontDecorationRect = ByteRect{150, 160, 50, 60};
   }
