@@ -60,8 +60,11 @@ struct State {
   std::vector<SoundRecord> sounds;
   int soundStops = 0;
   bool soundPlaying = false;
-  std::vector<StatusText> statusTexts;
+  std::deque<StatusText> statusTexts;  // the last 64
   Frame lastFrame;
+  // Whether the run keeps the pictures it is shown (lastFrame); a run that
+  // looks at none turns it off, and the painter then converts none.
+  bool picturesWanted = true;
   uint64_t framesPresented = 0;
   uint64_t invalidations = 0;
   bool windowOpen = false;
@@ -84,6 +87,14 @@ struct State {
   bool (*keepRunning)() = nullptr;
   // A run's own record that a playback has been seen (see keepRunning).
   bool playbackSeen = false;
+  // Pictures to write as the run goes (the program's --frame-at): each at
+  // the first event once the game time has reached its time.
+  struct PictureAt {
+    uint32_t gameTime = 0;
+    std::string path;
+    bool written = false;
+  };
+  std::vector<PictureAt> picturesAt;
 };
 
 State& Get();

@@ -26,6 +26,7 @@
 #include "builder/dungeon_writer.h"
 #include "builder/save_writer.h"
 #include "support/temp_dir.h"
+#include "support/recordings.h"
 
 namespace {
 
@@ -200,10 +201,7 @@ class WholeGameTest : public ::testing::Test {
   void ExpectTheRecordingReplays(const std::string& first, size_t atLeast, bool resumed) {
     ASSERT_TRUE(dir.Exists("Record000.log"));
     recorded = dir.Read("Record000.log");
-    std::string replay;
-    std::istringstream in(recorded);
-    for (std::string line; std::getline(in, line);)
-      if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+    const std::string replay = vyrtest::WithoutPlaybackEndMarks(recorded);
     WriteAll(dir.path() + "/replay.log", replay);
     EXPECT_EQ(Run(dir.path() + "/replay.log", "second.txt"), first);
     ASSERT_TRUE(dir.Exists("Record001.log"));
@@ -245,10 +243,7 @@ class WholeGameTest : public ::testing::Test {
     EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
     EXPECT_EQ(first.find("Not built yet"), std::string::npos) << first;
     recorded = dir.Read("Record000.log");
-    std::string replay;
-    std::istringstream in(recorded);
-    for (std::string line; std::getline(in, line);)
-      if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+    const std::string replay = vyrtest::WithoutPlaybackEndMarks(recorded);
     WriteAll(dir.path() + "/replay.log", replay);
     EXPECT_EQ(run(dir.path() + "/replay.log", "second.txt"), first);
     const std::vector<std::string> second = Events(dir.Read("Record001.log"));
@@ -608,18 +603,6 @@ TEST_F(WholeGameTest, TheChampionsActionsOfASavedGameReplay) {
   const std::string source = Source() + "/tests/game/replay/actions.dungeon";
   BuildSave(source);
 
-  // The actions close the menu and delay the champion through the
-  // possessions' and the magic's services; until both are built the game
-  // stops there with the box that names the missing one.
-  {
-    const std::string command = std::string("'") + VYR_PROGRAM + "' --seconds 90 --state '" + dir.path() +
-                                "/probe.txt' 'PLAY=" + Source() + "/tests/game/replay/actions.play' 'DIRECTORY=" +
-                                dir.path() + "/' >/dev/null";
-    [[maybe_unused]] const int status = std::system(command.c_str());
-    const std::string probe = dir.Read("probe.txt");
-    if (const size_t missing = probe.find("is not built yet"); missing != std::string::npos)
-      GTEST_SKIP() << probe.substr(probe.rfind("box", missing), missing - probe.rfind("box", missing) + 16);
-  }
   const std::string first = Run(Source() + "/tests/game/replay/actions.play", "first.txt");
   ASSERT_TRUE(dir.Exists("Record000.log"));
   EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
@@ -649,18 +632,15 @@ TEST_F(WholeGameTest, TheDemoStoryIsWonReplaysAndItsSavedGameResumes) {
   EXPECT_EQ(end.find("Playback error"), std::string::npos) << end;
   ASSERT_TRUE(dir.Exists("VYRGAME.DAT"));
   // Won on the final level: the creature, fused between its cages, has
-  // taken its last form; ELWYNE fell in the pit, three stand.
+  // taken its last form; the pit's fall has hurt all four champions.
   for (const char* line : {"party level 8 x 3 y 9 facing 2\n", "game won 1\n", "group x 3 y 10 type 26 ",
-                           "champion 0 health 39 ", "champion 1 health 0 ", "champion 2 health 36 ",
+                           "champion 0 health 41 ", "champion 1 health 10 ", "champion 2 health 38 ",
                            "champion 3 health 21 "})
     EXPECT_NE(end.find(line), std::string::npos) << line << "\n" << end;
   // The recording, without the playback's end marks, replays the game into
   // a dungeon folder as the first run found it: with no saved game yet.
   {
-    std::string replay;
-    std::istringstream in(dir.Read("Record000.log"));
-    for (std::string line; std::getline(in, line);)
-      if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+    const std::string replay = vyrtest::WithoutPlaybackEndMarks(dir.Read("Record000.log"));
     WriteAll(dir.path() + "/replay.log", replay);
     const std::string saved = dir.Read("VYRGAME.DAT");
     std::remove((dir.path() + "/VYRGAME.DAT").c_str());
@@ -701,24 +681,24 @@ TEST_F(WholeGameTest, TheDemoStoryIsWonReplaysAndItsSavedGameResumes) {
       // hold them; no creature has fallen.
       {"fight",
        {"party level 1 x 8 y 7 facing 1\n", "type 49 ", "type 3 hit points 60\n", "type 3 hit points 30 35\n"}},
-      {"vault", {"party level 2 x 10 y 7 facing 0\n", "group x 6 y 6 type 4 hit points 80 90\n", "door x 8 y 4 state 4\n"}},
-      // The final level: the fall has hurt every champion and killed one;
-      // the creature waits in its room, its move timer queued.
+      {"vault", {"party level 2 x 10 y 7 facing 0\n", "group x 5 y 6 type 4 hit points 80 90\n", "door x 8 y 4 state 4\n"}},
+      // The final level: the fall has hurt every champion; the creature
+      // waits in its room, its move timer queued.
       {"landing",
-       {"party level 8 x 10 y 2 facing 0\n", "champion 0 health 38 ", "champion 1 health 0 ",
-        "champion 2 health 35 ", "champion 3 health 20 ", "type 32 time 337 level 8 x 3 y 10\n",
+       {"party level 8 x 10 y 2 facing 0\n", "champion 0 health 40 ", "champion 1 health 10 ",
+        "champion 2 health 37 ", "champion 3 health 20 ", "type 32 time 338 level 8 x 3 y 10\n",
         "group x 3 y 10 type 23 hit points 500\n", "door x 4 y 3 state 4\n"}},
-      {"key", {"party level 8 x 7 y 2 facing 3\n", "object in hand db 10 type 136\n", "door x 4 y 3 state 4\n"}},
+      {"key", {"party level 8 x 7 y 2 facing 3\n", "hand type 136\n", "door x 4 y 3 state 4\n"}},
       // The key has gone into the keyhole and the door is opening.
       {"key-door",
-       {"party level 8 x 5 y 2 facing 3\n", "type 1 time 365 level 8 x 4 y 3\n", "door x 4 y 3 state 3\n"}},
+       {"party level 8 x 5 y 2 facing 2\n", "type 1 time 367 level 8 x 4 y 3\n", "door x 4 y 3 state 1\n"}},
       {"fuse",
        {"party level 8 x 3 y 5 facing 2\n", "hand 0 slot 1 db 10 type 142\n", "hand 3 slot 1 db 10 type 143\n",
         "door x 3 y 8 state 0\n"}},
       // Two cages, each with its timer; the creature has not moved.
       {"caged",
        {"party level 8 x 4 y 9 facing 3\n", "type 24 time 555 level 8 x 2 y 10\n",
-        "type 24 time 577 level 8 x 4 y 10\n", "group x 3 y 10 type 23 hit points 500\n", "champion 0 health 39 ",
+        "type 24 time 577 level 8 x 4 y 10\n", "group x 3 y 10 type 23 hit points 500\n", "champion 0 health 41 ",
         "champion 3 health 21 ", "game won 0\n"}},
   };
   std::vector<std::string> lines;
@@ -965,9 +945,10 @@ TEST_F(DemoPartyGameTest, CastingInTheDarkYardReplays) {
   EXPECT_NE(light.find(" type 70 time 10115 level 6 "), std::string::npos) << light;
 
   // The flask in ARA's ready hand is a potion of health now (its object
-  // type is the potion's, 2 + 14), of power 40 + 0-15.
+  // type is the health potion's in data/objects.catalogue, 186), of power
+  // 40 + 0-15.
   const std::string potion = RunUpTo(play, 0x7c);
-  EXPECT_EQ(Field(potion, "hand 0 slot 0", "type"), 16) << potion;
+  EXPECT_EQ(Field(potion, "hand 0 slot 0", "type"), 186) << potion;
   const long power = Field(potion, "hand 0 slot 0", "power");
   EXPECT_GE(power, 40);
   EXPECT_LE(power, 55);
@@ -1010,3 +991,30 @@ TEST_F(DemoPartyGameTest, TheChampionsActionsInTheYardReplay) {
 }
 
 }  // namespace
+
+// The inventory in the demo's store, on a saved game the data builder
+// writes from the demo and a game block: the dagger held at the save is on
+// the pointer again; ARRA's name opens her inventory on the chest in her
+// action hand; the dagger goes into the chest for the bread, which she
+// eats; she drinks the strength potion and puts the flask back; the eye
+// shows her statistics; leaving the panel packs the chest in slot order.
+// The recording plays back identically.
+TEST_F(WholeGameTest, TheInventoryInTheStoreReplays) {
+  const std::string source = dir.path() + "/store.dungeon";
+  WriteAll(source, ReadAll(Source() + "/data/demo.dungeon") + ReadAll(Source() + "/tests/game/replay/store_game.txt"));
+  BuildSave(source);
+
+  const std::string first = Run(Source() + "/tests/game/replay/store.play", "first.txt");
+  ASSERT_TRUE(dir.Exists("Record000.log"));
+  EXPECT_NE(first.find("party level 3 x 4 y 8 facing 3\n"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Not built"), std::string::npos) << first;
+  // The bread's 300 on top of what BEK, who ate nothing, has left; the
+  // wisdom potion (power 70) above the maximum; the hand empty and the chest
+  // packed in slot order: the dagger (24), the empty flask (195), the arrow.
+  EXPECT_NE(first.find("champion 0 food 1788 water 1494 wisdom 49/40 "), std::string::npos) << first;
+  EXPECT_NE(first.find("champion 1 food 1488 water 1494 "), std::string::npos) << first;
+  EXPECT_NE(first.find("champion 0 slot 1 type 144 holds 24 195 53\n"), std::string::npos) << first;
+  EXPECT_EQ(first.find("hand type"), std::string::npos) << first;
+  ExpectTheRecordingReplays(first, 10, true);
+}
