@@ -19,6 +19,7 @@
 #include "common/message_text.h"
 #include "display/game_tables.h"
 #include "display/sections.h"
+#include "dungeon/keyed_store.h"
 #include "dungeon/levels.h"
 #include "dungeon/records.h"
 #include "frame/messages.h"
@@ -227,6 +228,15 @@ void WriteEndState(const std::string& path) {
         int carried = 0;
         for (RN p = m->Possessions(); p != RNeof && p != RNnul && carried < 1000; p = NextObject(p)) ++carried;
         std::fprintf(f, "group x %d y %d fear %d carries %d\n", x, y, m->FearFactor(), carried);
+      }
+    // The creatures killed, by cause and creature type: the four counters of
+    // each kill count in the keyed store.
+    for (uint32_t cause = 0; d.characterCount > 0 && cause < 256; ++cause)
+      for (uint32_t type = 0; type < 256; ++type) {
+        int32_t* counts = nullptr;
+        if (FindKeyedRecord(KEY_KILL_COUNT + cause * 256 + type, &counts) < 4 || counts == nullptr) continue;
+        std::fprintf(f, "kills cause %u type %u: %d %d %d %d\n", cause, type, counts[0], counts[1], counts[2],
+                     counts[3]);
       }
     // The sounds the host was given to play: each image's size and FNV-1a hash.
     for (const auto& sound : platform::headless::Get().sounds) {

@@ -505,8 +505,9 @@ std::vector<uint8_t> BuildItem559() {
   }
   // The types whose numbers the game gives a role of their own: the casters
   // and spitters (1, 3, 14, 19, 22, 23, 24), the thief (2), the one that
-  // fireballs heal (11); reach 1 and 2 and beyond, every flag kind, and one
-  // type that never moves.
+  // fireballs heal (11); reach 1 and 2 and beyond, every flag kind, and two
+  // types that never move: 11, and the final creature (23), which waits in
+  // its room to be caged and fused.
   struct Role {
     int type, flags, timePerMove, range, sight, smell, bravery;
   };
@@ -519,7 +520,7 @@ std::vector<uint8_t> BuildItem559() {
       {14, 0x0800, 9, 3, 6, 4, 9},   // sees the invisible; casts from three squares
       {19, 0x0040, 8, 2, 4, 3, 10},  // passes closed doors
       {22, 0x0006, 12, 3, 5, 4, 15},  // fills its square, sees all ways
-      {23, 0x2004, 6, 3, 6, 5, 15},  // invincible
+      {23, 0x2004, 255, 1, 6, 5, 15},  // invincible; strikes only what stands next to it
       {24, 0x0004, 14, 3, 6, 5, 15},  // casts fireballs from three squares
   };
   for (const Role& r : kRoles) {

@@ -171,8 +171,8 @@ bool CellOfChar(char c, uint8_t& cell) {
     case 'q': return room(BROOM_PIT, 1);      // closed, nothing falls
     case '<': return room(BROOM_STAIRS, 4);   // stairs up
     case '>': return room(BROOM_STAIRS, 0);   // stairs down
-    case '-': return room(BROOM_DOOR, 4);     // east-west door, closed
-    case '|': return room(BROOM_DOOR, 8 | 4); // north-south door, closed
+    case '-': return room(BROOM_DOOR, 4);     // east-west door (passed going east or west), closed
+    case '|': return room(BROOM_DOOR, 8 | 4); // north-south door (passed going north or south), closed
     case 'T': return room(BROOM_TELEPORTER, 8);
     case 't': return room(BROOM_TELEPORTER, 0);
     case 'V': return room(BROOM_TELEPORTER, 8 | 4);  // active, its field seen shimmering

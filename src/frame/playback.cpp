@@ -392,7 +392,9 @@ int TakeEvent(RecordedEvent* command) {
       return -1;
     case RC_SAVEGAME_SIGNATURE:
     case RC_LOADGAME_SIGNATURE:
-      RecordEvent(*command);
+      // The save or load being replayed writes its own signature line when it
+      // happens; recording the played one as well would give the replay's
+      // recording the line twice, and so differ from the game it replays.
       return -1;
     case RC_END:
       d.RandomNumber ^= 0xaa00u;

@@ -1,6 +1,7 @@
 #include "frame/playback.h"
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,31 @@ TEST_F(PlaybackTest, ARecordedGameReplaysExactly) {
   ASSERT_EQ(Headless().boxes.size(), 1u);  // no check failed, no signature differed
   EXPECT_EQ(Headless().boxes[0].text, "End Of PlaybackFile");
   EXPECT_FALSE(IsPlaybackActive());
+}
+
+// A save or a load writes its own signature line when it happens, in the
+// replay as in the game recorded; the played line is not recorded again, so
+// the replay's recording holds each once, as the first run's did.
+TEST_F(PlaybackTest, PlayedSignatureLinesAreNotRecordedAgain) {
+  d.gameRunning = 1;
+  d.RandomNumber = 1;
+  StartStopRecording(true);
+  const std::string path = recordFile.path;
+  StartPlayback(
+      "#\n"
+      "00000002 a6ad 0402 6668 00000003\n"
+      "00000003 a804 1c29 6669 00000001\n"
+      "00000004 0000 0000 0003 00000001\n");
+  EXPECT_EQ(Play(10), (std::vector<Taken>{{4, 0, 0, 3}}));
+  CloseRecordFile();
+  ASSERT_EQ(Headless().boxes.size(), 1u);  // no check failed
+  std::ifstream in(path);
+  std::vector<std::string> codes;  // the command of each event line
+  for (std::string line; std::getline(in, line);)
+    if (line.size() > 22 && line[0] != '#') codes.push_back(line.substr(19, 4));
+  // The command is the game's to record when it runs it; only the end mark
+  // is the playback's own.
+  EXPECT_EQ(codes, (std::vector<std::string>{"5555"}));
 }
 
 TEST_F(PlaybackTest, CompressedFormsReferBackThroughTheirTables) {

@@ -51,6 +51,12 @@ std::vector<std::string> Events(const std::string& text) {
   return out;
 }
 
+// How many of the events carry the command code (four hex digits).
+long EventsWithCode(const std::vector<std::string>& events, const std::string& code) {
+  return std::count_if(events.begin(), events.end(),
+                       [&code](const std::string& e) { return e.find(" " + code + " ") != std::string::npos; });
+}
+
 // The sound lines of an end state, in order.
 std::vector<std::string> SoundLines(const std::string& state) {
   std::vector<std::string> out;
@@ -140,10 +146,11 @@ class WholeGameTest : public ::testing::Test {
 
   // One headless run of the program playing `play` and recording; its end
   // state as the program writes it.
-  std::string Run(const std::string& play, const std::string& stateName) {
+  std::string Run(const std::string& play, const std::string& stateName, int seconds = 90) {
     const std::string state = dir.path() + "/" + stateName;
-    const std::string command = std::string("'") + VYR_PROGRAM + "' --seconds 90 --state '" + state + "' 'PLAY=" +
-                                play + "' RECORD 'DIRECTORY=" + dir.path() + "/' >/dev/null";
+    const std::string command = std::string("'") + VYR_PROGRAM + "' --seconds " + std::to_string(seconds) +
+                                " --state '" + state + "' 'PLAY=" + play + "' RECORD 'DIRECTORY=" + dir.path() +
+                                "/' >/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return ReadAll(state);
   }
@@ -189,8 +196,8 @@ class WholeGameTest : public ::testing::Test {
   // The first run's recording (Record000.log), without the playback's end
   // marks, played back into Record001.log: the end state must be `first`
   // again and the two recordings the same events, at least `atLeast` of
-  // them. A resumed game's runs each write the load signature of the game
-  // they resume, so the playback holds it once more: those are left out.
+  // them. A resumed game's recordings each hold the load signature of the
+  // game they resume, once.
   void ExpectTheRecordingReplays(const std::string& first, size_t atLeast, bool resumed) {
     ASSERT_TRUE(dir.Exists("Record000.log"));
     recorded = dir.Read("Record000.log");
@@ -198,15 +205,12 @@ class WholeGameTest : public ::testing::Test {
     WriteAll(dir.path() + "/replay.log", replay);
     EXPECT_EQ(Run(dir.path() + "/replay.log", "second.txt"), first);
     ASSERT_TRUE(dir.Exists("Record001.log"));
-    auto kept = [resumed](const std::vector<std::string>& events) {
-      std::vector<std::string> out;
-      for (const std::string& e : events)
-        if (!resumed || e.find(" 6669 ") == std::string::npos) out.push_back(e);
-      return out;
-    };
-    const std::vector<std::string> a = kept(Events(recorded)), b = kept(Events(dir.Read("Record001.log")));
+    const std::vector<std::string> a = Events(recorded), b = Events(dir.Read("Record001.log"));
     EXPECT_GE(a.size(), atLeast);
     EXPECT_EQ(a, b);
+    if (resumed) {
+      EXPECT_EQ(EventsWithCode(b, "6669"), 1);
+    }
   }
   // A dungeon file written from `source` by the data builder, for the game.
   void BuildDungeon(const std::string& source) {
@@ -225,7 +229,7 @@ class WholeGameTest : public ::testing::Test {
   // A resumed game played from `play` for `seconds` of virtual time and
   // recorded; then its recording, without the playback's end marks, played
   // back for as long: both end states must be the same text and both
-  // recordings the same events (less the load signatures each run writes).
+  // recordings the same events, the load's signature once.
   // The first run's end state is returned.
   std::string RecordAndReplayResumed(const std::string& play, int seconds) {
     auto run = [&](const std::string& from, const std::string& name) {
@@ -242,13 +246,9 @@ class WholeGameTest : public ::testing::Test {
     const std::string replay = vyrtest::WithoutPlaybackEndMarks(recorded);
     WriteAll(dir.path() + "/replay.log", replay);
     EXPECT_EQ(run(dir.path() + "/replay.log", "second.txt"), first);
-    auto kept = [](const std::vector<std::string>& events) {
-      std::vector<std::string> out;
-      for (const std::string& e : events)
-        if (e.find(" 6669 ") == std::string::npos) out.push_back(e);
-      return out;
-    };
-    EXPECT_EQ(kept(Events(recorded)), kept(Events(dir.Read("Record001.log"))));
+    const std::vector<std::string> second = Events(dir.Read("Record001.log"));
+    EXPECT_EQ(Events(recorded), second);
+    EXPECT_EQ(EventsWithCode(second, "6669"), 1);
     return first;
   }
   std::string recorded;  // the first run's recording
@@ -624,15 +624,18 @@ TEST_F(WholeGameTest, TheChampionsActionsOfASavedGameReplay) {
 // play file names ("# point NAME"), the game played up to there and frozen
 // is checked.
 TEST_F(WholeGameTest, TheDemoStoryIsWonReplaysAndItsSavedGameResumes) {
+  // The story reaches the final level's closing sequence after some 130
+  // seconds of play; the victory screen then waits.
+  constexpr int kSeconds = 240;
   const std::string play = Source() + "/tests/game/replay/demo_story.play";
-  const std::string end = Run(play, "first.txt");
+  const std::string end = Run(play, "first.txt", kSeconds);
   EXPECT_EQ(end.find("Playback error"), std::string::npos) << end;
   ASSERT_TRUE(dir.Exists("VYRGAME.DAT"));
-  // Won on the vault's pad. (Since the objects took their own types from
-  // the object catalogue, the vault's group keeps a square further off and
-  // all four champions come through.)
-  for (const char* line : {"party level 2 x 6 y 3 facing 3\n", "game won 1\n", "timers 4\n", "champion 0 health 80 ",
-                           "champion 1 health 44 ", "champion 2 health 75 ", "champion 3 health 58 "})
+  // Won on the final level: the creature, fused between its cages, has
+  // taken its last form; the pit's fall has hurt all four champions.
+  for (const char* line : {"party level 8 x 3 y 9 facing 2\n", "game won 1\n", "group x 3 y 10 type 26 ",
+                           "champion 0 health 41 ", "champion 1 health 10 ", "champion 2 health 38 ",
+                           "champion 3 health 21 "})
     EXPECT_NE(end.find(line), std::string::npos) << line << "\n" << end;
   // The recording, without the playback's end marks, replays the game into
   // a dungeon folder as the first run found it: with no saved game yet.
@@ -642,16 +645,12 @@ TEST_F(WholeGameTest, TheDemoStoryIsWonReplaysAndItsSavedGameResumes) {
     const std::string saved = dir.Read("VYRGAME.DAT");
     std::remove((dir.path() + "/VYRGAME.DAT").c_str());
     std::remove((dir.path() + "/VYRGAME.BAK").c_str());
-    EXPECT_EQ(Run(dir.path() + "/replay.log", "second.txt"), end);
-    // The save's signature line is left out: the replay records it where
-    // the first run, played from the play file, did not.
-    const auto kept = [](const std::vector<std::string>& events) {
-      std::vector<std::string> out;
-      for (const std::string& e : events)
-        if (e.find(" 6668 ") == std::string::npos) out.push_back(e);
-      return out;
-    };
-    EXPECT_EQ(kept(Events(dir.Read("Record000.log"))), kept(Events(dir.Read("Record001.log"))));
+    EXPECT_EQ(Run(dir.path() + "/replay.log", "second.txt", kSeconds), end);
+    // Every event the same, the save's signature line included, once.
+    const std::vector<std::string> first = Events(dir.Read("Record000.log")),
+                                   second = Events(dir.Read("Record001.log"));
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(EventsWithCode(second, "6668"), 1);
     EXPECT_EQ(dir.Read("VYRGAME.DAT"), saved);  // the same game saved
   }
 
@@ -683,6 +682,24 @@ TEST_F(WholeGameTest, TheDemoStoryIsWonReplaysAndItsSavedGameResumes) {
       {"fight",
        {"party level 1 x 8 y 7 facing 1\n", "type 49 ", "type 3 hit points 60\n", "type 3 hit points 30 35\n"}},
       {"vault", {"party level 2 x 10 y 7 facing 0\n", "group x 5 y 6 type 4 hit points 80 90\n", "door x 8 y 4 state 4\n"}},
+      // The final level: the fall has hurt every champion; the creature
+      // waits in its room, its move timer queued.
+      {"landing",
+       {"party level 8 x 10 y 2 facing 0\n", "champion 0 health 40 ", "champion 1 health 10 ",
+        "champion 2 health 37 ", "champion 3 health 20 ", "type 32 time 338 level 8 x 3 y 10\n",
+        "group x 3 y 10 type 23 hit points 500\n", "door x 4 y 3 state 4\n"}},
+      {"key", {"party level 8 x 7 y 2 facing 3\n", "hand type 136\n", "door x 4 y 3 state 4\n"}},
+      // The key has gone into the keyhole and the door is opening.
+      {"key-door",
+       {"party level 8 x 5 y 2 facing 2\n", "type 1 time 367 level 8 x 4 y 3\n", "door x 4 y 3 state 1\n"}},
+      {"fuse",
+       {"party level 8 x 3 y 5 facing 2\n", "hand 0 slot 1 db 10 type 142\n", "hand 3 slot 1 db 10 type 143\n",
+        "door x 3 y 8 state 0\n"}},
+      // Two cages, each with its timer; the creature has not moved.
+      {"caged",
+       {"party level 8 x 4 y 9 facing 3\n", "type 24 time 555 level 8 x 2 y 10\n",
+        "type 24 time 577 level 8 x 4 y 10\n", "group x 3 y 10 type 23 hit points 500\n", "champion 0 health 41 ",
+        "champion 3 health 21 ", "game won 0\n"}},
   };
   std::vector<std::string> lines;
   {
@@ -700,10 +717,12 @@ TEST_F(WholeGameTest, TheDemoStoryIsWonReplaysAndItsSavedGameResumes) {
     prefix += last.substr(0, 8) + " 0000 0000 0093 00000000\n";
     const std::string cut = dir.path() + "/" + point.name + ".play";
     WriteAll(cut, prefix);
-    const std::string state = Run(cut, std::string(point.name) + ".txt");
+    const std::string state = Run(cut, std::string(point.name) + ".txt", kSeconds);
     EXPECT_EQ(state.find("Playback error"), std::string::npos) << point.name << "\n" << state;
     for (const std::string& line : point.lines)
       EXPECT_NE(state.find(line), std::string::npos) << point.name << ": " << line << "\n" << state;
+    // No creature falls on the way.
+    EXPECT_EQ(state.find("kills "), std::string::npos) << point.name << "\n" << state;
   }
 }
 

@@ -82,7 +82,7 @@ std::string ReadAll(const std::string& path) { return vyrtest::ReadWholeFile(pat
 
 // The event lines of a record file without the playback's end mark and the
 // load signature, which each run writes for the game it resumes itself.
-std::vector<std::string> Events(const std::string& text) { return vyrtest::RecordedEvents(text, true); }
+std::vector<std::string> Events(const std::string& text) { return vyrtest::RecordedEvents(text, false); }
 
 class CloudGameTest : public ::testing::Test {
  protected:

@@ -212,7 +212,7 @@ TEST_F(EndgameGameTest, TheFuseEndsTheGameOnTheVictoryScreenAndTheRecordingRepla
   const std::string second = Play(dir.path() + "/replay.log");
   EXPECT_EQ(second, first);
   ASSERT_TRUE(dir.Exists("Record001.log"));
-  EXPECT_EQ(vyrtest::RecordedEvents(dir.Read("Record001.log"), true), vyrtest::RecordedEvents(recorded, true));
+  EXPECT_EQ(vyrtest::RecordedEvents(dir.Read("Record001.log"), false), vyrtest::RecordedEvents(recorded, false));
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ const std::string startFolder = std::filesystem::current_path().string();
 
 std::string ReadAll(const std::string& path) { return vyrtest::ReadWholeFile(path); }
 
-std::vector<std::string> Events(const std::string& text) { return vyrtest::RecordedEvents(text, true); }
+std::vector<std::string> Events(const std::string& text) { return vyrtest::RecordedEvents(text, false); }
 
 // The leader, the hand and the chest at the end.
 std::string EndState() {

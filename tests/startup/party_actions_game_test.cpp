@@ -132,7 +132,9 @@ void DrawViewportWithFacts(int16_t facing, Square at) {
   int32_t fx = d.partyX, fy = d.partyY;
   StepPosition(d.partyFacing, 1, 0, &fx, &fy);
   const int32_t room = RoomTypeOf(GetCellFlags(fx, fy));
-  d.frontCellKind = static_cast<int16_t>(room == 4 ? 17 : room == 0 ? 0 : 1);
+  // A door ahead keeps the kind the view found: face-on (17), or seen from
+  // its side (16), where no button can be reached.
+  if (room != 4) d.frontCellKind = static_cast<int16_t>(room == 0 ? 0 : 1);
   for (int c = 0; c < 4; ++c) {
     if (c >= 2 && room == 0) break;
     const RN r = c < 2 ? FirstItemAt(d.partyX, d.partyY, (d.partyFacing + c) & 3)
@@ -154,7 +156,7 @@ void DrawViewportWithFacts(int16_t facing, Square at) {
         d.viewObjectRects[4] = ByteRect{88, 135, 50, 75};
       }
     }
-  } else if (room == 4) {
+  } else if (room == 4 && d.frontCellKind == 17) {
     const DoorRecord* door = GetDoorRecordAtCell(fx, fy);
     if (door != nullptr && door->HasButton()) d.frontDecorationRect = ByteRect{150, 160, 50, 60};
   }
@@ -351,13 +353,8 @@ TEST_F(PartyActionsGameTest, ThePartysActionsInASavedGameAreRecordedAndReplayed)
   const std::string second = Play(dir.path() + "/replay.log", saved);
   EXPECT_EQ(second, first);
   ASSERT_TRUE(dir.Exists("Record001.log"));
-  auto withoutSignatures = [](const std::vector<std::string>& events) {
-    std::vector<std::string> out;
-    for (const std::string& e : events)
-      if (e.find(" 6669 ") == std::string::npos) out.push_back(e);
-    return out;
-  };
-  EXPECT_EQ(withoutSignatures(Events(dir.Read("Record001.log"))), withoutSignatures(Events(recorded)));
+  // The load's signature line is there once in each, as the load wrote it.
+  EXPECT_EQ(Events(dir.Read("Record001.log")), Events(recorded));
 }
 
 }  // namespace
