@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "champions/action_area.h"
 #include "champions/action_state.h"
 #include "common/champion_fields.h"
 #include "champions/champion_defence.h"
@@ -176,8 +177,13 @@ int32_t FinishAttack(AttackRecord& r, int32_t result) {
   const int32_t c = r.w[AW_CHAMPION];
   if (r.w[AW_DISABLE] > 0) champions.DisableChampionAction(c, std::min(r.w[AW_DISABLE], 32767));
   if (r.w[AW_STAMINA] != 0) DecrementStamina(c, r.w[AW_STAMINA]);
-  if (r.w[AW_EXPERIENCE] != 0 && r.w[AW_SKILL] >= 0 && r.w[AW_SKILL] < kSkillCount)
+  if (r.w[AW_EXPERIENCE] != 0 && r.w[AW_SKILL] >= 0 && r.w[AW_SKILL] < kSkillCount) {
     AdjustSkills(c, r.w[AW_SKILL], r.w[AW_EXPERIENCE], 3);
+    if (timerTrace && c >= 0 && c < d.characterCount)
+      WriteTraceF(" Increase skill %02x by %02x to %02x\n", static_cast<unsigned>(r.w[AW_SKILL]),
+                  static_cast<unsigned>(r.w[AW_EXPERIENCE]),
+                  static_cast<unsigned>(GetSkillExperience(d.characters[c], r.w[AW_SKILL])));
+  }
   champions.DrawChampionState(static_cast<int16_t>(c));
   if (r.w[AW_REACT] != 0 && IsInsideLevel(r.w[AW_X], r.w[AW_Y])) simulation.MonsterAI(r.w[AW_X], r.w[AW_Y], -1, 0);
   return result;
@@ -296,11 +302,23 @@ void ExecuteAttack(const RoutineFrame& frame, const EngineEvent&) {
   r.w[AW_STAMINA] = tab.Byte20046[t] + RandomBool();
   r.w[AW_EXPERIENCE] = tab.Byte20178[t];
   r.w[AW_REACT] = 0;
-  r.w[AW_MANA] = IsWizardSkill(r.w[AW_SKILL]) ? 7 - std::min(6, DetermineMastery(c, r.w[AW_SKILL], nullptr)) : 0;
+  const bool wizard = IsWizardSkill(r.w[AW_SKILL]);
+  const int32_t wizardMastery = wizard ? DetermineMastery(c, r.w[AW_SKILL], nullptr) : 0;
+  r.w[AW_MANA] = wizard ? 7 - std::min(6, wizardMastery) : 0;
   if (timerTrace || attackTrace) {
     WriteTraceF("%.8s attacks from %02x(%02x,%02x) to %02x(%02x,%02x)\n", ch.name, d.partyLevel, d.partyX, d.partyY,
                 d.partyLevel, tx, ty);
     WriteTraceF("Skill number required = %02d\n", r.w[AW_SKILL]);
+  }
+  if (attackTrace) {
+    WriteTraceF("Attack type = %d = %s\n", type, GetActionName(type));
+    WriteTraceF("Byte20046[attackType=%d] = %d\n", type, tab.Byte20046[t]);
+    WriteTraceF("staminaCost = Byte20046[attackType=%d] + Random(1) = %d\n", type, r.w[AW_STAMINA]);
+    WriteTraceF("experiencedGained = Byte20178[attackType=%d] = %d\n", type, r.w[AW_EXPERIENCE]);
+    if (wizard) {
+      WriteTraceF("Skill %d is Wizard skill.  Mastery=%d\n", r.w[AW_SKILL], wizardMastery);
+      WriteTraceF("neededMana = 7-min(6,Mastery) = %d\n", r.w[AW_MANA]);
+    }
   }
   const CellFlags target = IsInsideLevel(tx, ty) ? GetCellFlags(tx, ty) : 0;
   int32_t result = 1;

@@ -1,6 +1,7 @@
 #include "champions/physical_attacks.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "champions/champion_defence.h"
@@ -52,10 +53,20 @@ void RedrawChampion(int32_t c) {
   if (c >= 0 && c < d.characterCount) champions.DrawChampionState(static_cast<int16_t>(c));
 }
 
+// The prefix of an operation called from one traced with `trace`: two
+// spaces deeper.
+const char* Nested(const char* trace) {
+  if (trace == nullptr) return nullptr;
+  static constexpr char kSpaces[] = "                                                                ";
+  constexpr size_t kMost = sizeof kSpaces - 1;
+  const size_t n = std::min(kMost, std::strlen(trace) + 2);
+  return kSpaces + (kMost - n);
+}
+
 int32_t Miss(AttackRecord& r, const char* trace) {
   r.w[AW_V26] = 2 + RandomBool();
   TRACE("%sDecrement Stamina by random(2)+2 = %d\n", trace, r.w[AW_V26]);
-  ApplyAttackResult(r, trace);
+  ApplyAttackResult(r, Nested(trace));
   RedrawChampion(r.w[AW_CHAMPION]);
   TRACE("%sPhysicalAttack Returning 0\n", trace);
   return 0;
@@ -112,7 +123,7 @@ int32_t AttackWithPhysicalForce(AttackRecord& r, const char* trace) {
   sound.RequestSound(SoundId::kAttack, Square{d.partyX, d.partyY}, SoundMode::kPartyLevel);
   if (d.attackTarget == RNeof) {
     TRACE("%sNo monster in attacked square.  Return 0\n", trace);
-    ApplyAttackResult(r, trace);
+    ApplyAttackResult(r, Nested(trace));
     return 0;
   }
   const Character& ch = d.characters[c];
@@ -120,7 +131,7 @@ int32_t AttackWithPhysicalForce(AttackRecord& r, const char* trace) {
   r.w[AW_V28] = FindAttackableMember(r.w[AW_X], r.w[AW_Y], d.partyX, d.partyY, ch.position);
   if (r.w[AW_V28] == 0) {
     TRACE("%sNo monster can be attacked. Return 0.\n", trace);
-    ApplyAttackResult(r, trace);
+    ApplyAttackResult(r, Nested(trace));
     return 0;
   }
   // A champion at the back reaches past no living champion in front of him.
@@ -130,14 +141,14 @@ int32_t AttackWithPhysicalForce(AttackRecord& r, const char* trace) {
     if (GetChampionAtPosition(static_cast<int16_t>(front)) >= 0) {
       d.attackDamageShown = -1;
       TRACE("%sAttempt to attack through party member.  Return 0\n", trace);
-      ApplyAttackResult(r, trace);
+      ApplyAttackResult(r, Nested(trace));
       return 0;
     }
   }
   const MonsterType* mt = TypeOfGroup(d.attackTarget);
   if (type == 24 && (mt == nullptr || !(TypeWord(*mt, 2) & kMonsterNonMaterial))) {
     TRACE("%sDISRUPT but monsterDesc bit 6 word2 = 0. Return 0\n", trace);
-    ApplyAttackResult(r, trace);
+    ApplyAttackResult(r, Nested(trace));
     return 0;
   }
   const int32_t t = std::clamp(type, 0, kAttackTypeCount - 1);
@@ -148,7 +159,7 @@ int32_t AttackWithPhysicalForce(AttackRecord& r, const char* trace) {
   const bool special = (hand != RNnul && GetDisplayedObjectType(hand) == kVorpalType) || type == 24;
   if (special) TRACE("%sVorpalBlade or DISRUPT.\n", trace);
   d.attackDamageShown =
-      static_cast<int16_t>(DeterminePhysicalAttackDamage(r, r.w[AW_V28] - 1, hit, factor, special, trace));
+      static_cast<int16_t>(DeterminePhysicalAttackDamage(r, r.w[AW_V28] - 1, hit, factor, special, Nested(trace)));
   return 1;
 }
 
@@ -158,18 +169,18 @@ int32_t DeterminePhysicalAttackDamage(AttackRecord& r, int32_t member, int32_t h
   TRACE("%sEntering DeterminePhysicalAttackDamage(char=%d,monster,P4=%d,P7=%d,P8=%d,skillNumber=%d)\n", trace, c,
         member, hit, factor, r.w[AW_SKILL]);
   if (c < 0 || c >= d.characterCount) {
-    ApplyAttackResult(r, trace);
+    ApplyAttackResult(r, Nested(trace));
     return 0;
   }
   Character& ch = d.characters[c];
   if (ch.health == 0) {
     TRACE("%sCharacter is dead.  Return 0\n", trace);
-    ApplyAttackResult(r, trace);
+    ApplyAttackResult(r, Nested(trace));
     return 0;
   }
   const MonsterType* mt = TypeOfGroup(static_cast<RN>(r.w[AW_GROUP]));
   if (mt == nullptr) {
-    ApplyAttackResult(r, trace);
+    ApplyAttackResult(r, Nested(trace));
     return 0;
   }
   const int32_t level = LevelDifficulty();
@@ -180,8 +191,9 @@ int32_t DeterminePhysicalAttackDamage(AttackRecord& r, int32_t member, int32_t h
   if (nonMaterial && !special) {
     r.w[AW_V25] = 0;
     TRACE("%spi26 word2 &0x40 != 0  and  w_4 == 0\n", trace);
+    TRACE("%sD7W = 0\n+++w_2 = 0\n", trace);
     r.w[AW_V26] = 2 + RandomBool();
-    ApplyAttackResult(r, trace);
+    ApplyAttackResult(r, Nested(trace));
     RedrawChampion(c);
     return r.w[AW_V25];
   }
@@ -208,11 +220,24 @@ int32_t DeterminePhysicalAttackDamage(AttackRecord& r, int32_t member, int32_t h
   TRACE("%sD7W = Throwing distance=%d\n", trace, distance);
   if (distance != 0) {
     dmg = distance + RandomBelow(distance / 2 + 1);
+    TRACE("%sD7W = D7W+random(D7W/2+1) = %d\n", trace, dmg);
     dmg = dmg * factor / 32;
-    int32_t armour = RandomBelow(32) + mt->bytes[8] + level;
-    if (shown == kDiamondEdgeType) armour -= armour / 4;
-    if (shown == kExecutionerType) armour -= armour / 8;
-    dmg = dmg + RandomBelow(32) - armour;
+    TRACE("%sD7W = D7W*(P8=%d)/32 = %d\n", trace, factor, dmg);
+    const int32_t armourDraw = RandomBelow(32);
+    int32_t armour = armourDraw + mt->bytes[8] + level;
+    TRACE("%sD4W = (i26->uByte8[0]=%d) + (levelDifficulty=%d) + (random(32)=%d) = %d\n", trace, mt->bytes[8], level,
+          armourDraw, armour);
+    if (shown == kDiamondEdgeType) {
+      armour -= armour / 4;
+      TRACE("%sDiamond Edge so subtract 25%% from D4W --> %d\n", trace, armour);
+    }
+    if (shown == kExecutionerType) {
+      armour -= armour / 8;
+      TRACE("%sExecutioner so subtract 12.5%% from D4W --> %d\n", trace, armour);
+    }
+    const int32_t draw = RandomBelow(32);
+    dmg = dmg + draw - armour;
+    TRACE("%sD7W = D7W + (random(32)=%d) - (D4W=%d) = %d\n", trace, draw, armour, dmg);
     TRACE("%sD6W = D7W = %d\n", trace, dmg);
   }
   if (distance == 0 || dmg < 2) {
@@ -240,10 +265,20 @@ int32_t DeterminePhysicalAttackDamage(AttackRecord& r, int32_t member, int32_t h
   dmg /= 2;
   TRACE("%sDivide D7W by 2 --> %d\n", trace, dmg);
   const int32_t f = dmg != 0 ? RandomBelow(dmg) : 0;
-  dmg = dmg + Random() + f;
-  if (dmg != 0) dmg += RandomBelow(dmg);
-  dmg = dmg / 4 + Random() + 1;
-  TRACE("%sD7W += (random(4)=%d) + 1 --> %d\n", trace, 0, dmg);
+  TRACE("%sD0W=random(D7W) --> %d\n", trace, f);
+  const int32_t two = Random();
+  dmg = dmg + two + f;
+  TRACE("%sD7W += (random(4)=%d) + (D0W=%d) --> %d\n", trace, two, f, dmg);
+  if (dmg != 0) {
+    const int32_t more = RandomBelow(dmg);
+    dmg += more;
+    TRACE("%sD7W += (random(D7W)=%d)--> %d\n", trace, more, dmg);
+  }
+  dmg /= 4;
+  TRACE("%sDivide D7W by 4 --> %d\n", trace, dmg);
+  const int32_t last = Random();
+  dmg = dmg + last + 1;
+  TRACE("%sD7W += (random(4)=%d) + 1 --> %d\n", trace, last, dmg);
   if (shown == kVorpalType && !nonMaterial) {
     dmg /= 2;
     TRACE("%sDivide D7W by 2 because VorpalBlade and i26 Word2 bit 6 = 0 --> %d\n", trace, dmg);
@@ -262,11 +297,13 @@ int32_t DeterminePhysicalAttackDamage(AttackRecord& r, int32_t member, int32_t h
   }
   dmg = std::clamp(dmg, 0, 32767);
   r.w[AW_V25] = dmg;
-  r.w[AW_V27] = dmg * ((TypeWord(*mt, 16) >> 8) & 15) / 16 + 3;
+  const int32_t worth = (TypeWord(*mt, 16) >> 8) & 15;
+  r.w[AW_V27] = dmg * worth / 16 + 3;
+  TRACE("%sD0W = ((D7W=%d) * (Bits8_11(i26.word16)=%d)/16) + 3 --> %d\n", trace, dmg, worth, r.w[AW_V27]);
   TRACE("%sAdjustSkills((skill=%d), (D0W=%d))\n", trace, skill, r.w[AW_V27]);
   r.w[AW_V26] = Random() + 4;
   TRACE("%sDecrement Stamina by random(4)+4 = %d\n", trace, r.w[AW_V26]);
-  ApplyAttackResult(r, trace);
+  ApplyAttackResult(r, Nested(trace));
   RedrawChampion(c);
   TRACE("%sPhysicalAttack returning D7W = %d\n", trace, r.w[AW_V25]);
   return r.w[AW_V25];
@@ -282,17 +319,27 @@ int32_t WarCryEtc(AttackRecord& r, int32_t x, int32_t y, const char* trace) {
   }
   int32_t base = 6, increment = 30;
   switch (r.w[AW_TYPE]) {
-    case 4: base = 6, increment = 20; break;
-    case 8: base = 3, increment = 12; break;
+    case 4:
+      base = 6, increment = 20;
+      TRACE("%sAttack = BlowHorn....Set Mastery = %d, Set skillIncrement = %d\n", trace, base, increment);
+      break;
+    case 8:
+      base = 3, increment = 12;
+      TRACE("%sAttack = Warcry....Set Mastery = %d, Set skillIncrement = %d\n", trace, base, increment);
+      break;
     case 22: base = 12, increment = 45; break;
     case 37: base = 7, increment = 35; break;
     default: break;
   }
   const int32_t c = r.w[AW_CHAMPION];
-  r.w[AW_V25] = base + DetermineMastery(c, 14, nullptr);
+  const int32_t mastery = DetermineMastery(c, 14, nullptr);
+  r.w[AW_V25] = base + mastery;
+  TRACE("%sIncrement Mastery by (DetermineMastery(14)=%d) --> %d\n", trace, mastery, r.w[AW_V25]);
   r.w[AW_V26] = increment;
   r.w[AW_V27] = RandomBelow(std::max(0, r.w[AW_V25]));
+  TRACE("%seffectiveMastery = Random(Mastery) --> %d\n", trace, r.w[AW_V27]);
   r.w[AW_V28] = (TypeWord(*mt, 16) >> 4) & 15;
+  TRACE("%srequiredMastery = i26.bravery() --> %d\n", trace, r.w[AW_V28]);
   RunPartyAttackFilter(r, MSG_CLEAR);
   const int32_t bravery = std::clamp(r.w[AW_V28], 0, 15);
   int32_t result = 0;

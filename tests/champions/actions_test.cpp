@@ -3,7 +3,11 @@
 // draws, the war cry, the cage, healing and the freeze.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "champion_test.h"
 #include "champions/action_area.h"
@@ -15,9 +19,11 @@
 #include "dungeon/active_groups.h"
 #include "dungeon/levels.h"
 #include "frame/routines.h"
+#include "frame/trace.h"
 #include "frame/ui_message.h"
 #include "game/simulation_service.h"
 #include "support/level_builder.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -480,6 +486,115 @@ TEST_F(ActionsTest, AThrowTheFilterCancelsThrowsNothingAndDelaysAsTheTableSays) 
   EXPECT_EQ(Run(0, 42), 0);
   EXPECT_NE(d.characters[0].possessions[1], RNnul);
   EXPECT_EQ(disabled, (std::vector<std::pair<int, int>>{{0, 8}}));
+}
+
+// The attack trace: every line of the action, the blow and the war cry goes
+// into the trace file verbatim, two spaces deeper for each nested step.
+class ActionTraceTest : public ActionsTest {
+ protected:
+  vyrtest::TempDir dir;
+
+  void SetUp() override {
+    ActionsTest::SetUp();
+    char* names = d.tablesItem560.ActionNames;
+    size_t at = 0;
+    for (int t = 0; t < kAttackTypeCount; ++t)
+      at += static_cast<size_t>(std::snprintf(names + at, sizeof d.tablesItem560.ActionNames - at, "T%d", t)) + 1;
+  }
+  void TearDown() override {
+    SwitchTrace(TRACE_TIMER, false);
+    SwitchTrace(TRACE_ATTACK, false);
+    ActionsTest::TearDown();
+  }
+  std::string Traced(const std::function<void()>& f) {
+    EXPECT_TRUE(SwitchTrace(TRACE_ATTACK, true));
+    EXPECT_TRUE(SwitchTrace(TRACE_TIMER, true));
+    f();
+    SwitchTrace(TRACE_TIMER, false);
+    SwitchTrace(TRACE_ATTACK, false);
+    return dir.Read("TRACE000.txt");
+  }
+  static void ExpectLines(const std::string& trace, std::initializer_list<const char*> lines) {
+    for (const char* line : lines) EXPECT_NE(trace.find(line), std::string::npos) << line << "\n" << trace;
+  }
+};
+
+TEST_F(ActionTraceTest, ABlowTracesTheActionTheReachAndEachDamageStep) {
+  BuildWith(1);
+  d.characters[0].possessions[1] = Weapon(1);
+  GetMonsterRecord(group)->SetHitPoints(0, 30000);
+  d.RandomNumber = 1;
+  const std::string trace = Traced([] { EXPECT_EQ(Run(0, 6), 1); });
+  char first[80];
+  std::snprintf(first, sizeof first, "A attacks from %02x(02,02) to %02x(02,01)\nSkill number required = 06\n",
+                d.partyLevel, d.partyLevel);
+  EXPECT_EQ(trace.rfind(first, 0), 0u) << trace;
+  ExpectLines(trace, {"Attack type = 6 = T6\n", "Byte20046[attackType=6] = 3\n",
+                      "experiencedGained = Byte20178[attackType=6] = 4\n",
+                      "\n  Enter AttackWithPhysicalForce (attackType=6, skillNumber=6)\n",
+                      "\n  D6W=Byte20002[attackType=6]=30\n  D7W=Byte19958[attackType=6]=40\n",
+                      "\n    Entering DeterminePhysicalAttackDamage(char=0,monster,P4=0,P7=30,P8=40,skillNumber=6)\n"
+                      "    levelDifficulty = 0\n",
+                      "\n    D7W = D7W*(P8=40)/32 = ", "\n    D4W = (i26->uByte8[0]=0) + (levelDifficulty=0) + (random(32)=",
+                      "\n    Divide D7W by 4 --> ", "\n    D7W += (random(4)=", "\n      w_2 = DamageMonster() --> 0\n",
+                      "\n    PhysicalAttack returning D7W = ", "\n Increase skill 06 by 04 to "});
+  // The damage the last step names is the damage the group took.
+  const size_t at = trace.find("PhysicalAttack returning D7W = ");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(std::atoi(trace.c_str() + at + 31), 30000 - GetMonsterRecord(group)->HitPoints(0));
+}
+
+TEST_F(ActionTraceTest, AWizardSkillTracesItsManaAndTheWarCryItsMasteries) {
+  BuildWith(1, 3);
+  d.tablesItem559.monsterTypes[3].bytes[16] = 0xf0;  // bravery 15
+  d.tablesItem559.monsterTypes[3].bytes[6] = 4;
+  const std::string trace = Traced([] {
+    Run(0, 3);  // skill 3, a wizard skill
+    EXPECT_EQ(Run(0, 8), 0);
+  });
+  ExpectLines(trace, {"\nSkill 3 is Wizard skill.  Mastery=", "\nneededMana = 7-min(6,Mastery) = ",
+                      "\n  Entering 'WarCryEtc' for skill 14(WARCRY, CALM, BRANDISH, BLOWHORN).  Setting D4W = 0\n"
+                      "  Attack = Warcry....Set Mastery = 3, Set skillIncrement = 12\n"
+                      "  Increment Mastery by (DetermineMastery(14)=",
+                      "\n  effectiveMastery = Random(Mastery) --> ", "\n  requiredMastery = i26.bravery() --> 15\n",
+                      "\n  Attack Failed and Divide skillIncrement by 2 because requiredMastery == 15\n"});
+  EXPECT_EQ(trace.find("Skill 8 is Wizard skill"), std::string::npos);
+}
+
+// The weapons and creatures the damage steps name by their type.
+TEST_F(ActionTraceTest, TheArmourStepsNameTheWeaponAndTheCreatureItStrikes) {
+  struct Case {
+    int16_t shown;    // the weapon's displayed object type
+    uint8_t flags;    // the creature type's low flag byte
+    const char* line;
+  } const cases[] = {
+      {39, 0, "\n  Diamond Edge so subtract 25% from D4W --> "},
+      {43, 0, "\n  Executioner so subtract 12.5% from D4W --> "},
+      {1, 0x40, "\n  pi26 word2 &0x40 != 0  and  w_4 == 0\n  D7W = 0\n+++w_2 = 0\n"},
+  };
+  BuildWith(1);
+  const RN weapon = Weapon(1);
+  d.characters[0].possessions[1] = weapon;
+  for (const Case& c : cases) {
+    d.tablesItem559.objectInfo[GetObjectInfoIndex(weapon)].type = c.shown;
+    d.tablesItem559.monsterTypes[3].bytes[2] = c.flags;
+    d.tablesItem559.monsterTypes[3].bytes[8] = 0;
+    GetMonsterRecord(group)->SetHitPoints(0, 30000);
+    d.attackTarget = group;
+    AttackRecord r{};
+    r.w[AW_TYPE] = 6;
+    r.w[AW_X] = kTargetX;
+    r.w[AW_Y] = kTargetY;
+    r.w[AW_GROUP] = group;
+    r.w[AW_SKILL] = 6;
+    r.w[AW_V28] = 1;
+    const std::string trace = Traced([&] {
+      d.RandomNumber = 1;
+      DeterminePhysicalAttackDamage(r, 0, 30, 40, false, "  ");
+    });
+    EXPECT_NE(trace.find(c.line), std::string::npos) << c.shown << "\n" << trace;
+    std::remove((dir.path() + "/TRACE000.txt").c_str());
+  }
 }
 
 }  // namespace
