@@ -181,8 +181,9 @@ void WriteEndState(const std::string& path) {
   if (!WriteFileAtomically(path, write, &why)) std::printf("vyr: %s\n", why.c_str());
 }
 
-// The last picture the headless host was shown, as a binary PPM (the 5-bit
-// channels widened to 8 bits as a window shows them).
+// The last picture the headless host was shown (painted whenever a window
+// would be), as a binary PPM (the 5-bit channels widened to 8 bits as a
+// window shows them).
 void WriteLastFrame(const std::string& path) {
   const auto& frame = platform::headless::Get().lastFrame;
   const auto write = [&frame](FILE* f) {
@@ -205,6 +206,9 @@ int RunHeadless(const std::vector<std::string>& arguments, long seconds, const c
   hl::Reset();
   hl::Get().arguments = arguments;
   hl::Get().programDirectory = platform::ExecutableDirectory();
+  // Painting costs time, so only a run that writes its last picture paints
+  // as a window does (the picture is then what a window would show).
+  hl::Get().paintWhenInvalidated = !framePath.empty();
   if (seconds > 0) {
     hl::QueueTimers(static_cast<int>(seconds * 20));
   } else {

@@ -375,7 +375,7 @@ std::vector<uint8_t> BuildItem558() {
   b.U8(kButtonDescriptors + 1, 0);
   for (int id = 0; id < 12; ++id) b.U8(kOrnamentDescriptor + id, id % 4);
   for (int id = 0; id < 10; ++id) b.U8(kFloorDescriptor + id, id % 3);
-  for (int id = 0; id < 60; ++id) b.U8(kWallDescriptor + id, id == 43 ? 7 : id % 7);
+  for (int id = 0; id < 60; ++id) b.U8(kWallDescriptor + id, WallDecorationDescriptor(id));
   b.Be16(kAlcoveId, 1);
   b.U8(kListedIds, 1);
   b.U8(kListedIds + 1, 2);  // id 2: the fountain
@@ -436,7 +436,9 @@ std::vector<uint8_t> BuildItem558() {
   }
   // 4700-4719: the front-wall portrait place, the mark of item 41 and rects
   // 93 and 94 overlap; each reader gets a box inside the view.
-  ViewRect(b, kSpecialPlaces, 96, 30, {32, 29});
+  int portraitX = 0, portraitY = 0;
+  PortraitPlace(&portraitX, &portraitY);
+  ViewRect(b, kSpecialPlaces, portraitX, portraitY, {32, 29});
   ViewRect(b, kSpecialPlaces + 4, 64, 36, {96, 48});
   ViewRect(b, kSpecialPlaces + 8, 64, 36, {96, 48});
   ViewRect(b, kSpecialPlaces + 12, 88, 40, {48, 32});

@@ -13,9 +13,11 @@
 #include <set>
 #include <utility>
 #include <sstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "builder/demo_things.h"
 #include "builder/png_writer.h"
 #include "support/temp_dir.h"
 
@@ -145,6 +147,49 @@ TEST_F(GameScreenTest, EachMovementArrowPointsItsWayUnderItsClickZone) {
   const auto turnLeft = topQuarters(kKeys[0]), turnRight = topQuarters(kKeys[2]);
   EXPECT_GT(turnLeft[0], turnLeft[1]);
   EXPECT_GT(turnRight[1], turnRight[0]);
+}
+
+// The last picture is the screen as it is when the run ends, not the one
+// of the last button flash: the party walks to the first mirror of the
+// entrance hall (the hall of mirrors' game up to its first tap) and the
+// picture shows that mirror with its champion in the glass, which the wall
+// of the square before it does not have.
+TEST(LastPictureTest, ShowsTheViewOfTheSquareThePartyWalkedToLast) {
+  vyrtest::TempDir dir;
+  const std::string data = VYR_DEMO_DATA;
+  for (const char* name : {"graphics.dat", "dungeon.dat", "config.txt"})
+    fs::copy_file(data + "/" + name, dir.path() + "/" + name);
+  std::ifstream in(std::string(VYR_SOURCE) + "/tests/game/replay/mirrors.play");
+  std::string play((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t tap = play.find("# A tap on the mirror");
+  ASSERT_NE(tap, std::string::npos);
+  std::ofstream(dir.path() + "/walk.play") << play.substr(0, tap);
+  const std::string frame = dir.path() + "/last.ppm";
+  const std::string command = std::string("'") + VYR_PROGRAM + "' --headless --frame '" + frame + "' 'PLAY=" +
+                              dir.path() + "/walk.play' 'DIRECTORY=" + dir.path() + "/' NORECORD >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const Picture last = ReadPpm(frame);
+  ASSERT_EQ(last.width, 240);
+  const std::string pngs = (fs::current_path().parent_path() / "view-captures").string();
+  fs::create_directories(pngs);
+  std::vector<uint8_t> rgb = last.rgb;
+  builder::WriteRgbPng((pngs + "/last-picture-mirror.png").c_str(), rgb.data(), last.width, last.height);
+  // The viewport starts at (8, 29) in the window. The plain wall's colours
+  // are those of a strip at the view's left edge on the portrait's rows.
+  int px = 0, py = 0;
+  builder::PortraitPlace(&px, &py);
+  px += 8;
+  py += 29;
+  std::set<uint32_t> wall;
+  for (int y = py; y < py + 29; ++y)
+    for (int x = 10; x < 40; ++x) wall.insert(last.At(x, y));
+  int unlike = 0;
+  for (int y = py; y < py + 29; ++y)
+    for (int x = px; x < px + 32; ++x) unlike += wall.count(last.At(x, y)) == 0;
+  EXPECT_GT(unlike, 32 * 29 / 2) << "the portrait in the mirror";
+  // Left and right of the portrait, on its middle row: the mirror's frame.
+  EXPECT_EQ(wall.count(last.At(px - 2, py + 14)), 0u);
+  EXPECT_EQ(wall.count(last.At(px + 33, py + 14)), 0u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "builder/custom_file.h"
 #include "builder/demo_designs.h"
+#include "builder/demo_things.h"
 #include "builder/view_design.h"
 #include "common/game_record.h"
 #include "builder/png_writer.h"
@@ -305,10 +306,11 @@ TEST_F(NamedViewTest, MossBannerAndTilesOverTheBuiltInLook) {
 class WallPortraitTest : public NamedViewTest {
  protected:
   void ExpectPortraitAhead(int id) const {
-    constexpr int kPlaceX = 96, kPlaceY = 30;  // the portrait's place in item 558
+    int placeX = 0, placeY = 0;  // the portrait's place in item 558
+    builder::PortraitPlace(&placeX, &placeY);
     for (int y = 0; y < 29; ++y)
       for (int x = 0; x < 32; ++x)
-        ASSERT_EQ(ColourAt(kPlaceX + x, kPlaceY + y), builder::designs::PortraitColour(id, x, y))
+        ASSERT_EQ(ColourAt(placeX + x, placeY + y), builder::designs::PortraitColour(id, x, y))
             << "portrait " << id << " at " << x << "," << y;
   }
 };
