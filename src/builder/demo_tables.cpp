@@ -946,9 +946,11 @@ std::vector<uint8_t> BuildItem562() {
   // Light palettes: the view palette, darker step by step. Colour 11 is
   // also the dialogs' first line (over colour 5), so it is a light green;
   // colour 15 the texts that walls and pads print on the black message
-  // area, so it is a pale sea blue.
-  static const int kView[16] = {0x777, 0x700, 0x070, 0x007, 0x111, 0x222, 0x333, 0x444,
-                                0x555, 0x000, 0x112, 0x363, 0x311, 0x520, 0x250, 0x577};
+  // area, so it is a pale sea blue; colour 4 the texts the game writes on
+  // black elsewhere (the action area's names and damage, the hand's object
+  // name, the frozen game), so it is a light grey the art leaves alone.
+  static const int kView[16] = {0x777, 0x700, 0x070, 0x007, 0x666, 0x222, 0x333, 0x444,
+                                0x555, 0x000, 0x112, 0x363, 0x311, 0x752, 0x250, 0x577};
   // In the view colour 0, the unlit distance, is black and 9 white.
   for (int p = 0; p < 6; ++p)
     for (int c = 0; c < 16; ++c) {
