@@ -1,7 +1,8 @@
-// The whole program, headless: the recorded demo walk
-// (tests/game/replay/demo_walk.play) played on the data builder's demo
-// graphics and dungeon as fast as it goes, each run a child process of its
-// own. Reported beside the wall time: the game's own (virtual) time over the
+// The whole program, headless: a recorded demo game (by default the demo
+// walk, tests/game/replay/demo_walk.play; another with --play=FILE, a path
+// from the source folder or an absolute one) played on the data builder's
+// demo graphics and dungeon as fast as it goes, each run a child process of
+// its own. Reported beside the wall time: the game's own (virtual) time over the
 // wall time, the game's ticks a wall second, and the peak resident memory of
 // a run (the child's ru_maxrss; this process's own peak is given beside it,
 // as a forked child starts with what its parent had mapped). A second benchmark gives the peak memory of
@@ -28,6 +29,12 @@ namespace {
 std::string SourceDir() {
   const char* s = std::getenv("VYR_SOURCE_DIR");
   return s ? s : VYR_DEFAULT_SOURCE_DIR;
+}
+
+// The recorded game the first benchmark plays (see --play).
+std::string& PlayFile() {
+  static std::string play = "tests/game/replay/demo_walk.play";
+  return play;
 }
 
 std::string ReadAll(const std::string& path) {
@@ -120,22 +127,27 @@ void BM_RecordedGameHeadless(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  const std::string play = SourceDir() + "/tests/game/replay/demo_walk.play";
+  const std::string play = PlayFile()[0] == '/' ? PlayFile() : SourceDir() + "/" + PlayFile();
+  if (!std::ifstream(play)) {
+    state.SkipWithError(("no play file " + play).c_str());
+    return;
+  }
+  state.SetLabel(play.substr(play.rfind('/') + 1));
   double wall = 0, virtualMs = 0, ticks = 0;
   long peak = 0;
   for (auto _ : state) {
-    const RunResult r = RunProgram(VYR_PROGRAM, dir->path(), {"--headless", "--state", dir->path() + "/bench-state.txt",
-                                                 "PLAY=" + play, "NORECORD", "DIRECTORY=" + dir->path() + "/"});
+    const RunResult r = RunProgram(VYR_PROGRAM, dir->path(),
+                                   {"--headless", "PLAY=" + play, "NORECORD", "DIRECTORY=" + dir->path() + "/"});
     if (!r.ok) {
       state.SkipWithError(("vyr failed: " + r.output).c_str());
       return;
     }
     wall += r.wallSeconds;
     peak = std::max(peak, r.peakKilobytes);
-    // "vyr: N ms of virtual time, ..." and "game time T" of the end state.
+    // "vyr: N ms of virtual time, ..." and "...; game time T." of the party's last square.
     const size_t line = r.output.find(" ms of virtual time");
     virtualMs += line == std::string::npos ? 0 : NumberAfter(r.output.substr(0, line), "vyr: ");
-    ticks += NumberAfter(ReadAll(dir->path() + "/bench-state.txt"), "game time ");
+    ticks += std::max(0.0, NumberAfter(r.output, "; game time "));
   }
   state.counters["times_real_time"] = virtualMs / 1000.0 / wall;
   state.counters["game_ticks_per_s"] = ticks / wall;
@@ -169,4 +181,21 @@ BENCHMARK(BM_HeadlessStartOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// --play=FILE picks the recorded game; every other argument is the
+// benchmark library's.
+int main(int argc, char** argv) {
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (i > 0 && a.rfind("--play=", 0) == 0 && a.size() > 7)
+      PlayFile() = a.substr(7);
+    else
+      rest.push_back(argv[i]);
+  }
+  int count = static_cast<int>(rest.size());
+  benchmark::Initialize(&count, rest.data());
+  if (benchmark::ReportUnrecognizedArguments(count, rest.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -60,13 +60,17 @@ void InstallFaultGuard() {
 }
 
 constexpr const char* kUsage =
-    "usage: vyr [--headless] [--seconds N] [--state FILE] [--frame FILE] [KEY=value ...]\n"
+    "usage: vyr [--headless] [--seconds N] [--state FILE] [--frame FILE] [--frame-at TIME FILE]\n"
+    "           [KEY=value ...]\n"
     "  --headless   run without a window, on a virtual clock\n"
     "  --seconds N  end a headless run after N seconds of virtual time (1 to 86400);\n"
     "               without it a headless run lasts until the game ends\n"
     "  --state FILE write the state a headless run ends in (the party and its champions,\n"
     "               game time, the generator, the timers and the boxes shown) to FILE\n"
     "  --frame FILE write the last picture a headless run showed to FILE (a PPM image)\n"
+    "  --frame-at TIME FILE\n"
+    "               write the picture a headless run shows once the game time reaches\n"
+    "               TIME (in ticks, 0 to 4294967295) to FILE; may be given more than once\n"
     "  --help, -h   this text\n"
     "  KEY=value    DIRECTORY, DUNGEON, PLAY, RECORD, NORECORD, QUICK, VBLMULTIPLIER,\n"
     "               SIZE (FULL, EXTRALARGE, VERYLARGE, LARGE, SMALL), REPEAT, DIRECTX\n"
@@ -95,20 +99,53 @@ bool ParseSeconds(const char* text, long* seconds) {
   return true;
 }
 
+// Whole decimal ticks, 0 to 2^32 - 1; anything else is refused.
+bool ParseGameTime(const char* text, uint32_t* time) {
+  if (!text || !*text) return false;
+  uint64_t value = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    value = value * 10 + static_cast<uint64_t>(*p - '0');
+    if (value > 0xffffffffu) return false;
+  }
+  *time = static_cast<uint32_t>(value);
+  return true;
+}
+
+void WriteLastFrame(const std::string& path);
+
+// Before each event: the pictures whose game time has come (once there is a
+// picture at all).
+void WriteDuePictures() {
+  for (auto& picture : platform::headless::Get().picturesAt)
+    if (!picture.written && d.gameTime >= picture.gameTime && !platform::headless::Get().lastFrame.pixels.empty()) {
+      WriteLastFrame(picture.path);
+      picture.written = true;
+    }
+}
+
 // A headless run without --seconds goes on until the game ends; one that plays
 // a file back also ends once that playback is over, or once the end screen
 // waits for a player (the rest of the file is never read then).
 bool PlaybackNotOver() {
+  WriteDuePictures();
   bool& seen = platform::headless::Get().playbackSeen;
   if (IsPlaybackActive()) seen = true;
   if (seen && EndScreenAwaitsPlayer()) return false;
   return !seen || IsPlaybackActive();
 }
 
+// A run bounded by --seconds goes on until its timers are used up.
+bool UntilTheTimersEnd() {
+  WriteDuePictures();
+  return true;
+}
+
 // The state a headless run ends in, as text: the party, game time, the
 // generator, every queued timer, the champions (who they are, what they
-// carry, who leads and casts) and every box shown. Two runs of one game
-// give the same text.
+// carry, who leads and casts), the doors and groups of the party's level
+// (each group's fear and how many things it carries) and every box shown.
+// Two runs of one game give the same text.
 void WriteEndState(const std::string& path) {
   const auto write = [](FILE* f) {
     std::fprintf(f, "party level %d x %d y %d facing %d\n", d.partyLevel, d.partyX, d.partyY, d.partyFacing);
@@ -155,6 +192,28 @@ void WriteEndState(const std::string& path) {
         if (GetDBNumber(r) == DB_POTION) std::fprintf(f, " power %d", GetPotionRecord(r)->Power());
         std::fprintf(f, "\n");
       }
+    // What each champion carries: food, water, wisdom and load, then each
+    // filled slot's object type, a chest's contents after it in chain order.
+    for (int c = 0; c < d.characterCount && c < 4; ++c) {
+      const Character& ch = d.characters[c];
+      std::fprintf(f, "champion %d food %d water %d wisdom %d/%d load %d\n", c, ch.food, ch.water,
+                   GetAttributeCurrent(ch, ATTR_WISDOM), GetAttributeMaximum(ch, ATTR_WISDOM), ch.load);
+      for (int slot = 0; slot < kPossessionCount; ++slot) {
+        const RN object = GetPossession(ch, slot);
+        if (object == RNnul) continue;
+        std::fprintf(f, "champion %d slot %d type %d", c, slot, GetDisplayedObjectType(object));
+        if (GetDBNumber(object) == DB_CHEST) {
+          std::fprintf(f, " holds");
+          RN r = GetChestRecord(object)->Contents();
+          for (int steps = 0; r != RNeof && r != RNnul && steps < 64; ++steps) {
+            std::fprintf(f, " %d", GetDisplayedObjectType(r));
+            r = LoadWord(GetRecordAddress(r));
+          }
+        }
+        std::fprintf(f, "\n");
+      }
+    }
+    if (d.objectInHand != RNnul) std::fprintf(f, "hand type %d\n", GetDisplayedObjectType(d.objectInHand));
     for (int y = 0; d.characterCount > 0 && y < LevelHeight(d.partyLevel); ++y)
       for (int x = 0; x < LevelWidth(d.partyLevel); ++x) {
         const CellFlags cell = GetCellFlagsOnLevel(d.partyLevel, x, y);
@@ -165,6 +224,9 @@ void WriteEndState(const std::string& path) {
         std::fprintf(f, "group x %d y %d type %d hit points", x, y, m->MonsterType());
         for (int k = 0; k <= m->IndexOfLastMonster(); ++k) std::fprintf(f, " %d", m->HitPoints(k));
         std::fprintf(f, "\n");
+        int carried = 0;
+        for (RN p = m->Possessions(); p != RNeof && p != RNnul && carried < 1000; p = NextObject(p)) ++carried;
+        std::fprintf(f, "group x %d y %d fear %d carries %d\n", x, y, m->FearFactor(), carried);
       }
     // The sounds the host was given to play: each image's size and FNV-1a hash.
     for (const auto& sound : platform::headless::Get().sounds) {
@@ -201,16 +263,21 @@ void WriteLastFrame(const std::string& path) {
 }
 
 int RunHeadless(const std::vector<std::string>& arguments, long seconds, const char* why,
-                const std::string& statePath, const std::string& framePath) {
+                const std::string& statePath, const std::string& framePath,
+                const std::vector<platform::headless::State::PictureAt>& picturesAt) {
   namespace hl = platform::headless;
   hl::Reset();
   hl::Get().arguments = arguments;
   hl::Get().programDirectory = platform::ExecutableDirectory();
-  // Painting costs time, so only a run that writes its last picture paints
-  // as a window does (the picture is then what a window would show).
-  hl::Get().paintWhenInvalidated = !framePath.empty();
+  // A run that writes no picture has none converted.
+  hl::Get().picturesWanted = !framePath.empty() || !picturesAt.empty();
+  hl::Get().picturesAt = picturesAt;
+  // Painting costs time, so only a run that writes pictures paints as a
+  // window does (each picture is then what a window would show).
+  hl::Get().paintWhenInvalidated = hl::Get().picturesWanted;
   if (seconds > 0) {
     hl::QueueTimers(static_cast<int>(seconds * 20));
+    hl::Get().keepRunning = UntilTheTimersEnd;
   } else {
     hl::Get().endlessTimers = true;
     hl::Get().keepRunning = PlaybackNotOver;
@@ -229,6 +296,12 @@ int RunHeadless(const std::vector<std::string>& arguments, long seconds, const c
                 d.partyX, d.partyY, d.partyFacing, static_cast<unsigned>(d.gameTime));
   if (!statePath.empty()) WriteEndState(statePath);
   if (!framePath.empty()) WriteLastFrame(framePath);
+  for (const auto& picture : hl::Get().picturesAt)
+    if (!picture.written) {
+      std::printf("vyr: the run ended at game time %u, before game time %u: no picture written to %s.\n",
+                  static_cast<unsigned>(d.gameTime), static_cast<unsigned>(picture.gameTime), picture.path.c_str());
+      if (code == 0) code = 1;
+    }
   std::printf("vyr: ended with exit code %d.\n", code);
   return code;
 }
@@ -244,6 +317,7 @@ int main(int argc, char** argv) {
   bool headless = false;
   std::string statePath;
   std::string framePath;
+  std::vector<platform::headless::State::PictureAt> picturesAt;
   std::vector<std::string> rest;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -256,6 +330,15 @@ int main(int argc, char** argv) {
     } else if (a == "--frame") {
       if (i + 1 >= argc) return Refuse("--frame needs the name of a file to write");
       framePath = argv[++i];
+    } else if (a == "--frame-at") {
+      if (i + 2 >= argc) return Refuse("--frame-at needs a game time and the name of a file to write");
+      platform::headless::State::PictureAt picture;
+      if (!ParseGameTime(argv[i + 1], &picture.gameTime))
+        return Refuse("--frame-at needs a whole number of ticks from 0 to 4294967295, not " + QuotedInput(argv[i + 1]));
+      picture.path = argv[i + 2];
+      i += 2;
+      picturesAt.push_back(picture);
+      headless = true;
     } else if (a == "--state") {
       if (i + 1 >= argc) return Refuse("--state needs the name of a file to write");
       statePath = argv[++i];
@@ -275,15 +358,25 @@ int main(int argc, char** argv) {
   RegisterSubsystems();
 #ifdef VYR_HAVE_SDL
   if (!headless && platform::sdl::DisplayAvailable()) {
-    platform::sdl::SetArguments(rest);
-    int code = RunProgram(&platform::sdl::GetApi());
+    std::string why;
+    const platform::sdl::WindowModule* window = platform::sdl::LoadWindowModule(&why);
+    if (!window) {
+      std::fprintf(stderr,
+                   "vyr: cannot open the game's window: %s.\n"
+                   "vyr: build vyr again (its window module is built with it), or play without a window: "
+                   "vyr --headless\n",
+                   why.c_str());
+      return kNoWindowExitCode;
+    }
+    window->SetArguments(rest);
+    int code = RunProgram(window->api);
     FreeCustomDesignsAtExit();
     if (code == kNoWindowExitCode) {
       std::fprintf(stderr,
                    "vyr: cannot open the game's window on %s (%s).\n"
                    "vyr: check that the display is running and reachable, or play without a window: "
                    "vyr --headless\n",
-                   platform::sdl::DisplayName().c_str(), platform::sdl::OpenError().c_str());
+                   platform::sdl::DisplayName().c_str(), window->OpenError().c_str());
       return code;
     }
     if (FatalErrorPending() && code == 0) code = 1;
@@ -291,9 +384,9 @@ int main(int argc, char** argv) {
   }
   return RunHeadless(rest, seconds,
                      headless ? "--headless was given" : "no display is set (DISPLAY and WAYLAND_DISPLAY are empty)",
-                     statePath, framePath);
+                     statePath, framePath, picturesAt);
 #else
   return RunHeadless(rest, seconds, headless ? "--headless was given" : "this vyr was built without the SDL2 window",
-                     statePath, framePath);
+                     statePath, framePath, picturesAt);
 #endif
 }

@@ -19,6 +19,16 @@ void Canvas::Pixel(int x, int y, int colour) {
   SetPlanarPixel(bitmap.data(), stride, x, y, colour);
 }
 
+int Canvas::ColourAt(int x, int y) const {
+  const int g = x / 16, bit = 15 - x % 16;
+  int colour = 0;
+  for (int p = 0; p < 4; ++p) {
+    const uint8_t* w = bitmap.data() + static_cast<size_t>(y) * stride + 8 * g + 2 * p;
+    colour |= (((w[0] << 8 | w[1]) >> bit) & 1) << p;
+  }
+  return colour;
+}
+
 void Canvas::Fill(int x1, int y1, int x2, int y2, int colour) {
   for (int y = y1; y <= y2; ++y)
     for (int x = x1; x <= x2; ++x) Pixel(x, y, colour);

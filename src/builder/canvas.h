@@ -17,6 +17,7 @@ struct Canvas {
   Canvas(int32_t w, int32_t h, int background);
 
   void Pixel(int x, int y, int colour);  // clipped to the picture
+  int ColourAt(int x, int y) const;      // the colour of a pixel inside the picture
   void Fill(int x1, int y1, int x2, int y2, int colour);   // inclusive corners
   void Frame(int x1, int y1, int x2, int y2, int colour);  // outline only
   void Line(int x0, int y0, int x1, int y1, int colour);

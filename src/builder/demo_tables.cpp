@@ -11,6 +11,7 @@
 #include "builder/demo_layout.h"
 #include "builder/demo_things.h"
 #include "builder/entrance_art.h"
+#include "builder/object_catalogue.h"
 #include "common/inventory_layout.h"
 #include "builder/spell_list.h"
 #include "common/table_images.h"
@@ -166,30 +167,10 @@ constexpr int kCreatureBackFlag = 0x0010;  // a back view of its own
 
 }  // namespace
 
-const char* const kDemoObjectNames[kObjectNameCount] = {
-    "SCROLL", "CHEST", "RED POTION", "BLUE POTION", "GREEN POTION", "GOLD POTION", "GREY POTION",
-    "DARK POTION", "PALE POTION", "MUD POTION", "SKY POTION", "ASH POTION", "SUN POTION",
-    "MOON POTION", "STAR POTION", "RAIN POTION", "SNOW POTION", "FOG POTION", "SALT POTION",
-    "IRON POTION", "EMPTY FLASK", "ROSE POTION", "SAND POTION", "TORCH", "DAGGER", "KNIFE",
-    "SHORT SWORD", "SWORD", "LONG SWORD", "AXE", "HAND AXE", "MACE", "CLUB", "STAFF", "WAND",
-    "ROD", "SPEAR", "PIKE", "HAMMER", "FLAIL", "SICKLE", "SCYTHE", "BOW", "LONG BOW", "SLING",
-    "CROSSBOW", "ARROW", "BOLT", "STONE", "DART", "STAR", "RAPIER", "SABRE", "BLADE", "CLEAVER",
-    "MAUL", "MAUL II", "BATON", "CANE", "WHIP", "HOOK", "TRIDENT", "GLAIVE", "LANCE", "PRONG",
-    "PICK", "SHOVEL", "FORK", "ORB", "CAP", "HOOD", "HELM", "CROWN", "MASK", "VEIL", "TUNIC",
-    "ROBE", "VEST", "SHIRT", "COAT", "CLOAK", "CAPE", "MAIL", "PLATE", "JERKIN", "GOWN", "SKIRT",
-    "TROUSERS", "KILT", "LEGGINGS", "GREAVES", "TIGHTS", "BOOTS", "SHOES", "SANDALS", "SLIPPERS",
-    "SABATONS", "BUCKLER", "SHIELD", "TOWER SHIELD", "ROUND SHIELD", "KITE SHIELD", "GLOVES",
-    "GAUNTLETS", "BRACERS", "BELT", "SASH", "TORC", "BAND", "HALO", "CIRCLET", "TIARA",
-    "DIADEM", "COWL", "WRAP", "SHAWL", "SCARF", "APRON", "SMOCK", "FROCK", "CAFTAN", "TABARD",
-    "DOUBLET", "HAUBERK", "CUIRASS", "BRIGANDINE", "GORGET", "COMPASS", "WATERSKIN",
-    "FULL SKIN", "JEWEL", "GEM", "AMULET", "PENDANT", "LOCKET", "CHARM", "KEY", "IRON KEY",
-    "GOLD KEY", "SILVER KEY", "BRASS KEY", "STONE KEY", "BONE KEY", "GLASS KEY", "COPPER KEY",
-    "WOOD KEY", "TIN KEY", "LEAD KEY", "SKULL KEY", "COIN", "GOLD COIN", "SILVER COIN", "BONE",
-    "ROPE", "CHAIN", "BOULDER", "MIRROR", "HORN", "BELL", "CANDLE", "LAMP", "LENS", "FEATHER",
-    "APPLE", "BREAD", "CHEESE", "MEAT", "FISH", "EGG", "BERRY", "ROOT", "DRUM", "FLUTE", "LUTE",
-    "MAP", "BOOK", "TOME", "SEAL", "SIGIL", "CORN", "NUT", "HERB", "SHELL", "SPIKE", "WIRE",
-    "BOX", "JAR", "POUCH", "BAG", "NET", "CUP", "ASHES", "DUST", "PEARL", "RUBY", "OPAL",
-    "TOOTH", "CLAW", "SCALE"};
+const char* DemoObjectName(int type) {
+  if (type < 0 || type >= kObjectNameCount) return "";
+  return BuiltInObjectCatalogue().names[static_cast<size_t>(type)].c_str();
+}
 
 const int kDemoPreloadItems[70] = {
     20, 30, 31, 32, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56,
@@ -199,8 +180,8 @@ const int kDemoPreloadItems[70] = {
 
 std::vector<uint8_t> BuildObjectNamesItem() {
   std::vector<uint8_t> out;
-  for (const char* name : kDemoObjectNames) {
-    const size_t n = std::strlen(name);
+  for (const std::string& name : BuiltInObjectCatalogue().names) {
+    const size_t n = name.size();
     for (size_t i = 0; i < n; ++i)
       out.push_back(static_cast<uint8_t>(name[i] | (i + 1 == n ? 0x80 : 0)));
   }
@@ -541,7 +522,7 @@ std::vector<uint8_t> BuildItem559() {
       {19, 0x0040, 8, 2, 4, 3, 10},  // passes closed doors
       {22, 0x0006, 12, 3, 5, 4, 15},  // fills its square, sees all ways
       {23, 0x2004, 6, 3, 6, 5, 15},  // invincible
-      {24, 0x0004, 14, 1, 6, 5, 15},  // bites until its fireballs can be launched
+      {24, 0x0004, 14, 3, 6, 5, 15},  // casts fireballs from three squares
   };
   for (const Role& r : kRoles) {
     const size_t at = kMonsterTypes + 26 * static_cast<size_t>(r.type);
@@ -553,45 +534,46 @@ std::vector<uint8_t> BuildItem559() {
     b.Be16(at + 14, r.range << 12 | r.smell << 8 | r.sight);
     b.Be16(at + 16, (r.type % 10) << 12 | (r.type % 8) << 8 | r.bravery << 4);
   }
-  for (int i = 0; i < 8; ++i) b.Be16(kItem559FoodValues + 2 * i, 200 + 100 * i);
-  for (int i = 0; i < 53; ++i) b.U8(kItem559MiscWeights + i, 1 + i % 20);
-  for (int i = 0; i < 58; ++i) {
-    const size_t at = kItem559ClothingTable + 4 * static_cast<size_t>(i);
-    b.U8(at, 5 + i % 40);          // weight
-    b.U8(at + 1, 3 + i % 30);      // armour
-    b.U8(at + 2, (i % 8) | (i >= 28 && i < 33 ? 0x80 : 0));  // the shields
-    b.U8(at + 3, 0);
-  }
-  for (int i = 0; i < 46; ++i) {
-    const size_t at = kWeapons + 6 * static_cast<size_t>(i);
-    b.U8(at, 5 + i % 50);          // weight
-    b.U8(at + 1, i % 16);          // class
-    b.U8(at + 2, i % 10);          // strength
-    b.U8(at + 3, 10 + i % 40);     // shot energy
-    // The missile picture (the word's low byte, the file's byte 5) and the damage.
-    b.Be16(at + 4, (i >= 23 && i < 30 ? i - 23 : 0) | (5 + i % 20) << 8);
-  }
-  for (int i = 0; i < 180; ++i) {
+  // The fireball caster rests six ticks after each cast (word 20 bits 0-3),
+  // so that it does not fill the hall with fire, nor walk into its own.
+  b.Be16(kMonsterTypes + 26 * 24 + 20, (2 + 24 % 4) << 8 | (3 + 24 % 5) << 4 | 6);
+  // The objects of the catalogue: their information, the weapon and
+  // clothing tables, the misc weights and the food values.
+  const ObjectCatalogue& catalogue = BuiltInObjectCatalogue();
+  for (int i = 0; i < 8; ++i) b.Be16(kItem559FoodValues + 2 * i, catalogue.foodValues[static_cast<size_t>(i)]);
+  for (int i = 0; i < kCatalogueObjects; ++i) {
+    const CatalogueObject& o = catalogue.objects[static_cast<size_t>(i)];
     const size_t at = kObjectInfo + 6 * static_cast<size_t>(i);
-    // Object type = its name, except where the game's rules name types: the
-    // scroll (30), the chest (144), the empty flask (potion type 20, 195:
-    // potion spells and fountains fill it) and the torch (weapon type 2, 4).
-    b.Be16(at, i == 0 ? 30 : i == 1 ? 144 : i == 2 + 20 ? 195 : i == 23 + 2 ? 4 : i);
-    b.U8(at + 2, ObjectRecordOfInfo(i));        // object graphic record, by what it is
-    b.U8(at + 3, 0);  // no actions unless the action table gives a set
-    // Allowed slots (the bits of the slot masks, item 562): everything goes
-    // into the backpack and a chest; bit 0 marks what the mouth takes (the
-    // potions and the foods); scrolls, potions and misc things fit a pouch,
-    // weapons the quiver, clothing one part of the body by its type.
-    const bool food = i >= 168 && i <= 175;
-    static const uint16_t kWorn[4] = {0x0002, 0x0008, 0x0010, 0x0020};
-    uint16_t allowed = 0x0400 | (i < 23 || food ? 0x0001 : 0);
-    if (i < 23 && i != 1) allowed |= 0x0040;                  // scroll, potions
-    else if (i >= 23 && i < 69) allowed |= 0x0080;            // weapons
-    else if (i >= 69 && i < 127) allowed |= kWorn[(i - 69) % 4];  // clothing
-    else if (i >= 127) allowed |= 0x0040 | (i >= 137 && i <= 140 ? 0x0004 : 0);  // misc; four necklaces
-    b.Be16(at + 4, allowed);
+    b.Be16(at, o.type);
+    b.U8(at + 2, o.picture);
+    b.U8(at + 3, o.actionSet);
+    b.Be16(at + 4, o.slots);
+    const size_t sub = static_cast<size_t>(o.subtype);
+    switch (o.database) {
+      case CatalogueDatabase::kWeapon: {
+        const size_t w = kWeapons + 6 * sub;
+        b.U8(w, o.weight);
+        b.U8(w + 1, o.weaponClass);
+        b.U8(w + 2, o.strength);
+        b.U8(w + 3, o.energy);
+        // The missile picture (the word's low byte, the file's byte 5) and the damage.
+        b.Be16(w + 4, o.missile | o.damage << 8);
+        break;
+      }
+      case CatalogueDatabase::kClothing: {
+        const size_t w = kItem559ClothingTable + 4 * sub;
+        b.U8(w, o.weight);
+        b.U8(w + 1, o.armour);
+        b.U8(w + 2, o.sharp | (o.shield ? 0x80 : 0));
+        b.U8(w + 3, 0);
+        break;
+      }
+      case CatalogueDatabase::kMisc: b.U8(kItem559MiscWeights + sub, o.weight); break;
+      default: break;
+    }
   }
+  // Lines left in the action table still set an object's action set or a
+  // weapon's class over the catalogue's.
   for (const auto& [info, set] : BuiltInActionTable().objectSets) b.U8(kObjectInfo + 6 * static_cast<size_t>(info) + 3, set);
   for (const auto& [type, weaponClass] : BuiltInActionTable().weaponClasses)
     b.U8(kWeapons + 6 * static_cast<size_t>(type) + 1, weaponClass);

@@ -20,6 +20,7 @@ extern const int kDemoPreloadItems[70];
 
 // The names the demo gives the object types, 199 of them.
 constexpr int kObjectNameCount = 199;
-extern const char* const kDemoObjectNames[kObjectNameCount];
+// The name of ObjectType `type` (the object catalogue's), "" outside 0-198.
+const char* DemoObjectName(int type);
 
 }  // namespace builder

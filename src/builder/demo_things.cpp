@@ -1,4 +1,6 @@
 #include "builder/demo_things.h"
+#include "builder/pen.h"
+#include "builder/object_catalogue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -353,18 +355,8 @@ int ObjectExpandedBase(int r) {
 }
 
 int ObjectRecordOfInfo(int info) {
-  if (info == 0) return 0;
-  if (info == 1) return 1;
-  if (info < 23) return 2 + (info - 2) % 8;   // potions
-  if (info == 23) return kTorchRecord;         // the torch
-  if (info < 69) return 10 + (info - 24) % 12; // weapons
-  if (info < 127) return 22 + (info - 69) % 8; // clothing
-  const std::string name = info < kObjectNameCount ? kDemoObjectNames[info] : "";
-  if (name.find("KEY") != std::string::npos) return 30 + info % 4;
-  static const char* const kFood[] = {"APPLE", "BREAD", "CHEESE", "MEAT", "FISH", "EGG", "BERRY", "ROOT", "CORN", "NUT", "HERB"};
-  for (int i = 0; i < 11; ++i)
-    if (name == kFood[i]) return 34 + i % 4;
-  return 38 + info % 8;
+  if (info < 0 || info >= kCatalogueObjects) return 0;
+  return BuiltInObjectCatalogue().objects[static_cast<size_t>(info)].picture;
 }
 
 Size DecorationPictureSize(int descriptor, bool front) {
@@ -406,18 +398,6 @@ namespace {
 // creatures (10 is transparent); the lightest grey stands for white.
 constexpr int kInk = 0, kLight = kGrey5;
 
-// Coordinates in 1/32 of the picture, so one design serves every size.
-struct Pen {
-  Canvas& c;
-  int X(double v) const { return static_cast<int>(v * (c.width - 1) / 32.0 + 0.5); }
-  int Y(double v) const { return static_cast<int>(v * (c.height - 1) / 32.0 + 0.5); }
-  void Fill(double x1, double y1, double x2, double y2, int colour) { c.Fill(X(x1), Y(y1), X(x2), Y(y2), colour); }
-  void Frame(double x1, double y1, double x2, double y2, int colour) { c.Frame(X(x1), Y(y1), X(x2), Y(y2), colour); }
-  void Line(double x1, double y1, double x2, double y2, int colour) { c.Line(X(x1), Y(y1), X(x2), Y(y2), colour); }
-  void Oval(double cx, double cy, double rx, double ry, int colour, bool filled = true) {
-    c.Ellipse(X(cx), Y(cy), std::max(1, X(rx)), std::max(1, Y(ry)), colour, filled);
-  }
-};
 
 void DrawObject(int record, Canvas& c) {
   Pen p{c};
@@ -446,6 +426,21 @@ void DrawObject(int record, Canvas& c) {
       break;
     }
     case ObjectKind::kWeapon:
+      if (k == 16) {  // arrows: two shafts with their heads and feathers
+        for (int a = 0; a < 2; ++a) {
+          const int y = 11 + 6 * a;
+          p.Fill(6, y, 26, y + 1, kRust);
+          p.Fill(26, y - 2, 30, y + 3, kGrey5);
+          p.Line(1, y - 2, 6, y, kLight);
+          p.Line(1, y + 3, 6, y + 1, kLight);
+        }
+        break;
+      }
+      if (k == 17) {  // a spear
+        p.Fill(1, 15, 25, 16, kRust);
+        p.Fill(25, 12, 31, 19, kGrey5);
+        break;
+      }
       switch ((k - 10) % 6) {
         case 0:  // a sword
           p.Fill(1, 14, 8, 18, kRust);
@@ -479,6 +474,13 @@ void DrawObject(int record, Canvas& c) {
       }
       break;
     case ObjectKind::kArmour:
+      if (k == 26) {  // leggings
+        p.Fill(8, 2, 24, 9, kForest);
+        p.Fill(8, 9, 15, 31, kForest);
+        p.Fill(17, 9, 24, 31, kForest);
+        p.Fill(8, 3, 24, 4, kRust);
+        break;
+      }
       switch ((k - 22) % 4) {
         case 0:  // a helm
           p.Oval(16, 20, 11, 12, kGrey4);
@@ -543,6 +545,17 @@ void DrawObject(int record, Canvas& c) {
       p.Oval(16, 8, 3, 4, kOlive);
       break;
     case ObjectKind::kMisc:
+      if (k == 42) {  // a water skin
+        p.Oval(16, 20, 12, 10, kRust);
+        p.Fill(13, 2, 19, 10, kRust);
+        p.Fill(12, 1, 20, 3, kInk);
+        break;
+      }
+      if (k == 43) {  // a necklace with its stone
+        p.Oval(16, 12, 11, 10, kOlive, false);
+        p.Oval(16, 25, 5, 5, kSea);
+        break;
+      }
       switch (k % 4) {
         case 0:  // a gem
           for (int y = 4; y <= 28; ++y) {

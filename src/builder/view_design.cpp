@@ -445,15 +445,6 @@ void MirrorRects(uint8_t rect4284[4], uint8_t rect4288[4]) {
 
 namespace {
 
-int CanvasColour(const Canvas& c, int x, int y) {
-  const int g = x / 16, bit = 15 - x % 16;
-  int colour = 0;
-  for (int p = 0; p < 4; ++p) {
-    const uint8_t* w = c.bitmap.data() + static_cast<size_t>(y) * c.stride + 8 * g + 2 * p;
-    colour |= (((w[0] << 8 | w[1]) >> bit) & 1) << p;
-  }
-  return colour;
-}
 
 Canvas DesignedCanvas(int item) {
   int w = 0, h = 0;
@@ -472,7 +463,7 @@ Probe ProbeOf(int rect, const std::string& name) {
     const Canvas c = DesignedCanvas(p.item);
     int px = p.sourceX + x - p.x1;
     if (p.mirrored) px = p.bytesPerRow * 2 - 1 - px;
-    const int colour = CanvasColour(c, px, p.sourceY + y - p.y1);
+    const int colour = c.ColourAt(px, p.sourceY + y - p.y1);
     std::vector<int> colours{colour};
     if (colour == kStairs || colour == kStairEdge) colours = {kStairs, kStairEdge};
     if (colour == kFrontWall || colour == kMortar) colours = {kFrontWall, kMortar};
@@ -487,11 +478,11 @@ std::vector<ParityProbe> ParityProbes() {
   const Canvas floor = DesignedCanvas(75), ceiling = DesignedCanvas(76);
   std::vector<ParityProbe> out;
   for (int x = 60; x < 112 && out.empty(); ++x) {
-    const int a = CanvasColour(floor, x, 60), b = CanvasColour(floor, kW - 1 - x, 60);
+    const int a = floor.ColourAt(x, 60), b = floor.ColourAt(kW - 1 - x, 60);
     if (a != b && a != kFloorLine && b != kFloorLine) out.push_back({"floor", x, 66 + 60, a, b});
   }
   for (int x = 60; x < 112 && out.size() < 2; ++x) {
-    const int a = CanvasColour(ceiling, x, 4), b = CanvasColour(ceiling, kW - 1 - x, 4);
+    const int a = ceiling.ColourAt(x, 4), b = ceiling.ColourAt(kW - 1 - x, 4);
     if (a != b && a != kCeilingLine && b != kCeilingLine) out.push_back({"ceiling", x, 4, a, b});
   }
   return out;

@@ -1,4 +1,5 @@
 #include "builder/world_art.h"
+#include "builder/pen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,27 +16,7 @@ namespace {
 constexpr int kInk = 0, kLight = kGrey5, kClear = 10;
 constexpr int kBrass = kRust;  // the nearest the palette has to brass and gold
 
-int ColourAt(const Canvas& c, int x, int y) {
-  const int g = x / 16, bit = 15 - x % 16;
-  int colour = 0;
-  for (int p = 0; p < 4; ++p) {
-    const uint8_t* w = c.bitmap.data() + static_cast<size_t>(y) * c.stride + 8 * g + 2 * p;
-    colour |= (((w[0] << 8 | w[1]) >> bit) & 1) << p;
-  }
-  return colour;
-}
 
-struct Pen {
-  Canvas& c;
-  int X(double v) const { return static_cast<int>(v * (c.width - 1) / 32.0 + 0.5); }
-  int Y(double v) const { return static_cast<int>(v * (c.height - 1) / 32.0 + 0.5); }
-  void Fill(double x1, double y1, double x2, double y2, int colour) { c.Fill(X(x1), Y(y1), X(x2), Y(y2), colour); }
-  void Frame(double x1, double y1, double x2, double y2, int colour) { c.Frame(X(x1), Y(y1), X(x2), Y(y2), colour); }
-  void Line(double x1, double y1, double x2, double y2, int colour) { c.Line(X(x1), Y(y1), X(x2), Y(y2), colour); }
-  void Oval(double cx, double cy, double rx, double ry, int colour, bool filled = true) {
-    c.Ellipse(X(cx), Y(cy), std::max(1, X(rx)), std::max(1, Y(ry)), colour, filled);
-  }
-};
 
 void Alcove(Pen& p) {  // a dark recess under an arch, with a stone shelf
   p.Fill(1, 8, 31, 31, kGrey2);
@@ -212,7 +193,7 @@ void DrawWallDecorationArt(int id, bool front, Canvas& c) {
     static const int kShade[16] = {kInk, kMaroon, kForest, kBlue, kInk, kGrey1, kGrey2, kGrey3,
                                    kGrey4, 9, kClear, kForest, kMaroon, kMaroon, kForest, kBlue};
     for (int y = 0; y < c.height; ++y)
-      for (int x = 0; x < c.width; ++x) c.Pixel(x, y, kShade[ColourAt(c, x, y)]);
+      for (int x = 0; x < c.width; ++x) c.Pixel(x, y, kShade[c.ColourAt(x, y)]);
   }
 }
 

@@ -53,26 +53,33 @@ void BlitToView(const uint8_t* source, int32_t size, const uint8_t* r) {
 
 // ---- bitmaps ------------------------------------------------------------------
 
+namespace {
+
+// A group of four plane words (big-endian) with each word read backwards:
+// the bits of every byte reversed and the two bytes of every word swapped.
+uint64_t ReversedGroup(uint64_t v) {
+  v = (v >> 1 & 0x5555555555555555ULL) | (v & 0x5555555555555555ULL) << 1;
+  v = (v >> 2 & 0x3333333333333333ULL) | (v & 0x3333333333333333ULL) << 2;
+  v = (v >> 4 & 0x0F0F0F0F0F0F0F0FULL) | (v & 0x0F0F0F0F0F0F0F0FULL) << 4;
+  return (v >> 8 & 0x00FF00FF00FF00FFULL) | (v & 0x00FF00FF00FF00FFULL) << 8;
+}
+
+}  // namespace
+
 void MirrorBitmap(uint8_t* bitmap, int32_t bytesPerRow, int32_t rows) {
   const int32_t groups = bytesPerRow / 8;
   if (!bitmap || groups <= 0) return;
+  // Group a takes group b read backwards, and b a's.
   for (int32_t y = 0; y < rows; ++y) {
     uint8_t* row = bitmap + static_cast<size_t>(y) * bytesPerRow;
     for (int32_t a = 0, b = groups - 1; a <= b; ++a, --b) {
-      uint16_t ga[4], gb[4];
-      for (int p = 0; p < 4; ++p) {
-        ga[p] = LoadBE16(row + 8 * a + 2 * p);
-        gb[p] = LoadBE16(row + 8 * b + 2 * p);
-      }
-      auto reverse = [](uint16_t v) {
-        uint16_t r = 0;
-        for (int i = 0; i < 16; ++i) r = static_cast<uint16_t>(r << 1 | ((v >> i) & 1));
-        return r;
-      };
-      for (int p = 0; p < 4; ++p) {
-        StoreBE16(row + 8 * a + 2 * p, reverse(gb[p]));
-        StoreBE16(row + 8 * b + 2 * p, reverse(ga[p]));
-      }
+      uint64_t ga, gb;
+      std::memcpy(&ga, row + 8 * a, 8);
+      std::memcpy(&gb, row + 8 * b, 8);
+      ga = ReversedGroup(ga);
+      gb = ReversedGroup(gb);
+      std::memcpy(row + 8 * a, &gb, 8);
+      if (a != b) std::memcpy(row + 8 * b, &ga, 8);
     }
   }
 }

@@ -13,5 +13,10 @@ void RegisterDSASubsystem() {
   // The view reads the squares' skins; they are read again after the graphics go.
   scripts.GetCellSkin = GetCellSkin;
   scripts.GetLevelSkin = GetLevelSkin;
+  // The monster AI's filters run with its busy flag set.
+  scripts.RunMonsterAIFilter = [](RN actuator, const TimerRecord* timerLike, int32_t level, int32_t x, int32_t y,
+                                  int32_t position, DSALocalVariables* locals) {
+    RunFilterDSA(actuator, timerLike, level, x, y, position, &aiFilterFlag, locals);
+  };
   AddGraphicsReleaseStep(ForgetCellSkins);
 }

@@ -20,6 +20,9 @@ const ScriptService kScriptDefaults = {
     .StopDSATrace = [] {},
     .GetCellSkin = [](int32_t, int32_t, int32_t) -> int32_t { return 0; },
     .GetLevelSkin = [](int32_t) -> int32_t { return 0; },
+    .RunMonsterAIFilter =
+        [](RN actuator, const TimerRecord* timerLike, int32_t level, int32_t x, int32_t y, int32_t position,
+           DSALocalVariables* locals) { scripts.RunDSA(actuator, timerLike, level, x, y, position, 1, locals); },
 };
 
 ScriptService scripts = kScriptDefaults;

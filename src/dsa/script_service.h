@@ -40,6 +40,13 @@ struct ScriptService {
   // built-in one. Defaults: 0 (every square drawn by the built-in programs).
   int32_t (*GetCellSkin)(int32_t level, int32_t x, int32_t y);
   int32_t (*GetLevelSkin)(int32_t level);
+  // The monster AI's filter and post-filter: the script actuator runs as a
+  // filter with the machine's monster-AI busy flag set while it runs.
+  // Default: the executor's slot with the filter flag on (without the
+  // machine there is no busy flag to set, and the executor's own default
+  // reports the missing machine).
+  void (*RunMonsterAIFilter)(RN actuator, const TimerRecord* timerLike, int32_t level, int32_t x, int32_t y,
+                             int32_t position, DSALocalVariables* locals);
 };
 
 extern const ScriptService kScriptDefaults;

@@ -382,13 +382,15 @@ void ApplySmartDiscardParameters() {
       ShowMessageBox(line->name.c_str(), "Unknown SmartDiscard Object", kWarningFlags);
       continue;
     }
-    int32_t index = 0;
+    // The first entry of the kind's type; a kind the game's objects do not
+    // have sets nothing (it is no reason to change the first entry's).
+    int32_t index = -1;
     for (int32_t i = 0; i < kObjectInfoCount; ++i)
       if (d.tablesItem559.objectInfo[i].type == kind->objectType) {
         index = i;
         break;
       }
-    records[index] = line->values;
+    if (index >= 0) records[index] = line->values;
   }
   SmartDiscard(true);
 }

@@ -197,6 +197,10 @@ int32_t lastScreenType = -1;
 std::vector<uint8_t> keptPixels[kScreenAreaCount];
 bool keptValid[kScreenAreaCount];
 std::vector<uint8_t> owner;
+bool areaUncovered[kScreenAreaCount];
+std::vector<uint8_t> lastPaintedScreen;
+uint64_t paintSerial = 0;
+KeptPlace keptPlaces[kScreenAreaCount];
 }  // namespace frame_internal
 
 // Messages and boxes.
@@ -337,8 +341,12 @@ void ResetFrame() {
   for (int i = 0; i < kScreenAreaCount; ++i) {
     keptPixels[i].clear();
     keptValid[i] = false;
+    keptPlaces[i] = KeptPlace();
+    areaUncovered[i] = false;
   }
   owner.clear();
+  lastPaintedScreen.clear();
+  paintSerial = 0;
 
   FreePrintlineList(&printlineList);
   cursorShown = true;

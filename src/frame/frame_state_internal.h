@@ -75,6 +75,19 @@ extern std::vector<uint8_t> keptPixels[kScreenAreaCount];
 extern bool keptValid[kScreenAreaCount];
 // For each window pixel, the area on top there (record + 1; 0 for none).
 extern std::vector<uint8_t> owner;
+// Whether no area above covers any of an area's window pixels (with owner).
+extern bool areaUncovered[kScreenAreaCount];
+// The screen bytes the last paint that copied read, numbered by paintSerial;
+// for each area the place its kept pixels were read from and the paint that
+// last found them current. An area whose bytes have not changed since that
+// paint has its kept pixels still: it is not read again.
+struct KeptPlace {
+  int16_t x = 0, y = 0, width = 0, height = 0;
+  uint64_t paint = 0;
+};
+extern std::vector<uint8_t> lastPaintedScreen;
+extern uint64_t paintSerial;
+extern KeptPlace keptPlaces[kScreenAreaCount];
 
 // playback.cpp: one warning a run for each signature kind (version,
 // graphics, custom graphics, dungeon); the annotation file.

@@ -62,10 +62,40 @@ int SqueezedSource(int i) {
   return i < 44 ? i : kTail[i - 44];
 }
 
+// One step of the hash: the register moves up a bit (its top bit folded back
+// in as 0x8d), then takes the byte. Without a branch: the top bit is a coin
+// toss, which a branch predictor loses.
+constexpr uint32_t HashStep(uint32_t h, uint8_t p) { return ((h << 1) ^ (0x8dU & (0U - (h >> 31)))) ^ p; }
+
+// Eight steps of the register alone: the top byte's fold-backs, by the byte.
+struct HashFold {
+  uint32_t eight[256];
+  constexpr HashFold() : eight() {
+    for (uint32_t b = 0; b < 256; ++b) {
+      uint32_t h = b << 24;
+      for (int i = 0; i < 8; ++i) h = HashStep(h, 0);
+      eight[b] = h;
+    }
+  }
+};
+constexpr HashFold kHashFold;
+
+// The steps are linear: eight of them at once move the register up a byte
+// (the table folds its top byte back) and take the eight bytes, each moved
+// up by the steps after it (never far enough to fold).
 uint32_t HashPixels(const std::vector<uint8_t>& pixels) {
   uint32_t h = 0;
-  // Without a branch: the top bit is a coin toss, which a branch predictor loses.
-  for (uint8_t p : pixels) h = ((h << 1) ^ (0x8dU & (0U - (h >> 31)))) ^ p;
+  const size_t n = pixels.size();
+  const uint8_t* p = pixels.data();
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const uint32_t taken = static_cast<uint32_t>(p[i]) << 7 ^ static_cast<uint32_t>(p[i + 1]) << 6 ^
+                           static_cast<uint32_t>(p[i + 2]) << 5 ^ static_cast<uint32_t>(p[i + 3]) << 4 ^
+                           static_cast<uint32_t>(p[i + 4]) << 3 ^ static_cast<uint32_t>(p[i + 5]) << 2 ^
+                           static_cast<uint32_t>(p[i + 6]) << 1 ^ p[i + 7];
+    h = (h << 8) ^ kHashFold.eight[h >> 24] ^ taken;
+  }
+  for (; i < n; ++i) h = HashStep(h, p[i]);
   return h;
 }
 
@@ -99,6 +129,51 @@ void BuildOwners(const ScreenAreaList& list) {
       }
     }
   }
+  for (int r = 0; r < kScreenAreaCount; ++r) areaUncovered[r] = false;
+  for (int i = 0; i < list.count; ++i) {
+    const int r = list.records[i];
+    const ScreenArea& a = screenAreas[r];
+    bool uncovered = true;
+    for (int y = 0; y < a.height && uncovered; ++y) {
+      const int wy = a.windowY + y;
+      if (wy < 0 || wy >= windowPicture.height) continue;
+      for (int x = 0; x < ShownWidth(a) && uncovered; ++x) {
+        const int wx = a.windowX + x;
+        if (wx >= 0 && wx < windowPicture.width)
+          uncovered = owner[static_cast<size_t>(wy) * windowPicture.width + wx] == static_cast<uint8_t>(r + 1);
+      }
+    }
+    areaUncovered[r] = uncovered;
+  }
+}
+
+// The screen bytes PlanarRow reads for an area: in each of its rows, from the
+// group of its first pixel to the end of the group of its last. Byte offsets
+// into the screen, first and one past the last; false for an area outside
+// the screen's first quadrant.
+bool AreaBytes(const ScreenArea& a, size_t* first, size_t* end) {
+  if (a.x < 0 || a.y < 0 || a.width <= 0 || a.height <= 0) return false;
+  *first = static_cast<size_t>(a.y) * kScreenRowBytes + static_cast<size_t>(a.x >> 4) * 8;
+  *end = static_cast<size_t>(a.y + a.height - 1) * kScreenRowBytes + static_cast<size_t>((a.x + a.width - 1) >> 4) * 8 + 8;
+  return true;
+}
+
+// Whether an area's bytes are what the last copying paint read, and it was
+// found current then at the same place: its kept pixels are its pixels now.
+bool KeptPixelsCurrent(int r, const ScreenArea& a, const uint8_t* screen) {
+  const KeptPlace& k = keptPlaces[r];
+  if (!keptValid[r] || paintSerial == 0 || k.paint != paintSerial || k.x != a.x || k.y != a.y || k.width != a.width ||
+      k.height != a.height)
+    return false;
+  size_t first, end;
+  if (!AreaBytes(a, &first, &end) || end > lastPaintedScreen.size()) return false;
+  const size_t groupsFirst = static_cast<size_t>(a.x >> 4) * 8;
+  const size_t rowBytes = static_cast<size_t>((a.x + a.width - 1) >> 4) * 8 + 8 - groupsFirst;
+  for (int y = 0; y < a.height; ++y) {
+    const size_t at = static_cast<size_t>(a.y + y) * kScreenRowBytes + groupsFirst;
+    if (std::memcmp(screen + at, lastPaintedScreen.data() + at, rowBytes) != 0) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -142,6 +217,10 @@ void PaintWindow() {
     std::memcpy(palettes[0], standard, sizeof palettes[0]);
     std::memcpy(palettes[1], standard, sizeof palettes[1]);
   }
+  if (HasPlatform() && !Host().PicturesWanted()) {
+    lastScreenType = -1;  // a picture wanted again is painted anew
+    return;
+  }
   bool force[2];
   for (int p = 0; p < 2; ++p) {
     const bool changed = !palettesKnown || std::memcmp(palettes[p], lastPalettes[p], sizeof palettes[p]);
@@ -162,19 +241,27 @@ void PaintWindow() {
     const int r = currentScreenAreas.records[i];
     ScreenArea& a = screenAreas[r];
     if (a.width <= 0 || a.height <= 0) continue;
-    pixels.resize(static_cast<size_t>(a.width) * a.height);
-    for (int y = 0; y < a.height; ++y) PlanarRow(screen, a.x, a.y + y, a.width, &pixels[static_cast<size_t>(y) * a.width]);
-
     const uint8_t* overlayMap = nullptr;
     const uint16_t* overlayTable = nullptr;
     bool overlayChanged = false;
     const bool overlay = a.overlay && screenType == 4 &&
                          view.GetViewportOverlay(palettes[a.palette & 1], &overlayMap,
                                                      &overlayTable, &overlayChanged);
-    if (!force[a.palette & 1] && !overlayChanged && keptValid[r] && keptPixels[r] == pixels) continue;
-    keptPixels[r] = pixels;
-    keptValid[r] = true;
-    a.contentHash = HashPixels(pixels);
+    const bool unchanged = !force[a.palette & 1] && !overlayChanged;
+    if (KeptPixelsCurrent(r, a, screen)) {
+      keptPlaces[r].paint = paintSerial + 1;
+      if (unchanged) continue;
+    } else {
+      pixels.resize(static_cast<size_t>(a.width) * a.height);
+      for (int y = 0; y < a.height; ++y)
+        PlanarRow(screen, a.x, a.y + y, a.width, &pixels[static_cast<size_t>(y) * a.width]);
+      keptPlaces[r] = KeptPlace{a.x, a.y, a.width, a.height, paintSerial + 1};
+      if (unchanged && keptValid[r] && keptPixels[r] == pixels) continue;
+      std::swap(keptPixels[r], pixels);
+      keptValid[r] = true;
+      a.contentHash = HashPixels(keptPixels[r]);  // (kept pixels found current keep their hash)
+    }
+    const std::vector<uint8_t>& areaPixels = keptPixels[r];
 
     uint16_t colours[16];
     for (int c = 0; c < 16; ++c) colours[c] = PaletteColourToRGB555(palettes[a.palette & 1][c]);
@@ -183,16 +270,36 @@ void PaintWindow() {
     const int firstX = a.windowX < 0 ? -a.windowX : 0;
     const int endX = std::min(shown, windowPicture.width - a.windowX);
     const uint8_t ownerId = static_cast<uint8_t>(r + 1);
+    // The common case: a plain area that nothing covers, without the overlay,
+    // two pixels at a time.
+    const bool plain = a.mode != 1 && !overlay && areaUncovered[r];
+    uint32_t pairs[256];
+    if (plain)
+      for (int c = 0; c < 256; ++c) {
+        const uint16_t two[2] = {colours[c & 15], colours[c >> 4]};  // the first pixel first in memory
+        std::memcpy(&pairs[c], two, sizeof pairs[c]);
+      }
     for (int y = 0; y < a.height; ++y) {
       const int wy = a.windowY + y;
       if (wy < 0 || wy >= windowPicture.height) continue;
       const size_t rowAt = static_cast<size_t>(wy) * windowPicture.width + a.windowX;
+      if (plain) {
+        const uint8_t* from = &areaPixels[static_cast<size_t>(y) * a.width];
+        uint16_t* to = &windowPicture.pixels[rowAt];
+        int x = firstX;
+        for (; x + 2 <= endX; x += 2) {
+          const uint32_t two = pairs[from[x] | from[x + 1] << 4];
+          std::memcpy(&to[x], &two, sizeof two);
+        }
+        if (x < endX) to[x] = colours[from[x]];
+        continue;
+      }
       for (int x = firstX; x < endX; ++x) {
         const size_t at = rowAt + x;
         if (owner[at] != ownerId) continue;  // an area above covers it
         const int sx = a.mode == 1 ? SqueezedSource(x) : x;
         // A squeezed area narrower than 64 pixels has nothing past its width: colour 0.
-        const uint8_t value = sx < a.width ? pixels[static_cast<size_t>(y) * a.width + sx] : 0;
+        const uint8_t value = sx < a.width ? areaPixels[static_cast<size_t>(y) * a.width + sx] : 0;
         uint16_t rgb = colours[value];
         if (overlay) {
           // The overlay map runs from its last row backwards, 224 bytes a row.
@@ -204,6 +311,14 @@ void PaintWindow() {
     }
     ++lastPaint.areasCopied;
   }
+  // What this paint read, for the next one.
+  size_t extent = 0;
+  for (int i = 0; i < currentScreenAreas.count; ++i) {
+    size_t first, end;
+    if (AreaBytes(screenAreas[currentScreenAreas.records[i]], &first, &end)) extent = std::max(extent, end);
+  }
+  lastPaintedScreen.assign(screen, screen + extent);
+  ++paintSerial;
   if ((lastPaint.areasCopied || lastPaint.cleared) && HasPlatform())
     Host().PresentPicture(windowPicture.pixels.data(), windowPicture.width, windowPicture.height,
                           windowPicture.width);

@@ -1,5 +1,6 @@
 #include "game/monster_ai.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -86,8 +87,8 @@ void RunAIFilter(const MonsterAIFilterEntry& e, MonsterAIState& s, const int32_t
   std::memcpy(locals.flags, s.localFlags, sizeof locals.flags);
   std::memcpy(locals.values, s.localValues, sizeof locals.values);
   const int32_t callerLevel = d.currentLevel;
-  scripts.RunDSA(e.actuator, &message, e.location.level, e.location.x, e.location.y, e.location.position, 1,
-                 &locals);
+  scripts.RunMonsterAIFilter(e.actuator, &message, e.location.level, e.location.x, e.location.y, e.location.position,
+                             &locals);
   SetCurrentLevel(callerLevel);
   std::memcpy(s.localFlags, locals.flags, sizeof s.localFlags);
   std::memcpy(s.localValues, locals.values, sizeof s.localValues);
@@ -384,7 +385,9 @@ void MemberTimer(MonsterWork& w) {
   if (attacks) {
     const int32_t attacked = TAG00c9c0(w, m);
     w.i60 = AnimateMonsterGroup(w.entry, m, attacked != 0);
-    AddTicks(&w.timer, RandomBool() + (w.Type().Word(20) & 15));
+    // The next blow waits at least one tick: a timer due on the current tick
+    // would be taken again within it, blow after blow.
+    AddTicks(&w.timer, std::max(1, RandomBool() + (w.Type().Word(20) & 15)));
     MemberBTimer(w);
     return;
   }

@@ -1,5 +1,7 @@
 #include "platform/headless.h"
 
+#include <cstring>
+
 namespace platform::headless {
 namespace {
 
@@ -58,13 +60,15 @@ void PresentPicture(const uint16_t* pixels, int width, int height, int stride) {
   f.height = height;
   f.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      f.pixels[static_cast<size_t>(y) * width + x] = pixels[static_cast<size_t>(y) * stride + x];
+    std::memcpy(&f.pixels[static_cast<size_t>(y) * width], pixels + static_cast<size_t>(y) * stride,
+                static_cast<size_t>(width) * sizeof(uint16_t));
   ++state.framesPresented;
 }
 
+bool PicturesWanted() { return state.picturesWanted; }
+
 void DrawStatusText(int x, int y, const std::string& text, uint16_t rgb555) {
-  if (state.statusTexts.size() >= 64) state.statusTexts.erase(state.statusTexts.begin());
+  if (state.statusTexts.size() >= 64) state.statusTexts.pop_front();
   state.statusTexts.push_back({x, y, text, rgb555});
 }
 
@@ -130,6 +134,7 @@ const Api api = {
     .TickCount = TickCount,
     .clockStandsStillBetweenEvents = true,
     .PresentPicture = PresentPicture,
+    .PicturesWanted = PicturesWanted,
     .DrawStatusText = DrawStatusText,
     .MessageBox = MessageBox,
     .TextDialog = TextDialog,

@@ -60,8 +60,11 @@ struct State {
   std::vector<SoundRecord> sounds;
   int soundStops = 0;
   bool soundPlaying = false;
-  std::vector<StatusText> statusTexts;
+  std::deque<StatusText> statusTexts;  // the last 64
   Frame lastFrame;
+  // Whether the run keeps the pictures it is shown (lastFrame); a run that
+  // looks at none turns it off, and the painter then converts none.
+  bool picturesWanted = true;
   uint64_t framesPresented = 0;
   uint64_t invalidations = 0;
   bool windowOpen = false;
@@ -88,6 +91,14 @@ struct State {
   // window's host does; lastFrame then always holds what a window would show.
   bool paintWhenInvalidated = false;
   uint64_t invalidationsPainted = 0;
+  // Pictures to write as the run goes (the program's --frame-at): each at
+  // the first event once the game time has reached its time.
+  struct PictureAt {
+    uint32_t gameTime = 0;
+    std::string path;
+    bool written = false;
+  };
+  std::vector<PictureAt> picturesAt;
 };
 
 State& Get();

@@ -102,6 +102,9 @@ struct Api {
   // Painting: the whole client area as RGB555 pixels (x1 bits 0-4 blue,
   // 5-9 green, 10-14 red), row by row, stride in pixels.
   void (*PresentPicture)(const uint16_t* pixels, int width, int height, int stride);
+  // Whether the host shows or keeps the pictures it is given; while it says
+  // no (a headless run that writes no picture), the painter converts none.
+  bool (*PicturesWanted)();
   // One line of status text in the window at a window point, opaque.
   void (*DrawStatusText)(int x, int y, const std::string& text, uint16_t rgb555);
 

@@ -496,6 +496,7 @@ const Api api = {
     .TickCount = TickCount,
     .clockStandsStillBetweenEvents = false,
     .PresentPicture = PresentPicture,
+    .PicturesWanted = [] { return true; },
     .DrawStatusText = DrawStatusText,
     .MessageBox = MessageBox,
     .TextDialog = TextDialog,
@@ -514,18 +515,14 @@ void SetArguments(const std::vector<std::string>& arguments) { s.arguments = arg
 
 std::string OpenError() { return s.openError; }
 
-std::string DisplayName() {
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const char* display = std::getenv("DISPLAY");
-  if (display && *display) return std::string("DISPLAY=") + display;
-  if (wayland && *wayland) return std::string("WAYLAND_DISPLAY=") + wayland;
-  return "no display";
-}
-
-bool DisplayAvailable() {
-  const char* display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (display && *display) || (wayland && *wayland);
-}
-
 }  // namespace platform::sdl
+
+// The one name the program looks up in this module.
+extern "C" __attribute__((visibility("default"))) const platform::sdl::WindowModule* vyr_window_module() {
+  static const platform::sdl::WindowModule module = {
+      .api = &platform::sdl::GetApi(),
+      .SetArguments = platform::sdl::SetArguments,
+      .OpenError = platform::sdl::OpenError,
+  };
+  return &module;
+}

@@ -65,7 +65,7 @@ TEST(DungeonSource, DemoDungeonParses) {
   DungeonSource s;
   std::string error;
   EXPECT_TRUE(builder::LoadDungeonSource(kFixtures + "/../../../data/demo.dungeon", s, error)) << error;
-  EXPECT_EQ(s.levels.size(), 8u);  // with the views level, the missiles corridor, the lair, the yard and its landing
+  EXPECT_EQ(s.levels.size(), 9u);  // with the views level, the missiles corridor, the lair, the yard and its landing, the final level
 }
 
 TEST(DungeonSource, TextEncoding) {

@@ -93,6 +93,19 @@ TEST(DemoTablesTest, NamesAndFont) {
     EXPECT_GE(lit, 2) << "glyph " << c;
   }
   for (int r = 0; r < 6; ++r) EXPECT_EQ(font[r * 128 + ' '], 0);
+  // A scroll writes its capitals as codes 1-26 (as the end screen does) and
+  // its marks 123-127 as codes 27-31: the letters stay the capitals, each
+  // mark is drawn and no two look alike.
+  auto glyph = [&](int c) {
+    std::vector<uint8_t> rows;
+    for (int r = 0; r < 6; ++r) rows.push_back(font[r * 128 + c]);
+    return rows;
+  };
+  for (int c = 1; c <= 26; ++c) EXPECT_EQ(glyph(c), glyph('A' + c - 1)) << c;
+  for (int c = 27; c <= 31; ++c) {
+    EXPECT_NE(glyph(c), glyph(' ')) << c;
+    for (int other = 1; other < c; ++other) EXPECT_NE(glyph(c), glyph(other)) << c << " " << other;
+  }
 }
 
 TEST(DemoTablesTest, Item558PlacesEveryPictureItDescribes) {

@@ -15,15 +15,6 @@
 
 namespace {
 
-int ColourAt(const builder::Canvas& c, int x, int y) {
-  const int g = x / 16, bit = 15 - x % 16;
-  int colour = 0;
-  for (int p = 0; p < 4; ++p) {
-    const uint8_t* w = c.bitmap.data() + static_cast<size_t>(y) * c.stride + 8 * g + 2 * p;
-    colour |= (((w[0] << 8 | w[1]) >> bit) & 1) << p;
-  }
-  return colour;
-}
 
 constexpr int kClear = 10;
 
@@ -42,7 +33,7 @@ Coverage CoverageOf(const builder::Canvas& c) {
   Coverage k;
   for (int y = 0; y < c.height; ++y)
     for (int x = 0; x < c.width; ++x) {
-      const int colour = ColourAt(c, x, y);
+      const int colour = c.ColourAt(x, y);
       ++k.area;
       if (colour == kClear) continue;
       ++k.opaque;

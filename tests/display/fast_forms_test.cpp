@@ -9,6 +9,7 @@
 #include "builder/picture_encoder.h"
 #include "display/draw.h"
 #include "display/expand.h"
+#include "display/viewport.h"
 #include "display_fixture.h"
 #include "reference.h"
 #include "slow_forms.h"
@@ -90,6 +91,21 @@ TEST_F(FastFormsTest, BlitInAndOutOfPhase) {
 // A blit within one bitmap, its source rows overlapping the rows it writes:
 // each source group is read before the destination groups after it are
 // written, as in the slow form.
+// Mirroring puts each row's pixel x at width - 1 - x, for odd and even
+// numbers of groups (the middle group of an odd row mirrors in place).
+TEST_F(FastFormsTest, MirrorReversesEveryRow) {
+  for (int groups : {1, 2, 3, 14}) {
+    const int stride = groups * 8, h = 5, w = groups * 16;
+    const Bytes before = Patchy(stride, h);
+    Bytes after = before;
+    MirrorBitmap(after.data(), stride, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        ASSERT_EQ(ref::Get(after.data(), stride, x, y), ref::Get(before.data(), stride, w - 1 - x, y))
+            << groups << " groups, x " << x << " y " << y;
+  }
+}
+
 TEST_F(FastFormsTest, BlitWithinOneBitmap) {
   d.byteRects = 0;
   for (int iter = 0; iter < 2000; ++iter) {

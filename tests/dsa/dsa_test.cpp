@@ -126,6 +126,16 @@ TEST_F(DSATest, EntriesRunTheExecutor) {
   EXPECT_TRUE(seen.flagsClear);
   RunDSAForCellFlag(14, nullptr, 0, 1, 2, 3);
   EXPECT_EQ(seen.calls, 3);
+  // The monster AI's filters, through the script table, run with its busy
+  // flag set (the machine's registration fills the slot).
+  RegisterDSASubsystem();
+  seen.busyDuringRun = 0;
+  scripts.RunMonsterAIFilter(15, nullptr, 0, 1, 2, 3, &locals);
+  EXPECT_EQ(seen.calls, 4);
+  EXPECT_EQ(seen.actuator, 15);
+  EXPECT_EQ(seen.filterFlag, 1);
+  EXPECT_EQ(seen.busyDuringRun, 1);
+  EXPECT_EQ(aiFilterFlag, 0);
   EXPECT_TRUE(Headless().boxes.empty());
 }
 

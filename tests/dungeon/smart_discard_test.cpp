@@ -152,6 +152,16 @@ TEST_F(SmartDiscardTest, BuiltInLinesAndDefaultFillTheRecords) {
   EXPECT_EQ(smartDiscard.database, DB_WEAPON);
 }
 
+TEST_F(SmartDiscardTest, AKindNoObjectHasLeavesTheFirstEntryAlone) {
+  // No entry has the boulder's type: its line must not land on entry 0.
+  d.tablesItem559.objectInfo[128].type = 0;
+  StartUp();
+  EXPECT_EQ(smartDiscard.parameters[0].threshold, 30);
+  EXPECT_EQ(smartDiscard.parameters[0].baseTerm, 20.0f);
+  EXPECT_EQ(smartDiscard.parameters[128].threshold, 30);
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
 TEST_F(SmartDiscardTest, NamesTooLongAreRefusedAndUnknownNamesReported) {
   EXPECT_EQ(AddDiscardParameters("SIXTEEN LETTERSX", 1, 1, 1, 1), 1);
   EXPECT_EQ(AddDiscardParameters("FIFTEEN LETTERS", 1, 1, 1, 1), 0);

@@ -81,6 +81,37 @@ TEST_F(PaintTest, APaletteChangeForcesTheAreasOfThatPaletteOnly) {
   EXPECT_EQ(lastPaint.areasCopied, 15);
 }
 
+// An area the painter kept unread (its screen bytes unchanged) must still
+// follow a move of its place in the screen, and show a new palette in full.
+TEST_F(PaintTest, KeptAreasFollowAMovedPlaceAndANewPalette) {
+  d.viewportMode = 1;
+  for (int i = 0; i < 16; ++i) d.palettes[0][i] = d.palettes[1][i] = static_cast<uint16_t>(i & 7);
+  SetPixel(0, 33, 5);  // the viewport's first pixel, window (8, 29)
+  SetPixel(0, 34, 6);  // the one below it
+  PaintWindow();
+  ScreenArea& view = screenAreas[ScreenAreaRecord(VIEWPORT)];
+  ++view.y;  // the same bytes, read a row lower
+  PaintWindow();
+  EXPECT_EQ(lastPaint.areasCopied, 1);
+  EXPECT_EQ(At(8, 29), PaletteColourToRGB555(6));
+  d.palettes[1][6] = 0x700;
+  PaintWindow();
+  EXPECT_EQ(At(8, 29), PaletteColourToRGB555(0x700));
+  EXPECT_EQ(At(9, 29), PaletteColourToRGB555(0));
+}
+
+// Each copied area's hash is the one-byte-a-step hash of its colour numbers.
+TEST_F(PaintTest, AnAreasHashIsThatOfItsPixels) {
+  for (int y = 33; y < 33 + 136; ++y)
+    for (int x = 0; x < 224; ++x) SetPixel(x, y, (x * 7 + y * 3) % 16);
+  PaintWindow();
+  uint32_t want = 0;
+  for (int y = 33; y < 33 + 136; ++y)
+    for (int x = 0; x < 224; ++x)
+      want = ((want << 1) ^ ((want >> 31) ? 0x8dU : 0U)) ^ static_cast<uint32_t>((x * 7 + y * 3) % 16);
+  EXPECT_EQ(screenAreas[ScreenAreaRecord(VIEWPORT)].contentHash, want);
+}
+
 TEST_F(PaintTest, AnAreaOffTheGroupBoundaryConvertsItsOwnPixels) {
   // SPELL_CONTROLS starts at game x 233: 233 % 16 == 9.
   for (int x = 233; x < 320; ++x) SetPixel(x, 32, (x % 15) + 1);

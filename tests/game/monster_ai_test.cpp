@@ -10,6 +10,7 @@
 
 #include "common/champion_fields.h"
 #include "champions/champion_service.h"
+#include "champions/champion_upkeep.h"
 #include "common/game_record.h"
 #include "display/game_tables_service.h"
 #include "display/sound_service.h"
@@ -27,6 +28,7 @@
 #include "game/monster_names.h"
 #include "game/monster_state.h"
 #include "game/monster_work.h"
+#include "game/party_moves.h"
 #include "game/moving_things.h"
 #include "game/simulation_service.h"
 #include "game/timer_dispatch.h"
@@ -261,7 +263,8 @@ TEST_F(MonsterTest, TheLevelFilterRunsForTimersWithinItsRangeOnlyAndIsLookedUpAg
   static std::vector<int32_t> counts;
   runs = 0;
   counts.clear();
-  scripts.RunDSA = [](RN, const TimerRecord*, int32_t, int32_t, int32_t, int32_t, int32_t, DSALocalVariables*) {
+  // The filters go through the machine's slot, which sets its busy flag.
+  scripts.RunMonsterAIFilter = [](RN, const TimerRecord*, int32_t, int32_t, int32_t, int32_t, DSALocalVariables*) {
     ++runs;
     counts.push_back(currentFilterParameters->word[0]);
   };
@@ -744,6 +747,71 @@ TEST_F(MonsterTest, RemovingAMemberOfAGroupFightingAsIndividualsRenumbersOnlyIts
 }
 
 // ---- a chase, tick by tick -------------------------------------------------------------------
+
+// A party of two walks east along the upper hall and round the corner into
+// the lower one, leaving its scent trail; the champions' FindScentAt finds
+// the trail under a creature that can neither see nor smell the party from
+// where it stands. Where the trail has a newer entry the creature follows
+// it, not the way to the party; at the trail's newest entry, and off the
+// trail, there is nothing to follow.
+TEST_F(MonsterTest, ACreatureOnThePartysScentTrailFollowsItTowardTheNewerEntries) {
+  SetType({.type = 5, .timePerMove = 4, .range = 1, .sight = 1, .smell = 4});
+  b().AddLevel({"#######", "#.....#", "#####.#", "#####.#", "#.....#", "#######"});
+  b().Level(0).monsterTypes = {5};
+  b().Party(0, 1, 1, DIR_EAST);
+  const RN g = b().Group(0, 1, 4, 5, 1, DIR_WEST);
+  AddChampions(2);
+  Start();
+  champions.FindScentAt = FindScentAt;
+  const int route[][2] = {{2, 1}, {3, 1}, {4, 1}, {5, 1}, {5, 2}, {5, 3}, {5, 4}, {4, 4}, {3, 4}};
+  for (const auto& to : route) {
+    d.gameTime += 4;
+    ASSERT_EQ(MoveObject(RNparty, d.partyX, d.partyY, to[0], to[1], nullptr, nullptr), 0);
+  }
+  ASSERT_EQ(d.partyX, 3);
+  ASSERT_EQ(d.partyY, 4);
+  ASSERT_EQ(d.party.scentCount, 9);
+
+  struct Case {
+    int x, y, found, direction;  // direction + 1, or 0 for nothing to follow
+  };
+  const Case cases[] = {
+      {3, 1, 2, 1 + DIR_EAST},   // in the upper hall: on along it, away from the party below
+      {5, 2, 5, 1 + DIR_SOUTH},  // in the passage: on toward the lower hall
+      {1, 1, 0, 0},              // the start square is not on the trail
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindScentAt(c.x, c.y), c.found) << c.x << "," << c.y;
+    MonsterWork w = Work(g, c.x, c.y);
+    ASSERT_GT(d.aiPartyDistance, 2);  // beyond the smell of the party itself
+    EXPECT_EQ(GroupSmellsParty(w, c.x, c.y), c.direction) << c.x << "," << c.y;
+  }
+  // The newest entry, where the party stands, has none newer.
+  EXPECT_EQ(FindScentAt(3, 4), 9);
+}
+
+// A type whose word 20 adds no ticks after a blow: the member's next timer
+// still waits for the next tick, so it strikes at most once a tick.
+TEST_F(MonsterTest, AMemberWithNoDelayAfterABlowStrikesAtMostOnceATick) {
+  SetType({.type = 5, .timePerMove = 4, .range = 1, .sight = 6, .attackTicks = 3, .word20 = 0x0020});
+  b().AddLevel({"######", "#....#", "######"});
+  b().Level(0).monsterTypes = {5};
+  b().Party(0, 1, 1, DIR_EAST);
+  b().Group(0, 2, 1, 5, 1, DIR_WEST);
+  AddChampions(2);
+  Start(true);
+  int blows = 0, most = 0;
+  for (int tick = 0; tick < 60; ++tick) {
+    const size_t before = calls.size();
+    RunUntil(d.gameTime + 1);
+    const int n = static_cast<int>(std::count_if(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end(),
+                                                 [](const std::string& c) { return c.rfind("damage ", 0) == 0; }));
+    blows += n;
+    most = std::max(most, n);
+  }
+  EXPECT_GE(blows, 10);
+  EXPECT_EQ(most, 1);
+}
 
 TEST_F(MonsterTest, AGroupSeesThePartyHeadsForItClosesInAndFightsAsIndividuals) {
   vyrtest::TempDir dir;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,7 +129,7 @@ void Check(const std::string& program, const std::vector<Case>& cases) {
 }
 
 TEST(CommandLine, VyrRefusesWhatItDoesNotTake) {
-  const std::string usage = "usage: vyr [--headless] [--seconds N] [--state FILE] [--frame FILE] [KEY=value ...]";
+  const std::string usage = "usage: vyr [--headless] [--seconds N] [--state FILE] [--frame FILE] [--frame-at TIME FILE]";
   Check(kVyr, {
                   {{"--help"}, 0, Stream::OUT, usage},
                   {{"-h"}, 0, Stream::OUT, usage},
@@ -141,11 +142,32 @@ TEST(CommandLine, VyrRefusesWhatItDoesNotTake) {
                   {{"--headless", "--seconds", "86401"}, 2, Stream::ERR, "vyr: --seconds needs a whole number"},
                   {{"--headless", "--seconds", "-5"}, 2, Stream::ERR, "vyr: --seconds needs a whole number"},
                   {{"--headless", "--seconds", "3x"}, 2, Stream::ERR, "vyr: --seconds needs a whole number"},
+                  {{"--frame-at", "5"}, 2, Stream::ERR, "vyr: --frame-at needs a game time and the name of a file"},
+                  {{"--frame-at", "-1", "a.ppm"}, 2, Stream::ERR,
+                   "vyr: --frame-at needs a whole number of ticks from 0 to 4294967295, not '-1'"},
+                  {{"--frame-at", "4294967296", "a.ppm"}, 2, Stream::ERR, "vyr: --frame-at needs a whole number"},
               });
   // A refusal also shows the usage.
   const Result r = RunProgram(kVyr, {"--fullscreen"});
   EXPECT_NE(r.err.find("usage: vyr"), std::string::npos);
   EXPECT_TRUE(r.out.empty());
+}
+
+// Pictures at game times: one the run reaches is written (the first picture
+// shown, at game time 0); one it never reaches is said and fails the run.
+TEST(CommandLine, VyrWritesPicturesAtTheGameTimesItReaches) {
+  vyrtest::TempDir out;
+  const std::string reached = out.path() + "/reached.ppm", last = out.path() + "/last.ppm",
+                    never = out.path() + "/never.ppm";
+  const Result r = RunProgram(kVyr, {"--headless", "--seconds", "2", "--frame", last, "--frame-at", "0", reached,
+                                     "--frame-at", "100000", never, "DIRECTORY=" + kDemoData});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("before game time 100000: no picture written to " + never), std::string::npos) << r.out;
+  EXPECT_FALSE(out.Exists("never.ppm"));
+  ASSERT_TRUE(out.Exists("reached.ppm"));
+  const std::string header = "P6\n240 320\n255\n", picture = out.Read("reached.ppm");
+  EXPECT_EQ(picture.rfind(header, 0), 0u);
+  EXPECT_EQ(picture.size(), header.size() + 240 * 320 * 3);
 }
 
 // The headless run finds its data by DIRECTORY whatever the working
@@ -181,6 +203,26 @@ TEST(CommandLine, VyrWithAnUnreachableDisplayEndsAndSaysWhy) {
   EXPECT_NE(r.status, 0);
   EXPECT_TRUE(HasLineStartingWith(r.err, "vyr: cannot open the game's window on DISPLAY=:97.0 (")) << r.err;
   EXPECT_NE(r.err.find("vyr --headless"), std::string::npos) << r.err;
+}
+
+// The window module is loaded from the program's own folder: a copy of vyr
+// beside no module, or beside a file that is no module, says so and ends.
+TEST(CommandLine, VyrWithoutItsWindowModuleEndsAndSaysWhy) {
+  for (const char* module : {"", "not a shared library\n"}) {
+    SCOPED_TRACE(*module ? "a damaged module" : "no module");
+    vyrtest::TempDir folder, runtime;
+    std::filesystem::copy_file(kVyr, folder.path() + "/vyr");
+    if (*module) folder.Write("vyr_window.so", module);
+    const Result r = RunProgram(folder.path() + "/vyr", {"DIRECTORY=" + kDemoData},
+                                {"DISPLAY=:97.0", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR=" + runtime.path()}, 10);
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_TRUE(HasLineStartingWith(r.err, "vyr: cannot open the game's window: the window module " + folder.path() +
+                                               "/vyr_window.so cannot be loaded ("))
+        << r.err;
+    EXPECT_NE(r.err.find("vyr --headless"), std::string::npos) << r.err;
+    // Headless, the copy needs no module.
+    EXPECT_EQ(RunProgram(folder.path() + "/vyr", {"--headless", "--seconds", "1", "DIRECTORY=" + kDemoData}).status, 0);
+  }
 }
 #else
 TEST(CommandLine, VyrWithAnUnreachableDisplayEndsAndSaysWhy) { GTEST_SKIP() << "vyr is built without SDL2"; }
@@ -252,9 +294,9 @@ TEST_F(VyrdataTest, HelpBadArgumentsAndWrongKindsOfFile) {
 TEST_F(VyrdataTest, EveryWriteSaysWhatItWrote) {
   const std::string p = dir_.path() + "/";
   Check(kVyrdata, {
-                      {{"dungeon", source_, p + "d.dat"}, 0, Stream::OUT, "wrote " + p + "d.dat: 8 levels, "},
+                      {{"dungeon", source_, p + "d.dat"}, 0, Stream::OUT, "wrote " + p + "d.dat: 9 levels, "},
                       {{"dungeon", source_, p + "c.dat", "--compressed", "--old-form"}, 0, Stream::OUT,
-                       "wrote " + p + "c.dat: 8 levels, "},
+                       "wrote " + p + "c.dat: 9 levels, "},
                       {{"graphics", p + "g.dat"}, 0, Stream::OUT, "wrote " + p + "g.dat: 563 items, "},
                       {{"custom", p + "u.dat"}, 0, Stream::OUT, "wrote " + p + "u.dat: "},
                       {{"large", p + "l.dungeon", "2"}, 0, Stream::OUT,
@@ -271,7 +313,7 @@ TEST_F(VyrdataTest, EveryWriteSaysWhatItWrote) {
     if (i && (size.size() - i) % 3 == 0) grouped += ',';
     grouped += size[i];
   }
-  EXPECT_EQ(FirstLine(r.out), "wrote " + p + "e.dat: 8 levels, " + grouped + " bytes, enciphered");
+  EXPECT_EQ(FirstLine(r.out), "wrote " + p + "e.dat: 9 levels, " + grouped + " bytes, enciphered");
 }
 
 // check reads what the game reads, every form vyrdata writes included; its

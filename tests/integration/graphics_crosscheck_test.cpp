@@ -130,7 +130,7 @@ TEST_F(GraphicsCrossCheck, TableFieldsRoundTrip) {
   EXPECT_EQ(d.tablesItem559.directionDX[1], 1);
   for (int i = 0; i < builder::kObjectNameCount; ++i) {
     ASSERT_NE(d.objectNames[i], nullptr) << i;
-    EXPECT_STREQ(reinterpret_cast<const char*>(d.objectNames[i]), builder::kDemoObjectNames[i]) << i;
+    EXPECT_STREQ(reinterpret_cast<const char*>(d.objectNames[i]), builder::DemoObjectName(i)) << i;
   }
 }
 

@@ -26,6 +26,7 @@
 #include "builder/dungeon_writer.h"
 #include "builder/save_writer.h"
 #include "support/temp_dir.h"
+#include "support/recordings.h"
 
 namespace {
 
@@ -193,10 +194,7 @@ class WholeGameTest : public ::testing::Test {
   void ExpectTheRecordingReplays(const std::string& first, size_t atLeast, bool resumed) {
     ASSERT_TRUE(dir.Exists("Record000.log"));
     recorded = dir.Read("Record000.log");
-    std::string replay;
-    std::istringstream in(recorded);
-    for (std::string line; std::getline(in, line);)
-      if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+    const std::string replay = vyrtest::WithoutPlaybackEndMarks(recorded);
     WriteAll(dir.path() + "/replay.log", replay);
     EXPECT_EQ(Run(dir.path() + "/replay.log", "second.txt"), first);
     ASSERT_TRUE(dir.Exists("Record001.log"));
@@ -223,6 +221,35 @@ class WholeGameTest : public ::testing::Test {
     std::vector<char*> args = {const_cast<char*>("save"), const_cast<char*>(source.c_str()),
                                const_cast<char*>(save.c_str())};
     ASSERT_EQ(builder::RunSaveCommand(static_cast<int>(args.size()), args.data()), 0);
+  }
+  // A resumed game played from `play` for `seconds` of virtual time and
+  // recorded; then its recording, without the playback's end marks, played
+  // back for as long: both end states must be the same text and both
+  // recordings the same events (less the load signatures each run writes).
+  // The first run's end state is returned.
+  std::string RecordAndReplayResumed(const std::string& play, int seconds) {
+    auto run = [&](const std::string& from, const std::string& name) {
+      const std::string command = std::string("'") + VYR_PROGRAM + "' --seconds " + std::to_string(seconds) +
+                                  " --state '" + dir.path() + "/" + name + "' 'PLAY=" + from + "' RECORD 'DIRECTORY=" +
+                                  dir.path() + "/' >/dev/null";
+      EXPECT_EQ(std::system(command.c_str()), 0) << command;
+      return dir.Read(name);
+    };
+    const std::string first = run(play, "first.txt");
+    EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+    EXPECT_EQ(first.find("Not built yet"), std::string::npos) << first;
+    recorded = dir.Read("Record000.log");
+    const std::string replay = vyrtest::WithoutPlaybackEndMarks(recorded);
+    WriteAll(dir.path() + "/replay.log", replay);
+    EXPECT_EQ(run(dir.path() + "/replay.log", "second.txt"), first);
+    auto kept = [](const std::vector<std::string>& events) {
+      std::vector<std::string> out;
+      for (const std::string& e : events)
+        if (e.find(" 6669 ") == std::string::npos) out.push_back(e);
+      return out;
+    };
+    EXPECT_EQ(kept(Events(recorded)), kept(Events(dir.Read("Record001.log"))));
+    return first;
   }
   std::string recorded;  // the first run's recording
 };
@@ -535,13 +562,15 @@ TEST_F(WholeGameTest, MonstersHuntThePartyInARecordedGameThatReplaysTheSame) {
   EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
   EXPECT_EQ(first.find("Not built yet"), std::string::npos) << first;
   EXPECT_NE(first.find("party level 0 x 3 y 3 facing 0\n"), std::string::npos) << first;
-  // Four groups (the generator's too), three of them beside the party and
-  // fighting as individuals (member timers 38).
+  // Four groups (the generator's too): two of them beside the party and
+  // fighting as individuals (member timers 38), two moving as groups (group
+  // timers 37 and 32).
   size_t members = 0, groups = 0;
   for (size_t at = first.find(" type 38 "); at != std::string::npos; at = first.find(" type 38 ", at + 1)) ++members;
-  for (size_t at = first.find(" type 37 "); at != std::string::npos; at = first.find(" type 37 ", at + 1)) ++groups;
-  EXPECT_EQ(members, 3u) << first;
-  EXPECT_EQ(groups, 1u) << first;
+  for (const char* type : {" type 37 ", " type 32 "})
+    for (size_t at = first.find(type); at != std::string::npos; at = first.find(type, at + 1)) ++groups;
+  EXPECT_EQ(members, 2u) << first;
+  EXPECT_EQ(groups, 2u) << first;
 
   ExpectTheRecordingReplays(first, 0, false);
 }
@@ -574,18 +603,6 @@ TEST_F(WholeGameTest, TheChampionsActionsOfASavedGameReplay) {
   const std::string source = Source() + "/tests/game/replay/actions.dungeon";
   BuildSave(source);
 
-  // The actions close the menu and delay the champion through the
-  // possessions' and the magic's services; until both are built the game
-  // stops there with the box that names the missing one.
-  {
-    const std::string command = std::string("'") + VYR_PROGRAM + "' --seconds 90 --state '" + dir.path() +
-                                "/probe.txt' 'PLAY=" + Source() + "/tests/game/replay/actions.play' 'DIRECTORY=" +
-                                dir.path() + "/' >/dev/null";
-    [[maybe_unused]] const int status = std::system(command.c_str());
-    const std::string probe = dir.Read("probe.txt");
-    if (const size_t missing = probe.find("is not built yet"); missing != std::string::npos)
-      GTEST_SKIP() << probe.substr(probe.rfind("box", missing), missing - probe.rfind("box", missing) + 16);
-  }
   const std::string first = Run(Source() + "/tests/game/replay/actions.play", "first.txt");
   ASSERT_TRUE(dir.Exists("Record000.log"));
   EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
@@ -597,6 +614,203 @@ TEST_F(WholeGameTest, TheChampionsActionsOfASavedGameReplay) {
   EXPECT_NE(first.find("champion 1 "), std::string::npos) << first;
 
   ExpectTheRecordingReplays(first, 8, true);
+}
+
+// The demo's story from the entrance: four champions taken at the mirrors,
+// a spell, the torch taken up and put in a hand, a pad that opens a door, a
+// save, the stairs down to the cellars, blows at what comes there, the
+// stairs on to the vault level, and the win. The game is recorded and its
+// recording replays it; the saved game is then resumed. At each point the
+// play file names ("# point NAME"), the game played up to there and frozen
+// is checked.
+TEST_F(WholeGameTest, TheDemoStoryIsWonReplaysAndItsSavedGameResumes) {
+  const std::string play = Source() + "/tests/game/replay/demo_story.play";
+  const std::string end = Run(play, "first.txt");
+  EXPECT_EQ(end.find("Playback error"), std::string::npos) << end;
+  ASSERT_TRUE(dir.Exists("VYRGAME.DAT"));
+  // Won on the vault's pad. (Since the objects took their own types from
+  // the object catalogue, the vault's group keeps a square further off and
+  // all four champions come through.)
+  for (const char* line : {"party level 2 x 6 y 3 facing 3\n", "game won 1\n", "timers 4\n", "champion 0 health 80 ",
+                           "champion 1 health 44 ", "champion 2 health 75 ", "champion 3 health 58 "})
+    EXPECT_NE(end.find(line), std::string::npos) << line << "\n" << end;
+  // The recording, without the playback's end marks, replays the game into
+  // a dungeon folder as the first run found it: with no saved game yet.
+  {
+    const std::string replay = vyrtest::WithoutPlaybackEndMarks(dir.Read("Record000.log"));
+    WriteAll(dir.path() + "/replay.log", replay);
+    const std::string saved = dir.Read("VYRGAME.DAT");
+    std::remove((dir.path() + "/VYRGAME.DAT").c_str());
+    std::remove((dir.path() + "/VYRGAME.BAK").c_str());
+    EXPECT_EQ(Run(dir.path() + "/replay.log", "second.txt"), end);
+    // The save's signature line is left out: the replay records it where
+    // the first run, played from the play file, did not.
+    const auto kept = [](const std::vector<std::string>& events) {
+      std::vector<std::string> out;
+      for (const std::string& e : events)
+        if (e.find(" 6668 ") == std::string::npos) out.push_back(e);
+      return out;
+    };
+    EXPECT_EQ(kept(Events(dir.Read("Record000.log"))), kept(Events(dir.Read("Record001.log"))));
+    EXPECT_EQ(dir.Read("VYRGAME.DAT"), saved);  // the same game saved
+  }
+
+  // The saved game, resumed, stands where the story saved it and turns.
+  const std::string resumed = Run(Source() + "/tests/game/replay/demo_story_resumed.play", "resumed.txt");
+  EXPECT_EQ(resumed.find("Playback error"), std::string::npos) << resumed;
+  for (const char* line : {"party level 0 x 9 y 7 facing 0\n", "champion 0 health 80 ", "champion 3 health 58 ",
+                           "door x 7 y 2 state 0\n"})
+    EXPECT_NE(resumed.find(line), std::string::npos) << line << "\n" << resumed;
+
+  // The named points. A game is played up to each and frozen there (Escape's
+  // freeze at the last event's time), so its state is the point's own.
+  struct Point {
+    const char* name;
+    std::vector<std::string> lines;  // what the state must hold
+  };
+  const std::vector<Point> points = {
+      {"spell", {"party level 0 x 3 y 1 facing 0\n", "champion 0 health 80 stamina 751 mana 2 "}},  // the cast's mana
+      {"champions",
+       {"party level 0 x 12 y 1 facing 0\n", "champion 0 health 80 ", "champion 1 health 44 ", "champion 2 health 75 ",
+        "champion 3 health 58 "}},
+      {"door", {"party level 0 x 9 y 7 facing 3\n", "type 10 time 141 level 0 x 7 y 2\n"}},  // the pad's message
+      {"saved", {"party level 0 x 9 y 7 facing 3\n", "door x 7 y 2 state 0\n"}},
+      {"cellars",
+       {"party level 1 x 7 y 3 facing 0\n", "type 3 hit points 60\n", "type 3 hit points 30 35\n",
+        "champion 0 health 80 "}},
+      // The blows: the first champion's dagger flies, the others' actions
+      // hold them; no creature has fallen.
+      {"fight",
+       {"party level 1 x 8 y 7 facing 1\n", "type 49 ", "type 3 hit points 60\n", "type 3 hit points 30 35\n"}},
+      {"vault", {"party level 2 x 10 y 7 facing 0\n", "group x 5 y 6 type 4 hit points 80 90\n", "door x 8 y 4 state 4\n"}},
+  };
+  std::vector<std::string> lines;
+  {
+    std::istringstream in(ReadAll(play));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  for (const Point& point : points) {
+    const auto at = std::find(lines.begin(), lines.end(), std::string("# point ") + point.name);
+    ASSERT_NE(at, lines.end()) << point.name;
+    std::string prefix, last;
+    for (auto it = lines.begin(); it != at; ++it) {
+      prefix += *it + "\n";
+      if (!it->empty() && it->front() != '#') last = *it;
+    }
+    prefix += last.substr(0, 8) + " 0000 0000 0093 00000000\n";
+    const std::string cut = dir.path() + "/" + point.name + ".play";
+    WriteAll(cut, prefix);
+    const std::string state = Run(cut, std::string(point.name) + ".txt");
+    EXPECT_EQ(state.find("Playback error"), std::string::npos) << point.name << "\n" << state;
+    for (const std::string& line : point.lines)
+      EXPECT_NE(state.find(line), std::string::npos) << point.name << ": " << line << "\n" << state;
+  }
+}
+
+// The lair's game with a party of two, on a saved game the data builder
+// writes: a pad sets off a generator, a hunter sees the party and heads for
+// it, closes in and fights as an individual, and its blows wound the
+// champions; the thief comes round behind the party, steals from a champion
+// and flees. The run lasts 14 seconds, while a champion still stands. The AI
+// trace holds the hunter's and the thief's steps verbatim; the recording
+// plays back identically.
+TEST_F(WholeGameTest, TheLairsGroupsFightAndRobAPartyOfTwoInARecordedGame) {
+  BuildSave(Source() + "/tests/game/replay/lair.dungeon");
+  const std::string first = RecordAndReplayResumed(Source() + "/tests/game/replay/lair.play", 14);
+  EXPECT_NE(first.find("party level 0 x 2 y 1 facing 1\n"), std::string::npos) << first;
+  // ARA is wounded but stands; BEN fell.
+  const size_t ara = first.find("champion 0 health ");
+  ASSERT_NE(ara, std::string::npos) << first;
+  const int health = std::atoi(first.c_str() + ara + 18);
+  EXPECT_GT(health, 0) << first;
+  EXPECT_LT(health, 100) << first;
+  EXPECT_NE(first.find("champion 1 health 0 "), std::string::npos) << first;
+  // The hunter fights beside the party as an individual (fear 6), the
+  // generator's group waits in its cell and the thief flees with what it
+  // took (fear 5).
+  EXPECT_NE(first.find("group x 3 y 1 type 3 hit points 12\ngroup x 3 y 1 fear 6 carries 0\n"), std::string::npos)
+      << first;
+  EXPECT_NE(first.find("group x 10 y 1 type 3 "), std::string::npos) << first;
+  // The generator rests: the timer that brings it back is due at game time
+  // 201, a hundred ticks after the pad.
+  EXPECT_NE(first.find(" type 65 time 201 level 0 x 10 y 1\n"), std::string::npos) << first;
+  const size_t thief = first.find(" type 2 hit points 200\n");
+  ASSERT_NE(thief, std::string::npos) << first;
+  const size_t line = first.find("fear ", thief);
+  ASSERT_NE(line, std::string::npos) << first;
+  const std::string thiefLine = first.substr(line, first.find('\n', line) - line);
+  EXPECT_EQ(thiefLine.rfind("fear 5 carries ", 0), 0u) << first;
+  EXPECT_NE(thiefLine, "fear 5 carries 0") << first;
+
+  const std::string trace = dir.Read("TRACE000.txt");
+  for (const char* named : {
+           // the hunter sees the party at three squares and heads for it
+           "MonsterAI [0x0001] 00(05,01)@102 Perform Initial Checks-timeFunc=TT_MONSTER_Bgroup, "
+           "timeUntilAlternateUpdate=5\n      MAI All memebers of the group are alive\n      MAI Passed. "
+           "Invincible=0 fearFactor=7 w_54=129 indexOfLastMonster=0 horizSize=0\n",
+           // beside the party it fights as an individual
+           "      MAI Set Fear Factor to 6.  Turn Individuals\n      MAI Set TT_B<n> timer for each Group Member\n",
+           "Monster AI Entering TAG00c9c0 0(03,01) Flying_Eye \n",
+           // the thief strikes from behind the party
+           "MonsterAI [0x0002] 00(01,01)@113 Perform Initial Checks-timeFunc=TT_MONSTER_B0, "
+           "timeUntilAlternateUpdate=2\n",
+           "Monster AI Entering TAG00c9c0 0(01,01) Giggler \n"})
+    EXPECT_NE(trace.find(named), std::string::npos) << named;
+}
+
+// The lair's fleeing game, on a saved game with a party of two: a pair comes
+// up to the party; a blow kills its weak member and the other flees, away
+// from the party, until its count runs out; at the end it stands at home
+// and has seen the party again. The AI trace shows the flight verbatim; the
+// recording plays back identically.
+TEST_F(WholeGameTest, AHurtGroupOfTheLairFleesHomeInARecordedGame) {
+  BuildSave(Source() + "/tests/game/replay/lair_flee.dungeon");
+  const std::string first = RecordAndReplayResumed(Source() + "/tests/game/replay/lair_flee.play", 90);
+  EXPECT_NE(first.find("group x 4 y 1 type 3 hit points 200\ngroup x 4 y 1 fear 7 carries 0\n"), std::string::npos)
+      << first;
+  const std::string trace = dir.Read("TRACE000.txt");
+  for (const char* named : {
+           // one blow later the survivor fears the party
+           "MonsterAI [0x0001] 00(02,01)@120 Perform Initial Checks-timeFunc=TT_MONSTER_B0, "
+           "timeUntilAlternateUpdate=4\n      MAI All memebers of the group are alive\n      MAI Passed. "
+           "Invincible=0 fearFactor=5 w_54=13 indexOfLastMonster=0 horizSize=0\n",
+           // and moves off, a square at a time
+           "MonsterAI [0x0001] 00(03,01)@124 Perform Initial Checks-timeFunc=TT_MONSTER_Agrpup, "
+           "timeUntilAlternateUpdate=3\n",
+           "MonsterAI [0x0001] 00(04,01)@130 Perform Initial Checks-timeFunc=TT_MONSTER_Agrpup, "
+           "timeUntilAlternateUpdate=3\n      MAI All memebers of the group are alive\n      MAI Passed. "
+           "Invincible=0 fearFactor=5 w_54=3 indexOfLastMonster=0 horizSize=0\n"})
+    EXPECT_NE(trace.find(named), std::string::npos) << named;
+}
+
+// The lair's fire game, on a saved game with a party of two: a creature of
+// type 24 sees the party three squares off and, fighting as an individual
+// from where it stands, casts fireballs at it through the champions'
+// launches; their bursts on the party's square wound both champions. The
+// AI trace shows the creature's first cast verbatim; the recording plays
+// back identically.
+TEST_F(WholeGameTest, ACreatureOfTheLairCastsFireballsAtThePartyInARecordedGame) {
+  BuildSave(Source() + "/tests/game/replay/lair_fire.dungeon");
+  const std::string first = RecordAndReplayResumed(Source() + "/tests/game/replay/lair_fire.play", 20);
+  EXPECT_NE(first.find("party level 0 x 2 y 1 facing 1\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("group x 5 y 1 type 24 hit points 200\ngroup x 5 y 1 fear 6 carries 0\n"), std::string::npos)
+      << first;
+  for (const char* champion : {"champion 0 health ", "champion 1 health "}) {
+    const size_t at = first.find(champion);
+    ASSERT_NE(at, std::string::npos) << first;
+    const int health = std::atoi(first.c_str() + at + std::strlen(champion));
+    EXPECT_GT(health, 0) << first;
+    EXPECT_LT(health, 100) << first;
+  }
+  const std::string trace = dir.Read("TRACE000.txt");
+  const char* named =
+      "      MAI fearFactor is 0, 2, or 3.  attackDistance=3\n      MAI Set Fear Factor to 6.  Turn Individuals\n"
+      "      MAI Set TT_B<n> timer for each Group Member\n"
+      "MonsterAI [0x0001] 00(05,01)@102 Perform Initial Checks-timeFunc=TT_MONSTER_B0, timeUntilAlternateUpdate=6\n"
+      "      MAI All memebers of the group are alive\n"
+      "      MAI Passed. Invincible=0 fearFactor=6 w_54=129 indexOfLastMonster=0 horizSize=0\n"
+      "      MAI timeFunc>=37.\nMonster AI Entering TAG00c9c0 0(05,01) Dragon \n";
+  EXPECT_NE(trace.find(named), std::string::npos) << trace.substr(0, 1200);
 }
 
 // The hall of mirrors on the demo's level 0: two champions resurrected, one
@@ -712,9 +926,10 @@ TEST_F(DemoPartyGameTest, CastingInTheDarkYardReplays) {
   EXPECT_NE(light.find(" type 70 time 10115 level 6 "), std::string::npos) << light;
 
   // The flask in ARA's ready hand is a potion of health now (its object
-  // type is the potion's, 2 + 14), of power 40 + 0-15.
+  // type is the health potion's in data/objects.catalogue, 186), of power
+  // 40 + 0-15.
   const std::string potion = RunUpTo(play, 0x7c);
-  EXPECT_EQ(Field(potion, "hand 0 slot 0", "type"), 16) << potion;
+  EXPECT_EQ(Field(potion, "hand 0 slot 0", "type"), 186) << potion;
   const long power = Field(potion, "hand 0 slot 0", "power");
   EXPECT_GE(power, 40);
   EXPECT_LE(power, 55);
@@ -759,3 +974,30 @@ TEST_F(DemoPartyGameTest, TheChampionsActionsInTheYardReplay) {
 }
 
 }  // namespace
+
+// The inventory in the demo's store, on a saved game the data builder
+// writes from the demo and a game block: the dagger held at the save is on
+// the pointer again; ARRA's name opens her inventory on the chest in her
+// action hand; the dagger goes into the chest for the bread, which she
+// eats; she drinks the strength potion and puts the flask back; the eye
+// shows her statistics; leaving the panel packs the chest in slot order.
+// The recording plays back identically.
+TEST_F(WholeGameTest, TheInventoryInTheStoreReplays) {
+  const std::string source = dir.path() + "/store.dungeon";
+  WriteAll(source, ReadAll(Source() + "/data/demo.dungeon") + ReadAll(Source() + "/tests/game/replay/store_game.txt"));
+  BuildSave(source);
+
+  const std::string first = Run(Source() + "/tests/game/replay/store.play", "first.txt");
+  ASSERT_TRUE(dir.Exists("Record000.log"));
+  EXPECT_NE(first.find("party level 3 x 4 y 8 facing 3\n"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Playback error"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Not built"), std::string::npos) << first;
+  // The bread's 300 on top of what BEK, who ate nothing, has left; the
+  // wisdom potion (power 70) above the maximum; the hand empty and the chest
+  // packed in slot order: the dagger (24), the empty flask (195), the arrow.
+  EXPECT_NE(first.find("champion 0 food 1788 water 1494 wisdom 49/40 "), std::string::npos) << first;
+  EXPECT_NE(first.find("champion 1 food 1488 water 1494 "), std::string::npos) << first;
+  EXPECT_NE(first.find("champion 0 slot 1 type 144 holds 24 195 53\n"), std::string::npos) << first;
+  EXPECT_EQ(first.find("hand type"), std::string::npos) << first;
+  ExpectTheRecordingReplays(first, 10, true);
+}

@@ -34,9 +34,11 @@
 #include "frame/paint.h"
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include "common/game_record.h"
 #include "display/viewport.h"
 #include "frame/screen_areas.h"
+#include "support/temp_dir.h"
 #include "support/view_capture.h"
 
 namespace {
@@ -110,6 +112,74 @@ class Child {
  private:
   pid_t pid_ = -1;
 };
+
+// What a command writes on its standard output.
+std::string Output(const std::string& command) {
+  std::string bytes;
+  std::FILE* f = popen(command.c_str(), "r");
+  if (!f) return bytes;
+  char buffer[65536];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+  pclose(f);
+  return bytes;
+}
+
+// The game in its window on a display of its own (Xvfb picks a free number
+// and writes it to a pipe), with the files of `here`; the window's id, found
+// once, so that each grab is one quick xwd. On a machine where many displays
+// come and go the window may find its display gone: it is tried again.
+struct GameWindow {
+  std::unique_ptr<Child> xvfb, game;
+  std::string display;  // "DISPLAY=:N"
+  std::string id;       // the window's, empty when none was found
+  std::string Grab() const { return id.empty() ? "" : Output("env " + display + " xwd -silent -id " + id + " 2>/dev/null"); }
+  bool Running() const { return game && game->Running(); }
+};
+
+// False, with why, when Xvfb starts no display at all.
+bool OpenGameWindow(const std::string& here, const std::vector<std::string>& arguments, bool pointerInside,
+                    GameWindow* w, std::string* why) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    w->game.reset();
+    w->xvfb.reset();
+    w->id.clear();
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    w->xvfb = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
+                                                               "0", "640x720x24", "-nolisten", "tcp"},
+                                      std::vector<std::string>{}, here + "/xvfb.log");
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+      *why = "Xvfb did not start a display: " + ReadAll(here + "/xvfb.log");
+      return false;
+    }
+    w->display = "DISPLAY=:" + number;
+    // The pointer in the middle of the display, where the window opens: a
+    // headless run's pointer is on the game's screen too.
+    if (pointerInside && std::system(("env " + w->display + " xdotool mousemove 320 360 >/dev/null 2>&1").c_str()) != 0)
+      continue;
+    // Its own runtime directory keeps the game's one-instance lock apart
+    // from any other vyr.
+    fs::create_directories(here + "/runtime");
+    std::vector<std::string> command = {VYR_PROGRAM};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    w->game = std::make_unique<Child>(
+        command, std::vector<std::string>{w->display, "XDG_RUNTIME_DIR=" + here + "/runtime", "SDL_AUDIODRIVER=dummy"},
+        here + "/vyr.log");
+    for (int tries = 0; tries < 200 && w->id.empty() && w->Running(); ++tries) {
+      std::string id = Output("env " + w->display + " xdotool search --name '^vyr' 2>/dev/null | head -n 1");
+      while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+      if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos) w->id = id;  // a window id is a number
+      if (w->id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!w->id.empty() || ReadAll(here + "/vyr.log").find("cannot open the game's window") == std::string::npos) break;
+  }
+  return true;
+}
 
 // An RGB picture, 3 bytes a pixel.
 struct Picture {
@@ -225,38 +295,12 @@ class WindowViewTest : public vyrtest::ViewCaptureTest {
     fs::create_directories(grabs);
     fs::copy_file(std::string(root) + "/data/config.txt", here + "/config.txt", fs::copy_options::overwrite_existing);
 
-    // A display of our own: Xvfb picks a free number and writes it to a pipe.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const std::string displayFd = std::to_string(fds[1]);
-    Child xvfb({"Xvfb", "-displayfd", displayFd, "-screen", "0", "640x720x24", "-nolisten", "tcp"}, {},
-               here + "/xvfb.log");
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) GTEST_SKIP() << "Xvfb did not start a display: " << ReadAll(here + "/xvfb.log");
-    const std::string display = "DISPLAY=:" + number;
-
-    // The game in its window, at twice the size. Its own runtime directory
-    // keeps its one-instance lock apart from any other vyr.
-    fs::create_directories(here + "/runtime");
-    Child game({VYR_PROGRAM, "SIZE=LARGE", "PLAY=" + play, "DIRECTORY=" + here + "/"},
-               {display, "XDG_RUNTIME_DIR=" + here + "/runtime", "SDL_AUDIODRIVER=dummy"}, here + "/vyr.log");
-
-    const std::string grab = "xwd -silent -id \"$(xdotool search --name '^vyr' | head -n 1)\" 2>/dev/null";
-    auto Grab = [&](Picture* p) {
-      const std::string command =
-          "env " + display + " sh -c '" + std::regex_replace(grab, std::regex("'"), "'\\''") + "'";
-      std::FILE* f = popen(command.c_str(), "r");
-      if (!f) return false;
-      std::string bytes;
-      char buffer[65536];
-      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
-      pclose(f);
-      return ReadXwd(bytes, p);
-    };
+    // The game in its window, at twice the size.
+    GameWindow game;
+    std::string why;
+    if (!OpenGameWindow(here, {"SIZE=LARGE", "PLAY=" + play, "DIRECTORY=" + here + "/"}, false, &game, &why))
+      GTEST_SKIP() << why;
+    auto Grab = [&](Picture* p) { return ReadXwd(game.Grab(), p); };
 
     for (const Expected& v : views) {
       SCOPED_TRACE(v.name);
@@ -356,6 +400,151 @@ TEST_F(WindowViewTest, TheDesignsGameShowsItsMistInTheWindow) {
       }
     }
   WalkTheWindow(std::string(root) + "/tests/game/replay/designs.play", {e});
+}
+
+// ---- recorded games in the window, at named points ----
+
+// A named point of a recorded game: the picture the game shows once its game
+// time reaches `gameTime`. Points lie where the picture stays for a while (the
+// party stands between steps, nothing moves in sight), so that a grab of the
+// window, which plays in real time, can find it; and where no message scrolls
+// (a scroll goes by the host's blanks, which the window and a headless run
+// count apart).
+struct NamedPoint {
+  const char* name;
+  uint32_t gameTime;
+};
+
+// A box of the game's picture (240 x 320), in its pixels.
+struct PictureBox {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool Holds(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+};
+
+// A recorded game of the demo dungeon and its named points, in their order,
+// and the box its resting pointer covers. (The game shows its pointer by the
+// host's mouse and its blanks, which the window has and a headless run has
+// not: that box is left out of the comparison.) Another recorded game joins
+// this table with its own points.
+struct RecordedGame {
+  const char* play;  // from the source folder
+  std::vector<NamedPoint> points;
+  PictureBox pointer;
+};
+
+const std::vector<RecordedGame>& RecordedGames() {
+  static const std::vector<RecordedGame> games = {
+      {"tests/game/replay/demo_walk.play",
+       {
+           {"walk-two-steps-south", 0x08},         // (2, 4) facing south, before the turn
+           {"walk-west-corridor", 0x38},           // going down the west corridor
+           {"walk-south-corridor-end", 0x5c},      // (11, 7) facing east
+       },
+       {183, 213, 27, 21}},  // over the movement arrows, where a playback leaves it
+  };
+  return games;
+}
+
+// A PPM picture as 8-bit RGB.
+Picture ReadPpm(const std::string& bytes) {
+  Picture p;
+  std::istringstream in(bytes);
+  std::string magic;
+  int maximum = 0;
+  in >> magic >> p.width >> p.height >> maximum;
+  in.get();
+  if (magic != "P6" || maximum != 255 || p.width <= 0 || p.height <= 0 || p.width > 4096 || p.height > 4096)
+    return Picture();
+  p.rgb.resize(static_cast<size_t>(p.width) * p.height * 3);
+  if (!in.read(reinterpret_cast<char*>(p.rgb.data()), static_cast<std::streamsize>(p.rgb.size()))) return Picture();
+  return p;
+}
+
+// Pixels of the game's picture in a grab of the window (below its menu band,
+// scaled by the window's size) that differ from the headless picture, but
+// for those in `leftOut`; -1 when the grab is not the window's shape.
+int PictureDifferences(const Picture& grab, const Picture& want, const PictureBox& leftOut) {
+  const int scale = grab.width / want.width;
+  const int band = grab.height - want.height * scale;
+  if (scale < 1 || grab.width != want.width * scale || band < 0) return -1;
+  int differ = 0;
+  for (int y = 0; y < want.height; ++y)
+    for (int x = 0; x < want.width; ++x) {
+      if (leftOut.Holds(x, y)) continue;
+      const uint8_t* e = &want.rgb[(static_cast<size_t>(y) * want.width + x) * 3];
+      const uint8_t* g = &grab.rgb[(static_cast<size_t>(band + y * scale) * grab.width + x * scale) * 3];
+      if (std::abs(g[0] - e[0]) > 12 || std::abs(g[1] - e[1]) > 12 || std::abs(g[2] - e[2]) > 12) ++differ;
+    }
+  return differ;
+}
+
+// Each recorded game in the window on a display of its own: at each named
+// point the window must show the headless run's picture of that game time.
+TEST_F(WindowViewTest, RecordedGamesShowTheirHeadlessPicturesAtTheirNamedPoints) {
+  std::string why;
+  if (!WindowTestCanRun(&why)) GTEST_SKIP() << why;
+  const char* root = std::getenv("VYR_SOURCE_DIR");
+  ASSERT_NE(root, nullptr);
+  const std::string grabs = captureDirectory + "/../window-captures";
+  fs::create_directories(grabs);
+  for (const RecordedGame& game : RecordedGames()) {
+    SCOPED_TRACE(game.play);
+    vyrtest::TempDir dir;
+    const std::string here = dir.path();
+    for (const char* file : {"graphics.dat", "dungeon.dat"})
+      fs::copy_file(std::string(VYR_DEMO_DATA) + "/" + file, here + "/" + file);
+    fs::copy_file(std::string(root) + "/data/config.txt", here + "/config.txt");
+    const std::string play = std::string(root) + "/" + game.play;
+
+    // The headless side: one run writes every point's picture.
+    std::string headless = std::string("'") + VYR_PROGRAM + "' --headless";
+    for (const NamedPoint& p : game.points)
+      headless += " --frame-at " + std::to_string(p.gameTime) + " '" + here + "/" + p.name + ".ppm'";
+    headless += " 'PLAY=" + play + "' 'DIRECTORY=" + here + "/' NORECORD > '" + here + "/headless.log' 2>&1";
+    ASSERT_EQ(std::system(headless.c_str()), 0) << ReadAll(here + "/headless.log");
+    std::vector<Picture> wanted;
+    for (const NamedPoint& p : game.points) {
+      wanted.push_back(ReadPpm(ReadAll(here + "/" + p.name + ".ppm")));
+      ASSERT_GT(wanted.back().width, 0) << p.name;
+    }
+
+    // The game in its window, at twice the size.
+    GameWindow window;
+    std::string why;
+    if (!OpenGameWindow(here, {"SIZE=LARGE", "PLAY=" + play, "DIRECTORY=" + here + "/", "NORECORD"}, true, &window,
+                        &why))
+      GTEST_SKIP() << why;
+    ASSERT_FALSE(window.id.empty()) << "no window of the game: " << ReadAll(here + "/vyr.log");
+
+    // The window plays in real time: each point is looked for until a grab
+    // shows it, for at most half a second a tick since the point before (a
+    // tick is about 0.3 s) and half a minute more for a busy machine.
+    for (size_t i = 0; i < game.points.size(); ++i) {
+      const NamedPoint& p = game.points[i];
+      SCOPED_TRACE(p.name);
+      Picture last;
+      int differ = -1;
+      const uint32_t ticks = p.gameTime - (i == 0 ? 0 : game.points[i - 1].gameTime);
+      const auto deadline =
+          std::chrono::steady_clock::now() + std::chrono::milliseconds(30000 + 500 * static_cast<int64_t>(ticks));
+      while (std::chrono::steady_clock::now() < deadline && window.Running()) {
+        Picture g;
+        if (ReadXwd(window.Grab(), &g)) {
+          last = g;
+          differ = PictureDifferences(g, wanted[i], game.pointer);
+          if (differ == 0) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      if (!last.rgb.empty())
+        builder::WriteRgbPng((grabs + "/" + p.name + ".png").c_str(), last.rgb.data(), last.width, last.height);
+      builder::WriteRgbPng((grabs + "/" + p.name + "-headless.png").c_str(), wanted[i].rgb.data(), wanted[i].width,
+                           wanted[i].height);
+      ASSERT_EQ(differ, 0) << "the window never showed the headless picture of game time " << p.gameTime << " ("
+                           << differ << " pixels differ in the last grab; -1: no grab of the window's shape); game log: "
+                           << ReadAll(here + "/vyr.log");
+    }
+  }
 }
 
 }  // namespace

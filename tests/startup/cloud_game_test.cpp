@@ -39,6 +39,7 @@
 #include "support/save_fixture.h"
 #include "support/save_test.h"
 #include "support/temp_dir.h"
+#include "support/recordings.h"
 
 namespace {
 
@@ -148,13 +149,7 @@ TEST_F(CloudGameTest, APoisonCloudHurtsThePartyAtEachStrengthAndGoes) {
   for (uint16_t i = 0; i < timerQueue.count; ++i)
     EXPECT_NE(timerQueue.timers[timerQueue.timerIndex[i]].type, TT_CLOUD) << "the cloud's timer is gone";
 
-  std::ofstream(dir.path() + "/replay.log", std::ios::binary) << [&] {
-    std::string replay;
-    std::istringstream in(recorded);
-    for (std::string line; std::getline(in, line);)
-      if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
-    return replay;
-  }();
+  std::ofstream(dir.path() + "/replay.log", std::ios::binary) << vyrtest::WithoutPlaybackEndMarks(recorded);
   Play(dir.path() + "/replay.log");
   EXPECT_EQ(ticks, first);
   ASSERT_TRUE(dir.Exists("Record001.log"));

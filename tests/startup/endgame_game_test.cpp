@@ -31,6 +31,7 @@
 #include "support/in_process_play.h"
 #include "support/save_test.h"
 #include "support/temp_dir.h"
+#include "support/recordings.h"
 
 namespace {
 
@@ -206,10 +207,7 @@ TEST_F(EndgameGameTest, TheFuseEndsTheGameOnTheVictoryScreenAndTheRecordingRepla
 
   // The recording, without the end marks of the playback, plays back the same.
   const std::string recorded = dir.Read("Record000.log");
-  std::string replay;
-  std::istringstream in(recorded);
-  for (std::string line; std::getline(in, line);)
-    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+  const std::string replay = vyrtest::WithoutPlaybackEndMarks(recorded);
   dir.Write("replay.log", replay);
   const std::string second = Play(dir.path() + "/replay.log");
   EXPECT_EQ(second, first);

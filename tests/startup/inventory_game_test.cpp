@@ -7,9 +7,6 @@
 // the flask back; the panel closes and the chest is packed in slot order.
 // The recording of that game is played back by a second run, which must end
 // in the same state with the same record.
-//
-// The action area is not part of this program yet: its routine is a double
-// that returns at once.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -41,6 +38,7 @@
 #include "support/save_fixture.h"
 #include "support/save_test.h"
 #include "support/temp_dir.h"
+#include "support/recordings.h"
 
 namespace {
 
@@ -101,7 +99,6 @@ class InventoryGameTest : public ::testing::Test {
     std::vector<char*> args = {const_cast<char*>("save"), const_cast<char*>(from.c_str()),
                                const_cast<char*>(save.c_str())};
     EXPECT_EQ(builder::RunSaveCommand(static_cast<int>(args.size()), args.data()), 0);
-    RegisterRoutine(RID_UpdateActionArea, [](const RoutineFrame&, const EngineEvent&) { ReturnFromRoutine(); });
     vyrtest::PlayInProcess(play, dir.path() + "/");
     return EndState();
   }
@@ -121,10 +118,7 @@ TEST_F(InventoryGameTest, TheInventoryIsOpenedEatenFromAndRepackedAndReplayed) {
   EXPECT_NE(first.find("strength 7/"), std::string::npos) << first;
   EXPECT_NE(first.find("chest 2: 5/6 8/4 type 20 5/5\n"), std::string::npos) << first;
 
-  std::string replay;
-  std::istringstream in(recorded);
-  for (std::string line; std::getline(in, line);)
-    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+  const std::string replay = vyrtest::WithoutPlaybackEndMarks(recorded);
   dir.Write("replay.log", replay);
   const std::string second = Play(dir.path() + "/replay.log");
   EXPECT_EQ(second, first);

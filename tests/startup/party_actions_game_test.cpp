@@ -55,6 +55,7 @@
 #include "support/save_fixture.h"
 #include "support/save_test.h"
 #include "support/temp_dir.h"
+#include "support/recordings.h"
 
 namespace {
 
@@ -295,10 +296,7 @@ TEST_F(PartyActionsGameTest, ThePartysActionsArePlayedRecordedAndReplayed) {
 
   // The recording without the end mark of the playback it was made in (a
   // game played by hand has none) is played back.
-  std::string replay;
-  std::istringstream in(recorded);
-  for (std::string line; std::getline(in, line);)
-    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+  const std::string replay = vyrtest::WithoutPlaybackEndMarks(recorded);
   dir.Write("replay.log", replay);
   const std::string second = Play(dir.path() + "/replay.log");
   EXPECT_EQ(second, first);
@@ -348,10 +346,7 @@ TEST_F(PartyActionsGameTest, ThePartysActionsInASavedGameAreRecordedAndReplayed)
   EXPECT_EQ(d.characters[0].load, GetObjectWeight(d.objectInHand));
   EXPECT_GT(GetObjectWeight(d.objectInHand), GetObjectWeight(GetChestRecord(d.objectInHand)->Contents()));
 
-  std::string replay;
-  std::istringstream in(recorded);
-  for (std::string line; std::getline(in, line);)
-    if (line.find(" 5555 ") == std::string::npos) replay += line + "\n";
+  const std::string replay = vyrtest::WithoutPlaybackEndMarks(recorded);
   dir.Write("replay.log", replay);
   const std::string second = Play(dir.path() + "/replay.log", saved);
   EXPECT_EQ(second, first);

@@ -237,6 +237,7 @@ std::vector<Table> TablesAfterStartUp() {
            VYR_SLOT(scripts, kScriptDefaults, StopDSATrace, built),
            VYR_SLOT(scripts, kScriptDefaults, GetCellSkin, built),
            VYR_SLOT(scripts, kScriptDefaults, GetLevelSkin, built),
+           VYR_SLOT(scripts, kScriptDefaults, RunMonsterAIFilter, built),
        }},
       {"discard",
        sizeof(DiscardService),
