@@ -773,8 +773,8 @@ std::vector<uint8_t> BuildItem561() {
   Zone(b, kItem561GameScreenZones2 + 48, 80, 0, 224, 33, 169, 2);
   // The status boxes (their name strips make the champion the leader, their
   // hands are slot boxes 0-7), the chest's eight slots and the inventory
-  // panel: the mouth, the eye, the lower panel, then slots 0-15 (the list
-  // has room for nineteen zones).
+  // panel: the mouth, the eye, the lower panel, then the thirty slots of the
+  // body and the backpack (the list has room for thirty-seven zones).
   auto slotZone = [&](size_t at, int command, int box) {
     const inventory_layout::Corner c = inventory_layout::SlotBoxCorner(box);
     const int dy = box < 8 ? 0 : 33;  // the viewport begins at screen row 33
@@ -787,7 +787,7 @@ std::vector<uint8_t> BuildItem561() {
   Zone(b, kItem561InventoryZones, 70, mouth.x1, mouth.x2 + 1, mouth.y1 + 33, mouth.y2 + 34, 2);
   Zone(b, kItem561InventoryZones + 12, 71, eye.x1, eye.x2 + 1, eye.y1 + 33, eye.y2 + 34, 2);
   Zone(b, kItem561InventoryZones + 24, 81, 80, 224, 53 + 33, 126 + 33, 2);
-  for (int slot = 0; slot < 16; ++slot) slotZone(kItem561InventoryZones + 36 + 12 * slot, 28 + slot, 8 + slot);
+  for (int slot = 0; slot < 30; ++slot) slotZone(kItem561InventoryZones + 36 + 12 * slot, 28 + slot, 8 + slot);
   // The file is 2004 bytes: the loader appends the entrance zones.
   return b.bytes;
 }

@@ -367,9 +367,11 @@ constexpr size_t kItem561ActionHandZones = 0x3D8;
 constexpr size_t kItem561ActionMenuZones = 0x414;
 constexpr size_t kItem561FrozenGameZones = 0x450;
 constexpr size_t kItem561EndScreenZones = 0x474;
-constexpr size_t kItem561GameScreenZones1 = 0x498;
+// The inventory takes the longest list: the mouth, the eye, the lower panel
+// and all thirty slots of the body and the backpack.
+constexpr size_t kItem561InventoryZones = 0x498;
 constexpr size_t kItem561GameScreenZones2 = 0x660;
-constexpr size_t kItem561InventoryZones = 0x6CC;
+constexpr size_t kItem561GameScreenZones1 = 0x6CC;
 constexpr size_t kItem561RestingZones = 0x7BC;
 
 struct ClickZoneData {
@@ -400,9 +402,9 @@ struct ClickZoneData {
   ClickZone actionMenuZones[5];
   ClickZone frozenGameZones[3];
   ClickZone endScreenZones[3];
-  ClickZone gameScreenZones1[38];
+  ClickZone inventoryZones[38];
   ClickZone gameScreenZones2[9];
-  ClickZone inventoryZones[20];
+  ClickZone gameScreenZones1[20];
   ClickZone restingZones[2];
   ClickZone entranceZones[4];
 };
@@ -437,9 +439,9 @@ static_assert(offsetof(ClickZoneData, actionHandZones) == kItem561ActionHandZone
 static_assert(offsetof(ClickZoneData, actionMenuZones) == kItem561ActionMenuZones);
 static_assert(offsetof(ClickZoneData, frozenGameZones) == kItem561FrozenGameZones);
 static_assert(offsetof(ClickZoneData, endScreenZones) == kItem561EndScreenZones);
-static_assert(offsetof(ClickZoneData, gameScreenZones1) == kItem561GameScreenZones1);
-static_assert(offsetof(ClickZoneData, gameScreenZones2) == kItem561GameScreenZones2);
 static_assert(offsetof(ClickZoneData, inventoryZones) == kItem561InventoryZones);
+static_assert(offsetof(ClickZoneData, gameScreenZones2) == kItem561GameScreenZones2);
+static_assert(offsetof(ClickZoneData, gameScreenZones1) == kItem561GameScreenZones1);
 static_assert(offsetof(ClickZoneData, restingZones) == kItem561RestingZones);
 static_assert(offsetof(ClickZoneData, entranceZones) == kItem561Entrance);
 

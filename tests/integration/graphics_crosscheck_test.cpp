@@ -13,6 +13,7 @@
 #include "builder/demo_graphics.h"
 #include "builder/demo_layout.h"
 #include "builder/demo_tables.h"
+#include "common/inventory_layout.h"
 #include "common/table_images.h"
 #include "display/expand.h"
 #include "display/game_tables.h"
@@ -193,6 +194,22 @@ bool Overlap(const ClickZone& a, const ClickZone& b) {
 // The demo's game screen as the engine reads it: each arrow's zone covers the
 // rectangle its move flashes, the viewport's zone the viewport, no two zones
 // overlap, and config.txt's keys reach the moves through the key lists.
+// While the inventory shows, a tap on any of the thirty slot boxes, the
+// backpack's last row included, reaches that slot (zone 28 + slot), and none
+// of them lies under the mouth, the eye or the lower panel.
+TEST_F(GraphicsCrossCheck, EverySlotOfTheInventoryHasItsZone) {
+  Write(builder::ContainerOptions());
+  InitMemoryPool(0);
+  ASSERT_TRUE(LoadGraphicsIndex() && LoadGameTables()) << LastBox();
+  const ClickZone* zones = d.clickZoneData.inventoryZones;
+  for (int slot = 0; slot < 30; ++slot) {
+    const inventory_layout::Corner c = inventory_layout::SlotBoxCorner(8 + slot);
+    for (const auto& [dx, dy] : {std::pair{0, 0}, {15, 15}})
+      EXPECT_EQ(FindClickZone(zones, static_cast<int16_t>(c.x + dx), static_cast<int16_t>(c.y + 33 + dy), 2), 28 + slot)
+          << "slot " << slot;
+  }
+}
+
 TEST_F(GraphicsCrossCheck, TheGameScreensZonesAndKeysReachTheMoves) {
   Write(builder::ContainerOptions());
   InitMemoryPool(0);
