@@ -253,8 +253,9 @@ void WriteEndState(const std::string& path) {
   if (!WriteFileAtomically(path, write, &why)) std::printf("vyr: %s\n", why.c_str());
 }
 
-// The last picture the headless host was shown, as a binary PPM (the 5-bit
-// channels widened to 8 bits as a window shows them).
+// The last picture the headless host was shown (painted whenever a window
+// would be), as a binary PPM (the 5-bit channels widened to 8 bits as a
+// window shows them).
 void WriteLastFrame(const std::string& path) {
   const auto& frame = platform::headless::Get().lastFrame;
   const auto write = [&frame](FILE* f) {
@@ -281,6 +282,9 @@ int RunHeadless(const std::vector<std::string>& arguments, long seconds, const c
   // A run that writes no picture has none converted.
   hl::Get().picturesWanted = !framePath.empty() || !picturesAt.empty();
   hl::Get().picturesAt = picturesAt;
+  // Painting costs time, so only a run that writes pictures paints as a
+  // window does (each picture is then what a window would show).
+  hl::Get().paintWhenInvalidated = hl::Get().picturesWanted;
   if (seconds > 0) {
     hl::QueueTimers(static_cast<int>(seconds * 20));
     hl::Get().keepRunning = UntilTheTimersEnd;

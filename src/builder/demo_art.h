@@ -11,9 +11,11 @@
 namespace builder {
 
 // Colours of the demo art, by index into the palettes of item 562 and the
-// standard palette.
+// standard palette. The darkest grey is drawn in colour 5, dark in every
+// palette: colour 4 is the light colour the game writes its texts on black
+// in (the action area, the burst's damage, the frozen game).
 enum DemoColour : int {
-  kWhite = 0, kRed = 1, kGreen = 2, kBlue = 3, kGrey1 = 4, kGrey2 = 5, kGrey3 = 6, kGrey4 = 7,
+  kWhite = 0, kRed = 1, kGreen = 2, kBlue = 3, kGrey1 = 5, kGrey2 = 5, kGrey3 = 6, kGrey4 = 7,
   kGrey5 = 8, kBlack = 9, kNavy = 10, kForest = 11, kMaroon = 12, kRust = 13, kOlive = 14, kSea = 15,
 };
 

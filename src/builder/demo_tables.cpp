@@ -356,7 +356,7 @@ std::vector<uint8_t> BuildItem558() {
   b.U8(kButtonDescriptors + 1, 0);
   for (int id = 0; id < 12; ++id) b.U8(kOrnamentDescriptor + id, id % 4);
   for (int id = 0; id < 10; ++id) b.U8(kFloorDescriptor + id, id % 3);
-  for (int id = 0; id < 60; ++id) b.U8(kWallDescriptor + id, id == 43 ? 7 : id % 7);
+  for (int id = 0; id < 60; ++id) b.U8(kWallDescriptor + id, WallDecorationDescriptor(id));
   b.Be16(kAlcoveId, 1);
   b.U8(kListedIds, 1);
   b.U8(kListedIds + 1, 2);  // id 2: the fountain
@@ -417,7 +417,9 @@ std::vector<uint8_t> BuildItem558() {
   }
   // 4700-4719: the front-wall portrait place, the mark of item 41 and rects
   // 93 and 94 overlap; each reader gets a box inside the view.
-  ViewRect(b, kSpecialPlaces, 96, 30, {32, 29});
+  int portraitX = 0, portraitY = 0;
+  PortraitPlace(&portraitX, &portraitY);
+  ViewRect(b, kSpecialPlaces, portraitX, portraitY, {32, 29});
   ViewRect(b, kSpecialPlaces + 4, 64, 36, {96, 48});
   ViewRect(b, kSpecialPlaces + 8, 64, 36, {96, 48});
   ViewRect(b, kSpecialPlaces + 12, 88, 40, {48, 32});
@@ -927,9 +929,11 @@ std::vector<uint8_t> BuildItem562() {
   // Light palettes: the view palette, darker step by step. Colour 11 is
   // also the dialogs' first line (over colour 5), so it is a light green;
   // colour 15 the texts that walls and pads print on the black message
-  // area, so it is a pale sea blue.
-  static const int kView[16] = {0x777, 0x700, 0x070, 0x007, 0x111, 0x222, 0x333, 0x444,
-                                0x555, 0x000, 0x112, 0x363, 0x311, 0x520, 0x250, 0x577};
+  // area, so it is a pale sea blue; colour 4 the texts the game writes on
+  // black elsewhere (the action area's names and damage, the hand's object
+  // name, the frozen game), so it is a light grey the art leaves alone.
+  static const int kView[16] = {0x777, 0x700, 0x070, 0x007, 0x666, 0x222, 0x333, 0x444,
+                                0x555, 0x000, 0x112, 0x363, 0x311, 0x752, 0x250, 0x577};
   // In the view colour 0, the unlit distance, is black and 9 white.
   for (int p = 0; p < 6; ++p)
     for (int c = 0; c < 16; ++c) {

@@ -365,6 +365,19 @@ Size DecorationPictureSize(int descriptor, bool front) {
   return (front ? kFront : kSide)[descriptor & 7];
 }
 
+int WallDecorationDescriptor(int id) { return id == 43 ? 7 : id % 7; }
+
+void PortraitPlace(int* x, int* y) {
+  // The mirror's picture ahead (its place at position 12), its glass centred
+  // in it.
+  const int dsc = WallDecorationDescriptor(kMirrorDecoration);
+  const Size front = DecorationPictureSize(dsc, true);
+  const double cy = FaceTop(1) + kDecorationCentre[dsc] * (FaceBottom(1) - FaceTop(1));
+  const int x1 = Round(112 - front.w / 2.0), y1 = Round(cy - front.h / 2.0);
+  *x = x1 + (front.w - 32) / 2;
+  *y = y1 + (front.h - 29) / 2;
+}
+
 void PlaceViewThings(ByteImage& b) {
   PlaceWallDecorations(b);
   PlaceFloorDecorations(b);

@@ -29,6 +29,11 @@ int ObjectRecordOfInfo(int info);
 
 // Wall decoration picture sizes by descriptor (0-7), front or side.
 Size DecorationPictureSize(int descriptor, bool front);
+// The descriptor (0-7) of wall decoration `id`.
+int WallDecorationDescriptor(int id);
+// The top left corner of a portrait (32 x 29) on the wall ahead: in the
+// middle of the mirror's glass, where the hall's champions look out.
+void PortraitPlace(int* x, int* y);
 
 // Writes one placement class of the creatures' places (11 slots x 5 codes x
 // {x, bottom y}) at `at`: the tables' classes and the alternate pictures'.

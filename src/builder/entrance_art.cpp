@@ -8,8 +8,9 @@ namespace builder {
 namespace {
 
 // Colours of the entrance palette (item 562's, the view's colours).
+// Colour 4 is the game's light text colour: the darkest stone is 5.
 enum EntranceColour : int {
-  kDark = 0, kRedE = 1, kGreenE = 2, kBlueE = 3, kStone1 = 4, kStone2 = 5, kStone3 = 6, kStone4 = 7,
+  kDark = 0, kRedE = 1, kGreenE = 2, kBlueE = 3, kStone1 = 5, kStone2 = 5, kStone3 = 6, kStone4 = 7,
   kStone5 = 8, kLight = 9, kRust = 13, kMoss = 14,
 };
 

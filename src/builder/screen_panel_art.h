@@ -10,7 +10,7 @@ namespace builder {
 
 // Colours of the game screen (its light palette): 0 is black and 9 white.
 namespace screen_colour {
-constexpr int kBlack = 0, kRed = 1, kShadow = 4, kDarkStone = 5, kStone = 6, kLightStone = 7, kRim = 8,
+constexpr int kBlack = 0, kRed = 1, kShadow = 0, kDarkStone = 5, kStone = 6, kLightStone = 7, kRim = 8,
               kWhite = 9, kClear = 10, kRust = 13, kGold = 14;
 }  // namespace screen_colour
 

@@ -22,8 +22,9 @@ namespace builder::view {
 constexpr int kFrontWall = 7, kMortar = 8, kSideWall = 6, kSideMortar = 8;
 // The floor is flagstones of two greys with dark joints; the ceiling dark
 // stone between darker beams; stairs and pit rims worn stone.
-constexpr int kFloorA = 6, kFloorB = 5, kFloorLine = 4;
-constexpr int kCeilingA = 5, kCeilingB = 4, kCeilingLine = 0;
+// (Colour 4 is the texts' light colour, not a stone's.)
+constexpr int kFloorA = 6, kFloorB = 5, kFloorLine = 0;
+constexpr int kCeilingA = 6, kCeilingB = 5, kCeilingLine = 0;
 constexpr int kPitHole = 0, kPitRim = 8, kStairs = 7, kStairEdge = 8;
 constexpr int kFrame = 12, kFrameLight = 13, kFrameEdge = 0, kFrameBolt = 8;  // door frames: dark wood
 

@@ -209,6 +209,7 @@ bool cursorShown = true;
 const char* searchPathHelp = nullptr;
 namespace frame_internal {
 bool fatalPending = false;
+bool paintingUnderBox = false;
 SystemErrorCode lastCode = 0;
 }  // namespace frame_internal
 
@@ -234,6 +235,7 @@ void ResetFrame() {
   using namespace frame_internal;
   quitPosted = false;
   fatalPending = false;
+  paintingUnderBox = false;
   lastCode = 0;
 
   depth = 0;

@@ -55,6 +55,9 @@ extern int writeIndex;
 // messages.cpp: a fatal error shown, and its code.
 extern bool fatalPending;
 extern SystemErrorCode lastCode;
+// messages.cpp: the window is being painted under a box (a box the paint
+// itself shows paints nothing).
+extern bool paintingUnderBox;
 
 // helpers.cpp: allocations made to fail (tests), the screen's base (set by
 // the display, kept by the reset).

@@ -7,6 +7,7 @@
 #include "frame/dispatcher.h"
 #include "frame/helpers.h"
 #include "frame/host.h"
+#include "frame/paint.h"
 #include "platform/platform.h"
 #include "frame/frame_state_internal.h"
 
@@ -25,6 +26,13 @@ MessageBoxResult ShowMessageBox(const char* text, const char* caption, int32_t f
     style |= platform::BOX_WARNINGICON;  // it wins when both icons are asked for
   else if (flags & MBF_ERRORICON)
     style |= platform::BOX_ERRORICON;
+  // The box shows over the picture as it is now: the window is otherwise
+  // painted only at blanks, and the last steps before the box would not show.
+  if (!paintingUnderBox && !windowPicture.pixels.empty()) {
+    paintingUnderBox = true;
+    PaintWindow();
+    paintingUnderBox = false;
+  }
   const bool hiddenCursor = !cursorShown;
   if (hiddenCursor) Host().ShowCursor(true);
   const int saved = SuspendUIDispatch();

@@ -21,6 +21,11 @@ void CloseWindow() { state.windowOpen = false; }
 bool GetEvent(HostEvent* out) {
   if (state.quitPosted) return false;
   if (state.keepRunning && !state.keepRunning()) return false;
+  if (state.paintWhenInvalidated && state.invalidations != state.invalidationsPainted) {
+    state.invalidationsPainted = state.invalidations;
+    *out = {HostEventKind::Paint, 0, 0};
+    return true;
+  }
   if (state.script.empty() && state.endlessTimers) state.script.push_back({HostEventKind::Timer, 0, 0});
   if (state.script.empty()) return false;
   *out = state.script.front();

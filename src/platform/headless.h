@@ -87,6 +87,10 @@ struct State {
   bool (*keepRunning)() = nullptr;
   // A run's own record that a playback has been seen (see keepRunning).
   bool playbackSeen = false;
+  // Set, an invalidated window is painted before the next event, as a
+  // window's host does; lastFrame then always holds what a window would show.
+  bool paintWhenInvalidated = false;
+  uint64_t invalidationsPainted = 0;
   // Pictures to write as the run goes (the program's --frame-at): each at
   // the first event once the game time has reached its time.
   struct PictureAt {

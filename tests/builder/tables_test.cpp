@@ -2,6 +2,8 @@
 // every field the game reads within its valid range.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -383,6 +385,30 @@ TEST(DemoTablesTest, Item562FieldsInRange) {
   for (int t = 0; t < 8; ++t) EXPECT_EQ(b[kItem562RoomTypeTimerTypes + t], roomTimers[t]) << t;
   for (int i = 0; i < 30; ++i) EXPECT_LT(Be16(b, kItem562DropOrder + 2 * i), 30);
   for (int i = 1; i < 6; ++i) EXPECT_LT(SBe16(b, kItem562LightThresholds + 2 * i), SBe16(b, kItem562LightThresholds + 2 * i - 2));
+}
+
+// The game writes its texts in fixed colours of the interface palette (the
+// first light palette): each pair below must read, the text's brightness well
+// apart from its ground's. Brightness is the usual weighting of the three
+// channels (0-7 each).
+TEST(DemoTablesTest, TheGamesFixedTextColoursReadInTheInterfacePalette) {
+  const std::vector<uint8_t>& b = Item(562);
+  const auto brightness = [&](int colour) {
+    const int v = Be16(b, 0x4FE + 2 * colour);
+    return 0.30 * (v >> 8 & 7) + 0.59 * (v >> 4 & 7) + 0.11 * (v & 7);
+  };
+  struct Pair {
+    const char* what;
+    int text, ground;
+  };
+  static const Pair kPairs[] = {
+      {"a burst's damage, the action names, CAN'T REACH", 4, 0},
+      {"the champion's name on the action menu's band", 0, 4},
+      {"the leader's name in its status box", 9, 1},
+      {"another champion's name in its status box", 13, 1},
+  };
+  for (const Pair& p : kPairs)
+    EXPECT_GE(std::abs(brightness(p.text) - brightness(p.ground)), 2.0) << p.what;
 }
 
 TEST(CustomFileTest, LzwVariantKnownAnswers) {

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "builder/custom_file.h"
+#include "builder/demo_art.h"
 #include "builder/demo_designs.h"
+#include "builder/demo_things.h"
 #include "builder/view_design.h"
 #include "common/game_record.h"
 #include "builder/png_writer.h"
@@ -299,16 +301,56 @@ TEST_F(NamedViewTest, MossBannerAndTilesOverTheBuiltInLook) {
   EXPECT_TRUE(vyrtest::Headless().boxes.empty());
 }
 
+// The hall of mirrors on the demo's level 0: below each of its four mirrors,
+// facing it, the party sees the mirror and in its glass the portrait of the
+// champion it holds (portraits 0-3 of the sheet, item 26): every pixel of the
+// portrait that is not its clear colour (1) shows, and beside the portrait
+// the mirror's frame hides the wall.
+TEST_F(NamedViewTest, EachMirrorOfTheHallShowsItsChampionInTheGlass) {
+  ASSERT_EQ(StartDungeon("demo.dungeon"), "");
+  const builder::Canvas sheet = builder::DrawPictureItem(26);
+  const auto sheetColour = [&](int x, int y) {
+    const uint8_t* g = sheet.bitmap.data() + static_cast<size_t>(y) * sheet.stride + (x / 16) * 8;
+    int colour = 0;
+    for (int p = 0; p < 4; ++p) colour |= ((g[2 * p] << 8 | g[2 * p + 1]) >> (15 - x % 16) & 1) << p;
+    return colour;
+  };
+  int px = 0, py = 0;
+  builder::PortraitPlace(&px, &py);
+  const int16_t kMirrorX[4] = {4, 6, 9, 12};
+  for (int n = 0; n < 4; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(Capture(0, {kMirrorX[n], 1}, kNorth, "mirror-" + std::to_string(n) + ".png"), "");
+    int shown = 0;
+    for (int y = 0; y < 29; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const int want = sheetColour(32 * n + x, y);
+        if (want == 1) continue;
+        EXPECT_EQ(ColourAt(px + x, py + y), want) << x << "," << y;
+        ++shown;
+      }
+    EXPECT_GT(shown, 32 * 29 / 2);
+    // The wall's own colours, from the view's left edge on the same rows.
+    std::vector<int> wall;
+    for (int y = py; y < py + 29; ++y)
+      for (int x = 2; x < 30; ++x) wall.push_back(ColourAt(x, y));
+    const auto isWall = [&](int c) { return std::find(wall.begin(), wall.end(), c) != wall.end(); };
+    EXPECT_FALSE(isWall(ColourAt(px - 2, py + 14))) << "the frame left of the portrait";
+    EXPECT_FALSE(isWall(ColourAt(px + 33, py + 14))) << "the frame right of the portrait";
+  }
+}
+
 // A portrait from the custom graphics file on a wall ahead: the portrait's
 // place shows its picture pixel by pixel; the custom file's portraits are
 // different faces.
 class WallPortraitTest : public NamedViewTest {
  protected:
   void ExpectPortraitAhead(int id) const {
-    constexpr int kPlaceX = 96, kPlaceY = 30;  // the portrait's place in item 558
+    int placeX = 0, placeY = 0;  // the portrait's place in item 558
+    builder::PortraitPlace(&placeX, &placeY);
     for (int y = 0; y < 29; ++y)
       for (int x = 0; x < 32; ++x)
-        ASSERT_EQ(ColourAt(kPlaceX + x, kPlaceY + y), builder::designs::PortraitColour(id, x, y))
+        ASSERT_EQ(ColourAt(placeX + x, placeY + y), builder::designs::PortraitColour(id, x, y))
             << "portrait " << id << " at " << x << "," << y;
   }
 };

@@ -977,6 +977,8 @@ TEST_F(DemoPartyGameTest, TheChampionsActionsInTheYardReplay) {
   EXPECT_TRUE(Has(below, "party level 7 x 5 y 5 facing 2")) << below;
   for (const char* c : {"champion 0", "champion 1", "champion 2"})
     EXPECT_EQ(Field(below, c, "health"), Field(above, c, "health")) << c << " climbed down unhurt";
+  EXPECT_EQ(Field(above, "light", "index"), 5) << "the yard is dark";
+  EXPECT_EQ(Field(below, "light", "index"), 0) << "the landing is lit";
 
   const std::string shot = RunUpTo(play, 0x75);
   EXPECT_NE(shot.find(" type 48 time 118 level 7 "), std::string::npos) << shot;
