@@ -23,34 +23,14 @@
 #include "builder/dungeon_section.h"
 #include "builder/dungeon_writer.h"
 #include "builder/save_writer.h"
+#include "support/picture.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  uint32_t At(int x, int y) const {
-    const size_t o = (static_cast<size_t>(y) * width + x) * 3;
-    return static_cast<uint32_t>(rgb[o] << 16 | rgb[o + 1] << 8 | rgb[o + 2]);
-  }
-};
-
-Picture ReadPpm(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  Picture p;
-  std::string magic;
-  int top = 0;
-  in >> magic >> p.width >> p.height >> top;
-  in.get();
-  if (magic != "P6" || top != 255 || p.width <= 0 || p.height <= 0) return {};
-  p.rgb.resize(static_cast<size_t>(p.width) * p.height * 3);
-  in.read(reinterpret_cast<char*>(p.rgb.data()), static_cast<std::streamsize>(p.rgb.size()));
-  if (!in) return {};
-  return p;
-}
+using vyrtest::Picture;
+using vyrtest::ReadPpmFile;
 
 class GameScreenTest : public ::testing::Test {
  protected:
@@ -66,7 +46,7 @@ class GameScreenTest : public ::testing::Test {
                                 VYR_SOURCE + "/tests/game/replay/entrance.play' 'DIRECTORY=" + dir.path() +
                                 "/' NORECORD >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    last = ReadPpm(frame);
+    last = ReadPpmFile(frame);
     ASSERT_EQ(last.width, 240);
     ASSERT_EQ(last.height, 320);
     const std::string pngs = (fs::current_path().parent_path() / "view-captures").string();
@@ -172,7 +152,7 @@ TEST(LastPictureTest, ShowsTheViewOfTheSquareThePartyWalkedToLast) {
   const std::string command = std::string("'") + VYR_PROGRAM + "' --headless --frame '" + frame + "' 'PLAY=" +
                               dir.path() + "/walk.play' 'DIRECTORY=" + dir.path() + "/' NORECORD >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  const Picture last = ReadPpm(frame);
+  const Picture last = ReadPpmFile(frame);
   ASSERT_EQ(last.width, 240);
   const std::string pngs = (fs::current_path().parent_path() / "view-captures").string();
   fs::create_directories(pngs);
@@ -226,7 +206,7 @@ TEST(LastPictureTest, ABurstsDamageAndAFollowersNameRead) {
   const std::string command = std::string("'") + VYR_PROGRAM + "' --headless --frame '" + frame + "' 'PLAY=" +
                               dir.path() + "/jab.play' 'DIRECTORY=" + dir.path() + "/' NORECORD >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  const Picture last = ReadPpm(frame);
+  const Picture last = ReadPpmFile(frame);
   ASSERT_EQ(last.width, 240);
   const std::string pngs = (fs::current_path().parent_path() / "view-captures").string();
   fs::create_directories(pngs);

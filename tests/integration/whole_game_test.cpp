@@ -26,9 +26,13 @@
 #include "builder/dungeon_writer.h"
 #include "builder/save_writer.h"
 #include "support/temp_dir.h"
+#include "support/picture.h"
 #include "support/recordings.h"
 
 namespace {
+
+using vyrtest::Picture;
+using vyrtest::ReadPpm;
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -351,26 +355,6 @@ TEST_F(WholeGameTest, TheWindowPlaysTheEntranceSoundsThroughTheAudioDevice) {
   EXPECT_GE(count(door, door.size()), 1u) << "the last door sound plays to its end";
   EXPECT_EQ(count(door, 1000), 11u) << "eleven door sounds";
 }
-// A picture of 8-bit RGB pixels.
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  uint32_t At(int x, int y) const {
-    const size_t o = (static_cast<size_t>(y) * width + x) * 3;
-    return static_cast<uint32_t>(rgb[o] << 16 | rgb[o + 1] << 8 | rgb[o + 2]);
-  }
-};
-
-Picture ReadPpm(const std::string& bytes) {
-  Picture p;
-  int maxValue = 0, used = 0;
-  if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &p.width, &p.height, &maxValue, &used) != 3) return {};
-  const size_t start = static_cast<size_t>(used) + 1, size = static_cast<size_t>(p.width) * p.height * 3;
-  if (bytes.size() < start + size) return {};
-  p.rgb.assign(bytes.begin() + static_cast<long>(start), bytes.begin() + static_cast<long>(start + size));
-  return p;
-}
-
 // An X window dump of a 24- or 32-bit TrueColor screen.
 Picture ReadXwd(const std::string& bytes) {
   auto be32 = [&](size_t at) {

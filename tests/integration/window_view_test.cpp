@@ -39,9 +39,13 @@
 #include "display/viewport.h"
 #include "frame/screen_areas.h"
 #include "support/temp_dir.h"
+#include "support/picture.h"
 #include "support/view_capture.h"
 
 namespace {
+
+using vyrtest::Picture;
+using vyrtest::ReadPpm;
 
 namespace fs = std::filesystem;
 
@@ -182,11 +186,6 @@ bool OpenGameWindow(const std::string& here, const std::vector<std::string>& arg
 }
 
 // An RGB picture, 3 bytes a pixel.
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-};
-
 uint32_t Big32(const std::string& b, size_t at) {
   return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24 |
          static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 16 |
@@ -449,21 +448,6 @@ const std::vector<RecordedGame>& RecordedGames() {
        {183, 213, 27, 21}},
   };
   return games;
-}
-
-// A PPM picture as 8-bit RGB.
-Picture ReadPpm(const std::string& bytes) {
-  Picture p;
-  std::istringstream in(bytes);
-  std::string magic;
-  int maximum = 0;
-  in >> magic >> p.width >> p.height >> maximum;
-  in.get();
-  if (magic != "P6" || maximum != 255 || p.width <= 0 || p.height <= 0 || p.width > 4096 || p.height > 4096)
-    return Picture();
-  p.rgb.resize(static_cast<size_t>(p.width) * p.height * 3);
-  if (!in.read(reinterpret_cast<char*>(p.rgb.data()), static_cast<std::streamsize>(p.rgb.size()))) return Picture();
-  return p;
 }
 
 // Pixels of the game's picture in a grab of the window (below its menu band,
