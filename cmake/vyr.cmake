@@ -5,6 +5,7 @@
 function(vyr_library name)
   add_library(${name} STATIC ${ARGN})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  set_property(GLOBAL APPEND PROPERTY VYR_LIBRARIES ${name})  # checked for cycles (vyr_check_library_chain)
 endfunction()
 
 # Test programs are listed here as they are defined, so that the plain build
