@@ -35,6 +35,7 @@
 #include "platform/headless.h"
 #include "startup.h"
 #include "support/frame_fixture.h"
+#include "support/in_process_game.h"
 #include "support/in_process_play.h"
 #include "support/save_fixture.h"
 #include "support/save_test.h"
@@ -78,47 +79,22 @@ void EveryTick() {
   updateMessageArea();
 }
 
-std::string ReadAll(const std::string& path) { return vyrtest::ReadWholeFile(path); }
 
 // The event lines of a record file without the playback's end mark and the
 // load signature, which each run writes for the game it resumes itself.
 std::vector<std::string> Events(const std::string& text) { return vyrtest::RecordedEvents(text, false); }
 
-class CloudGameTest : public ::testing::Test {
+class CloudGameTest : public vyrtest::InProcessGameTest {
  protected:
-  std::string source;
-  vyrtest::TempDir dir;
-
-  void SetUp() override {
-    const char* root = std::getenv("VYR_SOURCE_DIR");
-    ASSERT_NE(root, nullptr);
-    source = root;
-  }
-  void TearDown() override { Release(); }
-
   // Plays the file to its end on the saved game, recording.
   void Play(const std::string& play) {
     ticks.clear();
-    Release();
-    vyrtest::ResetHeadlessFrame();
-    RegisterSubsystems();
-    std::vector<uint8_t> graphics;
-    std::string error;
-    EXPECT_TRUE(builder::BuildDemoGraphicsFile({}, graphics, error)) << error;
-    dir.Write("graphics.dat", std::string(graphics.begin(), graphics.end()));
-    vyrtest::WriteDemoDungeon();
-    dir.Write("config.txt", ReadAll(source + "/data/config.txt"));
-    const std::string saved = source + "/tests/game/replay/cloud_party.dungeon";
-    const std::string save = dir.path() + "/VYRGAME.DAT";
-    std::vector<char*> args = {const_cast<char*>("save"), const_cast<char*>(saved.c_str()),
-                               const_cast<char*>(save.c_str())};
-    EXPECT_EQ(builder::RunSaveCommand(static_cast<int>(args.size()), args.data()), 0);
+    PrepareRun("tests/game/replay/cloud_party.dungeon");
     RegisterRoutine(RID_UpdateActionArea, [](const RoutineFrame&, const EngineEvent&) { ReturnFromRoutine(); });
     updateMessageArea = view.UpdateMessageArea;
     view.UpdateMessageArea = EveryTick;
     vyrtest::PlayInProcess(play, dir.path() + "/");
   }
-  static void Release() { vyrtest::ReleaseRunMemory(); }
 };
 
 TEST_F(CloudGameTest, APoisonCloudHurtsThePartyAtEachStrengthAndGoes) {

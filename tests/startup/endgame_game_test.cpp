@@ -28,6 +28,7 @@
 #include "frame/vbl.h"
 #include "startup.h"
 #include "support/frame_fixture.h"
+#include "support/in_process_game.h"
 #include "support/in_process_play.h"
 #include "support/save_test.h"
 #include "support/temp_dir.h"
@@ -86,44 +87,27 @@ void WatchTick(int16_t facing, Square at) {
   drawViewport(facing, at);
 }
 
-class EndgameGameTest : public ::testing::Test {
+class EndgameGameTest : public vyrtest::InProcessGameTest {
  protected:
-  std::string source;
-  vyrtest::TempDir dir;
   std::vector<std::string> events;
 
   void SetUp() override {
-    const char* root = std::getenv("VYR_SOURCE_DIR");
-    ASSERT_NE(root, nullptr);
-    source = root;
+    InProcessGameTest::SetUp();
     happened = &events;
   }
   void TearDown() override {
     happened = nullptr;
-    vyrtest::ReleaseRunMemory();
+    InProcessGameTest::TearDown();
   }
 
   // Plays `play`; the end state as text.
   std::string Play(const std::string& play) {
-    vyrtest::ReleaseRunMemory();
-    vyrtest::ResetHeadlessFrame();
-    RegisterSubsystems();
+    PrepareRun("tests/game/replay/endgame.dungeon");
     events.clear();
     blanksAtFuse = 0;
     cloudsBefore.clear();
     form = -1;
     killed = false;
-    std::vector<uint8_t> graphics;
-    std::string error;
-    EXPECT_TRUE(builder::BuildDemoGraphicsFile({}, graphics, error)) << error;
-    dir.Write("graphics.dat", std::string(graphics.begin(), graphics.end()));
-    vyrtest::WriteDemoDungeon();
-    dir.Write("config.txt", vyrtest::ReadWholeFile(source + "/data/config.txt"));
-    const std::string save = dir.path() + "/VYRGAME.DAT";
-    const std::string from = source + "/tests/game/replay/endgame.dungeon";
-    std::vector<char*> args = {const_cast<char*>("save"), const_cast<char*>(from.c_str()),
-                               const_cast<char*>(save.c_str())};
-    EXPECT_EQ(builder::RunSaveCommand(static_cast<int>(args.size()), args.data()), 0);
     drawViewport = view.DrawViewport;
     view.DrawViewport = WatchTick;
     printMessage = view.PrintMessage;

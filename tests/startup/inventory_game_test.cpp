@@ -34,6 +34,7 @@
 #include "platform/headless.h"
 #include "startup.h"
 #include "support/frame_fixture.h"
+#include "support/in_process_game.h"
 #include "support/in_process_play.h"
 #include "support/save_fixture.h"
 #include "support/save_test.h"
@@ -46,7 +47,6 @@ namespace hl = platform::headless;
 
 const std::string startFolder = std::filesystem::current_path().string();
 
-std::string ReadAll(const std::string& path) { return vyrtest::ReadWholeFile(path); }
 
 std::vector<std::string> Events(const std::string& text) { return vyrtest::RecordedEvents(text, false); }
 
@@ -72,37 +72,13 @@ std::string EndState() {
   return s.str();
 }
 
-class InventoryGameTest : public ::testing::Test {
+class InventoryGameTest : public vyrtest::InProcessGameTest {
  protected:
-  std::string source;
-  vyrtest::TempDir dir;
-
-  void SetUp() override {
-    const char* root = std::getenv("VYR_SOURCE_DIR");
-    ASSERT_NE(root, nullptr);
-    source = root;
-  }
-  void TearDown() override { Release(); }
-
   std::string Play(const std::string& play) {
-    Release();
-    vyrtest::ResetHeadlessFrame();
-    RegisterSubsystems();
-    std::vector<uint8_t> graphics;
-    std::string error;
-    EXPECT_TRUE(builder::BuildDemoGraphicsFile({}, graphics, error)) << error;
-    dir.Write("graphics.dat", std::string(graphics.begin(), graphics.end()));
-    vyrtest::WriteDemoDungeon();
-    dir.Write("config.txt", ReadAll(source + "/data/config.txt"));
-    const std::string save = dir.path() + "/VYRGAME.DAT";
-    const std::string from = source + "/tests/game/replay/inventory.dungeon";
-    std::vector<char*> args = {const_cast<char*>("save"), const_cast<char*>(from.c_str()),
-                               const_cast<char*>(save.c_str())};
-    EXPECT_EQ(builder::RunSaveCommand(static_cast<int>(args.size()), args.data()), 0);
+    PrepareRun("tests/game/replay/inventory.dungeon");
     vyrtest::PlayInProcess(play, dir.path() + "/");
     return EndState();
   }
-  static void Release() { vyrtest::ReleaseRunMemory(); }
 };
 
 TEST_F(InventoryGameTest, TheInventoryIsOpenedEatenFromAndRepackedAndReplayed) {

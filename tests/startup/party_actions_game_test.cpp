@@ -51,6 +51,7 @@
 #include "platform/headless.h"
 #include "startup.h"
 #include "support/frame_fixture.h"
+#include "support/in_process_game.h"
 #include "support/in_process_play.h"
 #include "support/save_fixture.h"
 #include "support/save_test.h"
@@ -200,7 +201,6 @@ void InstallChampionDoubles() {
   RegisterRoutine(RID_UpdateActionArea, [](const RoutineFrame&, const EngineEvent&) { ReturnFromRoutine(); });
 }
 
-std::string ReadAll(const std::string& path) { return vyrtest::ReadWholeFile(path); }
 
 // The event lines of a record file (no '#' lines), without the end mark of
 // the playback it was made in.
@@ -224,47 +224,22 @@ std::string EndState() {
   return s.str();
 }
 
-class PartyActionsGameTest : public ::testing::Test {
+class PartyActionsGameTest : public vyrtest::InProcessGameTest {
  protected:
-  std::string source;
-  vyrtest::TempDir dir;
-
-  void SetUp() override {
-    const char* root = std::getenv("VYR_SOURCE_DIR");
-    ASSERT_NE(root, nullptr);
-    source = root;
-  }
-  void TearDown() override { Release(); }
-
   // Plays the file to its end, recording; the end state. With a saved
-  // game's source, the data builder writes that game to the first slot first.
+  // game's source (a path from the source folder), the data builder writes
+  // that game to the first slot first.
   std::string Play(const std::string& play, const std::string& savedGame = "") {
     launches.clear();
     revivals.clear();
     doorStates.clear();
-    Release();  // the run before
-    vyrtest::ResetHeadlessFrame();
-    RegisterSubsystems();
-    std::vector<uint8_t> graphics;
-    std::string error;
-    EXPECT_TRUE(builder::BuildDemoGraphicsFile({}, graphics, error)) << error;
-    dir.Write("graphics.dat", std::string(graphics.begin(), graphics.end()));
-    vyrtest::WriteDemoDungeon();
-    if (!savedGame.empty()) {
-      const std::string save = dir.path() + "/VYRGAME.DAT";
-      std::vector<char*> args = {const_cast<char*>("save"), const_cast<char*>(savedGame.c_str()),
-                                 const_cast<char*>(save.c_str())};
-      EXPECT_EQ(builder::RunSaveCommand(static_cast<int>(args.size()), args.data()), 0);
-    }
-    dir.Write("config.txt", ReadAll(source + "/data/config.txt"));
+    PrepareRun(savedGame);
     InstallChampionDoubles();
     drawViewport = view.DrawViewport;
     view.DrawViewport = DrawViewportWithFacts;
     vyrtest::PlayInProcess(play, dir.path() + "/");
     return EndState();
   }
-  // What a run leaves, which the program gives back only at its exit.
-  static void Release() { vyrtest::ReleaseRunMemory(); }
 };
 
 TEST_F(PartyActionsGameTest, ThePartysActionsArePlayedRecordedAndReplayed) {
@@ -314,7 +289,7 @@ TEST_F(PartyActionsGameTest, ThePartysActionsArePlayedRecordedAndReplayed) {
 // holds it once more.
 TEST_F(PartyActionsGameTest, ThePartysActionsInASavedGameAreRecordedAndReplayed) {
   kDoorX = 3, kDoorY = 2;
-  const std::string saved = source + "/tests/game/replay/party_actions.dungeon";
+  const std::string saved = "tests/game/replay/party_actions.dungeon";
   const std::string first = Play(source + "/tests/game/replay/party_actions_saved.play", saved);
   ASSERT_TRUE(dir.Exists("Record000.log"));
   const std::string recorded = dir.Read("Record000.log");
