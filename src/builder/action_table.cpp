@@ -1,4 +1,5 @@
 #include "builder/action_table.h"
+#include "builder/built_in_source.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -126,16 +127,7 @@ bool ParseActionTable(const std::string& text, ActionTable* out, std::string* er
 }
 
 const ActionTable& BuiltInActionTable() {
-  static const ActionTable table = [] {
-    ActionTable t;
-    std::string error;
-    if (!ParseActionTable(kBuiltInText, &t, &error)) {
-      std::fprintf(stderr, "vyrdata: data/actions.table:%s\n", error.c_str());
-      std::exit(1);
-    }
-    return t;
-  }();
-  return table;
+  return ParsedBuiltInSource<ActionTable>(kBuiltInText, "data/actions.table", ParseActionTable);
 }
 
 }  // namespace builder

@@ -1,4 +1,5 @@
 #include "builder/object_catalogue.h"
+#include "builder/built_in_source.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -208,16 +209,7 @@ bool ParseObjectCatalogue(const std::string& text, ObjectCatalogue* out, std::st
 const char* BuiltInObjectCatalogueText() { return kBuiltInText; }
 
 const ObjectCatalogue& BuiltInObjectCatalogue() {
-  static const ObjectCatalogue catalogue = [] {
-    ObjectCatalogue c;
-    std::string error;
-    if (!ParseObjectCatalogue(kBuiltInText, &c, &error)) {
-      std::fprintf(stderr, "vyrdata: data/objects.catalogue:%s\n", error.c_str());
-      std::exit(1);
-    }
-    return c;
-  }();
-  return catalogue;
+  return ParsedBuiltInSource<ObjectCatalogue>(kBuiltInText, "data/objects.catalogue", ParseObjectCatalogue);
 }
 
 }  // namespace builder
