@@ -6,8 +6,6 @@
 #include "game/timer_queue.h"
 
 void QueueCellMessage(int32_t delay, int32_t action, int32_t level, int32_t x, int32_t y, int32_t position) {
-  TimerRecord t{};
-  InitTimerRecord(&t);
   if (x < 0 || y < 0 || x >= LevelWidth(level) || y >= LevelHeight(level)) {
     WarnIllegalActuatorTarget(-1, -1, x, y);
     return;
@@ -19,12 +17,5 @@ void QueueCellMessage(int32_t delay, int32_t action, int32_t level, int32_t x, i
     WarnIllegalActuatorTarget(-1, -1, x, y);
     return;
   }
-  SetTimerTimeAndLevel(&t, d.gameTime + static_cast<uint32_t>(delay), static_cast<uint8_t>(level));
-  t.type = static_cast<uint8_t>(type);
-  t.priority = 0;
-  t.x = static_cast<uint8_t>(x);
-  t.y = static_cast<uint8_t>(y);
-  t.position = static_cast<uint8_t>(position);
-  t.action = static_cast<uint8_t>(action);
-  AddTimer(&timerQueue, t);
+  QueueCellTimerOnLevel(level, type, x, y, position, action, d.gameTime + static_cast<uint32_t>(delay));
 }

@@ -265,9 +265,14 @@ void RotateActuatorChain() {
 }
 
 void QueueCellTimer(int32_t type, int32_t x, int32_t y, int32_t position, int32_t action, uint32_t time) {
+  QueueCellTimerOnLevel(d.currentLevel, type, x, y, position, action, time);
+}
+
+void QueueCellTimerOnLevel(int32_t level, int32_t type, int32_t x, int32_t y, int32_t position, int32_t action,
+                           uint32_t time) {
   TimerRecord t{};
   InitTimerRecord(&t);
-  SetTimerTimeAndLevel(&t, time, static_cast<uint8_t>(d.currentLevel));
+  SetTimerTimeAndLevel(&t, time, static_cast<uint8_t>(level));
   t.type = static_cast<uint8_t>(type);
   t.priority = 0;
   t.x = static_cast<uint8_t>(x);

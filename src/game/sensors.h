@@ -32,6 +32,9 @@ void RotateActuatorChain();
 
 // A timer of priority 0 for a square of the current level.
 void QueueCellTimer(int32_t type, int32_t x, int32_t y, int32_t position, int32_t action, uint32_t time);
+// The same on a level of its own.
+void QueueCellTimerOnLevel(int32_t level, int32_t type, int32_t x, int32_t y, int32_t position, int32_t action,
+                           uint32_t time);
 // Kind 10 gives experience; any other asks for a rotation of the square's actuators.
 void RunActuatorSpecial(int32_t kind, int32_t x, int32_t y, int32_t position);
 void AwardPartyExperience(int32_t skill, int32_t amount, bool leaderOnly);
