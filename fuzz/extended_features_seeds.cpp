@@ -7,17 +7,8 @@
 
 #include "builder/extended_features_writer.h"
 #include "frame/files.h"
+#include "seed_file.h"
 
-namespace {
-
-bool WriteSeed(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool good = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && good;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -30,7 +21,7 @@ int main(int argc, char** argv) {
   builder::ExtendedFeaturesInput minimal;
   minimal.indexDatabase = {0xff};
   minimal.indexRecord = {0xffff};
-  good &= WriteSeed(dir + "/minimal.bin", builder::WriteExtendedFeaturesSection(minimal));
+  good &= WriteSeedFile(dir + "/minimal.bin", builder::WriteExtendedFeaturesSection(minimal));
 
   builder::ExtendedFeaturesInput full;
   full.version = 'C';
@@ -50,23 +41,23 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 8; ++i) full.hintFileKey[i] = static_cast<uint8_t>(i * 17);
   full.levelIndex = {{0, 0, 1}, {0, 5, 2}, {12, 31, 255}, {63, 0, 9}};
   std::vector<uint8_t> bytes = builder::WriteExtendedFeaturesSection(full);
-  good &= WriteSeed(dir + "/full.bin", bytes);
+  good &= WriteSeedFile(dir + "/full.bin", bytes);
   bytes.insert(bytes.end(), {0x00, 0x01, 0x02, 0x03, 0x04, 0x05});
-  good &= WriteSeed(dir + "/with_dungeon.bin", bytes);
+  good &= WriteSeedFile(dir + "/with_dungeon.bin", bytes);
 
   builder::ExtendedFeaturesInput bare = full;
   bare.flagsA = 0x08;
   bare.flagsB = 0;
   bare.gameInformation.clear();
-  good &= WriteSeed(dir + "/no_level_index.bin", builder::WriteExtendedFeaturesSection(bare));
+  good &= WriteSeedFile(dir + "/no_level_index.bin", builder::WriteExtendedFeaturesSection(bare));
 
   builder::ExtendedFeaturesInput enciphered = full;
   enciphered.flagsA = 0xad;
   bytes = builder::WriteExtendedFeaturesSection(enciphered);
   const uint64_t key = MakeCipherKey(fileCipherKey, kFileCipherKeyLength);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] ^= CipherByte(key, i);
-  good &= WriteSeed(dir + "/enciphered.bin", bytes);
+  good &= WriteSeedFile(dir + "/enciphered.bin", bytes);
 
-  good &= WriteSeed(dir + "/old_dungeon.bin", std::vector<uint8_t>(64, 0x20));
+  good &= WriteSeedFile(dir + "/old_dungeon.bin", std::vector<uint8_t>(64, 0x20));
   return good ? 0 : 1;
 }

@@ -6,17 +6,8 @@
 
 #include "builder/custom_file.h"
 #include "builder/demo_tables.h"
+#include "seed_file.h"
 
-namespace {
-
-bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  return std::fclose(f) == 0;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
@@ -24,9 +15,9 @@ int main(int argc, char** argv) {
   for (int item : {533, 534, 535, 538, 553}) {
     std::vector<uint8_t> raw = builder::BuildSoundItem(item);
     if (raw.size() > 600) raw.resize(600);  // a short piece keeps the runs quick
-    if (!Write(dir + "/item" + std::to_string(item) + ".bin", raw)) return 1;
+    if (!WriteSeedFile(dir + "/item" + std::to_string(item) + ".bin", raw)) return 1;
   }
   for (const builder::CustomSection& s : builder::BuildDemoCustomSections())
-    if (s.type == 2 && !Write(dir + "/custom" + std::to_string(s.id) + ".bin", s.bytes)) return 1;
+    if (s.type == 2 && !WriteSeedFile(dir + "/custom" + std::to_string(s.id) + ".bin", s.bytes)) return 1;
   return 0;
 }
